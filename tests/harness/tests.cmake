@@ -1,0 +1,1 @@
+velmora_add_test(tst_fake_server SOURCES tst_fake_server.cpp)
