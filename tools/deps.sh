@@ -8,6 +8,7 @@ packages=(
   libmpv-dev libqrencode-dev libexpat1-dev
   xvfb xauth x11-utils ffmpeg fonts-dejavu-core
   dbus-daemon gnome-keyring libsecret-1-0
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

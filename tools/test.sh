@@ -10,6 +10,8 @@ XDG_RUNTIME_DIR=$(mktemp -d)
 chmod 700 "$XDG_RUNTIME_DIR"
 export HOME XDG_RUNTIME_DIR
 jobs=$(( $(nproc) > 4 ? 4 : $(nproc) ))
-exec dbus-run-session -- bash -c '
+dbus-run-session -- bash -c '
   printf "ci-pass" | gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null
   xvfb-run -a ctest --test-dir build --output-on-failure -j'"$jobs"
+# Short libFuzzer runs of the parsers that take outside input.
+bash tools/fuzz.sh
