@@ -1,0 +1,73 @@
+#pragma once
+
+// The state of an asynchronous provider: loading, data or error. The value reads as absent while it is
+// loading or failed.
+
+#include "platform/errors.h"
+
+#include <QString>
+
+#include <exception>
+#include <optional>
+#include <utility>
+
+namespace velmora {
+
+enum class AsyncStatus { Loading, Data, Error };
+
+// The readable text of a failure: the message of our own failure types, what() of any other exception.
+QString failureMessage(const std::exception_ptr &error);
+// Whether the state container computes a build that failed this way again (velmora::Exception only).
+bool isRetryableFailure(const std::exception_ptr &error);
+
+template<typename T>
+class AsyncValue
+{
+public:
+    AsyncValue() = default;  // loading
+
+    static AsyncValue loading() { return AsyncValue(); }
+    static AsyncValue data(T value)
+    {
+        AsyncValue v;
+        v.m_status = AsyncStatus::Data;
+        v.m_value.emplace(std::move(value));
+        return v;
+    }
+    static AsyncValue error(std::exception_ptr error)
+    {
+        AsyncValue v;
+        v.m_status = AsyncStatus::Error;
+        v.m_error = std::move(error);
+        return v;
+    }
+
+    [[nodiscard]] AsyncStatus status() const { return m_status; }
+    [[nodiscard]] bool isLoading() const { return m_status == AsyncStatus::Loading; }
+    [[nodiscard]] bool hasValue() const { return m_status == AsyncStatus::Data; }
+    [[nodiscard]] bool hasError() const { return m_status == AsyncStatus::Error; }
+
+    // Null unless the state is data.
+    [[nodiscard]] const T *valueOrNull() const { return hasValue() ? &*m_value : nullptr; }
+    [[nodiscard]] std::optional<T> value() const { return hasValue() ? m_value : std::nullopt; }
+    // The value, or fallback while loading or failed.
+    [[nodiscard]] T valueOr(T fallback) const { return hasValue() ? *m_value : std::move(fallback); }
+    // The value; a ProgrammingError when there is none.
+    [[nodiscard]] const T &requireValue() const
+    {
+        if (!hasValue())
+            throw ProgrammingError(hasError() ? failureMessage(m_error) : QStringLiteral("The value is still loading"));
+        return *m_value;
+    }
+
+    [[nodiscard]] std::exception_ptr exception() const { return m_error; }
+    [[nodiscard]] QString errorMessage() const { return hasError() ? failureMessage(m_error) : QString(); }
+    [[nodiscard]] bool isRetryable() const { return hasError() && isRetryableFailure(m_error); }
+
+private:
+    AsyncStatus m_status = AsyncStatus::Loading;
+    std::optional<T> m_value;
+    std::exception_ptr m_error;
+};
+
+}  // namespace velmora

@@ -1,0 +1,178 @@
+#pragma once
+
+#include "platform/state/elements.h"
+#include "platform/state/retry_policy.h"
+
+#include <QObject>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace velmora {
+
+// Owns every live provider element. One in the application; a fresh one in each test. Overrides replace
+// providers inside this container only. Destroying it disposes the elements in reverse order of creation.
+class ProviderContainer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ProviderContainer(std::vector<ProviderOverride> overrides = {}, RetryPolicy retry = {},
+                               QObject *parent = nullptr);
+    ~ProviderContainer() override;
+
+    // The state of h: a synchronous provider's value (its failure rethrown), or an AsyncValue.
+    template<typename H>
+    auto read(const H &h)
+    {
+        return elementFor<typename H::Element>(h.providerId())->readState();
+    }
+    // The value of an asynchronous provider, waiting through loading; a failure rethrows.
+    template<typename H>
+    auto readAsync(const H &h)
+    {
+        using E = typename H::Element;
+        auto element = elementFor<E>(h.providerId());
+        element->ensureFresh();
+        return E::awaitValue(std::move(element));
+    }
+    // The notifier object of a notifier provider, built if need be.
+    template<typename H>
+    auto notifier(const H &h)
+    {
+        auto element = elementFor<typename H::Element>(h.providerId());
+        element->ensureFresh();
+        return element->notifierPtr();
+    }
+    // Calls callback(previous or nullptr, next) on every change until the subscription closes. With
+    // fireImmediately it is also called at once with the current state.
+    template<typename H, typename F>
+    [[nodiscard]] ProviderSubscription listen(const H &h, F callback, bool fireImmediately = false)
+    {
+        using E = typename H::Element;
+        auto element = elementFor<E>(h.providerId());
+        element->ensureFresh();
+        element->retain();
+        typename E::Listener listener(std::move(callback));
+        const auto id = element->addListener(listener);
+        std::weak_ptr<E> weak = element;
+        ProviderSubscription subscription(element, [weak, id] {
+            if (auto e = weak.lock()) {
+                e->removeListener(id);
+                e->release();
+            }
+        });
+        if (fireImmediately && element->currentState()) {
+            const auto current = *element->currentState();
+            listener(nullptr, current);
+        }
+        return subscription;
+    }
+    // Marks h for a rebuild (and everything that watches it); retries start counting again.
+    template<typename H>
+    void invalidate(const H &h)
+    {
+        if (auto element = existingElement(h.providerId()))
+            element->invalidate();
+    }
+    template<typename H>
+    auto refresh(const H &h)
+    {
+        invalidate(h);
+        return read(h);
+    }
+    // Whether h has a live element (it was used and not disposed).
+    template<typename H>
+    [[nodiscard]] bool exists(const H &h) const
+    {
+        return existingElement(h.providerId()) != nullptr;
+    }
+
+    [[nodiscard]] const RetryPolicy &retryPolicy() const { return m_retry; }
+
+    // Used by elements and Ref.
+    template<typename E>
+    std::shared_ptr<E> elementFor(const ProviderId &id)
+    {
+        return std::static_pointer_cast<E>(element(id));
+    }
+    std::shared_ptr<ElementBase> element(const ProviderId &id);
+    [[nodiscard]] std::shared_ptr<ElementBase> existingElement(const ProviderId &id) const;
+    void scheduleFlush();
+    void scheduleDisposeCheck(ElementBase *element);
+
+private:
+    void flush();
+    void disposeUnused();
+
+    std::unordered_map<ProviderId, std::shared_ptr<ElementBase>, ProviderIdHash> m_elements;
+    std::vector<std::weak_ptr<ElementBase>> m_order;
+    std::unordered_map<const DefinitionBase *, std::shared_ptr<const DefinitionBase>> m_overrides;
+    std::vector<std::weak_ptr<ElementBase>> m_disposeCandidates;
+    RetryPolicy m_retry;
+    bool m_flushScheduled = false;
+    bool m_disposeScheduled = false;
+    bool m_destroying = false;
+};
+
+// Ref's templates need the container.
+
+template<typename H>
+auto Ref::watch(const H &h) const
+{
+    using E = typename H::Element;
+    auto me = self();
+    auto dependency = m_container->elementFor<E>(h.providerId());
+    dependency->ensureFresh();
+    me->recordDependency(m_generation, dependency, false);
+    return dependency->readState();
+}
+
+template<typename H>
+auto Ref::read(const H &h) const
+{
+    checkMounted();
+    return m_container->read(h);
+}
+
+template<typename H>
+auto Ref::watchAsync(const H &h) const
+{
+    using E = typename H::Element;
+    auto me = self();
+    auto dependency = m_container->elementFor<E>(h.providerId());
+    dependency->ensureFresh();
+    me->recordDependency(m_generation, dependency, true);
+    return E::awaitValue(std::move(dependency));
+}
+
+template<typename H>
+auto Ref::readAsync(const H &h) const
+{
+    checkMounted();
+    return m_container->readAsync(h);
+}
+
+template<typename H>
+auto Ref::notifier(const H &h) const
+{
+    checkMounted();
+    return m_container->notifier(h);
+}
+
+template<typename H, typename F>
+void Ref::listen(const H &h, F callback) const
+{
+    auto me = self();
+    auto subscription = std::make_shared<ProviderSubscription>(m_container->listen(h, std::move(callback)));
+    me->addBuildSubscription(m_generation, [subscription] { subscription->close(); });
+}
+
+template<typename H>
+void Ref::invalidate(const H &h) const
+{
+    checkMounted();
+    m_container->invalidate(h);
+}
+
+}  // namespace velmora

@@ -1,0 +1,60 @@
+#pragma once
+
+// The state container: lazily created providers owned by one ProviderContainer.
+//
+// One provider of each kind, declared as `inline const` objects in the header of what they provide:
+//
+//   // A computed value.
+//   inline const Provider<bool> isTvModeProvider([](Ref ref) { return ref.watch(screenSizeProvider).width() >= 1920; });
+//
+//   // A computed asynchronous value (a family keyed by the source record's identity).
+//   inline const FutureProviderFamily<std::shared_ptr<const IptvProvider>, QList<Channel>> channelsProvider(
+//       [](Ref ref, std::shared_ptr<const IptvProvider> source) -> QCoro::Task<QList<Channel>> {
+//           co_return co_await loadChannels(*source);
+//       });
+//
+//   // A synchronous notifier: state set by its operations.
+//   class CurrentProfileIdNotifier : public Notifier<QString>
+//   {
+//   public:
+//       QString build(Ref ref) { return ref.watch(sharedPrefsProvider).hasValue() ? ... : "default"; }
+//       void set(QString id) { setState(std::move(id)); }
+//   };
+//   inline const NotifierProvider<CurrentProfileIdNotifier> currentProfileIdProvider;
+//
+//   // An asynchronous notifier: a coroutine build; operations publish new states.
+//   class ProfilesNotifier : public AsyncNotifier<QList<Profile>>
+//   {
+//   public:
+//       QCoro::Task<QList<Profile>> build(Ref ref);          // co_await ref.watchAsync(sharedPrefsProvider) ...
+//       QCoro::Task<> remove(QString id);                     // keepAlive(); co_await future(); ...; setData(next);
+//   };
+//   inline const AsyncNotifierProvider<ProfilesNotifier> profilesProvider({.name = "profilesProvider"});
+//
+// Outside builds:
+//   ProviderContainer container({sharedPrefsProvider.overrideWithValue(memoryPrefs)});   // tests inject fakes
+//   auto profiles = container.read(profilesProvider);          // AsyncValue<QList<Profile>>
+//   QList<Profile> list = co_await container.readAsync(profilesProvider);
+//   container.notifier(profilesProvider)->remove("p_1");
+//   auto subscription = container.listen(profilesProvider, [](const auto *previous, const auto &next) { ... });
+// Widgets hold a Watch (platform/state/watch.h).
+//
+// Rules the container keeps:
+// - A build runs on first use only. Watching subscribes: a change rebuilds every watcher, transitively,
+//   once per change (a diamond rebuilds its bottom once). Elements somebody listens to are rebuilt on the
+//   next event-loop turn; the rest on their next read.
+// - A rebuild started while an older build still runs wins; the older result is dropped.
+// - A build that fails with velmora::Exception is computed again (RetryPolicy: at most 10 times,
+//   200 ms x 2^n capped at 6400 ms); ProgrammingError is not retried. Watchers see the error meanwhile.
+// - Auto-dispose elements (ProviderOptions::autoDispose) go once nothing watches or listens to them, on
+//   the next event-loop turn, running their onDispose hooks. Destroying the container disposes every
+//   element in reverse order of creation.
+
+#include "platform/state/async_value.h"
+#include "platform/state/elements.h"
+#include "platform/state/mutation_queue.h"
+#include "platform/state/provider_container.h"
+#include "platform/state/providers.h"
+#include "platform/state/ref.h"
+#include "platform/state/retry_policy.h"
+#include "platform/state/watch.h"

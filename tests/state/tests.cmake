@@ -1,0 +1,1 @@
+velmora_add_test(tst_state_container SOURCES tst_state_container.cpp)
