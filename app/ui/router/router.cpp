@@ -1,0 +1,164 @@
+#include "ui/router/router.h"
+
+#include <QLabel>
+#include <QStackedWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+Router::Router(std::vector<Route> routes, QStackedWidget *stack, QObject *parent)
+    : QObject(parent)
+    , m_routes(std::move(routes))
+    , m_stack(stack)
+{
+}
+
+Router::~Router()
+{
+    for (auto &entry : m_entries)
+        delete entry.page.data();
+}
+
+QString Router::pathOf(const QString &location)
+{
+    const qsizetype cut = location.indexOf(QLatin1Char('?'));
+    QString path = cut < 0 ? location : location.left(cut);
+    if (const qsizetype hash = path.indexOf(QLatin1Char('#')); hash >= 0)
+        path.truncate(hash);
+    return path.isEmpty() ? QStringLiteral("/") : path;
+}
+
+Router::Entry Router::resolve(const QString &location, const std::any &argument) const
+{
+    QString path = pathOf(location);
+    // Redirects resolve before matching; a chain is bounded in case two routes point at each other.
+    for (int hops = 0; hops < 8; ++hops) {
+        auto route = std::find_if(m_routes.begin(), m_routes.end(), [&](const Route &r) { return r.path == path; });
+        if (route == m_routes.end())
+            break;
+        if (!route->redirectTo.isEmpty()) {
+            path = pathOf(route->redirectTo);
+            continue;
+        }
+        QWidget *page = route->build ? route->build(argument) : nullptr;
+        if (!page)
+            page = makeNotFoundPage(path);
+        if (m_wrapper)
+            page = m_wrapper(page);
+        return Entry{path, page};
+    }
+    QWidget *page = makeNotFoundPage(path);
+    return Entry{path, m_wrapper ? m_wrapper(page) : page};
+}
+
+void Router::push(const QString &location, std::any argument)
+{
+    m_entries.push_back(resolve(location, argument));
+    showTop();
+}
+
+void Router::replace(const QString &location, std::any argument)
+{
+    Entry next = resolve(location, argument);
+    if (!m_entries.empty()) {
+        QWidget *old = m_entries.back().page;
+        m_entries.pop_back();
+        if (old) {
+            if (m_stack)
+                m_stack->removeWidget(old);
+            old->deleteLater();
+        }
+    }
+    m_entries.push_back(std::move(next));
+    showTop();
+}
+
+void Router::go(const QString &location, std::any argument)
+{
+    Entry next = resolve(location, argument);
+    for (auto &entry : m_entries) {
+        if (entry.page) {
+            if (m_stack)
+                m_stack->removeWidget(entry.page);
+            entry.page->deleteLater();
+        }
+    }
+    m_entries.clear();
+    m_entries.push_back(std::move(next));
+    showTop();
+}
+
+void Router::pop()
+{
+    if (!canPop())
+        return;
+    QWidget *old = m_entries.back().page;
+    m_entries.pop_back();
+    if (old) {
+        if (m_stack)
+            m_stack->removeWidget(old);
+        old->deleteLater();
+    }
+    showTop();
+}
+
+bool Router::canPop() const
+{
+    return m_entries.size() > 1;
+}
+
+QString Router::currentPath() const
+{
+    return m_entries.empty() ? QString() : m_entries.back().path;
+}
+
+QStringList Router::paths() const
+{
+    QStringList list;
+    for (const auto &entry : m_entries)
+        list << entry.path;
+    return list;
+}
+
+QWidget *Router::currentPage() const
+{
+    return m_entries.empty() ? nullptr : m_entries.back().page.data();
+}
+
+QWidget *Router::navigatorContext() const
+{
+    return m_stack ? m_stack->window() : nullptr;
+}
+
+void Router::showTop()
+{
+    if (m_entries.empty())
+        return;
+    QWidget *top = m_entries.back().page;
+    if (m_stack && top) {
+        if (m_stack->indexOf(top) < 0)
+            m_stack->addWidget(top);
+        m_stack->setCurrentWidget(top);
+    }
+    Q_EMIT locationChanged(m_entries.back().path);
+}
+
+QWidget *makeNotFoundPage(const QString &path)
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("notFoundPage"));
+    auto *layout = new QVBoxLayout(page);
+    auto *title = new QLabel(QStringLiteral("Page not found"), page);
+    title->setObjectName(QStringLiteral("notFoundTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    auto *detail = new QLabel(path, page);
+    detail->setAlignment(Qt::AlignCenter);
+    layout->addStretch();
+    layout->addWidget(title);
+    layout->addWidget(detail);
+    layout->addStretch();
+    return page;
+}
+
+}  // namespace velmora

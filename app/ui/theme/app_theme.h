@@ -1,0 +1,61 @@
+#pragma once
+
+// The dark and light themes built from the accent colour, applied as a QPalette plus one application
+// style sheet, and the six named colours screens take their text, border and surface colours from.
+
+#include "ui/theme/color_scheme.h"
+
+#include <QColor>
+#include <QPalette>
+#include <QString>
+
+class QApplication;
+class QWidget;
+
+namespace velmora {
+
+inline constexpr QRgb kAccentColor = 0xFFFF6A4A;
+
+enum class ThemeMode { System, Light, Dark };  // stored by name: "system", "light", "dark"
+
+[[nodiscard]] ThemeMode themeModeFromText(const QString &text);
+[[nodiscard]] QString themeModeText(ThemeMode mode);
+
+struct AppTheme
+{
+    ColorScheme scheme;
+    QColor pageBackground;
+    QColor focusColor;
+    QColor selectedTile;
+
+    [[nodiscard]] QPalette palette() const;
+    [[nodiscard]] QString styleSheet() const;
+};
+
+[[nodiscard]] AppTheme darkTheme();
+[[nodiscard]] AppTheme lightTheme();
+
+// What "follow the system" means here: the desktop portal's colour-scheme setting when a portal answers
+// over D-Bus, else the lightness of the platform's default window colour.
+[[nodiscard]] bool systemPrefersDark();
+[[nodiscard]] const AppTheme &themeFor(ThemeMode mode);
+
+// Makes a theme the application's: palette, style sheet, and the scheme AppColors reads.
+void applyTheme(const AppTheme &theme);
+[[nodiscard]] const AppTheme &activeTheme();
+
+struct AppColors
+{
+    QColor primaryText;
+    QColor secondaryText;
+    QColor tertiaryText;
+    QColor disabledText;
+    QColor subtleBorder;
+    QColor subtleSurface;
+
+    [[nodiscard]] static AppColors fromScheme(const ColorScheme &scheme);
+    // The colours of the theme in force where the widget is shown.
+    [[nodiscard]] static AppColors of(const QWidget *widget = nullptr);
+};
+
+}  // namespace velmora

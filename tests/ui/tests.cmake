@@ -1,0 +1,2 @@
+velmora_add_test(tst_router SOURCES tst_router.cpp)
+velmora_add_test(tst_theme SOURCES tst_theme.cpp)
