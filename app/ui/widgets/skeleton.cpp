@@ -1,0 +1,128 @@
+#include "ui/widgets/skeleton.h"
+
+#include "ui/theme/app_theme.h"
+
+#include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+QColor blend(const QColor &a, const QColor &b, qreal t)
+{
+    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+}
+
+}  // namespace
+
+Skeleton::Skeleton(std::optional<int> width, int height, int borderRadius, QWidget *parent)
+    : QWidget(parent)
+    , m_radius(borderRadius)
+{
+    if (width)
+        setFixedWidth(*width);
+    else
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(height);
+    m_animation.setStartValue(0.0);
+    m_animation.setEndValue(1.0);
+    m_animation.setDuration(1200);
+    m_animation.setLoopCount(-1);
+    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_phase = v.toReal();
+        update();
+    });
+    m_animation.start();
+}
+
+void Skeleton::paintEvent(QPaintEvent *)
+{
+    const ColorScheme &scheme = activeTheme().scheme;
+    const QColor base = scheme.surfaceContainerHigh.isValid() ? scheme.surfaceContainerHigh : scheme.surface;
+    const QColor highlight = blend(base, scheme.onSurface, 0.06);
+    // Alignment -1..1 spans the box; the gradient runs from 2v-1 to 2v+1.
+    const qreal w = width();
+    const qreal from = (2 * m_phase - 1 + 1) / 2 * w, to = (2 * m_phase + 1 + 1) / 2 * w;
+    QLinearGradient gradient(from - w / 2, 0, to - w / 2, 0);
+    gradient.setColorAt(0.0, base);
+    gradient.setColorAt(0.5, highlight);
+    gradient.setColorAt(1.0, base);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(rect(), m_radius, m_radius);
+    painter.fillPath(path, base);
+    painter.fillPath(path, gradient);
+}
+
+SkeletonList::SkeletonList(int rows, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *list = new QVBoxLayout(this);
+    list->setContentsMargins(16, 8, 16, 8);
+    list->setSpacing(12);
+    for (int i = 0; i < rows; ++i) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(12);
+        row->addWidget(new Skeleton(40, 40, 6, this));
+        auto *bars = new QVBoxLayout;
+        bars->setSpacing(8);
+        bars->addWidget(new Skeleton(180, 14, 6, this));
+        bars->addWidget(new Skeleton(100, 10, 6, this));
+        row->addLayout(bars);
+        row->addStretch();
+        list->addLayout(row);
+    }
+    list->addStretch();
+}
+
+SkeletonGrid::SkeletonGrid(int tiles, QWidget *parent)
+    : QWidget(parent)
+{
+    for (int i = 0; i < tiles; ++i)
+        m_tiles << new Skeleton(160, 240, 8, this);
+}
+
+void SkeletonGrid::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutTiles();
+}
+
+void SkeletonGrid::layoutTiles()
+{
+    constexpr int inset = 12, gap = 12, maxTile = 160;
+    const int available = std::max(1, width() - 2 * inset);
+    const int columns = std::max(1, (available + gap) / (maxTile + gap) + ((available + gap) % (maxTile + gap) ? 1 : 0));
+    const int tileWidth = (available - (columns - 1) * gap) / columns;
+    const int tileHeight = tileWidth * 3 / 2;
+    for (int i = 0; i < m_tiles.size(); ++i) {
+        const int row = i / columns, column = i % columns;
+        m_tiles[i]->setFixedSize(tileWidth, tileHeight);
+        m_tiles[i]->move(inset + column * (tileWidth + gap), inset + row * (tileHeight + gap));
+    }
+    const int rows = (int(m_tiles.size()) + columns - 1) / columns;
+    setMinimumHeight(2 * inset + rows * tileHeight + std::max(0, rows - 1) * gap);
+}
+
+SkeletonHero::SkeletonHero(QWidget *parent)
+    : QWidget(parent)
+    , m_banner(new Skeleton(std::nullopt, 100, 16, this))
+{
+}
+
+void SkeletonHero::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int w = std::max(0, width() - 32);
+    m_banner->setFixedSize(w, w * 3 / 7);
+    m_banner->move(16, 0);
+    setMinimumHeight(m_banner->height() + 16);
+}
+
+}  // namespace velmora

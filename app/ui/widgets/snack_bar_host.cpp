@@ -1,0 +1,134 @@
+#include "ui/widgets/snack_bar_host.h"
+
+#include "ui/theme/app_theme.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace velmora {
+
+namespace {
+constexpr int kPlainMs = 4000;
+}
+
+SnackBarHost::SnackBarHost(QWidget *window)
+    : QWidget(window)
+    , m_text(new QLabel(this))
+    , m_action(new QPushButton(this))
+    , m_close(new QPushButton(QStringLiteral("✕"), this))
+{
+    setObjectName(QStringLiteral("snackBarHost"));
+    setAttribute(Qt::WA_StyledBackground);
+    const ColorScheme &s = activeTheme().scheme;
+    setStyleSheet(QStringLiteral("#snackBarHost { background: %1; border-radius: 8px; }"
+                                 "#snackBarHost QLabel { color: %2; }"
+                                 "#snackBarHost QPushButton { background: transparent; color: %3; }")
+                      .arg(s.inverseSurface.name(), s.onInverseSurface.name(), s.inversePrimary.name()));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 10, 8, 10);
+    m_text->setWordWrap(true);
+    layout->addWidget(m_text, 1);
+    layout->addWidget(m_action);
+    layout->addWidget(m_close);
+    m_action->setFlat(true);
+    m_close->setFlat(true);
+    m_close->setToolTip(QStringLiteral("Dismiss"));
+    connect(m_action, &QPushButton::clicked, this, &SnackBarHost::triggerAction);
+    connect(m_close, &QPushButton::clicked, this, &SnackBarHost::dismiss);
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &SnackBarHost::dismiss);
+    if (window)
+        window->installEventFilter(this);
+    hide();
+}
+
+SnackBarHost *SnackBarHost::of(const QWidget *w)
+{
+    if (!w)
+        return nullptr;
+    QWidget *top = w->window();
+    return top ? top->findChild<SnackBarHost *>(QStringLiteral("snackBarHost")) : nullptr;
+}
+
+void SnackBarHost::show(const QString &message)
+{
+    present(message, {}, {}, kPlainMs);
+}
+
+void SnackBarHost::showWithAction(const QString &message, const QString &actionLabel, std::function<void()> action)
+{
+    present(message, actionLabel, std::move(action), 0);
+}
+
+void SnackBarHost::present(const QString &message, const QString &actionLabel, std::function<void()> action,
+                           int timeoutMs)
+{
+    m_text->setText(message);
+    m_action->setText(actionLabel);
+    m_action->setVisible(!actionLabel.isEmpty());
+    m_close->setVisible(!actionLabel.isEmpty());
+    m_onAction = std::move(action);
+    m_timer.stop();
+    if (timeoutMs > 0)
+        m_timer.start(timeoutMs);
+    place();
+    QWidget::show();
+    raise();
+}
+
+void SnackBarHost::dismiss()
+{
+    m_timer.stop();
+    m_onAction = {};
+    hide();
+}
+
+QString SnackBarHost::message() const
+{
+    return isShowing() ? m_text->text() : QString();
+}
+
+QString SnackBarHost::actionLabel() const
+{
+    return isShowing() && m_action->isVisible() ? m_action->text() : QString();
+}
+
+bool SnackBarHost::isShowing() const
+{
+    return !isHidden();
+}
+
+void SnackBarHost::triggerAction()
+{
+    auto action = std::exchange(m_onAction, {});
+    dismiss();
+    if (action)
+        action();
+}
+
+bool SnackBarHost::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SnackBarHost::place()
+{
+    QWidget *window = parentWidget();
+    if (!window)
+        return;
+    const int width = std::min(560, window->width() - 32);
+    resize(width, sizeHint().height());
+    move((window->width() - width) / 2, window->height() - height() - 24);
+}
+
+void showSnackBar(const QWidget *w, const QString &message)
+{
+    if (auto *host = SnackBarHost::of(w))
+        host->show(message);
+}
+
+}  // namespace velmora

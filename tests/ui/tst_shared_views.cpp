@@ -1,0 +1,116 @@
+#include "ui/widgets/focus_ring.h"
+#include "ui/widgets/section_title.h"
+#include "ui/widgets/skeleton.h"
+#include "ui/widgets/snack_bar_host.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace velmora;
+
+class TestSharedViews : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void focusRingActivatesOnceByKeyOrClick_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addRow("Enter") << int(Qt::Key_Return);
+        QTest::addRow("keypad Enter") << int(Qt::Key_Enter);
+        QTest::addRow("Space") << int(Qt::Key_Space);
+    }
+
+    void focusRingActivatesOnceByKeyOrClick()
+    {
+        QFETCH(int, key);
+        int taps = 0;
+        FocusRing ring(new QLabel(QStringLiteral("tile")), [&] { ++taps; });
+        ring.resize(120, 80);
+        ring.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ring));
+        ring.setFocus();
+        QTest::keyClick(&ring, Qt::Key(key));
+        QCOMPARE(taps, 1);
+        QTest::mouseClick(&ring, Qt::LeftButton, {}, QPoint(5, 5));  // the whole area takes the hit
+        QCOMPARE(taps, 2);
+        QTest::keyClick(&ring, Qt::Key_A);
+        QCOMPARE(taps, 2);
+    }
+
+    void focusedRingScrollsToCentre()
+    {
+        QScrollArea area;
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        FocusRing *target = nullptr;
+        for (int i = 0; i < 30; ++i) {
+            auto *ring = new FocusRing(new QLabel(QString::number(i)), [] {});
+            ring->setFixedHeight(60);
+            column->addWidget(ring);
+            if (i == 20)
+                target = ring;
+        }
+        area.setWidget(content);
+        area.setWidgetResizable(true);
+        area.resize(300, 300);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        target->setFocus();
+        QVERIFY(target->isRingFocused());
+        QTRY_VERIFY_WITH_TIMEOUT(area.verticalScrollBar()->value() > 0, 1000);
+        QTest::qWait(300);
+        const int centre = target->mapTo(area.viewport(), target->rect().center()).y();
+        QVERIFY2(std::abs(centre - area.viewport()->height() / 2) <= 2, qPrintable(QString::number(centre)));
+    }
+
+    void snackBars()
+    {
+        QWidget window;
+        window.resize(800, 600);
+        auto *host = new SnackBarHost(&window);
+        window.show();
+        QCOMPARE(SnackBarHost::of(&window), host);
+
+        showSnackBar(&window, QStringLiteral("Saved"));
+        QCOMPARE(host->message(), QStringLiteral("Saved"));
+        QVERIFY(host->actionLabel().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!host->isShowing(), 4500);
+
+        bool managed = false;
+        host->showWithAction(QStringLiteral("All 5 IPTV connections are in use."), QStringLiteral("Manage"),
+                             [&] { managed = true; });
+        QTest::qWait(4300);
+        QVERIFY(host->isShowing());  // stays until dismissed, used or replaced
+        host->triggerAction();
+        QVERIFY(managed);
+        QVERIFY(!host->isShowing());
+    }
+
+    void skeletonSweeps()
+    {
+        Skeleton skeleton(100, 20, 6);
+        skeleton.show();
+        const qreal first = skeleton.phase();
+        QTRY_VERIFY(skeleton.phase() != first);
+        SkeletonList list(10);
+        SkeletonGrid grid(18);
+        grid.resize(700, 400);
+        SkeletonHero hero;
+        hero.resize(700, 300);
+        QCOMPARE(list.findChildren<Skeleton *>().size(), 30);
+        QCOMPARE(grid.findChildren<Skeleton *>().size(), 18);
+    }
+
+    void sectionTitleNamesTheProduct()
+    {
+        SectionTitle title(QStringLiteral("Movies"));
+        QCOMPARE(title.text(), QStringLiteral("Velmorane · Movies"));
+    }
+};
+
+QTEST_MAIN(TestSharedViews)
+#include "tst_shared_views.moc"
