@@ -60,6 +60,25 @@ struct FileSink
     DownloadProgress progress;
     QFile file;
     bool opened = false;
+    qint64 received = 0;
+
+    // Writes data and reports progress. The total is unknown (-1) without Content-Length, and also
+    // for a compressed body, whose length counts other bytes than those written.
+    bool write(const QByteArray &data, const QNetworkReply *reply)
+    {
+        if (data.isEmpty())
+            return true;
+        if (file.write(data) != data.size())
+            return false;
+        received += data.size();
+        if (progress) {
+            const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            const bool known = length.isValid() && (encoding.isEmpty() || encoding == "identity");
+            progress(received, known ? length.toLongLong() : -1);
+        }
+        return true;
+    }
 
     bool open()
     {
@@ -203,18 +222,10 @@ QCoro::Task<HttpResponse> perform(Prepared prepared, std::shared_ptr<FileSink> s
                                                                   .arg(sink->path, sink->file.errorString())));
                 return;
             }
-            const QByteArray data = reply->readAll();
-            if (sink->file.write(data) != data.size())
+            if (!sink->write(reply->readAll(), reply))
                 watch->fail(HttpException(HttpFailure::Local, QStringLiteral("Cannot write %1: %2")
                                                                   .arg(sink->path, sink->file.errorString())));
         });
-        if (sink->progress) {
-            QObject::connect(reply, &QNetworkReply::downloadProgress, watch, [reply, sink, accept = prepared.accept](qint64 got, qint64 total) {
-                const int status = statusOf(reply);
-                if (status != 0 && accept(status) && sink->opened)
-                    sink->progress(got, total > 0 ? total : -1);
-            });
-        }
     }
 
     const QPointer<QNetworkReply> guard(reply);
@@ -255,8 +266,7 @@ QCoro::Task<HttpResponse> perform(Prepared prepared, std::shared_ptr<FileSink> s
     if (!sink->opened && !sink->open())
         throw failWith(HttpException(HttpFailure::Local,
                                      QStringLiteral("Cannot write %1: %2").arg(sink->path, sink->file.errorString())));
-    const QByteArray rest = reply->readAll();
-    if (sink->file.write(rest) != rest.size() || !sink->file.flush())
+    if (!sink->write(reply->readAll(), reply) || !sink->file.flush())
         throw failWith(HttpException(HttpFailure::Local,
                                      QStringLiteral("Cannot write %1: %2").arg(sink->path, sink->file.errorString())));
     sink->file.close();

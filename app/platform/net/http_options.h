@@ -34,8 +34,8 @@ using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 // longest pause while waiting for or reading the reply.
 struct HttpOptions
 {
-    QString baseUrl;
-    HttpHeaders headers;
+    QString baseUrl{};
+    HttpHeaders headers{};
     std::chrono::milliseconds connectTimeout{0};
     std::chrono::milliseconds sendTimeout{0};
     std::chrono::milliseconds receiveTimeout{0};
@@ -47,19 +47,19 @@ struct HttpOptions
 // What one request adds to its client's settings.
 struct RequestOptions
 {
-    QList<QPair<QString, QString>> query;   // appended to the URL, percent-encoded
-    HttpHeaders headers;                    // override the client's headers of the same name
-    std::optional<CancelToken> cancel;
-    std::optional<std::chrono::milliseconds> connectTimeout;
-    std::optional<std::chrono::milliseconds> sendTimeout;
-    std::optional<std::chrono::milliseconds> receiveTimeout;
+    QList<QPair<QString, QString>> query{};   // appended to the URL, percent-encoded
+    HttpHeaders headers{};                    // override the client's headers of the same name
+    std::optional<CancelToken> cancel{};
+    std::optional<std::chrono::milliseconds> connectTimeout{};
+    std::optional<std::chrono::milliseconds> sendTimeout{};
+    std::optional<std::chrono::milliseconds> receiveTimeout{};
 };
 
 // A request body and its content type.
 struct HttpBody
 {
-    QByteArray data;
-    QByteArray contentType;
+    QByteArray data{};
+    QByteArray contentType{};
 
     [[nodiscard]] static HttpBody json(const QJsonObject &object);
     [[nodiscard]] static HttpBody json(const QJsonArray &array);
