@@ -1,0 +1,63 @@
+#include "platform/json_values.h"
+
+#include "platform/errors.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <cmath>
+#include <limits>
+
+namespace velmora {
+
+QJsonDocument parseJson(const QByteArray &text, const QString &what)
+{
+    QJsonParseError error;
+    QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError) {
+        const QString subject = what.isEmpty() ? QString() : QStringLiteral(" in %1").arg(what);
+        throw Exception(QStringLiteral("Malformed JSON%1 at offset %2: %3")
+                            .arg(subject)
+                            .arg(error.offset)
+                            .arg(error.errorString()));
+    }
+    return document;
+}
+
+QString jsonValueAsText(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double: {
+        const double number = value.toDouble();
+        if (std::isfinite(number) && number == std::trunc(number)
+            && std::abs(number) < 9007199254740992.0)   // exact as an integer below 2^53
+            return QString::number(static_cast<qint64>(number));
+        return QString::number(number, 'g', QLocale::FloatingPointShortest);
+    }
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        break;
+    }
+    return {};
+}
+
+qint64 jsonValueAsInt(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        throw ProgrammingError(QStringLiteral("Expected a number, got %1").arg(jsonValueAsText(value)));
+    const double number = std::trunc(value.toDouble());
+    if (!std::isfinite(number) || number < double(std::numeric_limits<qint64>::min())
+        || number >= double(std::numeric_limits<qint64>::max()))
+        throw ProgrammingError(QStringLiteral("Number out of range: %1").arg(value.toDouble()));
+    return static_cast<qint64>(number);
+}
+
+}  // namespace velmora

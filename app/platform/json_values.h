@@ -1,0 +1,23 @@
+#pragma once
+
+// The JSON helpers every reader of outside JSON shares: parsing text into a document with a failure that
+// names the offset, and the two lenient readings of a value ("as text", "as an integer").
+
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QString>
+
+namespace velmora {
+
+// Malformed text throws Exception ("Malformed JSON at offset N: ..."); `what` names the input.
+[[nodiscard]] QJsonDocument parseJson(const QByteArray &text, const QString &what = {});
+
+// A text stays itself; a number is written shortest (7.3 gives "7.3", 7 gives "7"); a boolean gives
+// "true"/"false"; null and undefined give an empty text; arrays and objects give their compact JSON.
+[[nodiscard]] QString jsonValueAsText(const QJsonValue &value);
+
+// A number truncated towards zero; anything else throws ProgrammingError.
+[[nodiscard]] qint64 jsonValueAsInt(const QJsonValue &value);
+
+}  // namespace velmora

@@ -1,0 +1,55 @@
+#pragma once
+
+// An HTTP client: one per user of a service, with that service's base URL, headers, time-outs and status
+// filter, over the thread's shared QNetworkAccessManager. Every request is a coroutine that needs nothing
+// of the client once started, so a client may be destroyed while its requests run.
+//
+//   HttpClient client({.connectTimeout = 15s, .receiveTimeout = 30s});
+//   const HttpResponse reply = co_await client.get(url);
+//   const QJsonObject info = reply.jsonObject();
+
+#include "platform/net/http_exception.h"
+#include "platform/net/http_options.h"
+#include "platform/net/http_response.h"
+
+#include <QCoroTask>
+
+#include <functional>
+
+namespace velmora {
+
+// Bytes received so far and the total, or -1 when the length is unknown.
+using DownloadProgress = std::function<void(qint64 received, qint64 expected)>;
+
+class HttpClient
+{
+public:
+    explicit HttpClient(HttpOptions options = {});
+
+    [[nodiscard]] const HttpOptions &options() const { return m_options; }
+
+    // path is joined to the base URL unless it is an absolute URL.
+    [[nodiscard]] QCoro::Task<HttpResponse> get(const QString &path, RequestOptions request = {}) const;
+    [[nodiscard]] QCoro::Task<HttpResponse> post(const QString &path, HttpBody body = {},
+                                                 RequestOptions request = {}) const;
+    [[nodiscard]] QCoro::Task<HttpResponse> put(const QString &path, HttpBody body = {},
+                                                RequestOptions request = {}) const;
+    [[nodiscard]] QCoro::Task<HttpResponse> patch(const QString &path, HttpBody body = {},
+                                                  RequestOptions request = {}) const;
+    [[nodiscard]] QCoro::Task<HttpResponse> del(const QString &path, RequestOptions request = {}) const;
+    [[nodiscard]] QCoro::Task<HttpResponse> send(const QByteArray &method, const QString &path, HttpBody body,
+                                                 RequestOptions request = {}) const;
+
+    // GETs path into filePath (folders made, file created or truncated when an accepted reply arrives).
+    // The partial file is removed on any failure or cancellation. The response carries no body.
+    [[nodiscard]] QCoro::Task<HttpResponse> download(const QString &path, const QString &filePath,
+                                                     DownloadProgress progress = {},
+                                                     RequestOptions request = {}) const;
+
+    [[nodiscard]] QUrl resolve(const QString &path, const QList<QPair<QString, QString>> &query = {}) const;
+
+private:
+    HttpOptions m_options;
+};
+
+}  // namespace velmora

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/errors.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+
+namespace velmora {
+
+// Why an HTTP request failed. The message carries the words the screens look for.
+enum class HttpFailure {
+    Status,       // a reply came with a status the client's filter refuses
+    Timeout,      // connect, send or receive time-out ("timeout", "timed out")
+    Connection,   // refused, host lookup, unreachable, closed
+    Tls,          // handshake or certificate
+    Cancelled,    // the request's cancel token fired
+    Local,        // a local failure (the download file could not be written)
+    Other,
+};
+
+class HttpException : public Exception
+{
+public:
+    // The message is redacted here, so no caller can leak a credential through it.
+    HttpException(HttpFailure failure, const QString &message, int status = 0, QByteArray body = {},
+                  QList<QPair<QByteArray, QByteArray>> headers = {});
+
+    [[nodiscard]] HttpFailure failure() const noexcept { return m_failure; }
+    // 0 when no reply came.
+    [[nodiscard]] int status() const noexcept { return m_status; }
+    // The refused reply's body and headers (the server's error document), empty otherwise.
+    [[nodiscard]] const QByteArray &body() const noexcept { return m_body; }
+    [[nodiscard]] const QList<QPair<QByteArray, QByteArray>> &headers() const noexcept { return m_headers; }
+
+private:
+    HttpFailure m_failure;
+    int m_status;
+    QByteArray m_body;
+    QList<QPair<QByteArray, QByteArray>> m_headers;
+};
+
+}  // namespace velmora

@@ -1,0 +1,45 @@
+#include "platform/net/redact.h"
+
+#include <QRegularExpression>
+
+namespace velmora {
+
+namespace {
+
+const QString kHidden = QStringLiteral("***");
+
+// Xtream stream paths: /live/<user>/<pass>/..., and the same for movie, series and timeshift.
+const QRegularExpression &xtreamPath()
+{
+    static const QRegularExpression re(QStringLiteral(R"((/(?:live|movie|series|timeshift)/)[^/\s?#"']+/[^/\s?#"']+(?=/))"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+const QRegularExpression &credentialQuery()
+{
+    static const QRegularExpression re(
+        QStringLiteral(R"(([?&;](?:username|password|api_key|token|X-Plex-Token|_pbauth)=)[^&#\s"']*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+const QRegularExpression &userInfo()
+{
+    static const QRegularExpression re(QStringLiteral(R"(([a-z][a-z0-9+.-]*://)[^/@\s"']+@)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+}  // namespace
+
+QString redact(const QString &text)
+{
+    QString out = text;
+    out.replace(xtreamPath(), QStringLiteral("\\1") + kHidden + QLatin1Char('/') + kHidden);
+    out.replace(credentialQuery(), QStringLiteral("\\1") + kHidden);
+    out.replace(userInfo(), QStringLiteral("\\1") + kHidden + QLatin1Char('@'));
+    return out;
+}
+
+}  // namespace velmora

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace velmora {
+
+// Removes credentials from every URL inside text: the user and password segments of Xtream stream paths
+// (/live/, /movie/, /series/, /timeshift/), the values of credential query parameters and URL user info.
+[[nodiscard]] QString redact(const QString &text);
+
+}  // namespace velmora

@@ -1,0 +1,49 @@
+#pragma once
+
+// The preference store: typed entries under the documented keys. Two backends: the system's settings
+// (SettingsPrefStore) and memory (MemoryPrefStore, for tests). One instance is shared by every user, so
+// it is handed out as a std::shared_ptr.
+//
+// Typed reads take what the backend holds: the settings file keeps every value as text, so an integer
+// written as 5 reads back as the text "5" too. A value that does not read as the asked type is a
+// ProgrammingError.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+namespace velmora {
+
+class PrefStore
+{
+public:
+    virtual ~PrefStore() = default;
+
+    [[nodiscard]] bool contains(const QString &key) const { return read(key).has_value(); }
+    [[nodiscard]] std::optional<QString> getString(const QString &key) const;
+    [[nodiscard]] std::optional<qint64> getInt(const QString &key) const;
+    [[nodiscard]] std::optional<double> getDouble(const QString &key) const;
+    [[nodiscard]] std::optional<bool> getBool(const QString &key) const;
+
+    void setString(const QString &key, const QString &value) { write(key, value); }
+    void setInt(const QString &key, qint64 value) { write(key, value); }
+    void setDouble(const QString &key, double value) { write(key, value); }
+    void setBool(const QString &key, bool value) { write(key, value); }
+    void remove(const QString &key) { erase(key); }
+
+    // Every key that begins with prefix, sorted.
+    [[nodiscard]] QStringList keys(const QString &prefix = {}) const;
+
+    // Writes pending changes to permanent storage now.
+    virtual void sync() {}
+
+protected:
+    [[nodiscard]] virtual std::optional<QVariant> read(const QString &key) const = 0;
+    virtual void write(const QString &key, const QVariant &value) = 0;
+    virtual void erase(const QString &key) = 0;
+    [[nodiscard]] virtual QStringList allKeys() const = 0;
+};
+
+}  // namespace velmora

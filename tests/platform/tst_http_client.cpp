@@ -1,0 +1,436 @@
+#include "fake_server.h"
+#include "task_wait.h"
+
+#include "platform/net/http_client.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+Q_DECLARE_METATYPE(velmora::HttpBody)
+Q_DECLARE_METATYPE(velmora::StatusFilter)
+Q_DECLARE_METATYPE(velmora::test::FakeReply)
+
+using namespace velmora;
+using namespace velmora::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A port on 127.0.0.1 where nothing listens.
+quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+// A listening socket that never accepts and whose queue is full, so a new connect stays unanswered:
+// the kernel drops its SYN. The fillers take the few queue places first.
+struct FullListener
+{
+    QTcpServer server;
+    std::vector<std::unique_ptr<QTcpSocket>> fillers;
+    bool full = false;
+
+    FullListener()
+    {
+        server.setListenBacklogSize(0);
+        if (!server.listen(QHostAddress::LocalHost, 0))
+            return;
+        server.pauseAccepting();
+        for (int i = 0; i < 16 && !full; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->connectToHost(QHostAddress::LocalHost, server.serverPort());
+            if (socket->waitForConnected(300)) {
+                fillers.push_back(std::move(socket));
+            } else {
+                socket->abort();
+                full = true;
+            }
+        }
+    }
+};
+
+}  // namespace
+
+class TestHttpClient : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void methodsAndBodies_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<HttpBody>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addRow("GET") << QByteArray("GET") << HttpBody{} << QByteArray() << QByteArray();
+        QTest::addRow("POST JSON") << QByteArray("POST") << HttpBody::json(QJsonObject{{"a", 1}})
+                                   << QByteArray("application/json") << QByteArray(R"({"a":1})");
+        QTest::addRow("POST form") << QByteArray("POST")
+                                   << HttpBody::form({{"nameOrEmail", "a b&c"}, {"rawpw", "p=1+2"}})
+                                   << QByteArray("application/x-www-form-urlencoded")
+                                   << QByteArray("nameOrEmail=a%20b%26c&rawpw=p%3D1%2B2");
+        QTest::addRow("POST raw") << QByteArray("POST") << HttpBody::raw("<x/>", "text/xml")
+                                  << QByteArray("text/xml") << QByteArray("<x/>");
+        QTest::addRow("PUT") << QByteArray("PUT") << HttpBody::json(QJsonArray{1, 2})
+                             << QByteArray("application/json") << QByteArray("[1,2]");
+        QTest::addRow("PATCH") << QByteArray("PATCH") << HttpBody::json(QJsonObject{{"b", true}})
+                               << QByteArray("application/json") << QByteArray(R"({"b":true})");
+        QTest::addRow("DELETE") << QByteArray("DELETE") << HttpBody{} << QByteArray() << QByteArray();
+    }
+
+    void methodsAndBodies()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(HttpBody, body);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, sent);
+        FakeServer server;
+        server.on("*", "/api/items", FakeReply::json(QJsonObject{{"ok", true}}));
+        HttpClient client({.baseUrl = server.url("/api/"),
+                           .headers = {{"Accept", "application/json"}, {"X-Client", "default"}}});
+
+        RequestOptions request;
+        request.query = {{"q", "a&b c"}, {"n", "1"}};
+        request.headers = {{"X-Client", "override"}};
+        auto task = [&]() -> QCoro::Task<HttpResponse> {
+            if (method == "GET")
+                return client.get("/items", request);
+            if (method == "POST")
+                return client.post("items", body, request);
+            if (method == "PUT")
+                return client.put("/items", body, request);
+            if (method == "PATCH")
+                return client.patch("/items", body, request);
+            return client.del("/items", request);
+        }();
+        auto r = runTask(std::move(task));
+        QVERIFY2(r.ok(), qPrintable(r.message()));
+        QCOMPARE(r.value().status, 200);
+        QCOMPARE(r.value().jsonObject().value("ok").toBool(), true);
+        QCOMPARE(r.value().header("content-type"), QByteArray("application/json"));
+
+        const CapturedRequest got = server.last();
+        QCOMPARE(got.method, method);
+        QCOMPARE(got.path, QString("/api/items"));
+        QCOMPARE(got.queryValue("q"), QString("a&b c"));
+        QCOMPARE(got.queryValue("n"), QString("1"));
+        QCOMPARE(got.header("accept"), QByteArray("application/json"));
+        QCOMPARE(got.header("x-client"), QByteArray("override"));
+        if (!contentType.isEmpty())
+            QCOMPARE(got.header("content-type"), contentType);
+        QCOMPARE(got.body, sent);
+    }
+
+    void statusFilter_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<StatusFilter>("filter");
+        QTest::addColumn<bool>("accepted");
+        QTest::addRow("default refuses 404") << 404 << successStatuses() << false;
+        QTest::addRow("default refuses 500") << 500 << successStatuses() << false;
+        QTest::addRow("default takes 204") << 204 << successStatuses() << true;
+        QTest::addRow("every status takes 404") << 404 << everyStatus() << true;
+        QTest::addRow("below 500 takes 404") << 404 << StatusFilter([](int s) { return s < 500; }) << true;
+        QTest::addRow("below 500 refuses 503") << 503 << StatusFilter([](int s) { return s < 500; }) << false;
+    }
+
+    void statusFilter()
+    {
+        QFETCH(int, status);
+        QFETCH(StatusFilter, filter);
+        QFETCH(bool, accepted);
+        FakeServer server;
+        server.on("GET", "/thing", FakeReply::json(QJsonObject{{"message", "Thing is gone"}, {"code", 7}}, status));
+        HttpClient client({.acceptStatus = filter});
+        auto r = runTask(client.get(server.url("/thing?token=s3cret")));
+        if (accepted) {
+            QVERIFY2(r.ok(), qPrintable(r.message()));
+            QCOMPARE(r.value().status, status);
+            return;
+        }
+        QVERIFY(r.failed());
+        const auto error = r.errorAs<HttpException>();
+        QVERIFY(error);
+        QCOMPARE(error->failure(), HttpFailure::Status);
+        QCOMPARE(error->status(), status);
+        QVERIFY2(error->message().contains(QString::number(status)), qPrintable(error->message()));
+        QVERIFY2(error->message().contains("Thing is gone"), qPrintable(error->message()));
+        QVERIFY2(!error->message().contains("s3cret"), qPrintable(error->message()));
+        // The server's error document stays readable.
+        QCOMPARE(QJsonDocument::fromJson(error->body()).object().value("code").toInt(), 7);
+    }
+
+    void refusedStatusWithoutJsonMessage()
+    {
+        FakeServer server;
+        server.on("GET", "/plain", FakeReply::text("<html>oops</html>", 502, "text/html"));
+        HttpClient client;
+        auto r = runTask(client.get(server.url("/plain")));
+        const auto error = r.errorAs<HttpException>();
+        QVERIFY(error);
+        QCOMPARE(error->status(), 502);
+        QVERIFY(error->message().contains("502"));
+        QCOMPARE(error->body(), QByteArray("<html>oops</html>"));
+    }
+
+    void redirects()
+    {
+        FakeServer server;
+        server.on("GET", "/old", FakeReply::withStatus(302).withHeader("Location", server.url("/new").toUtf8()));
+        server.on("GET", "/new", FakeReply::text("moved here"));
+
+        HttpClient following;
+        auto followed = runTask(following.get(server.url("/old")));
+        QVERIFY2(followed.ok(), qPrintable(followed.message()));
+        QCOMPARE(followed.value().text(), QString("moved here"));
+        QCOMPARE(followed.value().url.path(), QString("/new"));
+
+        HttpClient manual({.acceptStatus = everyStatus(), .followRedirects = false});
+        auto stopped = runTask(manual.get(server.url("/old")));
+        QVERIFY2(stopped.ok(), qPrintable(stopped.message()));
+        QCOMPARE(stopped.value().status, 302);
+    }
+
+    void connectionRefusedCarriesTheWordsAndNoSecret()
+    {
+        HttpClient client;
+        const QString url = QStringLiteral("http://127.0.0.1:%1/live/alice/s3cret/12.ts").arg(closedPort());
+        auto r = runTask(client.get(url));
+        const auto error = r.errorAs<HttpException>();
+        QVERIFY(error);
+        QCOMPARE(error->status(), 0);
+        QCOMPARE(error->failure(), HttpFailure::Connection);
+        QVERIFY2(error->message().contains("Connection refused"), qPrintable(error->message()));
+        QVERIFY2(!error->message().contains("s3cret") && !error->message().contains("alice"),
+                 qPrintable(error->message()));
+    }
+
+    // A listener that never accepts, with its queue full: the connect itself never completes, which
+    // only the client's own connect timer can end.
+    void connectTimeout()
+    {
+        FullListener listener;
+        if (!listener.full)
+            QSKIP("this kernel completed every connect to a full listen queue");
+        HttpClient client({.connectTimeout = 300ms, .receiveTimeout = 10s});
+        QElapsedTimer clock;
+        clock.start();
+        auto r = runTask(client.get(QStringLiteral("http://127.0.0.1:%1/x").arg(listener.server.serverPort())), 10s);
+        const auto error = r.errorAs<HttpException>();
+        QVERIFY2(error, qPrintable(r.message()));
+        QCOMPARE(error->failure(), HttpFailure::Timeout);
+        QCOMPARE(error->status(), 0);
+        QVERIFY2(error->message().contains("timed out") && error->message().contains("timeout"),
+                 qPrintable(error->message()));
+        QVERIFY2(error->message().startsWith("Connection timeout"), qPrintable(error->message()));
+        QVERIFY2(clock.elapsed() >= 250 && clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // The receive time-out is a limit on silence, not on the whole transfer.
+    void receiveTimeout_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<bool>("succeeds");
+        QTest::addRow("never answers") << FakeReply::hang() << false;
+        QTest::addRow("answers after the limit") << FakeReply::text("late").after(1500ms) << false;
+        QTest::addRow("answers within the limit") << FakeReply::text("soon").after(100ms) << true;
+        QTest::addRow("streams longer than the limit, never silent for it")
+            << FakeReply::text(QByteArray(4000, 'x')).streamed(500, 100ms) << true;
+    }
+
+    void receiveTimeout()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(bool, succeeds);
+        FakeServer server;
+        server.on("GET", "/slow", reply);
+        HttpClient client({.connectTimeout = 5s, .receiveTimeout = 400ms});
+        QElapsedTimer clock;
+        clock.start();
+        auto r = runTask(client.get(server.url("/slow")), 10s);
+        if (succeeds) {
+            QVERIFY2(r.ok(), qPrintable(r.message()));
+            return;
+        }
+        const auto error = r.errorAs<HttpException>();
+        QVERIFY2(error, qPrintable(r.message()));
+        QCOMPARE(error->failure(), HttpFailure::Timeout);
+        QVERIFY2(error->message().contains("timed out") && error->message().contains("timeout"),
+                 qPrintable(error->message()));
+        QVERIFY2(error->message().startsWith("Receive timeout"), qPrintable(error->message()));
+        QVERIFY2(clock.elapsed() >= 350 && clock.elapsed() < 1400, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // A server that takes longer than the connect time-out to answer is slow, not unreachable.
+    void connectTimeoutSparesASlowServer()
+    {
+        FakeServer server;
+        server.on("GET", "/slow", FakeReply::text("worth the wait").after(700ms));
+        HttpClient client({.connectTimeout = 200ms, .receiveTimeout = 3s});
+        auto r = runTask(client.get(server.url("/slow")), 10s);
+        QVERIFY2(r.ok(), qPrintable(r.message()));
+        QCOMPARE(r.value().text(), QString("worth the wait"));
+    }
+
+    void cancelBeforeAndDuringRequest()
+    {
+        FakeServer server;
+        server.on("GET", "/hang", FakeReply::hang());
+        HttpClient client;
+
+        CancelToken early;
+        early.cancel();
+        RequestOptions cancelled;
+        cancelled.cancel = early;
+        auto before = runTask(client.get(server.url("/hang"), cancelled));
+        QCOMPARE(before.errorAs<HttpException>()->failure(), HttpFailure::Cancelled);
+        QCOMPARE(server.requests().size(), 0);
+
+        CancelToken token;
+        RequestOptions request;
+        request.cancel = token;
+        QTimer::singleShot(100ms, [token] { token.cancel(); });
+        auto during = runTask(client.get(server.url("/hang"), request), 5s);
+        const auto error = during.errorAs<HttpException>();
+        QVERIFY2(error, qPrintable(during.message()));
+        QCOMPARE(error->failure(), HttpFailure::Cancelled);
+        QCOMPARE(error->status(), 0);
+    }
+
+    // Requests hold nothing of their client, so a client may go before its requests end.
+    void clientDestroyedWhileRequestRuns()
+    {
+        FakeServer server;
+        server.on("GET", "/slow", FakeReply::text("still here").after(200ms));
+        auto client = std::make_unique<HttpClient>(HttpOptions{.baseUrl = server.url()});
+        auto task = client->get("/slow");
+        client.reset();
+        auto r = runTask(std::move(task));
+        QVERIFY2(r.ok(), qPrintable(r.message()));
+        QCOMPARE(r.value().text(), QString("still here"));
+    }
+
+    void downloadReportsProgress_data()
+    {
+        QTest::addColumn<bool>("withLength");
+        QTest::addRow("Content-Length") << true;
+        QTest::addRow("chunked, length unknown") << false;
+    }
+
+    void downloadReportsProgress()
+    {
+        QFETCH(bool, withLength);
+        QByteArray body;
+        for (int i = 0; i < 2000; ++i)
+            body += QByteArray::number(i) + ',';
+        FakeServer server;
+        server.on("GET", "/file.bin", FakeReply::text(body, 200, "application/octet-stream").streamed(1000, 10ms, withLength));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("nested/folder/file.bin");
+        QList<QPair<qint64, qint64>> reports;
+        HttpClient client;
+        auto r = runTask(client.download(server.url("/file.bin"), path,
+                                         [&](qint64 received, qint64 expected) { reports.append({received, expected}); }));
+        QVERIFY2(r.ok(), qPrintable(r.message()));
+        QCOMPARE(r.value().status, 200);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), body);
+
+        QVERIFY(reports.size() >= 2);
+        QCOMPARE(reports.last().first, qint64(body.size()));
+        for (qsizetype i = 1; i < reports.size(); ++i)
+            QVERIFY(reports[i].first >= reports[i - 1].first);
+        for (const auto &report : reports)
+            QCOMPARE(report.second, withLength ? qint64(body.size()) : qint64(-1));
+    }
+
+    void cancelMidDownloadRemovesPartialFile()
+    {
+        FakeServer server;
+        server.on("GET", "/big", FakeReply::text(QByteArray(50000, 'y')).streamed(1000, 20ms));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("big.bin");
+        CancelToken token;
+        RequestOptions request;
+        request.cancel = token;
+        qint64 seen = 0;
+        HttpClient client;
+        auto r = runTask(client.download(server.url("/big"), path,
+                                         [&](qint64 received, qint64) {
+                                             seen = received;
+                                             if (received >= 3000) {
+                                                 QVERIFY(QFile::exists(path));
+                                                 token.cancel();
+                                             }
+                                         },
+                                         request));
+        const auto error = r.errorAs<HttpException>();
+        QVERIFY2(error, qPrintable(r.message()));
+        QCOMPARE(error->failure(), HttpFailure::Cancelled);
+        QVERIFY(seen >= 3000 && seen < 50000);
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void downloadRefusedStatusWritesNothing()
+    {
+        FakeServer server;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("missing.bin");
+        HttpClient client;
+        auto r = runTask(client.download(server.url("/missing"), path));
+        const auto error = r.errorAs<HttpException>();
+        QVERIFY(error);
+        QCOMPARE(error->status(), 404);
+        QVERIFY(error->message().contains("Not found"));
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void downloadTimeoutRemovesPartialFile()
+    {
+        // The body stops after the headers and a first piece: Content-Length promises more.
+        FakeServer server;
+        server.on("GET", "/stall", FakeReply::text(QByteArray(4000, 'z')).streamed(1000, 2000ms));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("stall.bin");
+        bool wroteSome = false;
+        HttpClient client({.receiveTimeout = 300ms});
+        auto r = runTask(client.download(server.url("/stall"), path,
+                                         [&](qint64 received, qint64) { wroteSome = wroteSome || received > 0; }),
+                         10s);
+        const auto error = r.errorAs<HttpException>();
+        QVERIFY2(error, qPrintable(r.message()));
+        QCOMPARE(error->failure(), HttpFailure::Timeout);
+        QVERIFY(wroteSome);
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void malformedJsonNamesTheOffset()
+    {
+        FakeServer server;
+        server.on("GET", "/bad", FakeReply::text(R"({"a": 1,, })", 200, "application/json"));
+        HttpClient client;
+        auto r = runTask(client.get(server.url("/bad")));
+        QVERIFY(r.ok());
+        try {
+            (void)r.value().json();
+            QFAIL("malformed JSON was accepted");
+        } catch (const Exception &e) {
+            QVERIFY2(e.message().contains("offset 9"), qPrintable(e.message()));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHttpClient)
+#include "tst_http_client.moc"

@@ -1,0 +1,132 @@
+#include "platform/clock.h"
+#include "platform/digest.h"
+#include "platform/errors.h"
+#include "platform/folders.h"
+#include "platform/ids.h"
+#include "platform/json_values.h"
+#include "platform/package_info.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QtTest>
+
+using namespace velmora;
+
+class TestPlatformHelpers : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void valueAsText_data()
+    {
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("fraction") << QJsonValue(7.3) << "7.3";
+        QTest::addRow("whole number") << QJsonValue(7) << "7";
+        QTest::addRow("whole double") << QJsonValue(7.0) << "7";
+        QTest::addRow("negative") << QJsonValue(-0.5) << "-0.5";
+        QTest::addRow("epoch ms") << QJsonValue(1714557600123.0) << "1714557600123";
+        QTest::addRow("text") << QJsonValue("12") << "12";
+        QTest::addRow("text stays as is") << QJsonValue(" a b ") << " a b ";
+        QTest::addRow("boolean") << QJsonValue(true) << "true";
+        QTest::addRow("null") << QJsonValue(QJsonValue::Null) << "";
+        QTest::addRow("missing") << QJsonValue(QJsonValue::Undefined) << "";
+    }
+
+    void valueAsText()
+    {
+        QFETCH(QJsonValue, value);
+        QFETCH(QString, expected);
+        QCOMPARE(jsonValueAsText(value), expected);
+    }
+
+    void valueAsInt_data()
+    {
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<qint64>("expected");
+        QTest::addRow("integer") << QJsonValue(42) << true << qint64(42);
+        QTest::addRow("truncated") << QJsonValue(7.9) << true << qint64(7);
+        QTest::addRow("negative truncated") << QJsonValue(-7.9) << true << qint64(-7);
+        QTest::addRow("large") << QJsonValue(1714557600123.0) << true << qint64(1714557600123);
+        QTest::addRow("numeric text") << QJsonValue("7") << false << qint64(0);
+        QTest::addRow("null") << QJsonValue(QJsonValue::Null) << false << qint64(0);
+        QTest::addRow("boolean") << QJsonValue(true) << false << qint64(0);
+    }
+
+    void valueAsInt()
+    {
+        QFETCH(QJsonValue, value);
+        QFETCH(bool, ok);
+        QFETCH(qint64, expected);
+        if (ok)
+            QCOMPARE(jsonValueAsInt(value), expected);
+        else
+            QVERIFY_THROWS_EXCEPTION(ProgrammingError, (void)jsonValueAsInt(value));
+    }
+
+    void parseJson_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("offset");   // empty: parses
+        QTest::addRow("object") << QByteArray(R"({"a":[1,2]})") << "";
+        QTest::addRow("truncated") << QByteArray(R"({"a":[1,2)") << "offset 9";
+        QTest::addRow("garbage") << QByteArray("<html>") << "offset 1";
+        QTest::addRow("empty") << QByteArray() << "offset 0";
+    }
+
+    void parseJson()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, offset);
+        if (offset.isEmpty()) {
+            QCOMPARE(velmora::parseJson(text).object().value("a").toArray().size(), 2);
+            return;
+        }
+        try {
+            (void)velmora::parseJson(text, "providers");
+            QFAIL("malformed JSON was accepted");
+        } catch (const Exception &e) {
+            QVERIFY2(e.message().startsWith("Malformed JSON in providers at " + offset), qPrintable(e.message()));
+        }
+    }
+
+    void digests()
+    {
+        QCOMPARE(sha1Hex(QByteArray("abc")), QString("a9993e364706816aba3e25717850c26c9cd0d89d"));
+        QCOMPARE(sha256Hex(QString("abc")), QString("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+        QCOMPARE(sha256Hex(QString("é")), sha256Hex(QByteArray("\xc3\xa9")));
+    }
+
+    void settableClockAndIds()
+    {
+        ManualClock clock(1714557600123);
+        QCOMPARE(clockId("p_", clock), QString("p_1714557600123"));
+        clock.advance(5);
+        QCOMPARE(clockId("xt_", clock), QString("xt_1714557600128"));
+        clock.set(QDateTime::fromMSecsSinceEpoch(1000, Qt::UTC));
+        QCOMPARE(clock.now().toMSecsSinceEpoch(), qint64(1000));
+        QVERIFY(Clock::system()->nowMs() > 1700000000000);
+    }
+
+    void foldersRedirectBelowARoot()
+    {
+        const auto folders = Folders::under("/tmp/velmora-root");
+        QCOMPARE(folders->downloads(), QString("/tmp/velmora-root/downloads"));
+        QCOMPARE(folders->cache(), QString("/tmp/velmora-root/cache"));
+        for (const QString &path : {folders->applicationSupport(), folders->documents(), folders->temporary()})
+            QVERIFY(path.startsWith("/tmp/velmora-root/"));
+        QVERIFY(!Folders::system()->cache().isEmpty());
+    }
+
+    void packageInfoFromTheBuild()
+    {
+        const PackageInfo info = PackageInfo::current();
+        QCOMPARE(info.version, QString(VELMORA_VERSION));
+        QCOMPARE(info.buildNumber, QString(VELMORA_BUILD_NUMBER));
+        QVERIFY(!info.version.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlatformHelpers)
+#include "tst_platform_helpers.moc"
