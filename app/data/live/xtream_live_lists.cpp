@@ -124,10 +124,8 @@ public:
             break;
         }
         case sj::json_type::string: {
-            std::string_view text;
-            check(value.get_string().get(text));
             result.kind = FieldValue::Kind::text;
-            result.text = QString::fromUtf8(text.data(), qsizetype(text.size()));
+            result.text = readString(value);
             break;
         }
         case sj::json_type::number:
@@ -176,10 +174,14 @@ public:
             for (auto fieldResult : object) {
                 sj::field field;
                 check(std::move(fieldResult).get(field));
-                std::string_view key;
-                check(field.unescaped_key().get(key));
+                (void)key(field);
                 skip(field.value(), depth + 1);
             }
+            break;
+        }
+        case sj::json_type::string: {
+            std::string_view text;
+            check(value.get_string().get(text));
             break;
         }
         default:
@@ -188,7 +190,43 @@ public:
         }
     }
 
+    // The key of a field without unescaping it into the parser's buffer, unless it has escapes.
+    std::string_view key(sj::field &field)
+    {
+        const std::string_view plain = plainString(field.key().raw());
+        if (plain.data())
+            return plain;
+        std::string_view unescaped;
+        check(field.unescaped_key().get(unescaped));
+        return unescaped;
+    }
+
 private:
+    // The content of a string token that holds no escape, read in place; a null view when it has one.
+    // The closing quote is always there: the first pass of the parser has checked every string.
+    static std::string_view plainString(const char *content)
+    {
+        const char *end = content;
+        while (*end != '"' && *end != '\\')
+            ++end;
+        if (*end == '\\')
+            return {};
+        return std::string_view(content, std::size_t(end - content));
+    }
+
+    QString readString(sj::value &value)
+    {
+        // The token is looked at before the value is consumed one way or the other.
+        std::string_view text = plainString(value.raw_json_token().data() + 1);
+        if (text.data()) {
+            sj::raw_json_string raw;
+            check(value.get_raw_json_string().get(raw));
+        } else {
+            check(value.get_string().get(text));
+        }
+        return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    }
+
     void readNumber(sj::value &value, FieldValue &result)
     {
         sj::number number;
@@ -307,9 +345,7 @@ void forEachField(Reader &reader, sj::object &object, OnField &&onField)
     for (auto fieldResult : object) {
         sj::field field;
         reader.check(std::move(fieldResult).get(field));
-        std::string_view key;
-        reader.check(field.unescaped_key().get(key));
-        onField(key, field.value());
+        onField(reader.key(field), field.value());
     }
 }
 
