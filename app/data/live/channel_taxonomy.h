@@ -40,9 +40,9 @@ struct LanguageCount
 // What else is known of a title besides its name; each part is looked at only when given.
 struct AdultContentHints
 {
-    std::optional<QString> rating;
-    std::optional<QString> group;
-    std::optional<QStringList> genres;
+    std::optional<QString> rating = std::nullopt;
+    std::optional<QString> group = std::nullopt;
+    std::optional<QStringList> genres = std::nullopt;
 };
 
 // The 12 categories and 35 languages, in their fixed order.

@@ -79,6 +79,7 @@ public:
             body.reserve(body.size() + qsizetype(simdjson::SIMDJSON_PADDING));
         m_begin = body.constData();
         check(m_parser.iterate(m_begin, std::size_t(body.size()), std::size_t(body.capacity())).get(m_document));
+        m_started = true;
     }
 
     sj::document &document() { return m_document; }
@@ -89,7 +90,8 @@ public:
             return;
         qsizetype offset = -1;
         const char *where = nullptr;
-        if (m_begin && m_document.current_location().get(where) == simdjson::SUCCESS)
+        // A document that never started has no location to ask for.
+        if (m_started && m_document.current_location().get(where) == simdjson::SUCCESS)
             offset = where - m_begin;
         throw MalformedJson{code, offset};
     }
@@ -259,7 +261,36 @@ private:
     sj::parser m_parser;
     sj::document m_document;
     const char *m_begin = nullptr;
+    bool m_started = false;
 };
+
+void readScalarDocument(Reader &reader, sj::document &document, sj::json_type type)
+{
+    switch (type) {
+    case sj::json_type::number: {
+        double number = 0;
+        reader.check(document.get_double().get(number));
+        break;
+    }
+    case sj::json_type::string: {
+        std::string_view text;
+        reader.check(document.get_string().get(text));
+        break;
+    }
+    case sj::json_type::boolean: {
+        bool flag = false;
+        reader.check(document.get_bool().get(flag));
+        break;
+    }
+    default: {
+        bool isNull = false;
+        reader.check(document.is_null().get(isNull));
+        if (!isNull)
+            reader.check(simdjson::N_ATOM_ERROR);
+        break;
+    }
+    }
+}
 
 // Whether the whole text is well-formed JSON; used only once a reply turned out to have the wrong shape,
 // because malformed text must be reported as such whatever its shape.
@@ -275,13 +306,8 @@ std::optional<MalformedJson> syntaxError(QByteArray body)
             reader.check(document.get_value().get(root));
             reader.skip(root);
         } else {
-            // A scalar document: read it through the same value path.
-            sj::value root;
-            const error_code code = document.get_value().get(root);
-            if (code == simdjson::SUCCESS)
-                (void)reader.read(root);
-            else if (code != simdjson::SCALAR_DOCUMENT_AS_VALUE)
-                reader.check(code);
+            // A scalar document has no value form; its own getters check it.
+            readScalarDocument(reader, document, type);
         }
         reader.expectEnd();
     } catch (const MalformedJson &error) {
