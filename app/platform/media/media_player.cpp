@@ -140,6 +140,7 @@ MediaPlayer::MediaPlayer(MediaPlayerOptions options, QObject *parent)
         m_handle = nullptr;
         return;
     }
+    // Errors only; nothing reads them, and they would name URLs with their credentials.
     mpv_request_log_messages(m_handle, "error");
 
     mpv_observe_property(m_handle, ObservePause, "pause", MPV_FORMAT_FLAG);
@@ -205,9 +206,9 @@ void MediaPlayer::handleEvent(const mpv_event &event)
         finishRequest(event.reply_userdata, event.error);
         break;
     case MPV_EVENT_START_FILE:
-        m_lastEngineError.clear();
         m_loading = true;
         m_fileLoaded = false;
+        resetTimes();
         updateBuffering();
         if (m_state.completed) {
             m_state.completed = false;
@@ -225,12 +226,6 @@ void MediaPlayer::handleEvent(const mpv_event &event)
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
         handleEndFile(end->reason, end->error);
-        break;
-    }
-    case MPV_EVENT_LOG_MESSAGE: {
-        const auto *log = static_cast<const mpv_event_log_message *>(event.data);
-        if (log->log_level <= MPV_LOG_LEVEL_ERROR)
-            m_lastEngineError = QString::fromUtf8(log->text).trimmed();
         break;
     }
     default:
@@ -251,18 +246,25 @@ void MediaPlayer::handlePropertyChange(std::uint64_t id, const void *data)
         updatePlaying();
         break;
     case ObserveTimePos:
+        // Unavailable after the end: keep the last position (and duration, buffer) until the next file starts.
+        if (!data)
+            break;
         m_state.position = toMs(doubleValue());
         m_positionDirty = true;
         if (!m_coalesce.isActive())
             m_coalesce.start();
         break;
     case ObserveDuration:
+        if (!data)
+            break;
         if (const auto duration = toMs(doubleValue()); duration != m_state.duration) {
             m_state.duration = duration;
             Q_EMIT durationChanged(duration);
         }
         break;
     case ObserveCacheTime:
+        if (!data)
+            break;
         m_state.buffer = toMs(doubleValue());
         m_bufferDirty = true;
         if (!m_coalesce.isActive())
@@ -325,8 +327,20 @@ void MediaPlayer::handleEndFile(int reason, int error)
             Q_EMIT completedChanged(true);
         }
     } else if (reason == MPV_END_FILE_REASON_ERROR) {
-        QString message = QStringLiteral("Playback failed: %1").arg(engineErrorText(error));
-        reportError(message);
+        // The engine's own log lines name the URL, which may carry credentials: only the error code's text.
+        reportError(QStringLiteral("Playback failed: %1").arg(engineErrorText(error)));
+    }
+}
+
+void MediaPlayer::resetTimes()
+{
+    m_state.position = m_state.buffer = 0ms;
+    m_positionDirty = m_bufferDirty = true;
+    if (!m_coalesce.isActive())
+        m_coalesce.start();
+    if (m_state.duration != 0ms) {
+        m_state.duration = 0ms;
+        Q_EMIT durationChanged(0ms);
     }
 }
 

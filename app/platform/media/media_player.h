@@ -133,6 +133,7 @@ private:
     void setPropertyLater(const QByteArray &name, const QByteArray &value);
     void startRelease();
     void flushCoalesced();
+    void resetTimes();
     void updatePlaying();
     void updateBuffering();
     void updateCurrentTracks();
@@ -158,7 +159,6 @@ private:
     QString m_videoId = QStringLiteral("auto");
     QString m_audioId = QStringLiteral("auto");
     QString m_subtitleId = QStringLiteral("auto");
-    QString m_lastEngineError;
 };
 
 }  // namespace velmora
