@@ -565,8 +565,12 @@ void MediaPlayer::attachRenderer()
 
 void MediaPlayer::detachRenderer()
 {
-    if (m_renderers > 0 && --m_renderers == 0)
-        setPropertyLater("vo", "null");
+    if (m_renderers == 0 || --m_renderers > 0 || !m_handle || m_releaseStarted)
+        return;
+    // Synchronous on purpose: the video output must have left the render context before the caller frees
+    // it, or mpv tears the video down by force and deselects the video track.
+    if (const int rc = mpv_set_property_string(m_handle, "vo", "null"); rc < 0)
+        qWarning("media engine: video output not switched back: %s", mpv_error_string(rc));
 }
 
 void MediaPlayer::startRelease()

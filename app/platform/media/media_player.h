@@ -100,7 +100,8 @@ public:
     [[nodiscard]] QCoro::Task<> stop();
     [[nodiscard]] QCoro::Task<> release();
 
-    // For VideoView: the core, and the switch of the video output while a render context exists.
+    // For VideoView: the core, and the switch of the video output while a render context exists. Detaching
+    // switches back before it returns, so the render context can be freed right after.
     [[nodiscard]] mpv_handle *nativeHandle() const { return m_handle; }
     void attachRenderer();
     void detachRenderer();
