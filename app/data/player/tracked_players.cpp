@@ -17,16 +17,18 @@ QCoro::Task<> runToPromise(QCoro::Task<> work, std::shared_ptr<QPromise<void>> p
 
 }  // namespace
 
+// Never destroyed: a player still registered at exit must not be torn down after the application object,
+// when its release could no longer run. Quitting calls disposeAll first.
 std::vector<std::shared_ptr<MediaPlayer>> &TrackedPlayers::players()
 {
-    static std::vector<std::shared_ptr<MediaPlayer>> registered;
-    return registered;
+    static auto *registered = new std::vector<std::shared_ptr<MediaPlayer>>;
+    return *registered;
 }
 
 std::map<std::uint64_t, QFuture<void>> &TrackedPlayers::pendingDisposals()
 {
-    static std::map<std::uint64_t, QFuture<void>> pending;
-    return pending;
+    static auto *pending = new std::map<std::uint64_t, QFuture<void>>;
+    return *pending;
 }
 
 bool TrackedPlayers::isTracked(const std::shared_ptr<MediaPlayer> &player)
