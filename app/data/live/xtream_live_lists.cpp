@@ -158,7 +158,7 @@ public:
     }
 
     // Reads a value nobody needs, so that malformed text anywhere in the reply is still noticed.
-    void skip(sj::value value, int depth = 0)
+    void skip(sj::value value)
     {
         sj::json_type type;
         check(value.type().get(type));
@@ -169,7 +169,7 @@ public:
             for (auto element : array) {
                 sj::value item;
                 check(element.get(item));
-                skip(item, depth + 1);
+                skip(item);
             }
             break;
         }
@@ -180,7 +180,7 @@ public:
                 sj::field field;
                 check(std::move(fieldResult).get(field));
                 (void)key(field);
-                skip(field.value(), depth + 1);
+                skip(field.value());
             }
             break;
         }
