@@ -1,16 +1,38 @@
 #include "velmora_app.h"
 
+#include "platform/state/provider_container.h"
+#include "ui/main_window.h"
+#include "ui/velmora_app.h"
+#include "ui/widgets/snack_bar_host.h"
+
+#include <QAction>
 #include <QApplication>
-#include <QMainWindow>
-#include <QWidget>
+#include <QPointer>
+
+#include <clocale>
 
 extern "C" int velmora_app_run()
 {
-    auto *window = new QMainWindow;
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(QStringLiteral("Velmorane"));
-    window->setCentralWidget(new QWidget(window));
-    window->resize(1280, 800);
-    window->show();
-    return QApplication::exec();
+    using namespace velmora;
+    // The media engine refuses any numeric locale but "C"; the host sets it too, this keeps it true for
+    // any caller.
+    std::setlocale(LC_NUMERIC, "C");
+    AppExitHook &exitHook = AppExitHook::install();
+
+    int status = 0;
+    {
+        ProviderContainer container;
+        QPointer<MainWindow> window = new MainWindow;
+        auto *quit = new QAction(QStringLiteral("Quit Velmorane"), window);
+        quit->setShortcut(QKeySequence::Quit);
+        window->addAction(quit);
+        QObject::connect(quit, &QAction::triggered, &exitHook, [&exitHook] { (void)exitHook.requestExit(); });
+        window->setCentralWidget(new VelmoraApp(container, window));
+        new SnackBarHost(window);
+        window->resize(1280, 800);
+        window->show();
+        status = QApplication::exec();
+        delete window.data();  // a window still open (a signal or the quit action ended the loop) goes first
+    }
+    return status;
 }

@@ -45,8 +45,11 @@ private Q_SLOTS:
         const bool shown = waitUntil([] { return windowTree().contains(QStringLiteral("\"Velmorane\"")); }, 15s);
         QVERIFY2(shown, "no window titled \"Velmorane\" appeared");
         QCOMPARE(host.state(), QProcess::Running);
+        // SIGTERM goes through the exit hook: players released, a short wait, then a clean exit.
         host.terminate();
         QVERIFY(host.waitForFinished(10000));
+        QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(host.exitCode(), 0);
     }
 };
 

@@ -1,0 +1,23 @@
+#pragma once
+
+// Which channel the floating mini player shows; absent means it is closed. Set by its users (the full
+// player's minimise action, a long press in the live-TV home); cleared only by the mini player itself.
+
+#include "data/channel.h"
+#include "platform/state/state.h"
+
+#include <optional>
+
+namespace velmora {
+
+class MiniPlayerNotifier : public Notifier<std::optional<Channel>>
+{
+public:
+    std::optional<Channel> build(Ref) { return std::nullopt; }
+    void show(Channel channel) { setState(std::move(channel)); }
+    void clear() { setState(std::nullopt); }
+};
+
+inline const NotifierProvider<MiniPlayerNotifier> miniPlayerProvider({.name = "miniPlayerProvider"});
+
+}  // namespace velmora

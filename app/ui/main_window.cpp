@@ -1,0 +1,114 @@
+#include "ui/main_window.h"
+
+#include "data/player/tracked_players.h"
+#include "platform/errors.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoroTimer>
+#include <QPointer>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace velmora {
+
+namespace {
+
+using namespace std::chrono_literals;
+constexpr auto kSettle = 1200ms;
+
+AppExitHook *s_hook = nullptr;
+int s_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(s_signalPipe[0], &byte, 1);
+}
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setWindowTitle(QStringLiteral("Velmorane"));
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_mayClose) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    (void)onWindowClose();
+}
+
+QCoro::Task<> MainWindow::onWindowClose()
+{
+    if (m_closing)
+        co_return;
+    m_closing = true;
+    Q_EMIT closeSequenceStarted();
+    QPointer<MainWindow> self(this);
+    co_await TrackedPlayers::disposeAll();
+    co_await QCoro::sleepFor(kSettle);
+    if (!self)
+        co_return;
+    m_mayClose = true;
+    close();
+    deleteLater();
+}
+
+AppExitHook::AppExitHook()
+{
+    watchSignals();
+}
+
+AppExitHook &AppExitHook::install()
+{
+    if (s_hook)
+        throw ProgrammingError(QStringLiteral("\"appExitListener\" already initialised"));
+    s_hook = new AppExitHook;
+    s_hook->setParent(QCoreApplication::instance());
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        app->setQuitOnLastWindowClosed(false);
+        connect(app, &QGuiApplication::lastWindowClosed, s_hook, [] { (void)s_hook->requestExit(); });
+    }
+    return *s_hook;
+}
+
+bool AppExitHook::isInstalled()
+{
+    return s_hook != nullptr;
+}
+
+QCoro::Task<> AppExitHook::requestExit(int exitCode)
+{
+    co_await TrackedPlayers::disposeAll();
+    co_await QCoro::sleepFor(kSettle);
+    QCoreApplication::exit(exitCode);
+}
+
+void AppExitHook::watchSignals()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, s_signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(s_signalPipe[1], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        char byte = 0;
+        [[maybe_unused]] const auto got = ::read(s_signalPipe[1], &byte, 1);
+        (void)requestExit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
+}  // namespace velmora

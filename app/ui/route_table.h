@@ -1,0 +1,16 @@
+#pragma once
+
+// The application's route table: 29 routes in a flat list. Screens that are not built yet appear as
+// placeholder pages that name them, so every path opens something.
+
+#include "ui/router/router.h"
+
+#include <vector>
+
+namespace velmora {
+
+class ProviderContainer;
+
+[[nodiscard]] std::vector<Route> makeRouteTable(ProviderContainer &container);
+
+}  // namespace velmora

@@ -1,0 +1,24 @@
+#include "ui/screens/placeholder_screen.h"
+
+#include "ui/widgets/section_title.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+PlaceholderScreen::PlaceholderScreen(const QString &screenName, const QString &detail, QWidget *parent)
+    : QWidget(parent)
+    , m_name(screenName)
+{
+    setObjectName(screenName);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new SectionTitle(screenName, this), 0, Qt::AlignLeft);
+    layout->addStretch();
+    auto *label = new QLabel(detail.isEmpty() ? screenName : screenName + QStringLiteral("\n") + detail, this);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    layout->addStretch();
+}
+
+}  // namespace velmora

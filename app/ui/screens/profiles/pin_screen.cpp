@@ -1,0 +1,78 @@
+#include "ui/screens/profiles/pin_screen.h"
+
+#include "data/profiles/pin_controller.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+PinScreen::PinScreen(ProviderContainer &container, QWidget *parent)
+    : QWidget(parent)
+    , m_watch(container)
+    , m_field(new QLineEdit)
+    , m_error(new QLabel)
+    , m_unlock(new QPushButton(QStringLiteral("Unlock")))
+{
+    setObjectName(QStringLiteral("PinScreen"));
+    auto *outer = new QVBoxLayout(this);
+    auto *column = new QWidget(this);
+    column->setMaximumWidth(320);
+    auto *layout = new QVBoxLayout(column);
+    auto *icon = new QLabel(QStringLiteral("🔒"), column);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setStyleSheet(QStringLiteral("font-size: 48px; color: #FF6A4A;"));
+    auto *title = new QLabel(QStringLiteral("Enter PIN"), column);
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("font-size: 18px;"));
+    m_field->setParent(column);
+    m_field->setEchoMode(QLineEdit::Password);
+    m_field->setAlignment(Qt::AlignCenter);
+    m_field->setStyleSheet(QStringLiteral("font-size: 22px; letter-spacing: 8px;"));
+    m_field->setInputMethodHints(Qt::ImhDigitsOnly);
+    // Digits only, any length: other characters never reach the field.
+    m_field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_field));
+    m_error->setParent(column);
+    m_error->setAlignment(Qt::AlignCenter);
+    m_error->setStyleSheet(QStringLiteral("color: #E5484D;"));
+    m_error->hide();
+    m_unlock->setParent(column);
+    layout->addWidget(icon);
+    layout->addWidget(title);
+    layout->addWidget(m_field);
+    layout->addWidget(m_error);
+    layout->addWidget(m_unlock);
+    outer->addStretch();
+    outer->addWidget(column, 0, Qt::AlignHCenter);
+    outer->addStretch();
+    connect(m_unlock, &QPushButton::clicked, this, &PinScreen::submit);
+    connect(m_field, &QLineEdit::returnPressed, this, &PinScreen::submit);
+    // Keep the controller alive and loading while the lock is shown.
+    m_watch(pinControllerProvider, [](const AsyncValue<std::shared_ptr<PinController>> &) {});
+    m_field->setFocus();
+}
+
+QString PinScreen::errorText() const
+{
+    return m_error->isVisible() || !m_error->isHidden() ? m_error->text() : QString();
+}
+
+void PinScreen::submit()
+{
+    const AsyncValue<std::shared_ptr<PinController>> controller = m_watch.value(pinControllerProvider);
+    const auto *pins = controller.valueOrNull();
+    if (!pins)
+        return;
+    if ((*pins)->verify(m_field->text())) {
+        m_watch.notifier(pinUnlockProvider)->unlock();
+        return;
+    }
+    m_error->setText(QStringLiteral("Wrong PIN"));
+    m_error->show();
+    m_field->clear();
+}
+
+}  // namespace velmora

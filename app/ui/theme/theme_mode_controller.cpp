@@ -1,0 +1,23 @@
+#include "ui/theme/theme_mode_controller.h"
+
+namespace velmora {
+
+namespace {
+const QString kKey = QStringLiteral("theme_mode.v1");
+}
+
+QCoro::Task<ThemeMode> ThemeModeController::build(Ref ref)
+{
+    m_prefs = co_await ref.watchAsync(sharedPrefsProvider);
+    co_return themeModeFromText(m_prefs->getString(kKey).value_or(QString()));
+}
+
+QCoro::Task<> ThemeModeController::set(ThemeMode mode)
+{
+    auto self = keepAlive();
+    co_await future();
+    m_prefs->setString(kKey, themeModeText(mode));
+    setData(mode);
+}
+
+}  // namespace velmora

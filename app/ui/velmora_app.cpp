@@ -1,0 +1,178 @@
+#include "ui/velmora_app.h"
+
+#include "data/profiles/pin_controller.h"
+#include "data/profiles/profiles_notifier.h"
+#include "ui/route_table.h"
+#include "ui/screens/profiles/pin_screen.h"
+#include "ui/theme/theme_mode_controller.h"
+#include "ui/widgets/section_title.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+// Whether the launch picker has been used since the process started; never reset.
+class ProfilePickedNotifier : public Notifier<bool>
+{
+public:
+    bool build(Ref) { return false; }
+    void markPicked() { setState(true); }
+};
+
+const NotifierProvider<ProfilePickedNotifier> profilePickedProvider({.name = "profilePickedProvider"});
+
+}  // namespace
+
+VelmoraApp::VelmoraApp(ProviderContainer &container, QWidget *parent)
+    : QWidget(parent)
+    , m_watch(container)
+    , m_container(container)
+    , m_layout(new QStackedLayout(this))
+{
+    setObjectName(QStringLiteral("VelmoraApp"));
+    m_watch(themeModeProvider, [](const AsyncValue<ThemeMode> &mode) {
+        applyTheme(themeFor(mode.valueOr(ThemeMode::System)));
+    });
+    const auto reevaluate = [this](const auto &) { evaluate(); };
+    m_watch(pinControllerProvider, reevaluate);
+    m_watch(pinUnlockProvider, reevaluate);
+    m_watch(profilesProvider, reevaluate);
+    m_watch(profilePickedProvider, reevaluate);
+    evaluate();
+}
+
+VelmoraApp::~VelmoraApp()
+{
+    m_watch.clear();
+}
+
+void VelmoraApp::evaluate()
+{
+    const AsyncValue<std::shared_ptr<PinController>> pins = m_watch.value(pinControllerProvider);
+    const bool unlocked = m_watch.value(pinUnlockProvider);
+    const AsyncValue<QList<Profile>> profiles = m_watch.value(profilesProvider);
+    const bool picked = m_watch.value(profilePickedProvider);
+
+    if (const auto *controller = pins.valueOrNull(); controller && (*controller)->isSet() && !unlocked)
+        showShell(Shell::PinLock);
+    else if (!picked && profiles.valueOr({}).size() > 1)
+        showShell(Shell::LaunchPicker);
+    else
+        showShell(Shell::Routed);
+}
+
+void VelmoraApp::showShell(Shell shell)
+{
+    if (shell == m_shell)
+        return;
+    m_shell = shell;
+    // A gate page may be the sender of what changed the state: it goes on the next turn.
+    if (m_gateWidget) {
+        m_layout->removeWidget(m_gateWidget);
+        m_gateWidget->deleteLater();
+    }
+    QWidget *next = nullptr;
+    switch (shell) {
+    case Shell::PinLock:
+        next = m_gateWidget = new PinScreen(m_container);
+        break;
+    case Shell::LaunchPicker:
+        next = m_gateWidget = new LaunchPicker(m_container, [this] {
+            m_watch.notifier(profilePickedProvider)->markPicked();
+        });
+        break;
+    case Shell::Routed:
+        next = m_routedShell ? m_routedShell.data() : makeRoutedShell();
+        break;
+    case Shell::None:
+        return;
+    }
+    if (m_layout->indexOf(next) < 0)
+        m_layout->addWidget(next);
+    m_layout->setCurrentWidget(next);
+}
+
+QWidget *VelmoraApp::currentShellWidget() const
+{
+    return m_layout->currentWidget();
+}
+
+QWidget *VelmoraApp::makeRoutedShell()
+{
+    m_pages = new QStackedWidget;
+    m_pages->setObjectName(QStringLiteral("routedShell"));
+    m_routedShell = m_pages;
+    m_router = std::make_unique<Router>(makeRouteTable(m_container), m_pages);
+    m_router->setPageWrapper(&VelmoraApp::wrapPage);
+    m_router->go(QStringLiteral("/"));
+    return m_pages;
+}
+
+QWidget *VelmoraApp::wrapPage(QWidget *page)
+{
+    // From the outside in: the command palette, the pairing deep-link listener, then the page with the
+    // mini-player overlay stacked on top. Each layer is a frame of its own so the screens that fill them
+    // drop in without touching the router.
+    auto *palette = new QWidget;
+    palette->setObjectName(QStringLiteral("commandPaletteSlot"));
+    auto *deepLinks = new QWidget(palette);
+    deepLinks->setObjectName(QStringLiteral("deepLinkListenerSlot"));
+    auto *stack = new QGridLayout(deepLinks);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(page, 0, 0);
+    auto *overlay = new QWidget(deepLinks);
+    overlay->setObjectName(QStringLiteral("miniPlayerOverlaySlot"));
+    overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+    stack->addWidget(overlay, 0, 0, Qt::AlignRight | Qt::AlignBottom);
+    auto *outer = new QVBoxLayout(palette);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(deepLinks);
+    return palette;
+}
+
+LaunchPicker::LaunchPicker(ProviderContainer &container, std::function<void()> onPicked, QWidget *parent)
+    : QWidget(parent)
+    , m_watch(container)
+{
+    setObjectName(QStringLiteral("LaunchPicker"));
+    auto *layout = new QVBoxLayout(this);
+    auto *title = new QLabel(QStringLiteral("Who's watching?"), this);
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: 600;"));
+    layout->addStretch();
+    layout->addWidget(title);
+    auto *grid = new QWidget(this);
+    auto *row = new QHBoxLayout(grid);
+    layout->addWidget(grid, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    m_watch(profilesProvider, [this, row, grid](const AsyncValue<QList<Profile>> &profiles) {
+        while (QLayoutItem *item = row->takeAt(0)) {
+            if (item->widget())
+                item->widget()->deleteLater();
+            delete item;
+        }
+        for (const Profile &profile : profiles.valueOr({})) {
+            auto *button = new QPushButton(profile.emoji + QStringLiteral("\n") + profile.name, grid);
+            button->setObjectName(QStringLiteral("profile:") + profile.id);
+            button->setMinimumSize(120, 120);
+            const QString id = profile.id;
+            connect(button, &QPushButton::clicked, this, [this, id] {
+                (void)m_watch.notifier(currentProfileIdProvider)->set(id);
+            });
+            row->addWidget(button);
+        }
+    });
+    m_currentId = container.listen(currentProfileIdProvider, [onPicked](const QString *previous, const QString &next) {
+        if (previous && *previous != next && onPicked)
+            onPicked();
+    });
+}
+
+}  // namespace velmora

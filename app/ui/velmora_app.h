@@ -1,0 +1,62 @@
+#pragma once
+
+// The root view. On every change of what it watches it decides what fills the window: the app PIN lock,
+// the launch-time profile picker, or the routed shell.
+
+#include "platform/state/watch.h"
+#include "ui/router/router.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QStackedLayout;
+class QStackedWidget;
+
+namespace velmora {
+
+class VelmoraApp : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Shell { None, PinLock, LaunchPicker, Routed };
+
+    explicit VelmoraApp(ProviderContainer &container, QWidget *parent = nullptr);
+    ~VelmoraApp() override;
+
+    [[nodiscard]] Shell shell() const { return m_shell; }
+    // Created the first time the routed shell is shown; lives as long as the root view.
+    [[nodiscard]] Router *router() const { return m_router.get(); }
+    [[nodiscard]] QWidget *currentShellWidget() const;
+
+private:
+    void evaluate();
+    void showShell(Shell shell);
+    QWidget *makeRoutedShell();
+    static QWidget *wrapPage(QWidget *page);
+
+    Watch m_watch;
+    ProviderContainer &m_container;
+    QStackedLayout *m_layout;
+    Shell m_shell = Shell::None;
+    QPointer<QWidget> m_gateWidget;
+    QPointer<QWidget> m_routedShell;
+    QStackedWidget *m_pages = nullptr;
+    std::unique_ptr<Router> m_router;
+};
+
+// The profiles grid in launch mode; calls onPicked whenever the current profile id changes while shown
+// (not for the id that is current when it opens).
+class LaunchPicker : public QWidget
+{
+    Q_OBJECT
+public:
+    LaunchPicker(ProviderContainer &container, std::function<void()> onPicked, QWidget *parent = nullptr);
+
+private:
+    Watch m_watch;
+    ProviderSubscription m_currentId;
+};
+
+}  // namespace velmora

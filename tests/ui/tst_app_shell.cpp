@@ -1,0 +1,237 @@
+#include "data/iptv_provider.h"
+#include "data/player/quad_view_args.h"
+#include "data/player/tracked_players.h"
+#include "data/profiles/pin_controller.h"
+#include "data/profiles/profiles_notifier.h"
+#include "platform/media/media_player.h"
+#include "platform/store/memory_credential_store.h"
+#include "platform/store/memory_pref_store.h"
+#include "task_wait.h"
+#include "test_paths.h"
+#include "ui/main_window.h"
+#include "ui/root_screen.h"
+#include "ui/route_table.h"
+#include "ui/screens/placeholder_screen.h"
+#include "ui/screens/profiles/pin_screen.h"
+#include "ui/theme/theme_mode_controller.h"
+#include "ui/velmora_app.h"
+
+#include <QCoroTimer>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QtTest>
+
+using namespace velmora;
+using namespace velmora::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+QCoro::Task<std::shared_ptr<PrefStore>> after(std::shared_ptr<PrefStore> prefs, std::chrono::milliseconds wait)
+{
+    co_await QCoro::sleepFor(wait);
+    co_return prefs;
+}
+
+struct Fixture
+{
+    std::shared_ptr<MemoryPrefStore> prefs = std::make_shared<MemoryPrefStore>();
+    std::unique_ptr<ProviderContainer> container;
+
+    explicit Fixture(std::chrono::milliseconds prefsDelay = 1ms)
+    {
+        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            sharedPrefsProvider.overrideWith([p = prefs, prefsDelay](Ref) { return after(p, prefsDelay); }),
+            credentialStoreProvider.overrideWithValue(std::make_shared<MemoryCredentialStore>())});
+    }
+    void twoProfiles()
+    {
+        prefs->setString("profiles.v1", R"([{"id":"default","name":"Me"},{"id":"p_2","name":"Kid"}])");
+    }
+    void appPin(const QString &pin) { (void)runTask(PinController(prefs).set(pin)); }
+};
+
+// The screen a routed page shows, looking through the shell's wrappers.
+QString pageName(QWidget *page)
+{
+    if (!page)
+        return {};
+    if (auto *root = page->findChild<RootScreen *>())
+        return root->shownScreen();
+    if (auto *placeholder = page->findChild<PlaceholderScreen *>())
+        return placeholder->screenName();
+    if (page->findChild<QWidget *>(QStringLiteral("notFoundPage")))
+        return QStringLiteral("Page not found");
+    return {};
+}
+
+}  // namespace
+
+class TestAppShell : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { MediaPlayer::setExtraCreationOptions({{"ao", "null"}, {"vo", "null"}}); }
+
+    void oneProfileNoPinShowsRoutedShell()
+    {
+        Fixture f;
+        VelmoraApp app(*f.container);
+        QVERIFY(waitUntil([&] { return app.router() != nullptr; }));
+        QCOMPARE(app.shell(), VelmoraApp::Shell::Routed);
+        QCOMPARE(pageName(app.router()->currentPage()), QStringLiteral("HubScreen"));
+        QCOMPARE(app.router()->currentPath(), QStringLiteral("/"));
+    }
+
+    void pinThenPickerThenHub()
+    {
+        Fixture f;
+        f.twoProfiles();
+        f.appPin("1234");
+        VelmoraApp app(*f.container);
+        QVERIFY(waitUntil([&] { return app.shell() == VelmoraApp::Shell::PinLock; }));
+        auto *pin = app.findChild<PinScreen *>();
+        QVERIFY(pin);
+        pin->field()->setText("1234");
+        pin->submit();
+        QVERIFY(waitUntil([&] { return app.shell() == VelmoraApp::Shell::LaunchPicker; }));
+        auto *kid = app.findChild<QPushButton *>("profile:p_2");
+        QVERIFY(waitUntil([&] { return (kid = app.findChild<QPushButton *>("profile:p_2")) != nullptr; }));
+        kid->click();
+        QVERIFY(waitUntil([&] { return app.shell() == VelmoraApp::Shell::Routed; }));
+        QCOMPARE(f.container->read(currentProfileIdProvider), QStringLiteral("p_2"));
+    }
+
+    void shellShowsWhilePinControllerLoads()
+    {
+        Fixture f(150ms);
+        f.appPin("1234");
+        VelmoraApp app(*f.container);
+        QCOMPARE(app.shell(), VelmoraApp::Shell::Routed);
+        QVERIFY(waitUntil([&] { return app.shell() == VelmoraApp::Shell::PinLock; }));
+        QVERIFY(app.router());  // the router stays while the gate holds the window
+    }
+
+    void pinScreenEdgeCases()
+    {
+        Fixture f;
+        f.appPin("0123456789");
+        (void)runTask(f.container->readAsync(pinControllerProvider));
+        PinScreen screen(*f.container);
+        screen.submit();  // empty field
+        QCOMPARE(screen.errorText(), QStringLiteral("Wrong PIN"));
+        QTest::keyClicks(screen.field(), "12ab3");
+        QCOMPARE(screen.field()->text(), QStringLiteral("123"));  // letters never appear
+        screen.submit();
+        QCOMPARE(screen.field()->text(), QString());
+        QVERIFY(!f.container->read(pinUnlockProvider));
+        QTest::keyClicks(screen.field(), "0123456789");
+        screen.submit();
+        QVERIFY(f.container->read(pinUnlockProvider));
+    }
+
+    void pinScreenWaitsForController()
+    {
+        Fixture f(200ms);
+        f.appPin("1");
+        PinScreen screen(*f.container);
+        screen.field()->setText("1");
+        screen.submit();  // controller still loading: nothing happens
+        QCOMPARE(screen.errorText(), QString());
+        QVERIFY(!f.container->read(pinUnlockProvider));
+    }
+
+    void routes_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<int>("argument");  // 0 none, 1 channel, 2 source, 3 text, 4 wrong type
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("page");
+        QTest::addRow("pair with a code") << "/pair?code=x" << 0 << "/" << "HubScreen";
+        QTest::addRow("quad without argument") << "/quad" << 0 << "/quad" << "QuadViewScreen";
+        QTest::addRow("person without argument") << "/person" << 0 << "/person" << "PersonScreen";
+        QTest::addRow("play with a channel") << "/play" << 1 << "/play" << "PlayerScreen";
+        QTest::addRow("play without channel") << "/play" << 0 << "/play" << "Page not found";
+        QTest::addRow("play with a wrong type") << "/play" << 4 << "/play" << "Page not found";
+        QTest::addRow("epg with a source") << "/epg" << 2 << "/epg" << "EpgScreen";
+        QTest::addRow("search with a channel") << "/search" << 1 << "/search" << "Page not found";
+        QTest::addRow("unknown path") << "/nope" << 0 << "/nope" << "Page not found";
+        QTest::addRow("two-segment route") << "/providers/manage" << 0 << "/providers/manage" << "ManageProvidersScreen";
+    }
+
+    void routes()
+    {
+        QFETCH(QString, location);
+        QFETCH(int, argument);
+        QFETCH(QString, path);
+        QFETCH(QString, page);
+        Fixture f;
+        VelmoraApp app(*f.container);
+        QVERIFY(waitUntil([&] { return app.router() != nullptr; }));
+        std::any arg;
+        if (argument == 1)
+            arg = Channel{"s:1", "s", "One", "http://x", {}, {}, {}, {}, false, 0, {}};
+        else if (argument == 2)
+            arg = std::make_shared<const IptvProvider>();
+        else if (argument == 3)
+            arg = QStringLiteral("Ann");
+        else if (argument == 4)
+            arg = 42;
+        app.router()->push(location, arg);
+        QCOMPARE(app.router()->currentPath(), path);
+        QVERIFY(waitUntil([&] { return pageName(app.router()->currentPage()) == page; }));
+    }
+
+    void everyRouteIsInTheTable()
+    {
+        Fixture f;
+        const auto table = makeRouteTable(*f.container);
+        QCOMPARE(table.size(), size_t(29));
+        QStringList paths;
+        for (const Route &r : table)
+            paths << r.path;
+        QCOMPARE(paths.first(), QStringLiteral("/"));
+        QCOMPARE(paths.last(), QStringLiteral("/pair"));
+        QCOMPARE(paths.indexOf("/channel-overrides"), 24);
+    }
+
+    void themeModes()
+    {
+        Fixture f;
+        for (const char *stored : {"Dark", "blue"}) {
+            f.prefs->setString("theme_mode.v1", stored);
+            f.container->invalidate(themeModeProvider);
+            QCOMPARE(runTask(f.container->readAsync(themeModeProvider)).value(), ThemeMode::System);
+        }
+        QVERIFY(runTask(f.container->notifier(themeModeProvider)->set(ThemeMode::Light)).ok());
+        QCOMPARE(*f.prefs->getString("theme_mode.v1"), QStringLiteral("light"));
+        QCOMPARE(runTask(f.container->readAsync(isTvModeProvider)).value(), false);
+    }
+
+    void closingTwiceDisposesOnceAndDestroysOnceAfterTheWait()
+    {
+        auto player = TrackedPlayers::create(TrackedPlayerProfile::liveTv);
+        QCOMPARE(TrackedPlayers::trackedCount(), 1);
+        QPointer<MainWindow> window = new MainWindow;
+        window->show();
+        QSignalSpy started(window.data(), &MainWindow::closeSequenceStarted);
+        QElapsedTimer timer;
+        timer.start();
+        window->close();
+        QTest::qWait(100);
+        window->close();
+        QCOMPARE(started.size(), 1);
+        QVERIFY(window);
+        QTest::qWait(900);
+        QVERIFY(window);  // not before the 1200 ms wait
+        QCOMPARE(TrackedPlayers::trackedCount(), 0);
+        QVERIFY(waitUntil([&] { return window.isNull(); }, 3s));
+        QVERIFY2(timer.elapsed() >= 1150, qPrintable(QString::number(timer.elapsed())));
+    }
+};
+
+QTEST_MAIN(TestAppShell)
+#include "tst_app_shell.moc"
