@@ -1,0 +1,13 @@
+#pragma once
+
+#include "data/guide/epg_index.h"
+
+#include <QByteArrayView>
+
+namespace velmora {
+
+// Reads an XMLTV feed into the guide index. Pure (no shared state), so it may run on any thread.
+// A feed that is not well-formed XML, or any other reader failure, gives the empty index, never a part.
+[[nodiscard]] EpgIndex parseXmltv(QByteArrayView feed);
+
+}  // namespace velmora
