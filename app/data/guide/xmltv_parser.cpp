@@ -26,8 +26,9 @@ namespace {
 
 // Legitimate feeds expand almost nothing; a higher ratio is an entity bomb.
 constexpr float kMaxEntityAmplification = 4.0f;
-// XML_Parse takes an int length.
-constexpr qsizetype kParseChunk = qsizetype(1) << 30;
+// expat copies what it is given into a buffer of its own, so the feed goes in slices: a whole feed at
+// once would be held twice.
+constexpr qsizetype kParseChunk = qsizetype(1) << 16;
 constexpr qsizetype kMaxArena = std::numeric_limits<quint32>::max();
 
 // --- White space and times
