@@ -161,16 +161,8 @@ bool bareExpatPass(const QByteArray &feed)
     return ok;
 }
 
-template <typename Work>
-double medianMs(int runs, Work &&work)
+double median(std::vector<double> times)
 {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
@@ -208,13 +200,23 @@ int main(int argc, char **argv)
     const double peakMb = statusMb("VmHWM:");
     const double indexMb = double(index.memoryBytes()) / (1024.0 * 1024.0);
 
-    // Speed: the previous index is dropped outside the timed part.
-    const double parseMs = medianMs(runs, [&] {
-        index = EpgIndex();
-        index = parseXmltv(feed);
-    });
+    // Speed: parse and bare pass alternate so both see the same machine; the previous index is dropped
+    // outside the timed part.
+    std::vector<double> parseTimes;
+    std::vector<double> bareTimes;
     bool wellFormed = true;
-    const double bareMs = medianMs(runs, [&] { wellFormed = bareExpatPass(feed) && wellFormed; });
+    for (int i = 0; i < runs; ++i) {
+        index = EpgIndex();
+        QElapsedTimer timer;
+        timer.start();
+        index = parseXmltv(feed);
+        parseTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
+        timer.start();
+        wellFormed = bareExpatPass(feed) && wellFormed;
+        bareTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    const double parseMs = median(parseTimes);
+    const double bareMs = median(bareTimes);
 
     std::printf("input bytes: %lld\n", static_cast<long long>(feed.size()));
     std::printf("programmes: %lld\n", static_cast<long long>(index.programmeCount()));

@@ -121,7 +121,7 @@ private Q_SLOTS:
         const EpgIndex index = parseXmltv(
             feed(programme("c", "20250305080000", "20250305090000", "<title>t</title><desc>" + desc + "</desc>")));
         QVERIFY(index.memoryBytes() >= 5000);
-        QVERIFY(index.memoryBytes() < 5000 + 4096);
+        QVERIFY(index.memoryBytes() < 5000 + 16384);  // text is held in whole pages
         QCOMPARE(index.programmeCount(), 1);
     }
 };

@@ -264,6 +264,17 @@ private Q_SLOTS:
         QCOMPARE(only(declared).title, u"ab");
     }
 
+    void entityTextLongerThanTheFeed()
+    {
+        // The text outgrows the room reserved for it from the feed's size.
+        const QByteArray bytes = "<?xml version=\"1.0\"?><!DOCTYPE tv [<!ENTITY k \"" + QByteArray(1000, 'k')
+            + "\">]><tv><programme channel=\"c\" start=\"1\" stop=\"1\"><title>"
+            + QByteArray("&k;").repeated(20) + "</title><desc>&k;</desc></programme></tv>";
+        const EpgProgramme p = only(parseXmltv(bytes));
+        QCOMPARE(p.title, QString(20'000, u'k'));
+        QCOMPARE(p.desc, std::optional<QString>(QString(1000, u'k')));
+    }
+
     void deepNesting()
     {
         const int depth = 200'000;

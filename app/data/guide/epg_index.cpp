@@ -38,13 +38,15 @@ bool startsBefore(const EpgRow &a, const EpgRow &b)
 
 }  // namespace
 
-EpgIndexData finishEpgIndexData(QByteArray text, std::vector<EpgRow> rows, std::vector<QString> channelIds)
+EpgIndexData finishEpgIndexData(EpgTextArena text, std::vector<EpgRow> rows, std::vector<QString> channelIds)
 {
     EpgIndexData data;
-    text.squeeze();
+    text.shrinkToFit();
     data.text = std::move(text);
 
-    // A counting sort by channel keeps feed order within each channel, then each group is sorted by start.
+    // Feeds mostly list one channel's programmes together, and channels are numbered as they first
+    // appear, so the rows are usually grouped already. Otherwise a counting sort by channel groups them
+    // and keeps feed order within each channel.
     data.channels.resize(channelIds.size());
     for (const EpgRow &row : rows)
         ++data.channels[row.channel].end;
@@ -54,12 +56,20 @@ EpgIndexData finishEpgIndexData(QByteArray text, std::vector<EpgRow> rows, std::
         range.id = std::move(channelIds[c]);
         range.begin = next;
         next += range.end;
-        range.end = range.begin;
+        range.end = range.begin + range.end;  // the count becomes the end
     }
-    data.rows.resize(rows.size());
-    for (const EpgRow &row : rows)
-        data.rows[data.channels[row.channel].end++] = row;
-    std::vector<EpgRow>().swap(rows);
+    const bool grouped = std::is_sorted(rows.begin(), rows.end(),
+                                        [](const EpgRow &a, const EpgRow &b) { return a.channel < b.channel; });
+    if (grouped) {
+        data.rows = std::move(rows);
+    } else {
+        for (EpgChannelRange &range : data.channels)
+            range.end = range.begin;
+        data.rows.resize(rows.size());
+        for (const EpgRow &row : rows)
+            data.rows[data.channels[row.channel].end++] = row;
+        std::vector<EpgRow>().swap(rows);
+    }
 
     data.channelById.reserve(qsizetype(data.channels.size()));
     for (std::size_t c = 0; c < data.channels.size(); ++c) {
@@ -211,7 +221,8 @@ qsizetype EpgIndex::programmeCount() const
 qsizetype EpgIndex::memoryBytes() const
 {
     qsizetype bytes = sizeof(EpgIndexData) + m_data->text.capacity();
-    bytes += qsizetype(m_data->rows.capacity() * sizeof(EpgRow));
+    // Reserved but unwritten capacity is never resident, so rows count by size.
+    bytes += qsizetype(m_data->rows.size() * sizeof(EpgRow));
     bytes += qsizetype(m_data->channels.capacity() * sizeof(EpgChannelRange));
     for (const EpgChannelRange &range : m_data->channels)
         bytes += 16 + range.id.capacity() * qsizetype(sizeof(QChar));  // the hash key shares this text

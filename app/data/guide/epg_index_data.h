@@ -4,7 +4,8 @@
 // UTF-8 arena; a programme row holds offsets into it, so a guide of millions of programmes costs little
 // more than the text itself.
 
-#include <QByteArray>
+#include "data/guide/epg_text_arena.h"
+
 #include <QHash>
 #include <QString>
 
@@ -41,7 +42,7 @@ struct EpgChannelRange
 
 struct EpgIndexData
 {
-    QByteArray text;
+    EpgTextArena text;
     std::vector<EpgRow> rows;               // grouped by channel, each group sorted by start
     std::vector<EpgChannelRange> channels;  // in order of first appearance
     QHash<QString, quint32> channelById;
@@ -49,7 +50,7 @@ struct EpgIndexData
 
 // Finishes a parse: `rows` in document order with their channel set, `channelIds` in order of first
 // appearance. Groups and sorts the rows per channel and gives back the finished storage.
-[[nodiscard]] EpgIndexData finishEpgIndexData(QByteArray text, std::vector<EpgRow> rows,
+[[nodiscard]] EpgIndexData finishEpgIndexData(EpgTextArena text, std::vector<EpgRow> rows,
                                               std::vector<QString> channelIds);
 
 }  // namespace velmora

@@ -195,10 +195,10 @@ class Reader
 {
 public:
     explicit Reader(qsizetype feedSize)
+        : m_text(feedSize + 4096)  // text is at most the feed's size unless entities expand it
     {
-        // Untouched capacity costs no memory; text is at most the feed's size unless entities expand it.
-        m_text.reserve(feedSize);
-        m_rows.reserve(std::size_t(feedSize / 512));
+        // Capacity that is never written costs no memory.
+        m_rows.reserve(std::size_t(feedSize / 200));  // real feeds hold a programme per 250 bytes or more
     }
 
     bool read(QByteArrayView feed)
@@ -426,7 +426,7 @@ private:
     std::vector<OpenProgramme> m_open;
     std::vector<Capture> m_captures;
 
-    QByteArray m_text;
+    EpgTextArena m_text;
     std::vector<EpgRow> m_rows;
     QHash<QByteArray, quint32> m_channelByKey;
     std::vector<QByteArray> m_channelKeys;
