@@ -309,6 +309,20 @@ private Q_SLOTS:
         }
     }
 
+    void parsesOnWorkers()
+    {
+        const QByteArray bytes = readFixture("epgshare01-content.xml");
+        const EpgIndex here = parseXmltv(bytes);
+        QFuture<EpgIndex> first = parseXmltvInBackground(bytes);
+        QFuture<EpgIndex> second = parseXmltvInBackground(readFixture("iptvx-one-content.xml"));
+        const EpgIndex there = first.result();
+        QCOMPARE(there.byChannel().keys(), here.byChannel().keys());
+        QCOMPARE(there.programmeCount(), here.programmeCount());
+        const QString id = here.byChannel().keyAt(0);
+        QCOMPARE(there.byChannel().value(id).at(0), here.byChannel().value(id).at(0));
+        QVERIFY(!second.result().isEmpty());
+    }
+
     void realProviderFeed()
     {
         // A remote DTD in the DOCTYPE, Cyrillic text and desc before title.

@@ -6,9 +6,9 @@
 
 namespace velmora {
 
-// The guide's text in one growable block. On Linux the block is mapped with huge pages: a big feed writes
+// The guide's text in one growable block. On Linux a big block is mapped with huge pages: a big feed writes
 // tens of megabytes of fresh memory, and taking that one 4 KiB page fault at a time cost more than the
-// rest of the parse.
+// rest of the parse. Small blocks come from the heap, where a mapping would cost more than it saves.
 class EpgTextArena
 {
 public:
@@ -43,6 +43,7 @@ private:
     char *m_data = nullptr;
     qsizetype m_size = 0;
     qsizetype m_capacity = 0;
+    bool m_mapped = false;
 };
 
 }  // namespace velmora
