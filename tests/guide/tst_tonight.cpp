@@ -1,0 +1,114 @@
+#include "data/guide/tonight.h"
+#include "data/guide/xmltv_parser.h"
+
+#include "guide_test_support.h"
+
+#include <QTest>
+
+using namespace velmora;
+using velmora::test::feed;
+
+namespace {
+
+const QDateTime kNow(QDate(2025, 3, 5), QTime(18, 0), Qt::UTC);
+
+QByteArray stamp(qint64 secondsFromNow)
+{
+    return kNow.addSecs(secondsFromNow).toString(u"yyyyMMddhhmmss").toLatin1() + " +0000";
+}
+
+QByteArray show(const QByteArray &channel, qint64 startFromNow, const QByteArray &title,
+                const QByteArray &rating = {})
+{
+    const QByteArray ratingElement = rating.isEmpty() ? QByteArray() : "<rating><value>" + rating + "</value></rating>";
+    return "<programme start=\"" + stamp(startFromNow) + "\" stop=\"" + stamp(startFromNow + 1800) + "\" channel=\""
+        + channel + "\"><title>" + title + "</title>" + ratingElement + "</programme>\n";
+}
+
+// Ratings are ages here; the real rule lives with the profiles.
+bool ageAllowed(const QString &rating, const QString &maxRating)
+{
+    return rating.toInt() <= maxRating.toInt();
+}
+
+QStringList titles(const QList<TonightPick> &picks)
+{
+    QStringList out;
+    for (const TonightPick &p : picks)
+        out.append(p.programme.title);
+    return out;
+}
+
+}  // namespace
+
+class TestTonight : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void boundsAreExclusive()
+    {
+        const TonightSource source{parseXmltv(feed(show("a", 0, "at now") + show("a", 1, "just after")
+                                                   + show("a", 4 * 3600 - 1, "just before four hours")
+                                                   + show("a", 4 * 3600, "at four hours") + show("a", -600, "on now"))),
+                                   {QStringLiteral("a")}};
+        QCOMPARE(titles(pickTonight({source}, kNow, std::nullopt, ageAllowed)),
+                 (QStringList{"just after", "just before four hours"}));
+    }
+
+    void ratingLimit_data()
+    {
+        QTest::addColumn<std::optional<QString>>("maxRating");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addRow("limit keeps unrated and allowed") << std::optional<QString>("12")
+                                                         << QStringList{"unrated", "twelve"};
+        QTest::addRow("no limit") << std::optional<QString>() << QStringList{"unrated", "twelve", "eighteen"};
+        QTest::addRow("empty limit is none") << std::optional<QString>("") << QStringList{"unrated", "twelve", "eighteen"};
+    }
+    void ratingLimit()
+    {
+        QFETCH(std::optional<QString>, maxRating);
+        const TonightSource source{parseXmltv(feed(show("a", 60, "unrated") + show("a", 120, "twelve", "12")
+                                                   + show("a", 180, "eighteen", "18"))),
+                                   {QStringLiteral("a")}};
+        QTEST(titles(pickTonight({source}, kNow, maxRating, ageAllowed)), "expected");
+    }
+
+    void atMostFortyEarliestFirst()
+    {
+        QByteArray body;
+        for (int i = 50; i > 0; --i)
+            body += show("a", i * 60, "t" + QByteArray::number(i));
+        const QList<TonightPick> picks = pickTonight({{parseXmltv(feed(body)), {QStringLiteral("a")}}}, kNow,
+                                                     std::nullopt, ageAllowed);
+        QCOMPARE(picks.size(), 40);
+        QCOMPARE(picks.first().programme.title, u"t1");
+        QCOMPARE(picks.last().programme.title, u"t40");
+    }
+
+    void sourcesWithEqualGuideIdsStayApart()
+    {
+        // Channel lists: the first source maps "news" twice (the later wins), the second once; channels
+        // without a guide id and guide channels without a channel give nothing.
+        const TonightSource first{parseXmltv(feed(show("news", 60, "first news") + show("orphan", 30, "orphan"))),
+                                  {QStringLiteral("news"), std::nullopt, QStringLiteral("news")}};
+        const TonightSource second{parseXmltv(feed(show("news", 30, "second news"))),
+                                   {std::nullopt, QStringLiteral("news")}};
+        const QList<TonightPick> picks = pickTonight({first, second}, kNow, std::nullopt, ageAllowed);
+        QCOMPARE(titles(picks), (QStringList{"second news", "first news"}));
+        QCOMPARE(picks[0].source, 1);
+        QCOMPARE(picks[0].channel, 1);
+        QCOMPARE(picks[1].source, 0);
+        QCOMPARE(picks[1].channel, 2);
+    }
+
+    void guideIdsMatchExactly()
+    {
+        const TonightSource source{parseXmltv(feed(show("News ", 60, "x"))),
+                                   {QStringLiteral("News"), QStringLiteral("news ")}};
+        QVERIFY(pickTonight({source}, kNow, std::nullopt, ageAllowed).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTonight)
+#include "tst_tonight.moc"
