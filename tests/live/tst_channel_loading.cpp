@@ -167,10 +167,10 @@ private Q_SLOTS:
         QCOMPARE(channels[0].url, m_server.url("/live/user/hunter2/101.ts"));
         QCOMPARE(channels[0].group, std::optional<QString>("News"));
         QVERIFY(channels[0].catchup);
-        QCOMPARE(channels[0].logo, std::nullopt);
+        QVERIFY(!channels[0].logo);
         QCOMPARE(channels[0].epgChannelId, std::optional<QString>("epg.One"));
         QCOMPARE(channels[1].group, std::optional<QString>("Unsorted"));  // no id: the empty id's name
-        QCOMPARE(channels[2].group, std::nullopt);
+        QVERIFY(!channels[2].group);
         QCOMPARE(m_server.requests().size(), 2);
         QCOMPARE(m_server.requests()[0].queryValue("action"), QStringLiteral("get_live_categories"));
 
@@ -227,7 +227,7 @@ private Q_SLOTS:
         QCOMPARE(channels[0].logo, std::optional<QString>("http://logo/1.png"));
         QCOMPARE(channels[0].group, std::optional<QString>("UK | News"));
         QCOMPARE(channels[0].epgChannelId, std::optional<QString>("bbc1"));
-        QCOMPARE(channels[0].streamId, std::nullopt);
+        QVERIFY(!channels[0].streamId);
         QVERIFY(!channels[0].catchup);
     }
 
