@@ -1,0 +1,2 @@
+velmora_add_test(tst_fake_account_server SOURCES tst_fake_account_server.cpp)
+velmora_add_test(tst_record_api_helpers SOURCES tst_record_api_helpers.cpp)
