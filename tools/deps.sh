@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
   qt6-httpserver-dev libqt6sql6-sqlite qcoro-qt6-dev qtkeychain-qt6-dev
-  libmpv-dev libqrencode-dev libexpat1-dev
+  libmpv-dev libqrencode-dev libexpat1-dev libsimdjson-dev
   xvfb xauth x11-utils ffmpeg fonts-dejavu-core
   dbus-daemon gnome-keyring libsecret-1-0
   clang libclang-rt-14-dev

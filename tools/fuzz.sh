@@ -9,7 +9,7 @@ seconds=${FUZZ_SECONDS:-20}
 cmake --build build-fuzz
 status=0
 for target in build-fuzz/fuzz/fuzz_*; do
-  [ -x "$target" ] || continue
+  [ -f "$target" ] && [ -x "$target" ] || continue
   name=$(basename "$target")
   work=$(mktemp -d)
   seeds=()

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -214,6 +215,41 @@ private Q_SLOTS:
         QVERIFY2(error->message().contains("Connection refused"), qPrintable(error->message()));
         QVERIFY2(!error->message().contains("s3cret") && !error->message().contains("alice"),
                  qPrintable(error->message()));
+    }
+
+    // A server that answers a TLS client in plain text: the handshake fails.
+    void tlsFailureNamesTheHandshake()
+    {
+        if (!QSslSocket::supportsSsl())
+            QSKIP("no TLS backend");
+        QTcpServer plain;
+        QVERIFY(plain.listen(QHostAddress::LocalHost, 0));
+        connect(&plain, &QTcpServer::newConnection, &plain, [&plain] {
+            while (QTcpSocket *socket = plain.nextPendingConnection())
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    socket->readAll();
+                    socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+                });
+        });
+        HttpClient client({.connectTimeout = 5s, .receiveTimeout = 5s});
+        auto r = runTask(client.get(QStringLiteral("https://127.0.0.1:%1/").arg(plain.serverPort())), 10s);
+        const auto error = r.errorAs<HttpException>();
+        QVERIFY2(error, qPrintable(r.message()));
+        QVERIFY2(error->failure() == HttpFailure::Tls, qPrintable(error->message()));
+        QCOMPARE(error->status(), 0);
+        QVERIFY2(error->message().contains("handshake") && error->message().contains("certificate"),
+                 qPrintable(error->message()));
+    }
+
+    void silentServerAfterABodyTimesOut()
+    {
+        FakeServer server;
+        server.on("POST", "/hang", FakeReply::hang());
+        HttpClient client({.connectTimeout = 2s, .sendTimeout = 2s, .receiveTimeout = 300ms});
+        auto r = runTask(client.post(server.url("/hang"), HttpBody::json(QJsonObject{{"a", 1}})), 10s);
+        const auto error = r.errorAs<HttpException>();
+        QVERIFY2(error, qPrintable(r.message()));
+        QVERIFY2(error->message().startsWith("Receive timeout"), qPrintable(error->message()));
     }
 
     // A listener that never accepts, with its queue full: the connect itself never completes, which

@@ -39,6 +39,9 @@ private Q_SLOTS:
         QTest::addRow("value up to the blank") << "(http://h/a?token=x)y) next" << "(http://h/a?token=*** next";
         QTest::addRow("no URL") << "Failed host lookup: nothing here" << "Failed host lookup: nothing here";
         QTest::addRow("other query values stay") << "http://h/a?user=x&passwordless=1" << "http://h/a?user=x&passwordless=1";
+        QTest::addRow("xtream path cut after the password") << "GET http://h/live/alice/s3cret failed"
+                                                            << "GET http://h/live/***/***" " failed";
+        QTest::addRow("@ in a query is no user info") << "http://h/a?mail=x@y.z" << "http://h/a?mail=x@y.z";
         QTest::addRow("live path without a stream") << "http://h/live/" << "http://h/live/";
     }
 

@@ -11,7 +11,7 @@ const QString kHidden = QStringLiteral("***");
 // Xtream stream paths: /live/<user>/<pass>/..., and the same for movie, series and timeshift.
 const QRegularExpression &xtreamPath()
 {
-    static const QRegularExpression re(QStringLiteral(R"((/(?:live|movie|series|timeshift)/)[^/\s?#"']+/[^/\s?#"']+(?=/))"),
+    static const QRegularExpression re(QStringLiteral(R"((/(?:live|movie|series|timeshift)/)[^/\s?#"']+/[^/\s?#"']+(?=[/?#\s"']|$))"),
                                        QRegularExpression::CaseInsensitiveOption);
     return re;
 }
@@ -26,7 +26,7 @@ const QRegularExpression &credentialQuery()
 
 const QRegularExpression &userInfo()
 {
-    static const QRegularExpression re(QStringLiteral(R"(([a-z][a-z0-9+.-]*://)[^/@\s"']+@)"),
+    static const QRegularExpression re(QStringLiteral(R"(([a-z][a-z0-9+.-]*://)[^/?#@\s"']+@)"),
                                        QRegularExpression::CaseInsensitiveOption);
     return re;
 }

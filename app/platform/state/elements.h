@@ -250,11 +250,13 @@ private:
 // Base of a synchronous notifier: derive, define `State build(Ref)` (or `State build(Ref, Arg)` for a
 // family) and operations that call setState.
 template<typename S>
-class Notifier
+class Notifier : public std::enable_shared_from_this<Notifier<S>>
 {
 public:
     using State = S;
     virtual ~Notifier() = default;
+    // Asynchronous operations hold this across their awaits.
+    [[nodiscard]] std::shared_ptr<Notifier> keepAlive() { return this->shared_from_this(); }
 
     // The current state; a ProgrammingError before the first build.
     [[nodiscard]] S state() const

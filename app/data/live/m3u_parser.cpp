@@ -1,0 +1,175 @@
+#include "data/live/m3u_parser.h"
+
+#include "data/live/utf8_trim.h"
+
+#include <array>
+#include <cstring>
+
+namespace velmora {
+
+namespace {
+
+// The attribute pattern is ([\w-]+)="([^"]*)" with an ASCII \w, matched left to right without overlap. It is
+// scanned by hand: a regular expression match object per attribute costs more than the whole rest of the
+// parse on a big playlist. The scan works on UTF-8 bytes, which gives the same matches as on the decoded text
+// because every byte of a multi-byte character lies outside [\w-], '=' and '"'.
+constexpr std::array<bool, 256> makeNameCharTable()
+{
+    std::array<bool, 256> table{};
+    for (int c = '0'; c <= '9'; ++c)
+        table[std::size_t(c)] = true;
+    for (int c = 'a'; c <= 'z'; ++c)
+        table[std::size_t(c)] = true;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        table[std::size_t(c)] = true;
+    table['_'] = true;
+    table['-'] = true;
+    return table;
+}
+constexpr std::array<bool, 256> kNameChar = makeNameCharTable();
+
+bool isNameChar(char c)
+{
+    return kNameChar[static_cast<unsigned char>(c)];
+}
+
+bool equalsLowerAscii(QByteArrayView key, QByteArrayView lowerName)
+{
+    if (key.size() != lowerName.size())
+        return false;
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        char c = key[i];
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        if (c != lowerName[i])
+            return false;
+    }
+    return true;
+}
+
+struct Attributes
+{
+    // data() == nullptr means the attribute is missing; an empty view with a pointer is an empty value.
+    QByteArrayView tvgId;
+    QByteArrayView tvgLogo;
+    QByteArrayView groupTitle;
+    QByteArrayView tvgName;
+};
+
+void readAttributes(QByteArrayView line, Attributes &attributes)
+{
+    const char *const begin = line.data();
+    const char *const end = begin + line.size();
+    // Once no '"' follows some position, no match can start at or after it: this keeps a line full of
+    // unclosed values linear.
+    const char *noQuoteFrom = end;
+    const char *p = begin;
+    while (p < end) {
+        if (!isNameChar(*p)) {
+            ++p;
+            continue;
+        }
+        const char *nameEnd = p;
+        while (nameEnd < end && isNameChar(*nameEnd))
+            ++nameEnd;
+        // A shorter name starting later in the same run would end at the same place, so a miss skips the run.
+        if (end - nameEnd < 2 || nameEnd[0] != '=' || nameEnd[1] != '"') {
+            p = nameEnd;
+            continue;
+        }
+        const char *valueBegin = nameEnd + 2;
+        const char *close = nullptr;
+        if (valueBegin < noQuoteFrom) {
+            close = static_cast<const char *>(std::memchr(valueBegin, '"', std::size_t(end - valueBegin)));
+            if (!close)
+                noQuoteFrom = valueBegin;
+        }
+        if (!close) {
+            p = nameEnd;
+            continue;
+        }
+        const QByteArrayView key(p, nameEnd - p);
+        const QByteArrayView value(valueBegin, close - valueBegin);
+        if (equalsLowerAscii(key, "tvg-id"))
+            attributes.tvgId = value;
+        else if (equalsLowerAscii(key, "tvg-logo"))
+            attributes.tvgLogo = value;
+        else if (equalsLowerAscii(key, "group-title"))
+            attributes.groupTitle = value;
+        else if (equalsLowerAscii(key, "tvg-name"))
+            attributes.tvgName = value;
+        p = close + 1;
+    }
+}
+
+std::optional<QString> optionalText(QByteArrayView value)
+{
+    if (!value.data())
+        return std::nullopt;
+    return QString::fromUtf8(value);
+}
+
+}  // namespace
+
+M3uChannel M3uParser::buildChannel(QByteArrayView entryLine, QByteArrayView urlLine)
+{
+    QByteArrayView displayName;
+    const qsizetype lastComma = entryLine.lastIndexOf(',');
+    if (lastComma >= 0)
+        displayName = trimUtf8(entryLine.sliced(lastComma + 1));
+
+    Attributes attributes;
+    readAttributes(entryLine, attributes);
+
+    M3uChannel channel;
+    if (!displayName.isEmpty())
+        channel.name = QString::fromUtf8(displayName);
+    else if (attributes.tvgName.data())
+        channel.name = QString::fromUtf8(attributes.tvgName);
+    else
+        channel.name = QStringLiteral("Unknown");
+    channel.url = QString::fromUtf8(urlLine);
+    channel.tvgId = optionalText(attributes.tvgId);
+    channel.tvgLogo = optionalText(attributes.tvgLogo);
+    channel.groupTitle = optionalText(attributes.groupTitle);
+    return channel;
+}
+
+QList<M3uChannel> M3uParser::parse(QByteArrayView utf8)
+{
+    QList<M3uChannel> channels;
+    const char *p = utf8.data();
+    const char *const end = p + utf8.size();
+    QByteArrayView pendingEntry;
+    bool entryPending = false;
+    while (p < end) {
+        // Lines end at a line feed only; a carriage return before it goes with the trimming below.
+        const char *lineEnd = static_cast<const char *>(std::memchr(p, '\n', std::size_t(end - p)));
+        if (!lineEnd)
+            lineEnd = end;
+        const QByteArrayView line = trimUtf8(QByteArrayView(p, lineEnd - p));
+        p = lineEnd + 1;
+
+        if (line.isEmpty() || line.startsWith("#EXTM3U"))
+            continue;
+        if (line.startsWith("#EXTINF")) {
+            pendingEntry = line;
+            entryPending = true;
+            continue;
+        }
+        if (line.startsWith('#'))
+            continue;
+        if (entryPending)
+            channels.append(buildChannel(pendingEntry, line));
+        entryPending = false;
+    }
+    return channels;
+}
+
+QList<M3uChannel> M3uParser::parse(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return parse(QByteArrayView(utf8));
+}
+
+}  // namespace velmora

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <utility>
+
+namespace velmora {
+
+// One Xtream Codes account and the builders of every URL of it. Stream and guide paths take the user name and
+// password unchanged, as the servers expect; only the query values of the player API and the guide are
+// percent-encoded.
+class XtreamCredentials
+{
+public:
+    XtreamCredentials(QString server, QString username, QString password);
+
+    [[nodiscard]] const QString &server() const { return m_server; }
+    [[nodiscard]] const QString &username() const { return m_username; }
+    [[nodiscard]] const QString &password() const { return m_password; }
+
+    [[nodiscard]] QString liveStreamUrl(qint64 streamId) const;
+    [[nodiscard]] QString vodStreamUrl(qint64 streamId, const QString &extension) const;
+    [[nodiscard]] QString seriesStreamUrl(qint64 episodeId, const QString &extension) const;
+    // The start is written from its own calendar fields, so a local time gives a local URL.
+    [[nodiscard]] QString timeshiftUrl(int durationMinutes, const QDateTime &start, qint64 streamId) const;
+    [[nodiscard]] QString xmltvUrl() const;
+
+    // <base>/player_api.php?username=..&password=..[&action=..][&<extra>..], in this order.
+    [[nodiscard]] QUrl playerApiUrl(const QString &action = {},
+                                    const QList<std::pair<QString, QString>> &extra = {}) const;
+
+private:
+    [[nodiscard]] QString streamPath(QLatin1String kind) const;
+
+    QString m_server;
+    QString m_username;
+    QString m_password;
+    QString m_base;  // the server without one trailing "/"
+};
+
+}  // namespace velmora

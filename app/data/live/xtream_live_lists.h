@@ -1,0 +1,30 @@
+#pragma once
+
+#include "data/channel.h"
+#include "data/live/xtream_credentials.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+namespace velmora::xtream {
+
+// Live line-ups run to tens of thousands of streams, so these two replies are read straight from the body
+// into the records, without an intermediate JSON tree. Malformed JSON text throws Exception; a well-formed
+// reply of the wrong shape (not a list, an entry that is not an object, a "stream_id" that is not a number,
+// a "tv_archive" or "tv_archive_duration" that is neither a number nor missing) throws ProgrammingError.
+// The body is taken by value so a moved-in reply can be padded in place for the parser.
+
+// Category id (text form of "category_id") to name (text form of "category_name"); a repeated id keeps the
+// last name.
+using CategoryNames = QHash<QString, QString>;
+
+[[nodiscard]] CategoryNames categoryNamesFromReply(QByteArray body);
+
+// One channel per stream entry, in reply order, with ids "<provider id>:<stream id>".
+[[nodiscard]] QList<Channel> liveChannelsFromReply(QByteArray body, const CategoryNames &categoryNames,
+                                                   const QString &providerId,
+                                                   const XtreamCredentials &credentials);
+
+}  // namespace velmora::xtream

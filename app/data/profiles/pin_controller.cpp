@@ -1,0 +1,142 @@
+#include "data/profiles/pin_controller.h"
+
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+namespace velmora {
+
+namespace {
+
+constexpr int kIterations = 60000;
+constexpr int kSaltBytes = 16;
+constexpr int kHashBytes = 32;
+
+QByteArray derive(const QString &pin, const QByteArray &salt, int iterations)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, pin.toUtf8(), salt, iterations, kHashBytes);
+}
+
+bool sameBytes(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+bool isLegacyDigest(const QString &stored)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
+    return hex.match(stored).hasMatch();
+}
+
+}  // namespace
+
+PinLock::PinLock(std::shared_ptr<PrefStore> prefs, QString key)
+    : m_prefs(std::move(prefs))
+    , m_key(std::move(key))
+{
+}
+
+bool PinLock::isSet() const
+{
+    return !m_prefs->getString(m_key).value_or(QString()).isEmpty();
+}
+
+QCoro::Task<> PinLock::set(QString pin)
+{
+    m_prefs->setString(m_key, pin.isEmpty() ? QString() : hashPin(pin));
+    co_return;
+}
+
+bool PinLock::verify(const QString &pin)
+{
+    const QString stored = m_prefs->getString(m_key).value_or(QString());
+    if (stored.isEmpty() || !matches(pin, stored))
+        return false;
+    if (isLegacyDigest(stored))
+        m_prefs->setString(m_key, hashPin(pin));
+    return true;
+}
+
+QCoro::Task<> PinLock::clear()
+{
+    m_prefs->remove(m_key);
+    co_return;
+}
+
+QString PinLock::hashPin(const QString &pin)
+{
+    QByteArray salt(kSaltBytes, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(salt.data()),
+                                         reinterpret_cast<quint32 *>(salt.data() + salt.size()));
+    return QStringLiteral("pbkdf2$%1$%2$%3")
+        .arg(kIterations)
+        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(derive(pin, salt, kIterations).toBase64()));
+}
+
+bool PinLock::matches(const QString &pin, const QString &stored)
+{
+    if (isLegacyDigest(stored))
+        return sameBytes(QCryptographicHash::hash(pin.toUtf8(), QCryptographicHash::Sha256).toHex(), stored.toLatin1());
+    const QStringList parts = stored.split(QLatin1Char('$'));
+    if (parts.size() != 4 || parts[0] != QLatin1String("pbkdf2"))
+        return false;
+    bool ok = false;
+    const int iterations = parts[1].toInt(&ok);
+    if (!ok || iterations <= 0 || iterations > 10'000'000)
+        return false;
+    const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
+    const QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
+    return !expected.isEmpty() && sameBytes(derive(pin, salt, iterations), expected);
+}
+
+namespace {
+
+QString normaliseRating(const QString &text)
+{
+    QString t = text.trimmed().toUpper();
+    t.remove(QLatin1Char(' '));
+    QString out;
+    out.reserve(t.size() + 2);
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        out.append(t[i]);
+        if (t[i] == QLatin1Char('V') && i > 0 && t[i - 1] == QLatin1Char('T')
+            && (i + 1 >= t.size() || t[i + 1] != QLatin1Char('-')))
+            out.append(QLatin1Char('-'));
+    }
+    return out;
+}
+
+qsizetype ladderIndex(const QStringList &ladder, const QString &normalised)
+{
+    for (qsizetype i = 0; i < ladder.size(); ++i)
+        if (normaliseRating(ladder[i]) == normalised)
+            return i;
+    return -1;
+}
+
+}  // namespace
+
+bool isRatingAllowed(const std::optional<QString> &rating, const std::optional<QString> &maximum)
+{
+    if (!maximum || maximum->trimmed().isEmpty() || !rating || rating->trimmed().isEmpty())
+        return true;
+    static const QStringList film{QStringLiteral("G"), QStringLiteral("PG"), QStringLiteral("PG-13"),
+                                  QStringLiteral("R"), QStringLiteral("NC-17")};
+    static const QStringList tv{QStringLiteral("TV-Y"), QStringLiteral("TV-Y7"), QStringLiteral("TV-G"),
+                                QStringLiteral("TV-PG"), QStringLiteral("TV-14"), QStringLiteral("TV-MA")};
+    const QString r = normaliseRating(*rating), m = normaliseRating(*maximum);
+    for (const QStringList *ladder : {&film, &tv}) {
+        const qsizetype ri = ladderIndex(*ladder, r), mi = ladderIndex(*ladder, m);
+        if (ri >= 0 && mi >= 0)
+            return ri <= mi;
+    }
+    return true;
+}
+
+}  // namespace velmora

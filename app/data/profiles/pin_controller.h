@@ -1,0 +1,77 @@
+#pragma once
+
+// The app PIN ("pin_hash") and the per-profile PINs ("pin.<profile id>"). Only a digest is stored:
+// "pbkdf2$<iterations>$<salt base64>$<hash base64>" (PBKDF2-HMAC-SHA256, random 16-byte salt). A bare
+// 64-hex SHA-256 digest written by older versions still verifies and is then stored again in the new
+// form. The empty text means "no PIN".
+
+#include "platform/services.h"
+#include "platform/state/state.h"
+
+namespace velmora {
+
+class PinLock
+{
+public:
+    PinLock(std::shared_ptr<PrefStore> prefs, QString key);
+
+    [[nodiscard]] bool isSet() const;
+    // An empty PIN stores the empty text, which removes the protection.
+    QCoro::Task<> set(QString pin);
+    // False when no PIN is stored; otherwise whether pin matches.
+    [[nodiscard]] bool verify(const QString &pin);
+    QCoro::Task<> clear();
+    [[nodiscard]] const QString &key() const { return m_key; }
+
+    // The stored form of a PIN, with a fresh salt.
+    [[nodiscard]] static QString hashPin(const QString &pin);
+    [[nodiscard]] static bool matches(const QString &pin, const QString &stored);
+
+private:
+    std::shared_ptr<PrefStore> m_prefs;
+    QString m_key;
+};
+
+class PinController : public PinLock
+{
+public:
+    explicit PinController(std::shared_ptr<PrefStore> prefs)
+        : PinLock(std::move(prefs), QStringLiteral("pin_hash"))
+    {
+    }
+};
+
+class ProfilePinController : public PinLock
+{
+public:
+    ProfilePinController(std::shared_ptr<PrefStore> prefs, const QString &profileId)
+        : PinLock(std::move(prefs), QStringLiteral("pin.") + profileId)
+    {
+    }
+};
+
+class PinUnlockNotifier : public Notifier<bool>
+{
+public:
+    bool build(Ref) { return false; }
+    void unlock() { setState(true); }
+};
+
+inline const FutureProvider<std::shared_ptr<PinController>> pinControllerProvider(
+    [](Ref ref) -> QCoro::Task<std::shared_ptr<PinController>> {
+        co_return std::make_shared<PinController>(co_await ref.watchAsync(sharedPrefsProvider));
+    },
+    {.name = "pinControllerProvider"});
+
+inline const FutureProviderFamily<QString, std::shared_ptr<ProfilePinController>> profilePinProvider(
+    [](Ref ref, QString profileId) -> QCoro::Task<std::shared_ptr<ProfilePinController>> {
+        co_return std::make_shared<ProfilePinController>(co_await ref.watchAsync(sharedPrefsProvider), profileId);
+    },
+    {.name = "profilePinProvider"});
+
+inline const NotifierProvider<PinUnlockNotifier> pinUnlockProvider({.name = "pinUnlockProvider"});
+
+// Whether an item rated `rating` may be shown under the limit `maximum` (film or television ladder).
+[[nodiscard]] bool isRatingAllowed(const std::optional<QString> &rating, const std::optional<QString> &maximum);
+
+}  // namespace velmora

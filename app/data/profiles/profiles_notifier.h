@@ -1,0 +1,60 @@
+#pragma once
+
+// The profile list ("profiles.v1") and the current profile id ("profiles.current").
+
+#include "data/profiles/profile.h"
+#include "platform/services.h"
+#include "platform/state/state.h"
+
+#include <QList>
+
+namespace velmora {
+
+class ProfilesNotifier : public AsyncNotifier<QList<Profile>>
+{
+public:
+    QCoro::Task<QList<Profile>> build(Ref ref);
+
+    // Appends a profile with a fresh id ("p_" + epoch ms) and no avatar; returns it.
+    QCoro::Task<Profile> add(QString name, QString emoji, qint64 colorValue, std::optional<QString> maxRating);
+    // Replaces every entry with the profile's id; an unknown id changes nothing but is still stored.
+    QCoro::Task<> save(Profile profile);
+    // Drops the profile, its five per-profile entries, and makes "default" current if it was. "default"
+    // itself is refused silently.
+    QCoro::Task<> remove(QString id);
+
+private:
+    QCoro::Task<> store(const QList<Profile> &profiles);
+
+    std::shared_ptr<PrefStore> m_prefs;
+    std::shared_ptr<Clock> m_clock;
+    MutationQueue m_mutations;
+};
+
+class CurrentProfileIdNotifier : public Notifier<QString>
+{
+public:
+    // "default" while the store is not available; then the stored id, or "default".
+    QString build(Ref ref);
+    // Writes "profiles.current" (waiting for the store first), then publishes.
+    QCoro::Task<> set(QString id);
+};
+
+inline const AsyncNotifierProvider<ProfilesNotifier> profilesProvider({.name = "profilesProvider"});
+inline const NotifierProvider<CurrentProfileIdNotifier> currentProfileIdProvider({.name = "currentProfileIdProvider"});
+
+// The first profile of the list with the current id; the built-in profile while the list loads, fails or
+// has no such entry.
+inline const Provider<Profile> currentProfileProvider(
+    [](Ref ref) {
+        const QString id = ref.watch(currentProfileIdProvider);
+        const AsyncValue<QList<Profile>> profiles = ref.watch(profilesProvider);
+        if (const auto *list = profiles.valueOrNull())
+            for (const Profile &p : *list)
+                if (p.id == id)
+                    return p;
+        return Profile::builtInDefault();
+    },
+    {.name = "currentProfileProvider"});
+
+}  // namespace velmora

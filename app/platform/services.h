@@ -1,0 +1,36 @@
+#pragma once
+
+// The providers of the platform services, so a test container replaces each with a fake in one line:
+//   ProviderContainer c({sharedPrefsProvider.overrideWithValue(std::make_shared<MemoryPrefStore>()),
+//                        credentialStoreProvider.overrideWithValue(std::make_shared<MemoryCredentialStore>())});
+
+#include "platform/clock.h"
+#include "platform/folders.h"
+#include "platform/state/state.h"
+#include "platform/store/credential_store.h"
+#include "platform/store/keychain_credential_store.h"
+#include "platform/store/pref_store.h"
+#include "platform/store/settings_pref_store.h"
+
+#include <memory>
+
+namespace velmora {
+
+// The shared handle of the preference store, obtained once and shared by every repository and notifier.
+inline const FutureProvider<std::shared_ptr<PrefStore>> sharedPrefsProvider(
+    [](Ref) -> QCoro::Task<std::shared_ptr<PrefStore>> {
+        co_return std::static_pointer_cast<PrefStore>(std::make_shared<SettingsPrefStore>());
+    },
+    {.name = "sharedPrefsProvider"});
+
+inline const Provider<std::shared_ptr<CredentialStore>> credentialStoreProvider(
+    [](Ref) { return std::static_pointer_cast<CredentialStore>(std::make_shared<KeychainCredentialStore>()); },
+    {.name = "credentialStoreProvider"});
+
+inline const Provider<std::shared_ptr<Clock>> clockProvider([](Ref) { return Clock::system(); },
+                                                            {.name = "clockProvider"});
+
+inline const Provider<std::shared_ptr<Folders>> foldersProvider([](Ref) { return Folders::system(); },
+                                                                {.name = "foldersProvider"});
+
+}  // namespace velmora

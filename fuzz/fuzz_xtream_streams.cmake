@@ -1,0 +1,3 @@
+velmora_add_fuzzer(fuzz_xtream_streams SOURCES fuzz_xtream_streams.cpp
+  APP_SOURCES data/live/xtream_live_lists.cpp data/live/xtream_credentials.cpp data/channel.cpp
+  LIBS PkgConfig::SIMDJSON)

@@ -1,0 +1,254 @@
+#include "data/profiles/pin_controller.h"
+#include "data/profiles/profiles_notifier.h"
+#include "platform/store/memory_pref_store.h"
+#include "task_wait.h"
+
+#include <QCoroTimer>
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtTest>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+// The store arrives a moment later, as a real one may.
+QCoro::Task<std::shared_ptr<PrefStore>> later(std::shared_ptr<PrefStore> prefs)
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    co_return prefs;
+}
+
+struct Fixture
+{
+    std::shared_ptr<MemoryPrefStore> prefs = std::make_shared<MemoryPrefStore>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1'700'000'000'123);
+    std::unique_ptr<ProviderContainer> container;
+
+    Fixture() { restart(); }
+    void restart()
+    {
+        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            sharedPrefsProvider.overrideWith([p = prefs](Ref) { return later(p); }),
+            clockProvider.overrideWithValue(clock)});
+    }
+    QList<Profile> profiles() { return runTask(container->readAsync(profilesProvider)).value(); }
+};
+
+QStringList ids(const QList<Profile> &profiles)
+{
+    QStringList out;
+    for (const Profile &p : profiles)
+        out << p.id;
+    return out;
+}
+
+}  // namespace
+
+class TestProfiles : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void firstStartWritesBuiltInProfile_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addRow("missing") << QVariant();
+        QTest::addRow("empty text") << QVariant(QString());
+        QTest::addRow("empty JSON list") << QVariant(QStringLiteral("[]"));
+    }
+
+    void firstStartWritesBuiltInProfile()
+    {
+        QFETCH(QVariant, stored);
+        Fixture f;
+        if (stored.isValid())
+            f.prefs->setString("profiles.v1", stored.toString());
+        const QList<Profile> profiles = f.profiles();
+        QCOMPARE(ids(profiles), QStringList{"default"});
+        QCOMPARE(profiles[0].name, QStringLiteral("Me"));
+        QCOMPARE(profiles[0].emoji, QStringLiteral("🍋"));
+        const auto written = QJsonDocument::fromJson(f.prefs->getString("profiles.v1")->toUtf8()).array();
+        QCOMPARE(written.size(), 1);
+        QCOMPARE(written[0].toObject().value("color").toInteger(), 0xFFFF6A4A);
+    }
+
+    void corruptListIsAnErrorAndStaysStored_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addRow("not JSON") << "{oops";
+        QTest::addRow("not a list") << R"({"id":"x"})";
+        QTest::addRow("color as text") << R"([{"id":"p_1","color":"red"}])";
+    }
+
+    void corruptListIsAnErrorAndStaysStored()
+    {
+        QFETCH(QString, stored);
+        Fixture f;
+        f.prefs->setString("profiles.v1", stored);
+        auto r = runTask(f.container->readAsync(profilesProvider));
+        QVERIFY(r.failed());
+        QCOMPARE(*f.prefs->getString("profiles.v1"), stored);
+    }
+
+    void fromJsonDefaultsAndRoundTrip()
+    {
+        const Profile p = Profile::fromJson(QJsonObject{{"id", 5}, {"color", 4294901760.0}});
+        QCOMPARE(p.id, QStringLiteral("5"));
+        QCOMPARE(p.name, QStringLiteral("Profile"));
+        QCOMPARE(p.emoji, QStringLiteral("🍋"));
+        QCOMPARE(p.color(), QColor::fromRgba(0xFFFF0000));
+        QVERIFY(!p.maxRating);
+        const Profile kid{"p_2", "Kid", "🐻", 0xFF00FF00, QStringLiteral("PG"), QStringLiteral("/a.png")};
+        const Profile back = Profile::fromJson(kid.toJson());
+        QCOMPARE(back.maxRating, kid.maxRating);
+        QCOMPARE(back.avatarPath, kid.avatarPath);
+        QVERIFY(!Profile::builtInDefault().toJson().contains("maxRating"));
+        QVERIFY_THROWS_EXCEPTION(ProgrammingError, Profile::fromJson(QJsonObject{{"maxRating", 3}}));
+    }
+
+    void copyWithClearsOnlyWhenGivenAbsent()
+    {
+        const Profile kid{"p_2", "Kid", "🐻", 1, QStringLiteral("PG"), std::nullopt};
+        QCOMPARE(kid.copyWith({.name = QStringLiteral("K")}).maxRating, QStringLiteral("PG"));
+        QVERIFY(!kid.copyWith({.maxRating = std::optional<QString>{}}).maxRating);
+        QCOMPARE(kid.copyWith({.name = QStringLiteral("K")}).id, QStringLiteral("p_2"));
+    }
+
+    void addSaveAndRemove()
+    {
+        Fixture f;
+        auto notifier = f.container->notifier(profilesProvider);
+        const Profile added = runTask(notifier->add("Kid", "🐻", 0xFF112233, QStringLiteral("PG"))).value();
+        QCOMPARE(added.id, QStringLiteral("p_1700000000123"));
+        QCOMPARE(ids(f.profiles()), (QStringList{"default", "p_1700000000123"}));
+
+        QVERIFY(runTask(notifier->save(added.copyWith({.name = QStringLiteral("Kiddo")}))).ok());
+        f.restart();
+        QCOMPARE(f.profiles()[1].name, QStringLiteral("Kiddo"));  // stored, not only published
+
+        // Removing "default" does nothing.
+        notifier = f.container->notifier(profilesProvider);
+        QVERIFY(runTask(notifier->remove("default")).ok());
+        QCOMPARE(f.profiles().size(), 2);
+    }
+
+    void removeDeletesPerProfileEntriesAndSwitchesCurrent()
+    {
+        Fixture f;
+        f.prefs->setString("profiles.v1", R"([{"id":"default","name":"Me"},{"id":"p_9","name":"Bo"}])");
+        f.prefs->setString("profiles.current", "p_9");
+        for (const char *key : {"favorites.p_9", "recents.p_9", "pin.p_9"})  // two of the five are missing
+            f.prefs->setString(key, "x");
+        f.prefs->setString("favorites.default", "keep");
+        QCOMPARE(f.container->read(currentProfileIdProvider), QStringLiteral("default"));  // store still loading
+        QVERIFY(waitUntil([&] { return f.container->read(currentProfileIdProvider) == "p_9"; }));
+        QCOMPARE(f.container->read(currentProfileProvider).name, QStringLiteral("Bo"));
+
+        QVERIFY(runTask(f.container->notifier(profilesProvider)->remove("p_9")).ok());
+        QCOMPARE(ids(f.profiles()), QStringList{"default"});
+        for (const char *key : {"favorites.p_9", "recents.p_9", "playback_positions.p_9", "downloads.v1.p_9", "pin.p_9"})
+            QVERIFY2(!f.prefs->contains(key), key);
+        QVERIFY(f.prefs->contains("favorites.default"));
+        QCOMPARE(f.container->read(currentProfileIdProvider), QStringLiteral("default"));
+        QCOMPARE(*f.prefs->getString("profiles.current"), QStringLiteral("default"));
+    }
+
+    void currentProfileWhileLoadingIsBuiltIn()
+    {
+        Fixture f;
+        f.prefs->setString("profiles.v1", R"([{"id":"default","name":"Stored name"}])");
+        QCOMPARE(f.container->read(currentProfileProvider).name, QStringLiteral("Me"));
+        f.profiles();
+        QVERIFY(waitUntil([&] { return f.container->read(currentProfileProvider).name == "Stored name"; }));
+        QVERIFY(isSyncedProfile("default"));
+        QVERIFY(!isSyncedProfile("p_1"));
+    }
+
+    void pins()
+    {
+        auto prefs = std::make_shared<MemoryPrefStore>();
+        PinController app(prefs);
+        QVERIFY(!app.isSet());
+        QVERIFY(!app.verify(""));
+        QVERIFY(!app.verify("1234"));
+        QVERIFY(runTask(app.set("1234")).ok());
+        QVERIFY(app.isSet());
+        const QString stored = *prefs->getString("pin_hash");
+        QVERIFY(stored.startsWith("pbkdf2$"));
+        QVERIFY(!stored.contains("1234"));
+        QVERIFY(!app.verify("1235"));
+        QVERIFY(!app.verify(""));
+        QVERIFY(app.verify("1234"));
+        QVERIFY(runTask(app.set("1234")).ok());
+        QVERIFY(*prefs->getString("pin_hash") != stored);  // a fresh salt every time
+        QVERIFY(runTask(app.set("")).ok());
+        QVERIFY(!app.isSet());
+        QVERIFY(runTask(app.set("9")).ok());
+        QVERIFY(runTask(app.clear()).ok());
+        QVERIFY(!prefs->contains("pin_hash"));
+
+        ProfilePinController kid(prefs, "p_7");
+        QVERIFY(runTask(kid.set("0000000000")).ok());
+        QVERIFY(prefs->contains("pin.p_7"));
+        QVERIFY(kid.verify("0000000000"));
+    }
+
+    void legacyDigestVerifiesAndIsStoredAgain()
+    {
+        auto prefs = std::make_shared<MemoryPrefStore>();
+        prefs->setString("pin_hash", QString::fromLatin1(QCryptographicHash::hash("4321", QCryptographicHash::Sha256).toHex()));
+        PinController app(prefs);
+        QVERIFY(app.isSet());
+        QVERIFY(!app.verify("1234"));
+        QVERIFY(!prefs->getString("pin_hash")->startsWith("pbkdf2$"));
+        QVERIFY(app.verify("4321"));
+        QVERIFY(prefs->getString("pin_hash")->startsWith("pbkdf2$"));
+        QVERIFY(app.verify("4321"));
+    }
+
+    void unlockAndControllerProviders()
+    {
+        Fixture f;
+        QVERIFY(!f.container->read(pinUnlockProvider));
+        f.container->notifier(pinUnlockProvider)->unlock();
+        QVERIFY(f.container->read(pinUnlockProvider));
+        auto controller = runTask(f.container->readAsync(pinControllerProvider)).value();
+        QVERIFY(!controller->isSet());
+        auto kid = runTask(f.container->readAsync(profilePinProvider("p_1"))).value();
+        QCOMPARE(kid->key(), QStringLiteral("pin.p_1"));
+    }
+
+    void ratings_data()
+    {
+        QTest::addColumn<QVariant>("rating");
+        QTest::addColumn<QVariant>("maximum");
+        QTest::addColumn<bool>("allowed");
+        QTest::addRow("PG-13 under PG") << QVariant("PG-13") << QVariant("PG") << false;
+        QTest::addRow("pg under PG-13") << QVariant("pg") << QVariant("PG-13") << true;
+        QTest::addRow("TV-MA under TV-14") << QVariant("TV-MA") << QVariant("TV-14") << false;
+        QTest::addRow("tv ma under TV-14") << QVariant("tv ma") << QVariant("TV-14") << false;
+        QTest::addRow("TV14 under TV-PG") << QVariant("TV14") << QVariant("TV-PG") << false;
+        QTest::addRow("TV-PG under TV14") << QVariant("TV-PG") << QVariant("TV14") << true;
+        QTest::addRow("R under TV-14") << QVariant("R") << QVariant("TV-14") << true;
+        QTest::addRow("unknown under PG") << QVariant("Unrated") << QVariant("PG") << true;
+        QTest::addRow("TV-MA under empty") << QVariant("TV-MA") << QVariant("  ") << true;
+        QTest::addRow("TV-MA under none") << QVariant("TV-MA") << QVariant() << true;
+        QTest::addRow("no rating under PG") << QVariant() << QVariant("PG") << true;
+        QTest::addRow("equal") << QVariant("R") << QVariant("R") << true;
+    }
+
+    void ratings()
+    {
+        QFETCH(QVariant, rating);
+        QFETCH(QVariant, maximum);
+        QFETCH(bool, allowed);
+        auto opt = [](const QVariant &v) { return v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt; };
+        QCOMPARE(isRatingAllowed(opt(rating), opt(maximum)), allowed);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProfiles)
+#include "tst_profiles.moc"

@@ -1,0 +1,5 @@
+velmora_add_test(tst_iptv_provider SOURCES tst_iptv_provider.cpp)
+velmora_add_test(tst_m3u_parser SOURCES tst_m3u_parser.cpp)
+velmora_add_test(tst_xtream_urls SOURCES tst_xtream_urls.cpp)
+velmora_add_test(tst_xtream_live_lists SOURCES tst_xtream_live_lists.cpp)
+velmora_add_test(tst_channel_taxonomy SOURCES tst_channel_taxonomy.cpp)

@@ -1,0 +1,245 @@
+#include "data/live/xtream_live_lists.h"
+#include "platform/errors.h"
+
+#include <QtTest>
+
+using namespace velmora;
+using namespace velmora::xtream;
+
+class TstXtreamLiveLists : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void categoryNames();
+    void streamMapping();
+    void emptyIdOnlyWhenMapped();
+    void tvArchive_data();
+    void tvArchive();
+    void archiveDaysTruncated();
+    void textForms();
+    void emptyList();
+    void wrongShapeFails_data();
+    void wrongShapeFails();
+    void malformedFails_data();
+    void malformedFails();
+    void categoriesFailLikeStreams();
+    void sharedBodyIsLeftAlone();
+};
+
+namespace {
+
+const XtreamCredentials kCredentials("http://h:8080/", "u", "p");
+
+QList<Channel> channels(const QByteArray &streams, const CategoryNames &names = {})
+{
+    return liveChannelsFromReply(streams, names, QStringLiteral("src"), kCredentials);
+}
+
+Channel oneChannel(const QByteArray &entry, const CategoryNames &names = {})
+{
+    const QList<Channel> list = channels("[" + entry + "]", names);
+    if (list.size() != 1)
+        qFatal("expected one channel");
+    return list.first();
+}
+
+}  // namespace
+
+void TstXtreamLiveLists::categoryNames()
+{
+    const CategoryNames names = categoryNamesFromReply(R"([
+        {"category_id":"1","category_name":"UK | News","parent_id":0},
+        {"category_id":2,"category_name":"Sports"},
+        {"category_name":"No id"},
+        {"category_id":"3"},
+        {"category_id":"1","category_name":"UK | News again"},
+        {"category_id":4.5,"category_name":7.25}
+    ])");
+    QCOMPARE(names.size(), 5);
+    QCOMPARE(names.value("1"), QString("UK | News again"));
+    QCOMPARE(names.value("2"), QString("Sports"));
+    QCOMPARE(names.value(""), QString("No id"));
+    QCOMPARE(names.value("3"), QString(""));
+    QVERIFY(names.contains("3"));
+    QCOMPARE(names.value("4.5"), QString("7.25"));
+}
+
+void TstXtreamLiveLists::streamMapping()
+{
+    const CategoryNames names{{"5", "UK | News"}, {"", "Uncategorised"}};
+    const QList<Channel> list = channels(R"([
+        {"num":1,"name":"BBC One","stream_type":"live","stream_id":101,
+         "stream_icon":"http:\/\/logo\/bbc.png","epg_channel_id":"bbc1.uk","added":"1609459200",
+         "category_id":"5","category_ids":[5],"tv_archive":1,"tv_archive_duration":7},
+        {"stream_id":102.9,"category_id":5,"stream_icon":"","epg_channel_id":""},
+        {"name":"No category","stream_id":103},
+        {"name":"Unknown category","stream_id":104,"category_id":"99","stream_icon":null,"epg_channel_id":null}
+    ])",
+                                         names);
+    QCOMPARE(list.size(), 4);
+    const Channel &bbc = list[0];
+    QCOMPARE(bbc.id, QString("src:101"));
+    QCOMPARE(bbc.providerId, QString("src"));
+    QCOMPARE(bbc.name, QString("BBC One"));
+    QCOMPARE(bbc.url, QString("http://h:8080/live/u/p/101.ts"));
+    QCOMPARE(bbc.logo, std::optional<QString>("http://logo/bbc.png"));
+    QCOMPARE(bbc.group, std::optional<QString>("UK | News"));
+    QCOMPARE(bbc.streamId, std::optional<qint64>(101));
+    QCOMPARE(bbc.epgChannelId, std::optional<QString>("bbc1.uk"));
+    QCOMPARE(bbc.catchup, true);
+    QCOMPARE(bbc.archiveDays, 7);
+    QCOMPARE(bbc.seriesKey, std::optional<QString>());
+    QVERIFY(!bbc.isFilmOrEpisode());
+
+    QCOMPARE(list[1].id, QString("src:102"));
+    QCOMPARE(list[1].url, QString("http://h:8080/live/u/p/102.ts"));
+    QCOMPARE(list[1].name, QString("Unknown"));
+    QCOMPARE(list[1].group, std::optional<QString>("UK | News"));
+    QCOMPARE(list[1].logo, std::optional<QString>());
+    QCOMPARE(list[1].epgChannelId, std::optional<QString>());
+    QCOMPARE(list[1].catchup, false);
+    QCOMPARE(list[1].archiveDays, 0);
+
+    // No "category_id" looks up the empty id.
+    QCOMPARE(list[2].group, std::optional<QString>("Uncategorised"));
+    QCOMPARE(list[3].group, std::optional<QString>());
+    QCOMPARE(list[3].logo, std::optional<QString>());
+}
+
+void TstXtreamLiveLists::emptyIdOnlyWhenMapped()
+{
+    const Channel channel = oneChannel(R"({"stream_id":1})");
+    QCOMPARE(channel.group, std::optional<QString>());
+}
+
+void TstXtreamLiveLists::tvArchive_data()
+{
+    QTest::addColumn<QByteArray>("archive");
+    QTest::addColumn<bool>("catchup");
+    QTest::addRow("1") << QByteArray("1") << true;
+    QTest::addRow("1.5") << QByteArray("1.5") << true;
+    QTest::addRow("1.0") << QByteArray("1.0") << true;
+    QTest::addRow("2") << QByteArray("2") << false;
+    QTest::addRow("0") << QByteArray("0") << false;
+    QTest::addRow("0.9") << QByteArray("0.9") << false;
+    QTest::addRow("null") << QByteArray("null") << false;
+}
+void TstXtreamLiveLists::tvArchive()
+{
+    QFETCH(QByteArray, archive);
+    QFETCH(bool, catchup);
+    const QByteArray entry = R"({"stream_id":1,"tv_archive":)" + archive + "}";
+    QCOMPARE(oneChannel(entry).catchup, catchup);
+}
+
+void TstXtreamLiveLists::archiveDaysTruncated()
+{
+    const int days = oneChannel(R"({"stream_id":1,"tv_archive_duration":3.8})").archiveDays;
+    QCOMPARE(days, 3);
+    const int hugeDays = oneChannel(R"({"stream_id":1,"tv_archive_duration":1e30})").archiveDays;
+    QCOMPARE(hugeDays, std::numeric_limits<int>::max());
+}
+
+void TstXtreamLiveLists::textForms()
+{
+    const Channel channel = oneChannel(R"({"stream_id":1,"name":7.3,"epg_channel_id":12,"stream_icon":true})");
+    QCOMPARE(channel.name, QString("7.3"));
+    QCOMPARE(channel.epgChannelId, std::optional<QString>("12"));
+    QCOMPARE(channel.logo, std::optional<QString>("true"));
+    const QString escaped = oneChannel(R"({"stream_id":1,"name":"Caf\u00e9 \"TV\" \ud83d\udcfa"})").name;
+    QCOMPARE(escaped, QString::fromUtf8("Café \"TV\" 📺"));
+    const QString utf8 = oneChannel(R"({"stream_id":1,"name":"Télé ישראל"})").name;
+    QCOMPARE(utf8, QString::fromUtf8("Télé ישראל"));
+    // Escaped keys are still the keys they spell; a repeated key keeps its last value.
+    const Channel escapedKey = oneChannel(R"({"stream_id":1,"n\u0061me":"Escaped","stream_id":2})");
+    QCOMPARE(escapedKey.name, QString("Escaped"));
+    QCOMPARE(escapedKey.id, QString("src:2"));
+}
+
+void TstXtreamLiveLists::emptyList()
+{
+    QVERIFY(channels("[]").isEmpty());
+    QVERIFY(channels(" \n[ ]\n").isEmpty());
+}
+
+// A well-formed reply of the wrong shape: not retried.
+void TstXtreamLiveLists::wrongShapeFails_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("words");
+    QTest::addRow("object") << QByteArray(R"({"user_info":{"auth":0}})") << "not a JSON list";
+    QTest::addRow("scalar") << QByteArray("5") << "not a JSON list";
+    QTest::addRow("entry not an object") << QByteArray(R"([{"stream_id":1},"x"])") << "Entry 1";
+    QTest::addRow("stream_id text") << QByteArray(R"([{"stream_id":"123"}])") << "\"stream_id\" is not a number";
+    QTest::addRow("stream_id missing") << QByteArray(R"([{"name":"x"}])") << "\"stream_id\" is not a number";
+    QTest::addRow("stream_id null") << QByteArray(R"([{"stream_id":null}])") << "\"stream_id\"";
+    QTest::addRow("stream_id huge") << QByteArray(R"([{"stream_id":1e40}])") << "out of range";
+    QTest::addRow("tv_archive text") << QByteArray(R"([{"stream_id":1,"tv_archive":"1"}])") << "\"tv_archive\"";
+    QTest::addRow("tv_archive boolean") << QByteArray(R"([{"stream_id":1,"tv_archive":true}])") << "\"tv_archive\"";
+    QTest::addRow("duration text") << QByteArray(R"([{"stream_id":1,"tv_archive_duration":"7"}])")
+                                   << "\"tv_archive_duration\"";
+}
+void TstXtreamLiveLists::wrongShapeFails()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, words);
+    try {
+        (void)channels(reply);
+        QFAIL("the reply was accepted");
+    } catch (const ProgrammingError &error) {
+        QVERIFY2(error.message().contains(words), qPrintable(error.message()));
+        QVERIFY(error.message().contains("get_live_streams"));
+    }
+}
+
+// Malformed text, whatever its shape: retried as a failure from outside.
+void TstXtreamLiveLists::malformedFails_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addRow("empty") << QByteArray();
+    QTest::addRow("html") << QByteArray("<html><body>502 Bad Gateway</body></html>");
+    QTest::addRow("truncated") << QByteArray(R"([{"stream_id":1,"name":"A"},{"stream_id":2,"na)");
+    QTest::addRow("missing bracket") << QByteArray(R"([{"stream_id":1})");
+    QTest::addRow("trailing comma") << QByteArray(R"([{"stream_id":1},])");
+    QTest::addRow("trailing content") << QByteArray(R"([{"stream_id":1}] x)");
+    QTest::addRow("two documents") << QByteArray(R"([] [])");
+    QTest::addRow("bad escape in a skipped field") << QByteArray(R"([{"stream_id":1,"added":"\q"}])");
+    QTest::addRow("bad atom in a skipped field") << QByteArray(R"([{"stream_id":1,"is_adult":nul}])");
+    QTest::addRow("bad number in a skipped field") << QByteArray(R"([{"stream_id":1,"num":01}])");
+    QTest::addRow("invalid UTF-8") << QByteArray("[{\"stream_id\":1,\"name\":\"\xC3(\"}]");
+    QTest::addRow("wrong shape and malformed") << QByteArray(R"([{"stream_id":"1"},{"a":tru}])");
+    QTest::addRow("object and malformed") << QByteArray(R"({"a":[1,}})");
+}
+void TstXtreamLiveLists::malformedFails()
+{
+    QFETCH(QByteArray, reply);
+    try {
+        (void)channels(reply);
+        QFAIL("the reply was accepted");
+    } catch (const Exception &error) {
+        QVERIFY2(error.message().startsWith("Malformed JSON in the reply to get_live_streams"),
+                 qPrintable(error.message()));
+    }
+}
+
+void TstXtreamLiveLists::categoriesFailLikeStreams()
+{
+    const QByteArray object = R"({"1":"News"})";
+    const QByteArray listOfLists = R"([["1","News"]])";
+    const QByteArray truncated = R"([{"category_id":"1",)";
+    QVERIFY_THROWS_EXCEPTION(ProgrammingError, (void)categoryNamesFromReply(object));
+    QVERIFY_THROWS_EXCEPTION(ProgrammingError, (void)categoryNamesFromReply(listOfLists));
+    QVERIFY_THROWS_EXCEPTION(Exception, (void)categoryNamesFromReply(truncated));
+}
+
+void TstXtreamLiveLists::sharedBodyIsLeftAlone()
+{
+    const QByteArray body = R"([{"stream_id":1,"name":"A"}])";
+    const QByteArray before = body;
+    QCOMPARE(channels(body).size(), 1);
+    QCOMPARE(body, before);
+}
+
+QTEST_GUILESS_MAIN(TstXtreamLiveLists)
+#include "tst_xtream_live_lists.moc"
