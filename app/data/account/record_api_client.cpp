@@ -52,7 +52,8 @@ QCoro::Task<QJsonObject> call(std::shared_ptr<RecordApiClient::Core> core, QByte
     const QString url = joinServerUrl(core->serverUrl, route);
     const QString what = QString::fromLatin1(method) + QLatin1Char(' ') + route;
 
-    // Built outside the co_await expression: GCC 12 miscompiles a conditional inside one.
+    // Arguments of a co_await are named values throughout: GCC 12 mishandles temporaries (conditionals,
+    // aggregates) inside a co_await expression.
     HttpBody payload;
     if (body)
         payload = HttpBody::json(*body);
@@ -69,10 +70,19 @@ QCoro::Task<QJsonObject> call(std::shared_ptr<RecordApiClient::Core> core, QByte
     co_return parseJson(response.body, QStringLiteral("the account server's answer to ") + what).object();
 }
 
+// A refresh answered after the store moved on (a sign-out, another sign-in) must not bring the old
+// sign-in back, so its answer is only saved while the store still holds the token it refreshed.
 QCoro::Task<QJsonObject> authCall(std::shared_ptr<RecordApiClient::Core> core, QString route,
                                   std::optional<QJsonObject> body, RequestOptions options)
 {
-    const QJsonObject json = co_await call(core, "POST", route, std::move(body), {}, std::move(options));
+    const bool refresh = !body;
+    const QString sent = core->store->token();
+    QByteArray method("POST");
+    OptionalQuery noQuery;
+    const QJsonObject json = co_await call(core, std::move(method), std::move(route), std::move(body),
+                                           std::move(noQuery), std::move(options));
+    if (refresh && core->store->token() != sent)
+        throw Exception(QStringLiteral("The sign-in changed while its token was being refreshed"));
     const QJsonValue record = json.value(QLatin1String("record"));
     core->store->save(json.value(QLatin1String("token")).toString(),
                       record.isObject() ? std::optional<QJsonObject>(record.toObject()) : std::nullopt);
@@ -82,14 +92,18 @@ QCoro::Task<QJsonObject> authCall(std::shared_ptr<RecordApiClient::Core> core, Q
 QCoro::Task<RecordPage> listCall(std::shared_ptr<RecordApiClient::Core> core, QString collection, int page,
                                  int perPage, ListQuery query, RequestOptions options)
 {
-    const OptionalQuery params{
+    OptionalQuery params{
         {QStringLiteral("page"), QString::number(page)},
         {QStringLiteral("perPage"), QString::number(perPage)},
         {QStringLiteral("skipTotal"), query.skipTotal ? std::optional<QString>(boolText(*query.skipTotal)) : std::nullopt},
         {QStringLiteral("filter"), query.filter},
         {QStringLiteral("sort"), query.sort},
     };
-    const QJsonObject json = co_await call(core, "GET", recordsPath(collection), {}, params, std::move(options));
+    QByteArray method("GET");
+    QString route = recordsPath(collection);
+    std::optional<QJsonObject> noBody;
+    const QJsonObject json = co_await call(core, std::move(method), std::move(route), std::move(noBody),
+                                           std::move(params), std::move(options));
     co_return RecordPage::fromJson(json);
 }
 
@@ -123,7 +137,10 @@ QCoro::Task<QJsonObject> firstCall(std::shared_ptr<RecordApiClient::Core> core, 
 
 QCoro::Task<> removeCall(std::shared_ptr<RecordApiClient::Core> core, QString route, RequestOptions options)
 {
-    co_await call(core, "DELETE", route, {}, {}, std::move(options));
+    QByteArray method("DELETE");
+    std::optional<QJsonObject> noBody;
+    OptionalQuery noQuery;
+    co_await call(core, std::move(method), std::move(route), std::move(noBody), std::move(noQuery), std::move(options));
 }
 
 }  // namespace

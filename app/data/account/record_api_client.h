@@ -58,7 +58,8 @@ public:
     // The full URL of a route on this server.
     [[nodiscard]] QString buildUrl(const QString &route) const;
 
-    // Both save {"token", "record"} into the auth store and answer the whole response.
+    // Both save {"token", "record"} into the auth store and answer the whole response. A refresh whose
+    // answer comes after the store changed saves nothing and fails.
     [[nodiscard]] QCoro::Task<QJsonObject> authWithPassword(const QString &identity, const QString &password,
                                                             RequestOptions options = {}) const;
     [[nodiscard]] QCoro::Task<QJsonObject> authRefresh(RequestOptions options = {}) const;
