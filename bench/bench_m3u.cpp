@@ -56,7 +56,7 @@ int main(int argc, char **argv)
     bench::print("parse_mb_per_s", double(input.size()) / (1024.0 * 1024.0) / (parseMs / 1000.0));
     bench::print("parse_from_qstring_median_ms", textMs);
     bench::print("parse_and_channels_median_ms", channelsMs);
-    bench::print("rss_before_mb", bench::currentRssMb() > 0 ? rssBefore : 0.0);
+    bench::print("rss_before_mb", rssBefore);
     bench::print("peak_rss_mb", bench::peakRssMb());
     return 0;
 }

@@ -58,7 +58,6 @@ int main(int argc, char **argv)
 {
     const double rssBefore = bench::currentRssMb();
     QByteArray streams = bench::readFileOrEmpty(argc, argv);
-    if (qEnvironmentVariableIsSet("BENCH_WRITE_INPUT")) { QFile out(qEnvironmentVariable("BENCH_WRITE_INPUT")); if (out.open(QIODevice::WriteOnly)) out.write(syntheticStreams(50000)); return 0; }
     if (streams.isEmpty())
         streams = syntheticStreams(50000);
     QByteArray categories;

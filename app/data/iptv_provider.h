@@ -6,6 +6,7 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace velmora {
@@ -40,5 +41,8 @@ struct IptvProvider
     // parsed; nothing usable, zero or less gives the default, 100 or more gives 99.
     [[nodiscard]] static int parseConnectionLimit(const QJsonValue &value);
 };
+
+// How sources are held and passed around: families keyed by a source key by this pointer's identity.
+using IptvProviderPtr = std::shared_ptr<const IptvProvider>;
 
 }  // namespace velmora

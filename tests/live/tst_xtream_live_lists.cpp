@@ -1,3 +1,4 @@
+#include "data/live/json_list_batches.h"
 #include "data/live/xtream_live_lists.h"
 #include "platform/errors.h"
 
@@ -25,6 +26,9 @@ private Q_SLOTS:
     void malformedFails();
     void categoriesFailLikeStreams();
     void sharedBodyIsLeftAlone();
+    void bigListReadInRuns();
+    void listSplitting_data();
+    void listSplitting();
 };
 
 namespace {
@@ -239,6 +243,91 @@ void TstXtreamLiveLists::sharedBodyIsLeftAlone()
     const QByteArray before = body;
     QCOMPARE(channels(body).size(), 1);
     QCOMPARE(body, before);
+}
+
+namespace {
+
+QByteArray bigList(int entries, const QByteArray &entryAt7000 = {})
+{
+    QByteArray json = "[\n";
+    for (int i = 0; i < entries; ++i) {
+        if (i > 0)
+            json += ",\n  ";
+        if (i == 7000 && !entryAt7000.isEmpty()) {
+            json += entryAt7000;
+            continue;
+        }
+        json += R"({"num":)" + QByteArray::number(i) + R"(,"name":"Channel \u00e9 )" + QByteArray::number(i)
+            + R"(","stream_id":)" + QByteArray::number(i + 1)
+            + R"(,"stream_icon":"http:\/\/logo\/a.png","tags":["a,b]","}{"],"category_id":"1"})";
+    }
+    return json + "\n]\n";
+}
+
+}  // namespace
+
+void TstXtreamLiveLists::bigListReadInRuns()
+{
+    // Several runs of entries: the same channels, in order, numbered across the runs.
+    const QByteArray json = bigList(30000);
+    QVERIFY(json.size() > 3 * (1 << 20));
+    const QList<Channel> list = channels(json, {{"1", "News"}});
+    QCOMPARE(list.size(), 30000);
+    for (int i : {0, 1, 4095, 7000, 29999}) {
+        QCOMPARE(list[i].id, "src:" + QString::number(i + 1));
+        QCOMPARE(list[i].name, QString::fromUtf8("Channel é ") + QString::number(i));
+        QCOMPARE(list[i].group, std::optional<QString>("News"));
+        QCOMPARE(list[i].logo, std::optional<QString>("http://logo/a.png"));
+    }
+
+    try {
+        (void)channels(bigList(30000, R"({"stream_id":"7001"})"));
+        QFAIL("a text stream id was accepted");
+    } catch (const ProgrammingError &error) {
+        QVERIFY2(error.message().contains("Entry 7000 "), qPrintable(error.message()));
+    }
+    const QByteArray broken = bigList(30000, R"({"stream_id":7001,"name":"x"])");
+    try {
+        (void)channels(broken);
+        QFAIL("malformed text was accepted");
+    } catch (const Exception &error) {
+        // The place is given in the whole reply, not in the run that was being read.
+        const qsizetype at = broken.indexOf(R"("name":"x"])");
+        const QString message = error.message();
+        const qsizetype near = message.indexOf("near byte ");
+        QVERIFY2(near > 0, qPrintable(message));
+        const qsizetype reported = message.mid(near + 10).chopped(1).toLongLong();
+        QVERIFY2(reported > at - 100 && reported < at + 100, qPrintable(message));
+    }
+}
+
+void TstXtreamLiveLists::listSplitting_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("elements");  // -1: not shaped like a list
+    QTest::addRow("empty list") << QByteArray(" [ ] ") << 0;
+    QTest::addRow("scalars") << QByteArray(R"([1, "a]", true])") << 3;
+    QTest::addRow("nested with brackets in strings") << QByteArray(R"([{"a":"]}\"["},[[]]])") << 2;
+    QTest::addRow("trailing comma") << QByteArray("[1,]") << -1;
+    QTest::addRow("missing comma") << QByteArray("[1 2]") << -1;
+    QTest::addRow("unclosed") << QByteArray(R"([{"a":1})") << -1;
+    QTest::addRow("unclosed string") << QByteArray(R"(["abc])") << -1;
+    QTest::addRow("trailing content") << QByteArray("[1] 2") << -1;
+    QTest::addRow("object") << QByteArray(R"({"a":[1]})") << -1;
+    QTest::addRow("nothing") << QByteArray() << -1;
+}
+
+void TstXtreamLiveLists::listSplitting()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, elements);
+    const std::optional<JsonListBatches> batches = splitJsonList(text, 1);
+    QCOMPARE(batches.has_value(), elements >= 0);
+    if (!batches)
+        return;
+    QCOMPARE(batches->elements, elements);
+    // With runs of one byte, every element is a run of its own.
+    QCOMPARE(batches->slices.size(), elements);
 }
 
 QTEST_GUILESS_MAIN(TstXtreamLiveLists)

@@ -33,6 +33,24 @@ private Q_SLOTS:
         QCOMPARE(credentials.server(), server);
     }
 
+    void credentialsOfASource()
+    {
+        IptvProvider source;
+        source.id = "x1";
+        source.name = "Panel";
+        source.server = "http://h/";
+        source.username = "u";
+        source.password = "secret";
+        QCOMPARE(XtreamCredentials::forSource(source).liveStreamUrl(3), QString("http://h/live/u/secret/3.ts"));
+        source.password.reset();
+        try {
+            (void)XtreamCredentials::forSource(source);
+            QFAIL("a source without password gave credentials");
+        } catch (const ProgrammingError &error) {
+            QVERIFY(error.message().contains("Panel"));
+        }
+    }
+
     void streamUrlsTakeCredentialsRaw()
     {
         const XtreamCredentials credentials("http://h/", "us&er", "p@ss/wd");

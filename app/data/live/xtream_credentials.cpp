@@ -1,5 +1,7 @@
 #include "data/live/xtream_credentials.h"
 
+#include "platform/errors.h"
+
 namespace velmora {
 
 namespace {
@@ -31,6 +33,15 @@ XtreamCredentials::XtreamCredentials(QString server, QString username, QString p
     , m_password(std::move(password))
     , m_base(m_server.endsWith(u'/') ? m_server.chopped(1) : m_server)
 {
+}
+
+XtreamCredentials XtreamCredentials::forSource(const IptvProvider &source)
+{
+    if (!source.server || !source.username || !source.password) {
+        throw ProgrammingError(
+            QStringLiteral("The Xtream source \"%1\" lacks its server, user name or password").arg(source.name));
+    }
+    return XtreamCredentials(*source.server, *source.username, *source.password);
 }
 
 QString XtreamCredentials::streamPath(QLatin1String kind) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/iptv_provider.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -16,6 +18,9 @@ class XtreamCredentials
 {
 public:
     XtreamCredentials(QString server, QString username, QString password);
+    // The account of an Xtream source; throws ProgrammingError when its server, user name or password is
+    // missing.
+    [[nodiscard]] static XtreamCredentials forSource(const IptvProvider &source);
 
     [[nodiscard]] const QString &server() const { return m_server; }
     [[nodiscard]] const QString &username() const { return m_username; }

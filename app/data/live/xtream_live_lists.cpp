@@ -1,5 +1,6 @@
 #include "data/live/xtream_live_lists.h"
 
+#include "data/live/json_list_batches.h"
 #include "platform/errors.h"
 
 #include <simdjson.h>
@@ -15,6 +16,8 @@ namespace {
 
 namespace sj = simdjson::ondemand;
 using simdjson::error_code;
+
+constexpr qsizetype kBatchBytes = 1 << 20;
 
 // Thrown inside the readers and turned into the public failures at the top.
 struct MalformedJson
@@ -155,7 +158,7 @@ public:
     }
 
     // Reads a value nobody needs, so that malformed text anywhere in the reply is still noticed.
-    void skip(sj::value value, int depth = 0)
+    void skip(sj::value value)
     {
         sj::json_type type;
         check(value.type().get(type));
@@ -166,7 +169,7 @@ public:
             for (auto element : array) {
                 sj::value item;
                 check(element.get(item));
-                skip(item, depth + 1);
+                skip(item);
             }
             break;
         }
@@ -177,7 +180,7 @@ public:
                 sj::field field;
                 check(std::move(fieldResult).get(field));
                 (void)key(field);
-                skip(field.value(), depth + 1);
+                skip(field.value());
             }
             break;
         }
@@ -316,8 +319,10 @@ std::optional<MalformedJson> syntaxError(QByteArray body)
     return std::nullopt;
 }
 
-template <typename Body>
-auto mapReply(QByteArray body, const char *action, Body &&mapRoot)
+// Runs `run` on the body and turns the readers' failures into the public ones. Malformed text is reported
+// with its place in the whole body, whatever part of it was being read.
+template <typename Run>
+auto mapReply(QByteArray body, const char *action, Run &&run)
 {
     const QString actionName = QString::fromLatin1(action);
     const auto malformed = [&](const MalformedJson &error) {
@@ -328,12 +333,9 @@ auto mapReply(QByteArray body, const char *action, Body &&mapRoot)
         return Exception(message);
     };
     try {
-        Reader reader(body);
-        auto result = mapRoot(reader, actionName);
-        reader.expectEnd();
-        return result;
+        return run(body, actionName);
     } catch (const MalformedJson &error) {
-        throw malformed(error);
+        throw malformed(syntaxError(std::move(body)).value_or(error));
     } catch (const WrongShape &shape) {
         if (const std::optional<MalformedJson> error = syntaxError(std::move(body)))
             throw malformed(*error);
@@ -450,7 +452,8 @@ Channel makeChannel(const StreamEntry &entry, qsizetype index, const QString &ac
 
 CategoryNames categoryNamesFromReply(QByteArray body)
 {
-    return mapReply(std::move(body), "get_live_categories", [](Reader &reader, const QString &action) {
+    return mapReply(std::move(body), "get_live_categories", [](QByteArray &text, const QString &action) {
+        Reader reader(text);
         CategoryNames names;
         sj::array list = rootList(reader, action);
         qsizetype index = 0;
@@ -469,6 +472,7 @@ CategoryNames categoryNamesFromReply(QByteArray body)
             names.insert(id.textForm().value_or(QString()), name.textForm().value_or(QString()));
             ++index;
         }
+        reader.expectEnd();
         return names;
     });
 }
@@ -476,14 +480,10 @@ CategoryNames categoryNamesFromReply(QByteArray body)
 QList<Channel> liveChannelsFromReply(QByteArray body, const CategoryNames &categoryNames, const QString &providerId,
                                      const XtreamCredentials &credentials)
 {
-    return mapReply(std::move(body), "get_live_streams", [&](Reader &reader, const QString &action) {
-        QList<Channel> channels;
+    // Maps the entries of one list document, numbering them from firstIndex.
+    const auto mapList = [&](Reader &reader, const QString &action, qsizetype firstIndex, QList<Channel> &channels) {
         sj::array list = rootList(reader, action);
-        // Counting first costs a quick pass but spares the regrowth of a list of tens of thousands.
-        std::size_t count = 0;
-        reader.check(list.count_elements().get(count));
-        channels.reserve(qsizetype(std::min<std::size_t>(count, std::size_t(1) << 24)));
-        qsizetype index = 0;
+        qsizetype index = firstIndex;
         for (auto element : list) {
             sj::object object = entryObject(reader, element, action, index);
             StreamEntry entry;
@@ -507,6 +507,30 @@ QList<Channel> liveChannelsFromReply(QByteArray body, const CategoryNames &categ
             });
             channels.append(makeChannel(entry, index, action, categoryNames, providerId, credentials));
             ++index;
+        }
+        reader.expectEnd();
+        return index;
+    };
+
+    return mapReply(std::move(body), "get_live_streams", [&](QByteArray &text, const QString &action) {
+        QList<Channel> channels;
+        // The parser's index of a whole reply of tens of thousands of streams costs about as much memory as
+        // the reply; a run of entries at a time keeps that small.
+        const std::optional<JsonListBatches> batches = splitJsonList(text, kBatchBytes);
+        if (!batches) {
+            Reader reader(text);
+            (void)mapList(reader, action, 0, channels);
+            return channels;
+        }
+        channels.reserve(batches->elements);
+        QByteArray batch;
+        qsizetype index = 0;
+        for (const auto &[offset, length] : batches->slices) {
+            batch.reserve(length + 2 + qsizetype(simdjson::SIMDJSON_PADDING));
+            batch.resize(0);
+            batch.append('[').append(QByteArrayView(text).sliced(offset, length)).append(']');
+            Reader reader(batch);
+            index = mapList(reader, action, index, channels);
         }
         return channels;
     });

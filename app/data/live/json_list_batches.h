@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QList>
+
+#include <optional>
+#include <utility>
+
+namespace velmora {
+
+// Splits the text of a JSON list into runs of whole elements, each about `batchBytes` long, so that a big
+// list can be parsed a run at a time with little memory. Each slice holds one or more elements and the
+// commas between them, without the outer brackets; "[" + slice + "]" is then a list of its own. The glue
+// between runs (white space and one comma) and the outer brackets are checked here; the elements themselves
+// are left to the parser. Nothing when the text is not shaped like a list at its top level: the caller then
+// parses it whole and reports what is wrong.
+struct JsonListBatches
+{
+    QList<std::pair<qsizetype, qsizetype>> slices;  // offset and length in the text
+    qsizetype elements = 0;
+};
+
+[[nodiscard]] std::optional<JsonListBatches> splitJsonList(QByteArrayView text, qsizetype batchBytes);
+
+}  // namespace velmora

@@ -1,0 +1,40 @@
+#include "data/player/tracked_player_profile.h"
+
+namespace velmora {
+
+namespace {
+
+// Hardware decoding that copies frames back, so the render path stays the same.
+#if defined(Q_OS_MACOS)
+const QString kCopyBackDecoding = QStringLiteral("videotoolbox-copy");
+#else
+const QString kCopyBackDecoding = QStringLiteral("auto-copy");
+#endif
+
+}  // namespace
+
+qint64 demuxerBufferBytes(TrackedPlayerProfile profile)
+{
+    return profile == TrackedPlayerProfile::standard ? 134217728 : 33554432;
+}
+
+QList<QPair<QByteArray, QString>> profileProperties(TrackedPlayerProfile profile)
+{
+    switch (profile) {
+    case TrackedPlayerProfile::quadView:
+        return {{"hwdec", QStringLiteral("no")},
+                {"demuxer-readahead-secs", QStringLiteral("1")},
+                {"demuxer-max-bytes", QStringLiteral("16777216")},
+                {"demuxer-max-back-bytes", QStringLiteral("0")}};
+    case TrackedPlayerProfile::liveTv:
+        return {{"hwdec", kCopyBackDecoding},
+                {"demuxer-readahead-secs", QStringLiteral("2")},
+                {"demuxer-max-bytes", QStringLiteral("33554432")},
+                {"demuxer-max-back-bytes", QStringLiteral("0")}};
+    case TrackedPlayerProfile::standard:
+        return {{"hwdec", kCopyBackDecoding}, {"demuxer-readahead-secs", QStringLiteral("20")}};
+    }
+    return {};
+}
+
+}  // namespace velmora

@@ -1,0 +1,24 @@
+#pragma once
+
+// The media-engine settings of each kind of playback.
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace velmora {
+
+enum class TrackedPlayerProfile {
+    standard,  // films, episodes and other on-demand playback
+    liveTv,    // live channels and catch-up, in the full player and the mini player
+    quadView,  // multi-view tiles
+};
+
+// Applied to the demuxer's forward and backward limits when the player is created.
+[[nodiscard]] qint64 demuxerBufferBytes(TrackedPlayerProfile profile);
+
+// The properties `configure` sets, in order.
+[[nodiscard]] QList<QPair<QByteArray, QString>> profileProperties(TrackedPlayerProfile profile);
+
+}  // namespace velmora

@@ -1,0 +1,115 @@
+#include "data/player/tracked_players.h"
+
+#include <QCoroFuture>
+#include <QPromise>
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+QCoro::Task<> runToPromise(QCoro::Task<> work, std::shared_ptr<QPromise<void>> promise)
+{
+    co_await std::move(work);
+    promise->finish();
+}
+
+}  // namespace
+
+// Never destroyed: a player still registered at exit must not be torn down after the application object,
+// when its release could no longer run. Quitting calls disposeAll first.
+std::vector<std::shared_ptr<MediaPlayer>> &TrackedPlayers::players()
+{
+    static auto *registered = new std::vector<std::shared_ptr<MediaPlayer>>;
+    return *registered;
+}
+
+std::map<std::uint64_t, QFuture<void>> &TrackedPlayers::pendingDisposals()
+{
+    static auto *pending = new std::map<std::uint64_t, QFuture<void>>;
+    return *pending;
+}
+
+bool TrackedPlayers::isTracked(const std::shared_ptr<MediaPlayer> &player)
+{
+    const auto &registered = players();
+    return player && std::find(registered.begin(), registered.end(), player) != registered.end();
+}
+
+std::shared_ptr<MediaPlayer> TrackedPlayers::create(TrackedPlayerProfile profile)
+{
+    MediaPlayerOptions options;
+    options.demuxerBufferBytes = demuxerBufferBytes(profile);
+    auto player = std::make_shared<MediaPlayer>(std::move(options));
+    players().push_back(player);
+    // Multi-view tiles configure their player themselves, once their stream lease is granted.
+    if (profile != TrackedPlayerProfile::quadView)
+        (void)configure(player, profile);
+    return player;
+}
+
+QCoro::Task<> TrackedPlayers::configure(std::shared_ptr<MediaPlayer> player, TrackedPlayerProfile profile)
+{
+    for (const auto &[name, value] : profileProperties(profile))
+        co_await setProperty(player, name, value);
+}
+
+QCoro::Task<> TrackedPlayers::setProperty(std::shared_ptr<MediaPlayer> player, QByteArray name, QString value)
+{
+    try {
+        co_await player->setProperty(std::move(name), std::move(value));
+    } catch (...) {
+        // A refused or late-failing property never stops playback.
+    }
+}
+
+QCoro::Task<> TrackedPlayers::disposeUntracked(std::shared_ptr<MediaPlayer> player)
+{
+    try {
+        co_await player->stop();
+    } catch (...) {
+    }
+    try {
+        co_await player->release();
+    } catch (...) {
+    }
+}
+
+QFuture<void> TrackedPlayers::startDisposal(std::shared_ptr<MediaPlayer> player)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> done = promise->future();
+    (void)runToPromise(disposeUntracked(std::move(player)), std::move(promise));
+    return done;
+}
+
+QCoro::Task<> TrackedPlayers::dispose(std::shared_ptr<MediaPlayer> player)
+{
+    auto &registered = players();
+    const auto it = std::find(registered.begin(), registered.end(), player);
+    if (!player || it == registered.end())
+        co_return;
+    registered.erase(it);
+    static std::uint64_t nextDisposal = 0;
+    const std::uint64_t key = ++nextDisposal;
+    QFuture<void> done = startDisposal(std::move(player));
+    pendingDisposals().emplace(key, done);
+    co_await done;
+    pendingDisposals().erase(key);
+}
+
+QCoro::Task<> TrackedPlayers::disposeAll()
+{
+    const auto taken = std::exchange(players(), {});
+    std::vector<QFuture<void>> operations;
+    for (const auto &[key, done] : pendingDisposals())
+        operations.push_back(done);
+    for (const auto &player : taken)
+        operations.push_back(startDisposal(player));
+    for (QFuture<void> &done : operations)
+        co_await done;
+}
+
+}  // namespace velmora

@@ -1,0 +1,119 @@
+#include "data/providers/provider_store.h"
+
+#include "platform/json_values.h"
+#include "platform/store/credential_move.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace velmora {
+
+namespace {
+
+const QString kKey = QStringLiteral("providers");
+const QString kPassword = QStringLiteral("password");
+const QString kToken = QStringLiteral("token");
+
+QString encode(const SourceList &sources)
+{
+    QJsonArray array;
+    for (const auto &source : sources) {
+        QJsonObject json = source->toJson();
+        json.insert(kPassword, QJsonValue::Null);
+        json.insert(kToken, QJsonValue::Null);
+        array.append(json);
+    }
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+std::optional<QString> textField(const QJsonObject &json, const QString &key)
+{
+    const QJsonValue v = json.value(key);
+    return v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
+}
+
+}  // namespace
+
+ProviderStore::ProviderStore(std::shared_ptr<PrefStore> prefs, std::shared_ptr<CredentialStore> credentials)
+    : m_prefs(std::move(prefs))
+    , m_credentials(std::move(credentials))
+{
+}
+
+QString ProviderStore::credentialKey(const QString &id, const QString &field)
+{
+    return QStringLiteral("providers.") + id + QLatin1Char('.') + field;
+}
+
+QCoro::Task<SourceList> ProviderStore::load()
+{
+    auto prefs = m_prefs;
+    auto credentials = m_credentials;
+    const QString text = prefs->getString(kKey).value_or(QString());
+    if (text.isEmpty())
+        co_return SourceList{};
+    const QJsonDocument doc = parseJson(text.toUtf8(), kKey);
+    if (!doc.isArray())
+        throw ProgrammingError(QStringLiteral("The stored source list is not a list"));
+    QList<QJsonObject> entries;
+    for (const QJsonValue &v : doc.array()) {
+        if (!v.isObject())
+            throw ProgrammingError(QStringLiteral("A stored source is not an object"));
+        entries.append(v.toObject());
+    }
+    // Parse every entry before touching the credential store, so a bad entry changes nothing.
+    QList<IptvProvider> records;
+    for (const QJsonObject &entry : entries)
+        records.append(IptvProvider::fromJson(entry));
+
+    bool moved = false;
+    SourceList sources;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        IptvProvider record = records[i];
+        const std::optional<QString> inPrefsPassword = textField(entries[i], kPassword);
+        const std::optional<QString> inPrefsToken = textField(entries[i], kToken);
+        moved = moved || inPrefsPassword || inPrefsToken;
+        record.password = co_await adoptCredential(credentials, credentialKey(record.id, kPassword), inPrefsPassword);
+        record.token = co_await adoptCredential(credentials, credentialKey(record.id, kToken), inPrefsToken);
+        sources.append(std::make_shared<const IptvProvider>(std::move(record)));
+    }
+    if (moved)
+        prefs->setString(kKey, encode(sources));  // the moved secrets leave the preferences
+    co_return sources;
+}
+
+QStringList ProviderStore::storedIds() const
+{
+    QStringList ids;
+    const QString text = m_prefs->getString(kKey).value_or(QString());
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    for (const QJsonValue &v : doc.array())
+        ids << jsonValueAsText(v.toObject().value(QStringLiteral("id")));
+    return ids;
+}
+
+QCoro::Task<> ProviderStore::save(SourceList sources)
+{
+    auto prefs = m_prefs;
+    auto credentials = m_credentials;
+    QStringList kept;
+    for (const auto &source : sources) {
+        kept << source->id;
+        for (const auto &[field, value] : {std::pair{kPassword, source->password}, std::pair{kToken, source->token}}) {
+            if (value)
+                co_await credentials->write(credentialKey(source->id, field), *value);
+            else
+                co_await credentials->remove(credentialKey(source->id, field));
+        }
+    }
+    const QStringList before = storedIds();
+    prefs->setString(kKey, encode(sources));
+    for (const QString &id : before) {
+        if (kept.contains(id))
+            continue;
+        co_await credentials->remove(credentialKey(id, kPassword));
+        co_await credentials->remove(credentialKey(id, kToken));
+    }
+}
+
+}  // namespace velmora

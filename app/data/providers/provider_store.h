@@ -1,0 +1,46 @@
+#pragma once
+
+// The configured sources under "providers": the JSON list of the records, in list order, with each
+// source's "password" and "token" null there and held in the credential store as
+// "providers.<id>.password" / "providers.<id>.token".
+
+#include "data/iptv_provider.h"
+#include "platform/services.h"
+
+#include <QList>
+
+#include <memory>
+
+namespace velmora {
+
+using SourceList = QList<std::shared_ptr<const IptvProvider>>;
+
+class ProviderStore
+{
+public:
+    ProviderStore(std::shared_ptr<PrefStore> prefs, std::shared_ptr<CredentialStore> credentials);
+
+    // The stored list with its credentials; no key or an empty text gives an empty list. Credentials still
+    // found in the entry move into the credential store. Malformed JSON is an Exception, an entry that is
+    // not a source record a ProgrammingError; neither overwrites anything.
+    [[nodiscard]] QCoro::Task<SourceList> load();
+    // Writes the credentials first, then the list; the credentials of sources no longer listed go.
+    [[nodiscard]] QCoro::Task<> save(SourceList sources);
+
+    [[nodiscard]] static QString credentialKey(const QString &id, const QString &field);
+
+private:
+    [[nodiscard]] QStringList storedIds() const;
+
+    std::shared_ptr<PrefStore> m_prefs;
+    std::shared_ptr<CredentialStore> m_credentials;
+};
+
+inline const FutureProvider<std::shared_ptr<ProviderStore>> providerStoreProvider(
+    [](Ref ref) -> QCoro::Task<std::shared_ptr<ProviderStore>> {
+        auto prefs = co_await ref.watchAsync(sharedPrefsProvider);
+        co_return std::make_shared<ProviderStore>(prefs, ref.watch(credentialStoreProvider));
+    },
+    {.name = "providerStoreProvider"});
+
+}  // namespace velmora

@@ -1,0 +1,137 @@
+#include "data/providers/providers_notifier.h"
+
+namespace velmora {
+
+namespace {
+
+QString withoutTrailingSlashes(QString text)
+{
+    while (text.endsWith(QLatin1Char('/')))
+        text.chop(1);
+    return text;
+}
+
+// Pushes are best effort: a failure, even one raised before the request starts, never undoes the local
+// change.
+QCoro::Task<> swallow(QCoro::Task<> push)
+{
+    try {
+        co_await std::move(push);
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+QString ProvidersNotifier::deduplicationKey(const IptvProvider &p)
+{
+    const QString server = withoutTrailingSlashes(p.server.value_or(QString()).trimmed()).toLower();
+    const QString user = p.username.value_or(QString()).trimmed().toLower();
+    const QString m3u = withoutTrailingSlashes(p.m3uUrl.value_or(QString()).trimmed());
+    return providerKindName(p.kind) + QLatin1Char('|') + server + QLatin1Char('|') + user + QLatin1Char('|') + m3u;
+}
+
+SourceList ProvidersNotifier::deduplicate(const SourceList &sources)
+{
+    SourceList slots;
+    QHash<QString, qsizetype> slotOfKey;
+    for (const auto &source : sources) {
+        const QString key = deduplicationKey(*source);
+        auto it = slotOfKey.find(key);
+        if (it == slotOfKey.end()) {
+            slotOfKey.insert(key, slots.size());
+            slots.append(source);
+        } else if (source->shared && !slots[*it]->shared) {
+            slots[*it] = source;
+        }
+    }
+    return slots;
+}
+
+SourceList ProvidersNotifier::mergeCloud(const SourceList &local, const QList<IptvProvider> &cloud)
+{
+    SourceList merged = local;
+    for (const IptvProvider &c : cloud) {
+        auto record = std::make_shared<const IptvProvider>(c);
+        auto it = std::find_if(merged.begin(), merged.end(), [&](const auto &s) { return s->id == c.id; });
+        if (it != merged.end())
+            *it = record;
+        else
+            merged.append(record);
+    }
+    return merged;
+}
+
+QCoro::Task<SourceList> ProvidersNotifier::build(Ref ref)
+{
+    m_store = co_await ref.watchAsync(providerStoreProvider);
+    m_sync = co_await ref.watchAsync(syncRepoProvider);
+    auto store = m_store;
+    auto sync = m_sync;
+
+    SourceList list = co_await store->load();
+    if (sync->isSignedIn()) {
+        try {
+            const QList<IptvProvider> cloud = co_await sync->pullProviders();
+            list = mergeCloud(list, cloud);
+        } catch (...) {
+            // The cloud copy is optional; the local list stands.
+        }
+    }
+    const SourceList result = deduplicate(list);
+    if (result.size() < list.size()) {
+        QStringList kept;
+        for (const auto &s : result)
+            kept << s->id;
+        for (const auto &s : list)
+            if (!kept.contains(s->id))
+                co_await swallow(sync->pushProviderDelete(s->id));
+    }
+    co_await store->save(result);
+    co_return result;
+}
+
+QCoro::Task<> ProvidersNotifier::add(IptvProvider provider)
+{
+    auto self = keepAlive();
+    auto turn = co_await m_mutations.acquire();
+    SourceList list = co_await future();
+    list.append(std::make_shared<const IptvProvider>(provider));
+    co_await m_store->save(list);
+    setData(list);
+    if (!provider.shared)
+        co_await swallow(m_sync->pushProviderUpsert(provider));
+}
+
+QCoro::Task<> ProvidersNotifier::remove(QString id)
+{
+    auto self = keepAlive();
+    auto turn = co_await m_mutations.acquire();
+    SourceList list = co_await future();
+    auto first = std::find_if(list.begin(), list.end(), [&](const auto &s) { return s->id == id; });
+    if (first != list.end() && (*first)->shared)
+        co_return;
+    list.removeIf([&](const auto &s) { return s->id == id; });
+    co_await m_store->save(list);
+    setData(list);
+    co_await swallow(m_sync->pushProviderDelete(id));
+}
+
+QCoro::Task<> ProvidersNotifier::updateProvider(IptvProvider provider)
+{
+    auto self = keepAlive();
+    auto turn = co_await m_mutations.acquire();
+    SourceList list = co_await future();
+    auto first = std::find_if(list.begin(), list.end(), [&](const auto &s) { return s->id == provider.id; });
+    if (first != list.end() && (*first)->shared)
+        co_return;
+    auto record = std::make_shared<const IptvProvider>(provider);
+    for (auto &s : list)
+        if (s->id == provider.id)
+            s = record;
+    co_await m_store->save(list);
+    setData(list);
+    co_await swallow(m_sync->pushProviderUpsert(provider));
+}
+
+}  // namespace velmora

@@ -1,0 +1,39 @@
+#pragma once
+
+// The configured sources in display order: the local list merged with the account's cloud copy when
+// signed in, duplicates folded, saved on every build and change.
+
+#include "data/account/sync_repo.h"
+#include "data/providers/provider_store.h"
+#include "platform/state/state.h"
+
+namespace velmora {
+
+class ProvidersNotifier : public AsyncNotifier<SourceList>
+{
+public:
+    QCoro::Task<SourceList> build(Ref ref);
+
+    // Appends the source (duplicates fold at the next build), then pushes it unless it is shared.
+    QCoro::Task<> add(IptvProvider provider);
+    // Drops every source with the id unless the first one is shared.
+    QCoro::Task<> remove(QString id);
+    // Replaces every source with the provider's id, in place, unless the first one is shared.
+    QCoro::Task<> updateProvider(IptvProvider provider);
+
+    // The key two sources share when they are the same account: kind|server|user|M3U URL.
+    [[nodiscard]] static QString deduplicationKey(const IptvProvider &provider);
+    // First holder of a key wins; a later shared source replaces an unshared holder in its place.
+    [[nodiscard]] static SourceList deduplicate(const SourceList &sources);
+    // Local sources in order; a cloud source with a known id replaces it in place, a new id is appended.
+    [[nodiscard]] static SourceList mergeCloud(const SourceList &local, const QList<IptvProvider> &cloud);
+
+private:
+    std::shared_ptr<ProviderStore> m_store;
+    std::shared_ptr<SyncRepo> m_sync;
+    MutationQueue m_mutations;
+};
+
+inline const AsyncNotifierProvider<ProvidersNotifier> providersProvider({.name = "providersProvider"});
+
+}  // namespace velmora

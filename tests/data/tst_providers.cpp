@@ -1,0 +1,244 @@
+#include "data/providers/providers_notifier.h"
+#include "platform/store/memory_credential_store.h"
+#include "platform/store/memory_pref_store.h"
+#include "task_wait.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtTest>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+class FakeSyncRepo : public SyncRepo
+{
+public:
+    bool signedIn = true;
+    bool pullFails = false;
+    QList<IptvProvider> cloud;
+    QStringList deleted;
+    QStringList upserted;
+
+    bool isSignedIn() const override { return signedIn; }
+    QCoro::Task<QList<IptvProvider>> pullProviders() override
+    {
+        if (pullFails)
+            throw Exception(QStringLiteral("cloud down"));
+        co_return cloud;
+    }
+    QCoro::Task<> pushProviderUpsert(IptvProvider p) override
+    {
+        upserted << p.id;
+        co_return;
+    }
+    QCoro::Task<> pushProviderDelete(QString id) override
+    {
+        deleted << id;
+        throw Exception(QStringLiteral("delete failed"));  // failures are swallowed
+        co_return;
+    }
+};
+
+IptvProvider xtream(const QString &id, const QString &server, const QString &user, bool shared = false)
+{
+    IptvProvider p;
+    p.id = id;
+    p.name = id;
+    p.kind = ProviderKind::xtream;
+    p.server = server;
+    p.username = user;
+    p.password = QStringLiteral("secret-") + id;
+    p.shared = shared;
+    return p;
+}
+
+IptvProvider m3u(const QString &id, const QString &url)
+{
+    IptvProvider p;
+    p.id = id;
+    p.name = id;
+    p.kind = ProviderKind::m3u;
+    p.m3uUrl = url;
+    return p;
+}
+
+struct Fixture
+{
+    std::shared_ptr<MemoryPrefStore> prefs = std::make_shared<MemoryPrefStore>();
+    std::shared_ptr<MemoryCredentialStore> credentials = std::make_shared<MemoryCredentialStore>();
+    std::shared_ptr<FakeSyncRepo> sync = std::make_shared<FakeSyncRepo>();
+    std::unique_ptr<ProviderContainer> container;
+
+    Fixture() { restart(); }
+    void restart()
+    {
+        container.reset();
+        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            sharedPrefsProvider.overrideWithValue(prefs),
+            credentialStoreProvider.overrideWithValue(credentials),
+            syncRepoProvider.overrideWithValue(sync)});
+    }
+    void storeLocal(const QList<IptvProvider> &list)
+    {
+        QJsonArray array;
+        for (const auto &p : list)
+            array.append(p.toJson());
+        prefs->setString("providers", QString::fromUtf8(QJsonDocument(array).toJson()));
+    }
+    TaskResult<SourceList> load() { return runTask(container->readAsync(providersProvider)); }
+};
+
+QStringList ids(const SourceList &list)
+{
+    QStringList out;
+    for (const auto &p : list)
+        out << p->id;
+    return out;
+}
+
+}  // namespace
+
+class TestProviders : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cloudCopyWinsById()
+    {
+        Fixture f;
+        f.storeLocal({xtream("A", "http://a", "u")});
+        IptvProvider a2 = xtream("A", "http://a2", "u");
+        a2.name = "A from cloud";
+        f.sync->cloud = {a2, xtream("B", "http://b", "u")};
+        const SourceList list = f.load().value();
+        QCOMPARE(ids(list), (QStringList{"A", "B"}));
+        QCOMPARE(list[0]->name, QStringLiteral("A from cloud"));
+    }
+
+    void signedOutOrFailingCloudKeepsLocal()
+    {
+        Fixture f;
+        f.storeLocal({xtream("A", "http://a", "u")});
+        f.sync->cloud = {xtream("B", "http://b", "u")};
+        f.sync->signedIn = false;
+        QCOMPARE(ids(f.load().value()), QStringList{"A"});
+        f.sync->signedIn = true;
+        f.sync->pullFails = true;
+        f.restart();
+        QCOMPARE(ids(f.load().value()), QStringList{"A"});
+    }
+
+    void duplicatesFold()
+    {
+        Fixture f;
+        f.storeLocal({xtream("A", " HTTP://Host.tv// ", " Bob "), xtream("B", "http://host.tv", "bob"),
+                      m3u("M1", "http://x/List.m3u"), m3u("M2", "http://x/list.m3u"), m3u("M3", "http://x/List.m3u/")});
+        f.sync->cloud = {};
+        const SourceList list = f.load().value();
+        QCOMPARE(ids(list), (QStringList{"A", "M1", "M2"}));  // M3U URLs keep their case
+        QCOMPARE(f.sync->deleted, (QStringList{"B", "M3"}));
+        QCOMPARE(ids(runTask(ProviderStore(f.prefs, f.credentials).load()).value()), ids(list));  // saved
+    }
+
+    void sharedSourceReplacesUnsharedHolderInPlace()
+    {
+        Fixture f;
+        f.storeLocal({m3u("M", "http://m"), xtream("A", "http://host", "bob"), xtream("C", "http://c", "u")});
+        f.sync->cloud = {xtream("S", "http://HOST/", "BOB", true)};
+        QCOMPARE(ids(f.load().value()), (QStringList{"M", "S", "C"}));
+        QCOMPARE(f.sync->deleted, QStringList{"A"});
+    }
+
+    void sharedSourcesIgnoreRemoveAndUpdate()
+    {
+        Fixture f;
+        f.sync->cloud = {xtream("S", "http://s", "u", true)};
+        QCOMPARE(ids(f.load().value()), QStringList{"S"});
+        auto notifier = f.container->notifier(providersProvider);
+        QVERIFY(runTask(notifier->remove("S")).ok());
+        IptvProvider edit = xtream("S", "http://other", "u", true);
+        QVERIFY(runTask(notifier->updateProvider(edit)).ok());
+        QCOMPARE(f.container->read(providersProvider).requireValue()[0]->server, QStringLiteral("http://s"));
+        QVERIFY(f.sync->deleted.isEmpty());
+        QVERIFY(f.sync->upserted.isEmpty());
+    }
+
+    void addRemoveUpdatePersistAndPush()
+    {
+        Fixture f;
+        f.sync->signedIn = false;
+        auto notifier = f.container->notifier(providersProvider);
+        // Two adds started together both survive.
+        auto one = notifier->add(xtream("A", "http://a", "u"));
+        auto two = notifier->add(xtream("B", "http://b", "u"));
+        QVERIFY(runTask(std::move(one)).ok());
+        QVERIFY(runTask(std::move(two)).ok());
+        QCOMPARE(f.sync->upserted, (QStringList{"A", "B"}));
+        QVERIFY(runTask(notifier->add(xtream("S", "http://s", "u", true))).ok());
+        QCOMPARE(f.sync->upserted.size(), 2);  // shared sources are never pushed
+
+        IptvProvider renamed = xtream("A", "http://a", "u");
+        renamed.name = "Renamed";
+        QVERIFY(runTask(notifier->updateProvider(renamed)).ok());
+        QVERIFY(runTask(notifier->remove("B")).ok());  // the failing cloud delete is swallowed
+        QCOMPARE(f.sync->deleted, QStringList{"B"});
+
+        f.restart();
+        const SourceList list = f.load().value();
+        QCOMPARE(ids(list), (QStringList{"A", "S"}));
+        QCOMPARE(list[0]->name, QStringLiteral("Renamed"));
+        QCOMPARE(list[0]->password, QStringLiteral("secret-A"));
+    }
+
+    void passwordsLiveInTheCredentialStore()
+    {
+        Fixture f;
+        f.sync->signedIn = false;
+        f.storeLocal({xtream("A", "http://a", "u")});  // an older version kept the password here
+        const SourceList list = f.load().value();
+        QCOMPARE(list[0]->password, QStringLiteral("secret-A"));
+        QCOMPARE(f.credentials->entries().value("providers.A.password"), QStringLiteral("secret-A"));
+        const QString stored = *f.prefs->getString("providers");
+        QVERIFY(!stored.contains("secret-A"));
+        QVERIFY(QJsonDocument::fromJson(stored.toUtf8()).array()[0].toObject().value("password").isNull());
+
+        QVERIFY(runTask(f.container->notifier(providersProvider)->remove("A")).ok());
+        QVERIFY(!f.credentials->entries().contains("providers.A.password"));
+    }
+
+    void corruptListIsAnErrorAndOverwritesNothing_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addRow("malformed JSON") << "[{";
+        QTest::addRow("wrong kind") << R"([{"id":"A","name":"A","kind":"satellite"}])";
+    }
+
+    void corruptListIsAnErrorAndOverwritesNothing()
+    {
+        QFETCH(QString, stored);
+        Fixture f;
+        f.prefs->setString("providers", stored);
+        auto r = f.load();
+        QVERIFY(r.failed());
+        QCOMPARE(*f.prefs->getString("providers"), stored);
+        QVERIFY(f.container->read(providersProvider).hasError());
+    }
+
+    void unavailableKeychainFailsClearly()
+    {
+        Fixture f;
+        f.sync->signedIn = false;
+        f.credentials->setUnavailable(true);
+        auto r = runTask(f.container->readAsync(providersProvider));
+        QVERIFY(r.ok());  // nothing stored: nothing to read
+        auto add = runTask(f.container->notifier(providersProvider)->add(xtream("A", "http://a", "u")));
+        QVERIFY(add.failed());
+        QVERIFY2(add.message().contains("Credential store unavailable"), qPrintable(add.message()));
+        QVERIFY(!f.prefs->contains("providers") || !f.prefs->getString("providers")->contains("\"A\""));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProviders)
+#include "tst_providers.moc"
