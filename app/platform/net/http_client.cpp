@@ -131,7 +131,9 @@ HttpHeaders headersOf(const QNetworkReply *reply)
 bool isStatusError(QNetworkReply::NetworkError error)
 {
     const int code = int(error);
-    return (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
+    // Qt reports 400 and 416 as ProtocolInvalidOperationError, outside the content and server ranges.
+    return (code >= 201 && code <= 299) || (code >= 401 && code <= 499)
+           || error == QNetworkReply::ProtocolInvalidOperationError;
 }
 
 HttpException transferFailure(const QNetworkReply *reply, const QString &description)

@@ -1,0 +1,56 @@
+#pragma once
+
+// The sign-in side of the account-server facade: one record-API client on one server URL, its auth
+// store, and the sign-in persisted across restarts. The cloud copy's pulls and pushes go through
+// client() and userId().
+
+#include "data/account/record_api_client.h"
+#include "platform/store/credential_store.h"
+#include "platform/store/pref_store.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace velmora {
+
+inline const QString kMigratedPrefKey = QStringLiteral("pb_migrated_v1");
+
+class AccountConnection
+{
+public:
+    AccountConnection(std::shared_ptr<RecordApiClient> client, std::shared_ptr<PrefStore> prefs,
+                      std::shared_ptr<CredentialStore> credentials);
+
+    [[nodiscard]] RecordApiClient &client() const { return *m_client; }
+    [[nodiscard]] const std::shared_ptr<RecordApiClient> &sharedClient() const { return m_client; }
+
+    // Fills the auth store from the persisted sign-in and starts, without waiting, a token refresh that
+    // is persisted when it succeeds. Never fails: anything unreadable leaves the store empty.
+    [[nodiscard]] QCoro::Task<> restore() const;
+    // Writes the store's token and record when both are there; removes the persisted sign-in otherwise.
+    [[nodiscard]] QCoro::Task<> persistAuth() const;
+    [[nodiscard]] QCoro::Task<> clearPersistedAuth() const;
+    // Failures (the server's refusal included) propagate, and nothing is persisted then.
+    [[nodiscard]] QCoro::Task<> signIn(const QString &email, const QString &password) const;
+    [[nodiscard]] QCoro::Task<> signOut() const;
+
+    [[nodiscard]] bool isSignedIn() const;
+    // From the stored record, valid or not; none without one.
+    [[nodiscard]] std::optional<QString> userId() const;
+    [[nodiscard]] std::optional<QString> userEmail() const;
+    // Whether a persisted sign-in exists, usable or not (the expiry message depends on it).
+    [[nodiscard]] bool hasPersistedAuth() const;
+
+    [[nodiscard]] bool migrationDone() const;
+    void markMigrationDone() const;
+
+private:
+    std::shared_ptr<RecordApiClient> m_client;
+    std::shared_ptr<PrefStore> m_prefs;
+    std::shared_ptr<CredentialStore> m_credentials;
+};
+
+}  // namespace velmora

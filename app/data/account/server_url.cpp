@@ -1,0 +1,15 @@
+#include "data/account/server_url.h"
+
+namespace velmora {
+
+ServerUrlChoice chooseServerUrl(const std::optional<QString> &stored, const QString &defaultUrl,
+                                const QStringList &retired)
+{
+    if (!stored)
+        return {defaultUrl, false};
+    if (!stored->isEmpty() && retired.contains(*stored))   // unset build settings are empty
+        return {defaultUrl, true};
+    return {*stored, false};
+}
+
+}  // namespace velmora

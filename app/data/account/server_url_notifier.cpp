@@ -1,0 +1,34 @@
+#include "data/account/server_url_notifier.h"
+
+#include "data/account/server_url.h"
+#include "data/account/sync_repo.h"
+
+namespace velmora {
+
+AccountServerSettings AccountServerSettings::fromBuild()
+{
+    return {QStringLiteral(VELMORA_ACCOUNT_SERVER_URL),
+            QStringLiteral(VELMORA_RETIRED_ACCOUNT_SERVERS).split(QLatin1Char(' '), Qt::SkipEmptyParts)};
+}
+
+QCoro::Task<QString> ServerUrlNotifier::build(Ref ref)
+{
+    m_prefs = co_await ref.watchAsync(sharedPrefsProvider);
+    const AccountServerSettings settings = ref.read(accountServerSettingsProvider);
+    const ServerUrlChoice choice =
+        chooseServerUrl(m_prefs->getString(kServerUrlPrefKey), settings.defaultUrl, settings.retiredUrls);
+    if (choice.writeBack)
+        m_prefs->setString(kServerUrlPrefKey, choice.url);
+    co_return choice.url;
+}
+
+QCoro::Task<> ServerUrlNotifier::set(QString url)
+{
+    auto self = keepAlive();
+    co_await future();
+    m_prefs->setString(kServerUrlPrefKey, url);
+    setData(url);
+    ref().invalidate(syncRepoProvider);
+}
+
+}  // namespace velmora

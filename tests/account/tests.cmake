@@ -1,0 +1,5 @@
+velmora_add_test(tst_fake_account_server SOURCES tst_fake_account_server.cpp)
+velmora_add_test(tst_record_api_helpers SOURCES tst_record_api_helpers.cpp)
+velmora_add_test(tst_record_api_client SOURCES tst_record_api_client.cpp)
+velmora_add_test(tst_account_connection SOURCES tst_account_connection.cpp)
+velmora_add_test(tst_auth_notifier SOURCES tst_auth_notifier.cpp)

@@ -1,0 +1,159 @@
+#pragma once
+
+// A PocketBase-compatible account server on 127.0.0.1: the subset of the record API the application
+// speaks, with users, signed three-part JWTs, collections of records scoped to their owner, the filter
+// and sort grammar the client sends, PocketBase's error shape, and faults (delay, fail, hang) that can be
+// put on any route. The system's own routes under "/api/velmora/" are added by the tests that need them
+// through on(), which takes the same faults and can ask who the request is signed in as.
+//
+//   FakeAccountServer server;
+//   const QString alice = server.addUser("alice@example.com", "secret-1");
+//   const QString token = server.tokenFor(alice);
+//   server.seed("favorites", {{"owner", alice}, {"channelId", "c1"}});
+//   server.fail("GET", "/api/collections/favorites/*", 500);
+
+#include "fake_server.h"
+
+#include "platform/clock.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace velmora::test {
+
+class FakeAccountServer
+{
+public:
+    // The texts the real server answers with.
+    static inline const QString kNotFound = QStringLiteral("The requested resource wasn't found.");
+    static inline const QString kAuthFailed = QStringLiteral("Failed to authenticate.");
+    static inline const QString kAuthRequired =
+        QStringLiteral("The request requires valid record authorization token.");
+    static inline const QString kForbidden = QStringLiteral("Only superusers can perform this action.");
+    static inline const QString kCreateFailed = QStringLiteral("Failed to create record.");
+    static inline const QString kUpdateFailed = QStringLiteral("Failed to update record.");
+    static inline const QString kBadFilter = QStringLiteral("Invalid filter parameters.");
+    static inline const QString kBadSort = QStringLiteral("Invalid sort parameters.");
+    static inline const QString kBadBody = QStringLiteral("Failed to load the submitted data due to invalid formatting.");
+
+    static constexpr int kMaxPerPage = 1000;
+    static constexpr int kDefaultPerPage = 30;
+
+    // The clock stamps records and decides token expiry; the system clock by default.
+    explicit FakeAccountServer(std::shared_ptr<Clock> clock = Clock::system());
+    ~FakeAccountServer();
+    FakeAccountServer(const FakeAccountServer &) = delete;
+    FakeAccountServer &operator=(const FakeAccountServer &) = delete;
+
+    [[nodiscard]] bool isListening() const { return m_http.isListening(); }
+    // "http://127.0.0.1:<port>" followed by path.
+    [[nodiscard]] QString url(const QString &path = {}) const { return m_http.url(path); }
+    // The underlying server: captured requests, and raw routes that bypass faults.
+    [[nodiscard]] FakeServer &http() { return m_http; }
+    [[nodiscard]] const FakeServer &http() const { return m_http; }
+
+    // --- Users -----------------------------------------------------------------------------------
+    // Adds a "users" record and returns its id. fields are stored on the record as given (e.g. "name",
+    // "xtream_pass"); the password is never part of a returned record.
+    QString addUser(const QString &email, const QString &password, const QJsonObject &fields = {});
+    // Merges fields into the user record (stamps "updated").
+    void updateUser(const QString &userId, const QJsonObject &fields);
+    // A new password also invalidates every token issued so far, as on the real server.
+    void setPassword(const QString &userId, const QString &password);
+    void revokeTokens(const QString &userId);
+    // The user record as the server returns it; empty when unknown.
+    [[nodiscard]] QJsonObject userRecord(const QString &userId) const;
+
+    // A token signed by this server; exp in epoch seconds, now + tokenLifetime by default.
+    [[nodiscard]] QString tokenFor(const QString &userId, std::optional<qint64> expSeconds = {}) const;
+    // The user id a token belongs to, when it is well-formed, signed here, unexpired and not revoked.
+    [[nodiscard]] std::optional<QString> userForToken(const QString &token) const;
+    // The signed-in user of a request: "Authorization" (raw token, a "Bearer " prefix tolerated as the
+    // real server does) or "X-Velmora-Auth".
+    [[nodiscard]] std::optional<QString> authUser(const CapturedRequest &request) const;
+    void setTokenLifetime(std::chrono::seconds lifetime) { m_tokenLifetime = lifetime; }
+
+    // --- Collections and records ---------------------------------------------------------------------
+    // The system's collections exist from the start: every one scoped by "owner", except "scrobbles"
+    // (scoped by "user") and "shared_live_providers" (readable by every signed-in user, written by no one).
+    // ownerField empty means shared and read-only.
+    void addCollection(const QString &name, const QString &ownerField = QStringLiteral("owner"));
+    [[nodiscard]] bool hasCollection(const QString &name) const;
+    // Stores a record as is, bypassing rules; "id", "created" and "updated" are filled in when absent.
+    // Returns the record as stored.
+    QJsonObject seed(const QString &collection, const QJsonObject &fields);
+    // Every record of a collection in creation order, whoever owns it.
+    [[nodiscard]] QList<QJsonObject> records(const QString &collection) const;
+    [[nodiscard]] std::optional<QJsonObject> record(const QString &collection, const QString &id) const;
+    void clearRecords(const QString &collection);
+
+    // --- Routes of the system's own ---------------------------------------------------------------
+    // Adds a route on the underlying server (path may end in "*"); faults apply to it.
+    void on(const QByteArray &method, const QString &path, FakeServer::Handler handler);
+    // The error document of the real server: {"status", "message", "data"}.
+    [[nodiscard]] static FakeReply error(int status, const QString &message, const QJsonObject &data = {});
+
+    // --- Faults ------------------------------------------------------------------------------------
+    // Each matches a method ("*" for any) and a path (a trailing "*" matches by prefix); the fault added
+    // last wins. times < 0: until cleared; otherwise for that many requests.
+    void delay(const QByteArray &method, const QString &path, std::chrono::milliseconds wait, int times = -1);
+    void fail(const QByteArray &method, const QString &path, int status, const QString &message = {},
+              int times = -1);
+    void hang(const QByteArray &method, const QString &path, int times = -1);
+    void clearFaults();
+
+private:
+    struct Fault
+    {
+        QByteArray method;
+        QString path;
+        std::chrono::milliseconds delay{0};
+        int status = 0;
+        QString message;
+        bool hang = false;
+        int remaining = -1;
+    };
+    struct User
+    {
+        QString password;
+        QString tokenKey;
+        QJsonObject record;
+    };
+    struct Collection
+    {
+        QString id;
+        QString name;
+        QString ownerField;   // empty: shared, read-only
+        QList<QJsonObject> records;
+    };
+    FakeReply dispatch(const CapturedRequest &request);
+    FakeReply withFaults(const CapturedRequest &request, const FakeServer::Handler &handler);
+    FakeReply authWithPassword(const CapturedRequest &request);
+    FakeReply authRefresh(const CapturedRequest &request);
+    FakeReply authReply(const QString &userId) const;
+    FakeReply listRecords(const Collection &collection, const QString &userId, const CapturedRequest &request) const;
+    FakeReply listUsers(const QString &userId, const CapturedRequest &request) const;
+    FakeReply createRecord(Collection &collection, const QString &userId, const CapturedRequest &request);
+    FakeReply updateRecord(Collection &collection, const QString &userId, const QString &id,
+                           const CapturedRequest &request);
+    FakeReply deleteRecord(Collection &collection, const QString &userId, const QString &id);
+    [[nodiscard]] QString newId() const;
+    [[nodiscard]] QString timestamp() const;
+    [[nodiscard]] QByteArray signingKey(const QString &tokenKey) const;
+
+    std::shared_ptr<Clock> m_clock;
+    FakeServer m_http;
+    QByteArray m_secret;
+    std::chrono::seconds m_tokenLifetime{std::chrono::hours(24 * 7)};
+    QHash<QString, User> m_users;   // by id
+    QHash<QString, Collection> m_collections;
+    QList<Fault> m_faults;
+};
+
+}  // namespace velmora::test
