@@ -111,6 +111,7 @@ QWidget *VelmoraApp::makeRoutedShell()
     m_routedShell = m_pages;
     m_router = std::make_unique<Router>(makeRouteTable(m_container), m_pages);
     m_router->setPageWrapper(&VelmoraApp::wrapPage);
+    Router::attach(m_pages, m_router.get());
     m_router->go(QStringLiteral("/"));
     return m_pages;
 }

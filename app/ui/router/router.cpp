@@ -4,6 +4,7 @@
 #include <QStackedWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QVariant>
 
 namespace velmora {
 
@@ -137,6 +138,23 @@ void Router::showTop()
         m_stack->setCurrentWidget(top);
     }
     Q_EMIT locationChanged(m_entries.back().path);
+}
+
+namespace {
+constexpr const char *kRouterProperty = "velmoraRouter";
+}
+
+Router *Router::of(const QWidget *w)
+{
+    for (const QWidget *p = w; p; p = p->parentWidget())
+        if (auto *router = qobject_cast<Router *>(p->property(kRouterProperty).value<QObject *>()))
+            return router;
+    return nullptr;
+}
+
+void Router::attach(QWidget *pageStack, Router *router)
+{
+    pageStack->setProperty(kRouterProperty, QVariant::fromValue<QObject *>(router));
 }
 
 QWidget *makeNotFoundPage(const QString &path)

@@ -55,6 +55,10 @@ public:
     void setPageWrapper(std::function<QWidget *(QWidget *page)> wrapper) { m_wrapper = std::move(wrapper); }
 
     static QString pathOf(const QString &location);
+    // The router whose page stack holds w, or nullptr (a page shown outside the routed shell).
+    static Router *of(const QWidget *w);
+    // Marks a widget as the page stack of router, for of().
+    static void attach(QWidget *pageStack, Router *router);
 
 Q_SIGNALS:
     void locationChanged(const QString &path);
