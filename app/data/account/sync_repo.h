@@ -4,6 +4,7 @@
 // nothing and every pull answers nothing, so stores call it unconditionally.
 
 #include "data/iptv_provider.h"
+#include "data/live/channel_prefs.h"
 #include "platform/state/state.h"
 
 #include <QList>
@@ -29,6 +30,14 @@ public:
     // Only Xtream and M3U sources that are not shared travel to the cloud.
     [[nodiscard]] virtual QCoro::Task<> pushProviderUpsert(IptvProvider) { co_return; }
     [[nodiscard]] virtual QCoro::Task<> pushProviderDelete(QString) { co_return; }
+
+    // Line-up filters belong to a source id and travel whichever profile is current. The push swallows its
+    // failures; the pull answers none when there is no record or anything fails.
+    [[nodiscard]] virtual QCoro::Task<> pushChannelPrefs(QString /*providerId*/, ChannelPrefs) { co_return; }
+    [[nodiscard]] virtual QCoro::Task<std::optional<ChannelPrefs>> pullChannelPrefs(QString /*providerId*/)
+    {
+        co_return std::nullopt;
+    }
 };
 
 // Until the account connection is configured, the application runs signed out.

@@ -62,13 +62,8 @@ void Router::replace(const QString &location, std::any argument)
 {
     Entry next = resolve(location, argument);
     if (!m_entries.empty()) {
-        QWidget *old = m_entries.back().page;
+        discard(m_entries.back());
         m_entries.pop_back();
-        if (old) {
-            if (m_stack)
-                m_stack->removeWidget(old);
-            old->deleteLater();
-        }
     }
     m_entries.push_back(std::move(next));
     showTop();
@@ -77,13 +72,8 @@ void Router::replace(const QString &location, std::any argument)
 void Router::go(const QString &location, std::any argument)
 {
     Entry next = resolve(location, argument);
-    for (auto &entry : m_entries) {
-        if (entry.page) {
-            if (m_stack)
-                m_stack->removeWidget(entry.page);
-            entry.page->deleteLater();
-        }
-    }
+    for (const auto &entry : m_entries)
+        discard(entry);
     m_entries.clear();
     m_entries.push_back(std::move(next));
     showTop();
@@ -93,13 +83,8 @@ void Router::pop()
 {
     if (!canPop())
         return;
-    QWidget *old = m_entries.back().page;
+    discard(m_entries.back());
     m_entries.pop_back();
-    if (old) {
-        if (m_stack)
-            m_stack->removeWidget(old);
-        old->deleteLater();
-    }
     showTop();
 }
 
@@ -129,6 +114,16 @@ QWidget *Router::currentPage() const
 QWidget *Router::navigatorContext() const
 {
     return m_stack ? m_stack->window() : nullptr;
+}
+
+// A page may be the sender of the navigation that drops it, so it goes on the next turn.
+void Router::discard(const Entry &entry)
+{
+    if (!entry.page)
+        return;
+    if (m_stack)
+        m_stack->removeWidget(entry.page);
+    entry.page->deleteLater();
 }
 
 void Router::showTop()

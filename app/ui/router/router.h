@@ -67,6 +67,7 @@ private:
     };
     [[nodiscard]] Entry resolve(const QString &location, const std::any &argument) const;
     void showTop();
+    void discard(const Entry &entry);
 
     std::vector<Route> m_routes;
     QPointer<QStackedWidget> m_stack;

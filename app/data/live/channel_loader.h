@@ -1,0 +1,24 @@
+#pragma once
+
+// The channel list of one source, loaded once per source record: a new record for the same source (after
+// an edit or a rebuild of the list) is a new key and loads again.
+
+#include "data/channel.h"
+#include "data/iptv_provider.h"
+#include "platform/state/state.h"
+
+#include <QCoroTask>
+#include <QList>
+
+namespace velmora {
+
+// Xtream: categories, then live streams. M3U: the playlist, one channel per entry. Other kinds: none.
+// A missing server, user name, password or playlist URL, or a reply of the wrong shape, throws
+// ProgrammingError; network failures and malformed JSON throw Exception. No message carries a credential.
+[[nodiscard]] QCoro::Task<QList<Channel>> loadChannels(IptvProviderPtr source);
+
+inline const FutureProviderFamily<IptvProviderPtr, QList<Channel>> channelsProvider(
+    [](Ref, IptvProviderPtr source) -> QCoro::Task<QList<Channel>> { co_return co_await loadChannels(source); },
+    {.name = "channelsProvider"});
+
+}  // namespace velmora

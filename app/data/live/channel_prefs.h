@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace velmora {
+
+// The line-up filters of one source, shared by every profile on the machine. The empty record filters
+// nothing and has not been set up.
+struct ChannelPrefs
+{
+    QSet<QString> languages;       // taxonomy language codes
+    QSet<QString> categories;      // taxonomy category ids
+    QSet<QString> hiddenGroups;
+    QSet<QString> hiddenChannels;  // channel ids
+    bool setupCompleted = false;
+
+    // Setup alone filters nothing.
+    [[nodiscard]] bool hasAnyFilter() const;
+
+    // Absent lists are empty, an absent "setupCompleted" is false; a present value of the wrong type throws
+    // ProgrammingError.
+    [[nodiscard]] static ChannelPrefs fromJson(const QJsonObject &json);
+    // The lists are written sorted, so equal records store equal text.
+    [[nodiscard]] QJsonObject toJson() const;
+
+    [[nodiscard]] ChannelPrefs copyWith(std::optional<QSet<QString>> newLanguages = std::nullopt,
+                                        std::optional<QSet<QString>> newCategories = std::nullopt,
+                                        std::optional<QSet<QString>> newHiddenGroups = std::nullopt,
+                                        std::optional<QSet<QString>> newHiddenChannels = std::nullopt,
+                                        std::optional<bool> newSetupCompleted = std::nullopt) const;
+
+    bool operator==(const ChannelPrefs &) const = default;
+};
+
+}  // namespace velmora

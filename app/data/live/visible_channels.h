@@ -1,0 +1,26 @@
+#pragma once
+
+// The channels of a source that the screens list: adult channels never, the rest through the source's
+// line-up filters. Recomputed when either the channels or the filters change.
+
+#include "data/channel.h"
+#include "data/iptv_provider.h"
+#include "data/live/channel_prefs.h"
+#include "platform/state/state.h"
+
+#include <QCoroTask>
+#include <QList>
+
+namespace velmora {
+
+[[nodiscard]] QList<Channel> visibleChannels(const QList<Channel> &channels, const ChannelPrefs &prefs);
+
+[[nodiscard]] QCoro::Task<QList<Channel>> buildVisibleChannels(Ref ref, IptvProviderPtr source);
+
+inline const FutureProviderFamily<IptvProviderPtr, QList<Channel>> visibleChannelsProvider(
+    [](Ref ref, IptvProviderPtr source) -> QCoro::Task<QList<Channel>> {
+        co_return co_await buildVisibleChannels(std::move(ref), std::move(source));
+    },
+    {.name = "visibleChannelsProvider"});
+
+}  // namespace velmora

@@ -1,0 +1,115 @@
+#include "data/live/xtream_api.h"
+
+#include "data/live/xtream_reply.h"
+
+#include <chrono>
+
+namespace velmora {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QCoro::Task<QByteArray> bodyOf(QCoro::Task<HttpResponse> request)
+{
+    HttpResponse response = co_await std::move(request);
+    co_return std::move(response.body);
+}
+
+QCoro::Task<QJsonArray> listOf(QCoro::Task<QByteArray> reply, QString action)
+{
+    const QByteArray body = co_await std::move(reply);
+    co_return xtream::listFromReply(body, action);
+}
+
+QCoro::Task<QJsonObject> accountOf(QCoro::Task<QByteArray> reply)
+{
+    const QByteArray body = co_await std::move(reply);
+    co_return xtream::accountInfoFromReply(body);
+}
+
+QCoro::Task<QJsonObject> seriesInfoOf(QCoro::Task<QByteArray> reply)
+{
+    const QByteArray body = co_await std::move(reply);
+    co_return xtream::seriesInfoFromReply(body);
+}
+
+QCoro::Task<xtream::CategoryNames> categoryNamesOf(QCoro::Task<QByteArray> reply)
+{
+    QByteArray body = co_await std::move(reply);
+    co_return xtream::categoryNamesFromReply(std::move(body));
+}
+
+QCoro::Task<QList<Channel>> channelsOf(QCoro::Task<QByteArray> reply, QString providerId,
+                                       xtream::CategoryNames categoryNames, XtreamCredentials credentials)
+{
+    QByteArray body = co_await std::move(reply);
+    co_return xtream::liveChannelsFromReply(std::move(body), categoryNames, providerId, credentials);
+}
+
+}  // namespace
+
+HttpOptions XtreamApi::defaultHttpOptions()
+{
+    return HttpOptions{.connectTimeout = 15s, .receiveTimeout = 30s};
+}
+
+XtreamApi::XtreamApi(XtreamCredentials credentials, HttpOptions options)
+    : m_credentials(std::move(credentials))
+    , m_http(std::move(options))
+{
+}
+
+QCoro::Task<QByteArray> XtreamApi::call(const QString &action,
+                                        const QList<std::pair<QString, QString>> &extra) const
+{
+    return bodyOf(m_http.get(m_credentials.playerApiUrl(action, extra).toString(QUrl::FullyEncoded)));
+}
+
+QCoro::Task<QJsonObject> XtreamApi::accountInfo() const
+{
+    return accountOf(call());
+}
+
+QCoro::Task<QJsonArray> XtreamApi::liveCategories() const
+{
+    const QString action = QStringLiteral("get_live_categories");
+    return listOf(call(action), action);
+}
+
+QCoro::Task<QJsonArray> XtreamApi::liveStreams() const
+{
+    const QString action = QStringLiteral("get_live_streams");
+    return listOf(call(action), action);
+}
+
+QCoro::Task<QJsonArray> XtreamApi::vodStreams() const
+{
+    const QString action = QStringLiteral("get_vod_streams");
+    return listOf(call(action), action);
+}
+
+QCoro::Task<QJsonArray> XtreamApi::series() const
+{
+    const QString action = QStringLiteral("get_series");
+    return listOf(call(action), action);
+}
+
+QCoro::Task<QJsonObject> XtreamApi::seriesInfo(qint64 seriesId) const
+{
+    return seriesInfoOf(
+        call(QStringLiteral("get_series_info"), {{QStringLiteral("series_id"), QString::number(seriesId)}}));
+}
+
+QCoro::Task<xtream::CategoryNames> XtreamApi::liveCategoryNames() const
+{
+    return categoryNamesOf(call(QStringLiteral("get_live_categories")));
+}
+
+QCoro::Task<QList<Channel>> XtreamApi::liveChannels(QString providerId, xtream::CategoryNames categoryNames) const
+{
+    return channelsOf(call(QStringLiteral("get_live_streams")), std::move(providerId), std::move(categoryNames),
+                      m_credentials);
+}
+
+}  // namespace velmora
