@@ -2,6 +2,7 @@
 #include "data/guide/epg_index_provider.h"
 #include "data/guide/tonight_provider.h"
 #include "data/guide/xmltv_parser.h"
+#include "data/live/channel_loader.h"
 #include "data/profiles/profiles_notifier.h"
 #include "data/providers/providers_notifier.h"
 #include "platform/services.h"
@@ -112,7 +113,7 @@ struct Fixture
             clockProvider.overrideWithValue(clock),
             currentProfileProvider.overrideWithValue(profile),
             epgRefreshPeriodProvider.overrideWithValue(refreshPeriod),
-            tonightChannelsProvider.overrideWith([self](Ref, IptvProviderPtr source) {
+            channelsProvider.overrideWith([self](Ref, IptvProviderPtr source) {
                 return state_detail::ready(self->channels.value(source->id));
             })});
     }

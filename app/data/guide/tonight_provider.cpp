@@ -2,6 +2,7 @@
 
 #include "data/guide/epg_index_provider.h"
 #include "data/guide/tonight.h"
+#include "data/live/channel_loader.h"
 #include "data/profiles/pin_controller.h"
 #include "data/profiles/profiles_notifier.h"
 #include "data/providers/providers_notifier.h"
@@ -22,7 +23,7 @@ QCoro::Task<QList<TonightItem>> buildTonight(Ref ref)
             continue;
         TonightSource input;
         input.guide = co_await ref.watchAsync(epgIndexProvider(source));
-        QList<Channel> channels = co_await ref.watchAsync(tonightChannelsProvider(source));
+        QList<Channel> channels = co_await ref.watchAsync(channelsProvider(source));
         input.channelGuideIds.reserve(channels.size());
         for (const Channel &channel : channels)
             input.channelGuideIds.append(channel.epgChannelId);

@@ -17,12 +17,6 @@ struct TonightItem
     Channel channel;  // the live channel that carries it
 };
 
-// The channel list of a source as the tonight list reads it. The application points this at the live
-// channel loader; until then a source contributes no channels.
-inline const FutureProviderFamily<IptvProviderPtr, QList<Channel>> tonightChannelsProvider(
-    [](Ref, IptvProviderPtr) -> QCoro::Task<QList<Channel>> { co_return QList<Channel>{}; },
-    {.autoDispose = true, .name = "tonightChannelsProvider"});
-
 [[nodiscard]] QCoro::Task<QList<TonightItem>> buildTonight(Ref ref);
 
 // Watches the source list, the current profile, and each Xtream source's guide and channels; fails when
