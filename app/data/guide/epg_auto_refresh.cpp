@@ -1,0 +1,44 @@
+#include "data/guide/epg_auto_refresh.h"
+
+#include "data/guide/epg_index_provider.h"
+#include "data/providers/providers_notifier.h"
+
+#include <QTimer>
+
+#include <memory>
+
+namespace velmora {
+
+namespace {
+
+QCoro::Task<> invalidateXtreamGuides(Ref ref)
+{
+    SourceList sources;
+    try {
+        sources = co_await ref.readAsync(providersProvider);
+    } catch (...) {
+        co_return;  // no list, nothing to reload; the next tick tries again
+    }
+    if (!ref.mounted())
+        co_return;
+    for (const IptvProviderPtr &source : sources)
+        if (source->kind == ProviderKind::xtream)
+            ref.invalidate(epgIndexProvider(source));
+}
+
+}  // namespace
+
+std::monostate startEpgAutoRefresh(Ref ref)
+{
+    auto timer = std::make_shared<QTimer>();
+    timer->setInterval(ref.watch(epgRefreshPeriodProvider));
+    QObject::connect(timer.get(), &QTimer::timeout, [ref] {
+        if (ref.mounted())
+            (void)invalidateXtreamGuides(ref);
+    });
+    timer->start();
+    ref.onDispose([timer] { timer->stop(); });
+    return {};
+}
+
+}  // namespace velmora

@@ -1,0 +1,26 @@
+#pragma once
+
+// Reloads the Xtream guides every few hours while somebody watches it (the live-TV home does).
+
+#include "platform/state/state.h"
+
+#include <chrono>
+#include <variant>
+
+namespace velmora {
+
+inline constexpr std::chrono::milliseconds kGuideRefreshPeriod = std::chrono::hours(6);
+
+// The refresh period; tests shorten it.
+inline const Provider<std::chrono::milliseconds> epgRefreshPeriodProvider([](Ref) { return kGuideRefreshPeriod; },
+                                                                          {.name = "epgRefreshPeriodProvider"});
+
+// No value. The first tick comes one period after the first watch; every tick invalidates the guide of
+// every Xtream source of the current list. The ticks stop when the last watcher goes.
+[[nodiscard]] std::monostate startEpgAutoRefresh(Ref ref);
+
+inline const Provider<std::monostate> epgAutoRefreshProvider(
+    [](Ref ref) { return startEpgAutoRefresh(std::move(ref)); },
+    {.autoDispose = true, .name = "epgAutoRefreshProvider"});
+
+}  // namespace velmora

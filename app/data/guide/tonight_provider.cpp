@@ -1,0 +1,43 @@
+#include "data/guide/tonight_provider.h"
+
+#include "data/guide/epg_index_provider.h"
+#include "data/guide/tonight.h"
+#include "data/live/channel_loader.h"
+#include "data/profiles/pin_controller.h"
+#include "data/profiles/profiles_notifier.h"
+#include "data/providers/providers_notifier.h"
+#include "platform/services.h"
+
+namespace velmora {
+
+QCoro::Task<QList<TonightItem>> buildTonight(Ref ref)
+{
+    const std::optional<QString> maxRating = ref.watch(currentProfileProvider).maxRating;
+    const QDateTime now = ref.watch(clockProvider)->now();
+    const SourceList sources = co_await ref.watchAsync(providersProvider);
+
+    QList<TonightSource> inputs;
+    QList<QList<Channel>> channelsOf;
+    for (const IptvProviderPtr &source : sources) {
+        if (source->kind != ProviderKind::xtream)
+            continue;
+        TonightSource input;
+        input.guide = co_await ref.watchAsync(epgIndexProvider(source));
+        QList<Channel> channels = co_await ref.watchAsync(channelsProvider(source));
+        input.channelGuideIds.reserve(channels.size());
+        for (const Channel &channel : channels)
+            input.channelGuideIds.append(channel.epgChannelId);
+        inputs.append(std::move(input));
+        channelsOf.append(std::move(channels));
+    }
+
+    const auto allowed = [](const QString &rating, const QString &maximum) {
+        return isRatingAllowed(rating, maximum);
+    };
+    QList<TonightItem> items;
+    for (TonightPick &pick : pickTonight(inputs, now, maxRating, allowed))
+        items.append(TonightItem{std::move(pick.programme), channelsOf[pick.source][pick.channel]});
+    co_return items;
+}
+
+}  // namespace velmora
