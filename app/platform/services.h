@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/folders.h"
+#include "platform/package_info.h"
 #include "platform/state/state.h"
 #include "platform/store/credential_store.h"
 #include "platform/store/keychain_credential_store.h"
@@ -32,5 +33,8 @@ inline const Provider<std::shared_ptr<Clock>> clockProvider([](Ref) { return Clo
 
 inline const Provider<std::shared_ptr<Folders>> foldersProvider([](Ref) { return Folders::system(); },
                                                                 {.name = "foldersProvider"});
+
+inline const Provider<PackageInfo> packageInfoProvider([](Ref) { return PackageInfo::current(); },
+                                                       {.name = "packageInfoProvider"});
 
 }  // namespace velmora

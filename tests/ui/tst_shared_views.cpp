@@ -1,9 +1,16 @@
+#include "account_fixture.h"
+#include "data/account/auth_notifier.h"
+#include "task_wait.h"
+#include "ui/router/router.h"
+#include "ui/widgets/cloud_sync_banner.h"
 #include "ui/widgets/focus_ring.h"
 #include "ui/widgets/section_title.h"
 #include "ui/widgets/skeleton.h"
 #include "ui/widgets/snack_bar_host.h"
 
+#include <QDateTime>
 #include <QLabel>
+#include <QStackedWidget>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -103,6 +110,44 @@ private Q_SLOTS:
         hero.resize(700, 300);
         QCOMPARE(list.findChildren<Skeleton *>().size(), 30);
         QCOMPARE(grid.findChildren<Skeleton *>().size(), 18);
+    }
+
+    void cloudBannerShowsOnlyForAnExpiredSignIn_data()
+    {
+        QTest::addColumn<int>("state");  // 0 never signed in, 1 signed in, 2 saved sign-in expired
+        QTest::addRow("signed out") << 0;
+        QTest::addRow("signed in") << 1;
+        QTest::addRow("expired") << 2;
+    }
+
+    void cloudBannerShowsOnlyForAnExpiredSignIn()
+    {
+        QFETCH(int, state);
+        velmora::test::AccountFixture account;
+        if (state == 1)
+            account.addSignedInUser("ann@example.com");
+        if (state == 2) {
+            const QString id = account.server.addUser("ann@example.com", "pw-123456");
+            account.persistSignIn(id, account.server.tokenFor(id, QDateTime::currentSecsSinceEpoch() - 60));
+        }
+        auto container = account.container();
+        QStackedWidget pages;
+        Router router({{"/", [](const std::any &) { return new QWidget; }, {}},
+                       {"/login", [](const std::any &) { return new QLabel("login"); }, {}}},
+                      &pages);
+        Router::attach(&pages, &router);
+        router.go("/");
+        auto *banner = new CloudSyncBanner(*container);
+        pages.addWidget(banner);
+        QVERIFY(velmora::test::waitUntil([&] { return container->read(authProvider).hasValue(); }));
+        QCOMPARE(banner->isShowingCard(), state == 2);
+        if (state == 2) {
+            QVERIFY(banner->messageText().startsWith(
+                "Cloud sign-in expired. Sign in again to sync and coordinate streams."));
+            QVERIFY(banner->messageText().contains(account.server.url()));
+            banner->signIn();
+            QCOMPARE(router.currentPath(), QStringLiteral("/login"));
+        }
     }
 
     void sectionTitleNamesTheProduct()
