@@ -26,6 +26,9 @@ public:
 
     [[nodiscard]] RecordApiClient &client() const { return *m_client; }
     [[nodiscard]] const std::shared_ptr<RecordApiClient> &sharedClient() const { return m_client; }
+    // The local stores the one-time upload reads.
+    [[nodiscard]] const std::shared_ptr<PrefStore> &prefs() const { return m_prefs; }
+    [[nodiscard]] const std::shared_ptr<CredentialStore> &credentials() const { return m_credentials; }
 
     // Fills the auth store from the persisted sign-in and starts, without waiting, a token refresh that
     // is persisted when it succeeds. Never fails: anything unreadable leaves the store empty.

@@ -27,7 +27,11 @@ class SyncRepo
 {
 public:
     SyncRepo() = default;
-    explicit SyncRepo(std::shared_ptr<AccountConnection> connection) : m_connection(std::move(connection)) {}
+    explicit SyncRepo(std::shared_ptr<AccountConnection> connection, std::shared_ptr<Clock> clock = Clock::system())
+        : m_connection(std::move(connection))
+        , m_clock(clock ? std::move(clock) : Clock::system())
+    {
+    }
     virtual ~SyncRepo() = default;
 
     // None for the signed-out stand-in.
@@ -56,43 +60,51 @@ public:
         if (m_connection)
             m_connection->markMigrationDone();
     }
-    // The one-time upload of local data after the first sign-in; the cloud copy fills it in.
-    [[nodiscard]] virtual QCoro::Task<> migrateLocalToCloud() { co_return; }
+    // The one-time upload of local data after the first sign-in: the sources (with their credentials),
+    // the unscoped legacy favourites, recents and positions, and the subtitle style when the cloud has
+    // none. A legacy value of the wrong shape aborts it before anything is sent, and it runs again at the
+    // next sign-in.
+    [[nodiscard]] virtual QCoro::Task<> migrateLocalToCloud();
 
-    // The cloud copy of the sources: own ones plus enabled shared ones.
-    [[nodiscard]] virtual QCoro::Task<QList<IptvProvider>> pullProviders() { co_return QList<IptvProvider>{}; }
-    // Only Xtream and M3U sources that are not shared travel to the cloud.
-    [[nodiscard]] virtual QCoro::Task<> pushProviderUpsert(IptvProvider) { co_return; }
-    [[nodiscard]] virtual QCoro::Task<> pushProviderDelete(QString) { co_return; }
+    // The cloud copy of the sources: own ones plus enabled shared ones. The own list's failure reaches
+    // the caller; the shared list's is ignored.
+    [[nodiscard]] virtual QCoro::Task<QList<IptvProvider>> pullProviders();
+    // Only Xtream and M3U sources that are not shared travel to the cloud. Failures reach the caller.
+    [[nodiscard]] virtual QCoro::Task<> pushProviderUpsert(IptvProvider provider);
+    [[nodiscard]] virtual QCoro::Task<> pushProviderDelete(QString id);
 
     // Line-up filters belong to a source id and travel whichever profile is current. The push swallows its
     // failures; the pull answers none when there is no record or anything fails.
-    [[nodiscard]] virtual QCoro::Task<> pushChannelPrefs(QString /*providerId*/, ChannelPrefs) { co_return; }
-    [[nodiscard]] virtual QCoro::Task<std::optional<ChannelPrefs>> pullChannelPrefs(QString /*providerId*/)
-    {
-        co_return std::nullopt;
-    }
+    [[nodiscard]] virtual QCoro::Task<> pushChannelPrefs(QString providerId, ChannelPrefs prefs);
+    [[nodiscard]] virtual QCoro::Task<std::optional<ChannelPrefs>> pullChannelPrefs(QString providerId);
 
     // Favourites, recents, resume positions and subtitle preferences travel for the built-in profile only;
     // the stores decide that. Pushes swallow their failures; pulls pass theirs on (favourites, recents,
     // positions) or answer none (subtitle preferences).
-    [[nodiscard]] virtual QCoro::Task<> pushFavoriteAdd(QString /*channelId*/) { co_return; }
-    [[nodiscard]] virtual QCoro::Task<> pushFavoriteRemove(QString /*channelId*/) { co_return; }
-    [[nodiscard]] virtual QCoro::Task<QSet<QString>> pullFavorites() { co_return QSet<QString>{}; }
-    [[nodiscard]] virtual QCoro::Task<> pushRecent(QString /*channelId*/) { co_return; }
-    // Newest first.
-    [[nodiscard]] virtual QCoro::Task<QStringList> pullRecents() { co_return QStringList{}; }
-    [[nodiscard]] virtual QCoro::Task<> pushPlayback(QString /*key*/, PlaybackPosition) { co_return; }
-    [[nodiscard]] virtual QCoro::Task<> pushPlaybackDelete(QString /*key*/) { co_return; }
-    [[nodiscard]] virtual QCoro::Task<QMap<QString, PlaybackPosition>> pullPlayback()
-    {
-        co_return QMap<QString, PlaybackPosition>{};
-    }
-    [[nodiscard]] virtual QCoro::Task<> pushSubtitlePrefs(QJsonObject /*data*/) { co_return; }
-    [[nodiscard]] virtual QCoro::Task<std::optional<QJsonObject>> pullSubtitlePrefs() { co_return std::nullopt; }
+    [[nodiscard]] virtual QCoro::Task<> pushFavoriteAdd(QString channelId);
+    // Removes every record of the channel, so a favourite doubled by another device stays removed.
+    [[nodiscard]] virtual QCoro::Task<> pushFavoriteRemove(QString channelId);
+    [[nodiscard]] virtual QCoro::Task<QSet<QString>> pullFavorites();
+    [[nodiscard]] virtual QCoro::Task<> pushRecent(QString channelId);
+    // Newest first, each id once.
+    [[nodiscard]] virtual QCoro::Task<QStringList> pullRecents();
+    [[nodiscard]] virtual QCoro::Task<> pushPlayback(QString key, PlaybackPosition position);
+    [[nodiscard]] virtual QCoro::Task<> pushPlaybackDelete(QString key);
+    // "t" is the record's update time on the server; no series key.
+    [[nodiscard]] virtual QCoro::Task<QMap<QString, PlaybackPosition>> pullPlayback();
+    [[nodiscard]] virtual QCoro::Task<> pushSubtitlePrefs(QJsonObject data);
+    [[nodiscard]] virtual QCoro::Task<std::optional<QJsonObject>> pullSubtitlePrefs();
 
 private:
+    // None while signed out or without a connection (a stand-in that only claims to be signed in).
+    [[nodiscard]] std::shared_ptr<RecordApiClient> signedInClient() const;
+    // "lastWatched" of the next recent: never before the previous one, so recents pushed one after
+    // another within a millisecond keep their order on the server.
+    [[nodiscard]] qint64 nextRecentStampMs();
+
     std::shared_ptr<AccountConnection> m_connection;
+    std::shared_ptr<Clock> m_clock = Clock::system();
+    qint64 m_lastRecentStampMs = 0;
 };
 
 // A new client on the server URL, restored from the persisted sign-in. Rebuilt when the server URL
@@ -105,7 +117,7 @@ inline const FutureProvider<std::shared_ptr<SyncRepo>> syncRepoProvider(
         auto client = std::make_shared<RecordApiClient>(serverUrl, ref.read(clockProvider));
         auto connection = std::make_shared<AccountConnection>(std::move(client), std::move(prefs), std::move(credentials));
         co_await connection->restore();
-        co_return std::make_shared<SyncRepo>(std::move(connection));
+        co_return std::make_shared<SyncRepo>(std::move(connection), ref.read(clockProvider));
     },
     {.name = "syncRepoProvider"});
 

@@ -1,0 +1,402 @@
+// The cloud copy's pulls and pushes against the fake account server.
+
+#include "account_fixture.h"
+#include "data/account/server_time.h"
+#include "data/account/sync_repo.h"
+#include "task_wait.h"
+
+#include <QtTest>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+struct SignedIn
+{
+    AccountFixture account;
+    QString alice;
+    std::unique_ptr<ProviderContainer> container;
+    std::shared_ptr<SyncRepo> repo;
+
+    SignedIn()
+    {
+        alice = account.addSignedInUser("alice@example.com");
+        container = account.container();
+        repo = runTask(container->readAsync(syncRepoProvider)).value();
+        // The restore's background token refresh goes out first, so request counts start clean.
+        waitUntil([&] { return account.server.http().count("POST", "/api/collections/users/auth-refresh") > 0; });
+    }
+    [[nodiscard]] QList<QJsonObject> records(const QString &collection) const
+    {
+        return account.server.records(collection);
+    }
+    QJsonObject seed(const QString &collection, QJsonObject fields)
+    {
+        fields.insert("owner", alice);
+        return account.server.seed(collection, fields);
+    }
+};
+
+IptvProvider xtream(const QString &id)
+{
+    IptvProvider p;
+    p.id = id;
+    p.name = "Name " + id;
+    p.kind = ProviderKind::xtream;
+    p.server = "http://tv.example";
+    p.username = "bob";
+    p.password = "pw";
+    p.connectionLimit = 3;
+    return p;
+}
+
+QStringList field(const QList<QJsonObject> &records, const QString &name)
+{
+    QStringList values;
+    for (const auto &r : records)
+        values << r.value(name).toString();
+    return values;
+}
+
+}  // namespace
+
+class TestSyncRepo : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void serverTimes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("ms");
+        const qint64 t = QDateTime(QDate(2024, 5, 1), QTime(10, 0, 0, 123), Qt::UTC).toMSecsSinceEpoch();
+        QTest::addRow("blank form") << "2024-05-01 10:00:00.123Z" << t;
+        QTest::addRow("ISO form") << "2024-05-01T10:00:00.123Z" << t;
+        QTest::addRow("offset") << "2024-05-01 12:00:00.123+02:00" << t;
+        QTest::addRow("no zone is UTC") << "2024-05-01 10:00:00.123" << t;
+        QTest::addRow("garbage") << "yesterday" << qint64(-1);
+        QTest::addRow("empty") << "" << qint64(-1);
+    }
+    void serverTimes()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, ms);
+        const auto parsed = parseServerTime(text);
+        QCOMPARE(parsed.value_or(-1), ms);
+        if (parsed)
+            QCOMPARE(parseServerTime(serverTimeText(*parsed)).value_or(-1), ms);
+    }
+
+    void everyCallIsSilentWhenSignedOut()
+    {
+        AccountFixture account;
+        account.server.addUser("alice@example.com", "pw");
+        auto container = account.container();
+        auto repo = runTask(container->readAsync(syncRepoProvider)).value();
+        QVERIFY(!repo->isSignedIn());
+        QVERIFY(runTask(repo->pushProviderUpsert(xtream("a"))).ok());
+        QVERIFY(runTask(repo->pushProviderDelete("a")).ok());
+        QVERIFY(runTask(repo->pushChannelPrefs("a", ChannelPrefs{})).ok());
+        QVERIFY(runTask(repo->pushFavoriteAdd("a:1")).ok());
+        QVERIFY(runTask(repo->pushFavoriteRemove("a:1")).ok());
+        QVERIFY(runTask(repo->pushRecent("a:1")).ok());
+        QVERIFY(runTask(repo->pushPlayback("a:vod:1", PlaybackPosition{})).ok());
+        QVERIFY(runTask(repo->pushPlaybackDelete("a:vod:1")).ok());
+        QVERIFY(runTask(repo->pushSubtitlePrefs({{"fontSize", 40}})).ok());
+        QVERIFY(runTask(repo->pullProviders()).value().isEmpty());
+        QVERIFY(runTask(repo->pullFavorites()).value().isEmpty());
+        QVERIFY(!runTask(repo->pullChannelPrefs("a")).value());
+        account.prefs->setString("favorites", R"(["a:1"])");
+        QVERIFY(runTask(repo->migrateLocalToCloud()).ok());
+        QVERIFY(!repo->migrationDone());
+        QCOMPARE(account.server.http().requests().size(), qsizetype(0));
+    }
+
+    void pullProvidersMapsOwnAndEnabledSharedRecords()
+    {
+        SignedIn f;
+        f.seed("providers", {{"clientId", "own1"}, {"name", "One"}, {"kind", "m3u"}, {"server", ""},
+                             {"m3uUrl", "http://list.example/a.m3u"}, {"connectionLimit", 0}});
+        const QJsonObject noClientId =
+            f.seed("providers", {{"clientId", ""}, {"name", "Two"}, {"kind", "emby"}, {"server", "http://x"},
+                                 {"username", "u"}, {"password", "p"}, {"connectionLimit", 150}});
+        const QJsonObject sharedNoId =
+            f.account.server.seed("shared_live_providers", {{"enabled", true}, {"clientId", ""}, {"name", "House"},
+                                                            {"server", "http://house"}, {"connectionLimit", -2}});
+        f.account.server.seed("shared_live_providers", {{"enabled", true}, {"clientId", "team"}, {"connectionLimit", 2}});
+        f.account.server.seed("shared_live_providers", {{"enabled", false}, {"clientId", "off"}});
+        f.account.server.seed("shared_live_providers", {{"enabled", "true"}, {"clientId", "text-true"}});
+        f.account.server.seed("shared_live_providers", {{"clientId", "missing"}});
+
+        auto pulled = runTask(f.repo->pullProviders());
+        QVERIFY2(pulled.ok(), qPrintable(pulled.message()));
+        const QList<IptvProvider> &list = pulled.value();
+        QCOMPARE(list.size(), qsizetype(4));
+        QCOMPARE(list[0].id, QString("own1"));
+        QCOMPARE(list[0].kind, ProviderKind::m3u);
+        QCOMPARE(list[0].server, std::optional<QString>());
+        QCOMPARE(list[0].m3uUrl, std::optional<QString>("http://list.example/a.m3u"));
+        QCOMPARE(list[0].connectionLimit, 5);
+        QVERIFY(!list[0].shared);
+        QCOMPARE(list[1].id, noClientId.value("id").toString());
+        QCOMPARE(list[1].kind, ProviderKind::xtream);   // anything but "m3u"
+        QCOMPARE(list[1].password, std::optional<QString>("p"));
+        QCOMPARE(list[1].connectionLimit, 150);          // no cap here
+        QCOMPARE(list[2].id, "shared_" + sharedNoId.value("id").toString());
+        QCOMPARE(list[2].server, std::optional<QString>("http://house"));
+        QCOMPARE(list[2].connectionLimit, 5);
+        QVERIFY(list[2].shared);
+        QCOMPARE(list[2].kind, ProviderKind::xtream);
+        QCOMPARE(list[3].id, QString("team"));
+        QCOMPARE(list[3].connectionLimit, 2);
+        QCOMPARE(list[3].username, std::optional<QString>());
+    }
+
+    void providerPullFailures()
+    {
+        SignedIn f;
+        f.seed("providers", {{"clientId", "own1"}, {"kind", "xtream"}});
+        f.account.server.fail("GET", "/api/collections/shared_live_providers/*", 500);
+        auto withoutShared = runTask(f.repo->pullProviders());
+        QVERIFY2(withoutShared.ok(), qPrintable(withoutShared.message()));
+        QCOMPARE(withoutShared.value().size(), qsizetype(1));
+        f.account.server.fail("GET", "/api/collections/providers/*", 500);
+        QVERIFY(runTask(f.repo->pullProviders()).failed());
+    }
+
+    void providerUpsertUpdatesOrCreatesOnlyOwnXtreamAndM3u()
+    {
+        SignedIn f;
+        QVERIFY(runTask(f.repo->pushProviderUpsert(xtream("a"))).ok());
+        QCOMPARE(f.records("providers").size(), qsizetype(1));
+        const QJsonObject created = f.records("providers")[0];
+        QCOMPARE(created.value("owner").toString(), f.alice);
+        QCOMPARE(created.value("clientId").toString(), QString("a"));
+        QCOMPARE(created.value("kind").toString(), QString("xtream"));
+        QCOMPARE(created.value("password").toString(), QString("pw"));
+        QCOMPARE(created.value("connectionLimit").toInt(), 3);
+        QCOMPARE(created.value("m3uUrl").toString(), QString(""));
+
+        IptvProvider renamed = xtream("a").copyWith("Renamed", 4);
+        QVERIFY(runTask(f.repo->pushProviderUpsert(renamed)).ok());
+        QCOMPARE(f.records("providers").size(), qsizetype(1));
+        QCOMPARE(f.records("providers")[0].value("name").toString(), QString("Renamed"));
+        QCOMPARE(f.records("providers")[0].value("connectionLimit").toInt(), 4);
+
+        IptvProvider m3u;
+        m3u.id = "m";
+        m3u.kind = ProviderKind::m3u;
+        m3u.m3uUrl = "http://list";
+        m3u.connectionLimit = 9;
+        QVERIFY(runTask(f.repo->pushProviderUpsert(m3u)).ok());
+        const QJsonObject m3uRecord = f.records("providers")[1];
+        QCOMPARE(m3uRecord.value("connectionLimit").toInt(), 5);
+        QCOMPARE(m3uRecord.value("server").toString(), QString(""));
+        QCOMPARE(m3uRecord.value("username").toString(), QString(""));
+
+        f.account.server.http().clearRequests();
+        IptvProvider shared = xtream("shared_x");
+        shared.shared = true;
+        IptvProvider emby = xtream("e");
+        emby.kind = ProviderKind::emby;
+        IptvProvider plex = xtream("p");
+        plex.kind = ProviderKind::plex;
+        for (const auto &p : {shared, emby, plex})
+            QVERIFY(runTask(f.repo->pushProviderUpsert(p)).ok());
+        QCOMPARE(f.account.server.http().requests().size(), qsizetype(0));
+    }
+
+    void providerUpsertAndDeleteFailures()
+    {
+        SignedIn f;
+        // A failing look-up counts as none: a create follows.
+        f.account.server.fail("GET", "/api/collections/providers/*", 500);
+        QVERIFY(runTask(f.repo->pushProviderUpsert(xtream("a"))).ok());
+        QCOMPARE(f.records("providers").size(), qsizetype(1));
+        f.account.server.clearFaults();
+        // A failing update is not retried as a create and reaches the caller.
+        f.account.server.fail("PATCH", "/api/collections/providers/*", 400);
+        QVERIFY(runTask(f.repo->pushProviderUpsert(xtream("a"))).failed());
+        QCOMPARE(f.records("providers").size(), qsizetype(1));
+        f.account.server.fail("DELETE", "/api/collections/providers/*", 500);
+        QVERIFY(runTask(f.repo->pushProviderDelete("a")).failed());
+        f.account.server.clearFaults();
+        QVERIFY(runTask(f.repo->pushProviderDelete("a")).ok());
+        QVERIFY(f.records("providers").isEmpty());
+        QVERIFY(runTask(f.repo->pushProviderDelete("gone")).ok());
+    }
+
+    void providerDeleteIgnoresSharedIds()
+    {
+        SignedIn f;
+        f.seed("providers", {{"clientId", "shared_1"}});
+        f.account.server.http().clearRequests();
+        QVERIFY(runTask(f.repo->pushProviderDelete("shared_1")).ok());
+        QCOMPARE(f.account.server.http().requests().size(), qsizetype(0));
+        QCOMPARE(f.records("providers").size(), qsizetype(1));
+    }
+
+    void favouritesAddAndRemoveEveryDuplicate()
+    {
+        SignedIn f;
+        QVERIFY(runTask(f.repo->pushFavoriteAdd("a:1")).ok());
+        QVERIFY(runTask(f.repo->pushFavoriteAdd("a:1")).ok());
+        QVERIFY(runTask(f.repo->pushFavoriteAdd("a:\"2\\")).ok());
+        QCOMPARE(f.records("favorites").size(), qsizetype(3));
+        QCOMPARE(f.records("favorites")[0].value("owner").toString(), f.alice);
+        QCOMPARE(runTask(f.repo->pullFavorites()).value(), (QSet<QString>{"a:1", "a:\"2\\"}));
+
+        QVERIFY(runTask(f.repo->pushFavoriteRemove("a:1")).ok());
+        QCOMPARE(field(f.records("favorites"), "channelId"), QStringList{"a:\"2\\"});
+        QVERIFY(runTask(f.repo->pushFavoriteRemove("a:1")).ok());   // nothing there: swallowed
+        QVERIFY(runTask(f.repo->pushFavoriteRemove("a:\"2\\")).ok());
+        QVERIFY(f.records("favorites").isEmpty());
+
+        f.account.server.fail("*", "/api/collections/favorites/*", 500);
+        QVERIFY(runTask(f.repo->pushFavoriteAdd("a:3")).ok());
+        QVERIFY(runTask(f.repo->pushFavoriteRemove("a:3")).ok());
+        QVERIFY(runTask(f.repo->pullFavorites()).failed());
+    }
+
+    void recentsUpsertByChannelAndPullNewestFirst()
+    {
+        SignedIn f;
+        for (const QString id : {"a", "b", "c", "a"})
+            QVERIFY(runTask(f.repo->pushRecent(id)).ok());
+        QCOMPARE(f.records("recents").size(), qsizetype(3));
+        const QJsonObject a = f.records("recents")[0];
+        QCOMPARE(a.value("title").toString(), QString(""));
+        QVERIFY(a.value("lastWatched").toString().endsWith("Z"));
+        QVERIFY(a.value("lastWatched").toString().contains("T"));
+        QVERIFY(parseServerTime(a.value("lastWatched").toString()));
+        QCOMPARE(runTask(f.repo->pullRecents()).value(), (QStringList{"a", "c", "b"}));
+
+        // A second device's record of the same channel counts once, in its newest place.
+        f.seed("recents", {{"channelId", "b"}, {"lastWatched", "2999-01-01T00:00:00.000Z"}});
+        f.seed("recents", {{"channelId", "old"}, {"lastWatched", "2000-01-01T00:00:00.000Z"}});
+        QCOMPARE(runTask(f.repo->pullRecents()).value(), (QStringList{"b", "a", "c", "old"}));
+
+        f.account.server.fail("GET", "/api/collections/recents/*", 500);
+        QVERIFY(runTask(f.repo->pushRecent("d")).ok());   // the look-up failed: a create, swallowed if it fails
+        QVERIFY(runTask(f.repo->pullRecents()).failed());
+    }
+
+    void playbackUpsertDeleteAndPull()
+    {
+        SignedIn f;
+        PlaybackPosition p{125, 3600, 42, "Film", QString("a:series:9")};
+        QVERIFY(runTask(f.repo->pushPlayback("a:vod:1", p)).ok());
+        p.positionSeconds = 130;
+        QVERIFY(runTask(f.repo->pushPlayback("a:vod:1", p)).ok());
+        QCOMPARE(f.records("playback_positions").size(), qsizetype(1));
+        const QJsonObject record = f.records("playback_positions")[0];
+        QCOMPARE(record.value("positionMs").toInteger(), qint64(130000));
+        QCOMPARE(record.value("durationMs").toInteger(), qint64(3600000));
+        QCOMPARE(record.value("title").toString(), QString("Film"));
+        QCOMPARE(record.value("key").toString(), QString("a:vod:1"));
+
+        f.seed("playback_positions", {{"key", "a:episode:7"}, {"positionMs", 61999}, {"durationMs", 1500.7},
+                                      {"title", "Ep"}, {"updated", "2024-05-01 10:00:00.123Z"}});
+        f.seed("playback_positions", {{"key", "a:vod:bad"}, {"positionMs", 1000}, {"updated", "soon"}});
+        auto pulled = runTask(f.repo->pullPlayback());
+        QVERIFY2(pulled.ok(), qPrintable(pulled.message()));
+        const auto map = pulled.value();
+        QCOMPARE(map.size(), qsizetype(3));
+        const PlaybackPosition ep = map.value("a:episode:7");
+        QCOMPARE(ep.positionSeconds, qint64(61));
+        QCOMPARE(ep.durationSeconds, qint64(1));
+        QCOMPARE(ep.title, QString("Ep"));
+        QCOMPARE(ep.seriesKey, std::optional<QString>());
+        QCOMPARE(ep.updatedAtMs,
+                 QDateTime(QDate(2024, 5, 1), QTime(10, 0, 0, 123), Qt::UTC).toMSecsSinceEpoch());
+        QCOMPARE(map.value("a:vod:bad").updatedAtMs, qint64(0));
+        QVERIFY(map.value("a:vod:1").updatedAtMs > 0);   // stamped by the server
+
+        QVERIFY(runTask(f.repo->pushPlaybackDelete("a:vod:1")).ok());
+        QVERIFY(runTask(f.repo->pushPlaybackDelete("a:vod:absent")).ok());
+        QCOMPARE(f.records("playback_positions").size(), qsizetype(2));
+        f.account.server.fail("GET", "/api/collections/playback_positions/*", 500);
+        QVERIFY(runTask(f.repo->pullPlayback()).failed());
+    }
+
+    void channelPrefsData_data()
+    {
+        QTest::addColumn<QJsonValue>("data");
+        QTest::addColumn<std::optional<ChannelPrefs>>("expected");
+        ChannelPrefs set;
+        set.languages = {"en"};
+        set.hiddenChannels = {"a:1"};
+        set.setupCompleted = true;
+        QTest::addRow("object") << QJsonValue(set.toJson()) << std::optional<ChannelPrefs>(set);
+        QTest::addRow("text holding an object")
+            << QJsonValue(QString::fromUtf8(QJsonDocument(set.toJson()).toJson())) << std::optional<ChannelPrefs>(set);
+        QTest::addRow("no data") << QJsonValue(QJsonValue::Undefined) << std::optional<ChannelPrefs>(ChannelPrefs{});
+        QTest::addRow("null data") << QJsonValue(QJsonValue::Null) << std::optional<ChannelPrefs>(ChannelPrefs{});
+        QTest::addRow("text that is no object") << QJsonValue("[1]") << std::optional<ChannelPrefs>();
+        QTest::addRow("wrong field type") << QJsonValue(QJsonObject{{"languages", 3}}) << std::optional<ChannelPrefs>();
+    }
+    void channelPrefsData()
+    {
+        QFETCH(QJsonValue, data);
+        QFETCH(std::optional<ChannelPrefs>, expected);
+        SignedIn f;
+        QJsonObject record{{"providerId", "p1"}};
+        if (!data.isUndefined())
+            record.insert("data", data);
+        f.seed("channel_prefs", record);
+        f.seed("channel_prefs", {{"providerId", "p2"}, {"data", QJsonObject{{"languages", QJsonArray{"fr"}}}}});
+        QCOMPARE(runTask(f.repo->pullChannelPrefs("p1")).value(), expected);
+    }
+
+    void channelPrefsPushUpsertsAndPullAnswersNone()
+    {
+        SignedIn f;
+        QVERIFY(!runTask(f.repo->pullChannelPrefs("p1")).value());   // no record
+        ChannelPrefs prefs;
+        prefs.categories = {"news"};
+        QVERIFY(runTask(f.repo->pushChannelPrefs("p1", prefs)).ok());
+        prefs.setupCompleted = true;
+        QVERIFY(runTask(f.repo->pushChannelPrefs("p1", prefs)).ok());
+        QCOMPARE(f.records("channel_prefs").size(), qsizetype(1));
+        QCOMPARE(f.records("channel_prefs")[0].value("providerId").toString(), QString("p1"));
+        QCOMPARE(runTask(f.repo->pullChannelPrefs("p1")).value(), std::optional<ChannelPrefs>(prefs));
+        f.account.server.fail("GET", "/api/collections/channel_prefs/*", 500);
+        auto failed = runTask(f.repo->pullChannelPrefs("p1"));
+        QVERIFY(failed.ok());
+        QVERIFY(!failed.value());
+    }
+
+    void subtitlePrefsOnTheFirstRecord()
+    {
+        SignedIn f;
+        QVERIFY(!runTask(f.repo->pullSubtitlePrefs()).value());
+        QVERIFY(runTask(f.repo->pushSubtitlePrefs({{"fontSize", 40}})).ok());
+        QVERIFY(runTask(f.repo->pushSubtitlePrefs({{"fontSize", 44}})).ok());
+        QCOMPARE(f.records("subtitle_prefs").size(), qsizetype(1));
+        QCOMPARE(f.records("subtitle_prefs")[0].value("owner").toString(), f.alice);
+        QCOMPARE(runTask(f.repo->pullSubtitlePrefs()).value(), std::optional<QJsonObject>(QJsonObject{{"fontSize", 44}}));
+
+        f.account.server.clearRecords("subtitle_prefs");
+        f.seed("subtitle_prefs", {{"data", R"({"bgOpacity": 0.2})"}});
+        QCOMPARE(runTask(f.repo->pullSubtitlePrefs()).value(), std::optional<QJsonObject>(QJsonObject{{"bgOpacity", 0.2}}));
+        f.account.server.clearRecords("subtitle_prefs");
+        f.seed("subtitle_prefs", {{"data", QJsonValue::Null}});
+        QVERIFY(!runTask(f.repo->pullSubtitlePrefs()).value());
+        f.account.server.fail("GET", "/api/collections/subtitle_prefs/*", 500);
+        QVERIFY(!runTask(f.repo->pullSubtitlePrefs()).value());
+    }
+
+    void anotherAccountsRecordsStayUnseen()
+    {
+        SignedIn f;
+        const QString bob = f.account.server.addUser("bob@example.com", "pw-bob");
+        f.account.server.seed("favorites", {{"owner", bob}, {"channelId", "bob:1"}});
+        QVERIFY(runTask(f.repo->pullFavorites()).value().isEmpty());
+        QVERIFY(runTask(f.repo->pushFavoriteRemove("bob:1")).ok());
+        QCOMPARE(f.records("favorites").size(), qsizetype(1));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSyncRepo)
+#include "tst_sync_repo.moc"
