@@ -1,2 +1,5 @@
 velmora_add_test(tst_profiles SOURCES tst_profiles.cpp)
 velmora_add_test(tst_providers SOURCES tst_providers.cpp)
+velmora_add_test(tst_favorites SOURCES tst_favorites.cpp)
+velmora_add_test(tst_playback_positions SOURCES tst_playback_positions.cpp)
+velmora_add_test(tst_player_prefs SOURCES tst_player_prefs.cpp)

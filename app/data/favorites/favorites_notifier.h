@@ -1,0 +1,30 @@
+#pragma once
+
+// The current profile's favourite channels ("favorites.<profile id>"), in the order they were added; for
+// the built-in profile merged with the account's cloud copy (the union) and mirrored on every toggle.
+
+#include "data/account/sync_repo.h"
+#include "platform/state/state.h"
+
+#include <QStringList>
+
+namespace velmora {
+
+class FavoritesNotifier : public AsyncNotifier<QStringList>
+{
+public:
+    QCoro::Task<QStringList> build(Ref ref);
+
+    // Adds the channel id, or removes it when present; writes, publishes, then pushes the add or remove.
+    QCoro::Task<> toggle(QString channelId);
+
+private:
+    std::shared_ptr<PrefStore> m_prefs;
+    std::shared_ptr<SyncRepo> m_sync;
+    QString m_profileId;
+    MutationQueue m_mutations;
+};
+
+inline const AsyncNotifierProvider<FavoritesNotifier> favoritesProvider({.name = "favoritesProvider"});
+
+}  // namespace velmora

@@ -1,0 +1,35 @@
+#pragma once
+
+// The current profile's recently played channels ("recents.<profile id>"), newest first, at most 30 after
+// every change; for the built-in profile merged with the account's cloud copy and mirrored on every play.
+
+#include "data/account/sync_repo.h"
+#include "platform/state/state.h"
+
+#include <QStringList>
+
+namespace velmora {
+
+class RecentsNotifier : public AsyncNotifier<QStringList>
+{
+public:
+    static constexpr qsizetype kLimit = 30;
+
+    QCoro::Task<QStringList> build(Ref ref);
+
+    // Moves the channel id to the front (the list is cut to the limit); writes, publishes, then pushes.
+    QCoro::Task<> push(QString channelId);
+
+    // The cloud ids in their order, then the local ones not among them; cut to the limit.
+    [[nodiscard]] static QStringList mergeCloud(const QStringList &local, const QStringList &cloud);
+
+private:
+    std::shared_ptr<PrefStore> m_prefs;
+    std::shared_ptr<SyncRepo> m_sync;
+    QString m_profileId;
+    MutationQueue m_mutations;
+};
+
+inline const AsyncNotifierProvider<RecentsNotifier> recentsProvider({.name = "recentsProvider"});
+
+}  // namespace velmora

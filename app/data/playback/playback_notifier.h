@@ -1,0 +1,39 @@
+#pragma once
+
+// The current profile's resume positions ("playback_positions.<profile id>"), by item key; for the
+// built-in profile merged with the account's cloud copy by the newer update time and mirrored on every
+// save and removal.
+
+#include "data/account/sync_repo.h"
+#include "data/playback/playback_position.h"
+#include "platform/state/state.h"
+
+#include <QMap>
+
+namespace velmora {
+
+using PlaybackPositions = QMap<QString, PlaybackPosition>;
+
+class PlaybackNotifier : public AsyncNotifier<PlaybackPositions>
+{
+public:
+    QCoro::Task<PlaybackPositions> build(Ref ref);
+
+    // Sets the entry; writes, publishes, then pushes it.
+    QCoro::Task<> save(QString key, PlaybackPosition position);
+    // Drops an existing entry (write, publish, push the delete); an absent key changes nothing.
+    QCoro::Task<> clear(QString key);
+
+    // A pulled entry wins when there is no local one or the local one is older; a tie keeps the local one.
+    [[nodiscard]] static PlaybackPositions mergeCloud(PlaybackPositions local, const PlaybackPositions &cloud);
+
+private:
+    std::shared_ptr<PrefStore> m_prefs;
+    std::shared_ptr<SyncRepo> m_sync;
+    QString m_profileId;
+    MutationQueue m_mutations;
+};
+
+inline const AsyncNotifierProvider<PlaybackNotifier> playbackProvider({.name = "playbackProvider"});
+
+}  // namespace velmora

@@ -1,0 +1,116 @@
+#include "data/player/channel_track_overrides_notifier.h"
+
+#include "platform/json_key_order.h"
+#include "platform/json_values.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+const QString kKey = QStringLiteral("channel_track_overrides.v1");
+
+ChannelTrackOverrides decode(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    const QJsonObject object = parseJson(bytes, kKey).object();
+    ChannelTrackOverrides overrides;
+    for (const QString &channelId : jsonObjectKeyOrder(bytes)) {
+        const QJsonValue v = object.value(channelId);
+        if (!v.isObject())
+            throw ProgrammingError(QStringLiteral("A stored track override is not an object"));
+        overrides.append({channelId, ChannelTrackOverride::fromJson(v.toObject())});
+    }
+    return overrides;
+}
+
+// Written by hand: QJsonObject would sort the channel ids.
+QString encode(const ChannelTrackOverrides &overrides)
+{
+    QByteArray out = "{";
+    for (const auto &[channelId, override] : overrides) {
+        if (out.size() > 1)
+            out += ',';
+        const QByteArray key = QJsonDocument(QJsonArray{channelId}).toJson(QJsonDocument::Compact);
+        out += key.mid(1, key.size() - 2);
+        out += ':';
+        out += QJsonDocument(override.toJson()).toJson(QJsonDocument::Compact);
+    }
+    out += '}';
+    return QString::fromUtf8(out);
+}
+
+std::optional<QString> noneWhenEmpty(QString language)
+{
+    if (language.isEmpty())
+        return std::nullopt;
+    return language;
+}
+
+}  // namespace
+
+std::optional<ChannelTrackOverride> findTrackOverride(const ChannelTrackOverrides &overrides, const QString &channelId)
+{
+    for (const auto &entry : overrides)
+        if (entry.first == channelId)
+            return entry.second;
+    return std::nullopt;
+}
+
+QCoro::Task<ChannelTrackOverrides> ChannelTrackOverridesNotifier::build(Ref ref)
+{
+    m_prefs = co_await ref.watchAsync(sharedPrefsProvider);
+    try {
+        const QString text = m_prefs->getString(kKey).value_or(QString());
+        if (!text.isEmpty())
+            co_return decode(text);
+    } catch (...) {
+        // Unreadable overrides are only a convenience lost; the next change rewrites the entry.
+    }
+    co_return ChannelTrackOverrides{};
+}
+
+QCoro::Task<> ChannelTrackOverridesNotifier::update(
+    QString channelId, std::function<ChannelTrackOverride(std::optional<ChannelTrackOverride>)> next)
+{
+    auto self = keepAlive();
+    auto turn = co_await m_mutations.acquire();
+    ChannelTrackOverrides overrides = co_await future();
+    const ChannelTrackOverride override = next(findTrackOverride(overrides, channelId));
+    auto it = std::find_if(overrides.begin(), overrides.end(), [&](const auto &e) { return e.first == channelId; });
+    if (!override.isSet()) {
+        if (it != overrides.end())
+            overrides.erase(it);
+    } else if (it != overrides.end()) {
+        it->second = override;
+    } else {
+        overrides.append({channelId, override});
+    }
+    m_prefs->setString(kKey, encode(overrides));
+    setData(overrides);
+}
+
+QCoro::Task<> ChannelTrackOverridesNotifier::set(QString channelId, ChannelTrackOverride override)
+{
+    return update(std::move(channelId), [override](const auto &) { return override; });
+}
+
+QCoro::Task<> ChannelTrackOverridesNotifier::setAudio(QString channelId, QString language)
+{
+    return update(std::move(channelId), [language](const std::optional<ChannelTrackOverride> &current) {
+        return ChannelTrackOverride{noneWhenEmpty(language), current ? current->s : std::nullopt};
+    });
+}
+
+QCoro::Task<> ChannelTrackOverridesNotifier::setSubtitle(QString channelId, QString language)
+{
+    return update(std::move(channelId), [language](const std::optional<ChannelTrackOverride> &current) {
+        return ChannelTrackOverride{current ? current->a : std::nullopt, noneWhenEmpty(language)};
+    });
+}
+
+}  // namespace velmora

@@ -1,0 +1,46 @@
+#pragma once
+
+// The languages picked per channel in the player ("channel_track_overrides.v1"), on this machine for
+// every profile, never synchronised. Entries keep the order they were first set in.
+
+#include "data/player/channel_track_override.h"
+#include "platform/services.h"
+#include "platform/state/state.h"
+
+#include <QList>
+#include <QPair>
+
+#include <functional>
+
+namespace velmora {
+
+using ChannelTrackOverrides = QList<QPair<QString, ChannelTrackOverride>>;
+
+// The channel's override, or none.
+[[nodiscard]] std::optional<ChannelTrackOverride> findTrackOverride(const ChannelTrackOverrides &overrides,
+                                                                    const QString &channelId);
+
+class ChannelTrackOverridesNotifier : public AsyncNotifier<ChannelTrackOverrides>
+{
+public:
+    // Stored text that does not parse gives an empty map; it stays stored until the next change.
+    QCoro::Task<ChannelTrackOverrides> build(Ref ref);
+
+    // Stores the override when either language is non-empty, else drops the channel's entry.
+    QCoro::Task<> set(QString channelId, ChannelTrackOverride override);
+    // Empty text counts as none; the other language is kept.
+    QCoro::Task<> setAudio(QString channelId, QString language);
+    QCoro::Task<> setSubtitle(QString channelId, QString language);
+
+private:
+    // Applies one change to the current map, holding the store's turn.
+    QCoro::Task<> update(QString channelId, std::function<ChannelTrackOverride(std::optional<ChannelTrackOverride>)> next);
+
+    std::shared_ptr<PrefStore> m_prefs;
+    MutationQueue m_mutations;
+};
+
+inline const AsyncNotifierProvider<ChannelTrackOverridesNotifier> channelTrackOverridesProvider(
+    {.name = "channelTrackOverridesProvider"});
+
+}  // namespace velmora

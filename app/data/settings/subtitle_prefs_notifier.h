@@ -1,0 +1,43 @@
+#pragma once
+
+// The subtitle and playback preferences: nine device-wide entries, replaced by the account's cloud copy on
+// load for the built-in profile and mirrored to it on every change.
+
+#include "data/account/sync_repo.h"
+#include "data/settings/subtitle_prefs.h"
+#include "platform/state/state.h"
+
+namespace velmora {
+
+class SubtitlePrefsNotifier : public AsyncNotifier<SubtitlePrefs>
+{
+public:
+    QCoro::Task<SubtitlePrefs> build(Ref ref);
+
+    // Each replaces one field of the current record and saves it; no value is checked or clamped.
+    QCoro::Task<> setFontSize(double value);
+    QCoro::Task<> setBgOpacity(double value);
+    QCoro::Task<> setTextColor(qint64 argb);
+    QCoro::Task<> setAudioLang(QString value);
+    QCoro::Task<> setSubtitleLang(QString value);
+    QCoro::Task<> setPlaybackSpeed(double value);
+    QCoro::Task<> setAutoSkipIntro(bool value);
+    QCoro::Task<> setAutoSkipCredits(bool value);
+    QCoro::Task<> setAutoDownloadNext(bool value);
+
+    // The nine entries, each missing or unreadable one taking its default.
+    [[nodiscard]] static SubtitlePrefs readLocal(const PrefStore &prefs);
+    static void writeLocal(PrefStore &prefs, const SubtitlePrefs &record);
+
+private:
+    QCoro::Task<> change(SubtitlePrefs::Changes changes);
+
+    std::shared_ptr<PrefStore> m_prefs;
+    std::shared_ptr<SyncRepo> m_sync;
+    QString m_profileId;
+    MutationQueue m_mutations;
+};
+
+inline const AsyncNotifierProvider<SubtitlePrefsNotifier> subtitlePrefsProvider({.name = "subtitlePrefsProvider"});
+
+}  // namespace velmora
