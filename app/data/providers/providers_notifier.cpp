@@ -1,5 +1,7 @@
 #include "data/providers/providers_notifier.h"
 
+#include "data/account/best_effort.h"
+
 namespace velmora {
 
 namespace {
@@ -9,16 +11,6 @@ QString withoutTrailingSlashes(QString text)
     while (text.endsWith(QLatin1Char('/')))
         text.chop(1);
     return text;
-}
-
-// Pushes are best effort: a failure, even one raised before the request starts, never undoes the local
-// change.
-QCoro::Task<> swallow(QCoro::Task<> push)
-{
-    try {
-        co_await std::move(push);
-    } catch (...) {
-    }
 }
 
 }  // namespace
@@ -85,7 +77,7 @@ QCoro::Task<SourceList> ProvidersNotifier::build(Ref ref)
             kept << s->id;
         for (const auto &s : list)
             if (!kept.contains(s->id))
-                co_await swallow(sync->pushProviderDelete(s->id));
+                co_await bestEffort(sync->pushProviderDelete(s->id));
     }
     co_await store->save(result);
     co_return result;
@@ -100,7 +92,7 @@ QCoro::Task<> ProvidersNotifier::add(IptvProvider provider)
     co_await m_store->save(list);
     setData(list);
     if (!provider.shared)
-        co_await swallow(m_sync->pushProviderUpsert(provider));
+        co_await bestEffort(m_sync->pushProviderUpsert(provider));
 }
 
 QCoro::Task<> ProvidersNotifier::remove(QString id)
@@ -114,7 +106,7 @@ QCoro::Task<> ProvidersNotifier::remove(QString id)
     list.removeIf([&](const auto &s) { return s->id == id; });
     co_await m_store->save(list);
     setData(list);
-    co_await swallow(m_sync->pushProviderDelete(id));
+    co_await bestEffort(m_sync->pushProviderDelete(id));
 }
 
 QCoro::Task<> ProvidersNotifier::updateProvider(IptvProvider provider)
@@ -131,7 +123,7 @@ QCoro::Task<> ProvidersNotifier::updateProvider(IptvProvider provider)
             s = record;
     co_await m_store->save(list);
     setData(list);
-    co_await swallow(m_sync->pushProviderUpsert(provider));
+    co_await bestEffort(m_sync->pushProviderUpsert(provider));
 }
 
 }  // namespace velmora
