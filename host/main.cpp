@@ -1,4 +1,4 @@
-#include "velmora_app.h"
+#include "app_entry.h"
 
 #include <QApplication>
 

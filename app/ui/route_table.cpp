@@ -1,7 +1,7 @@
 #include "ui/route_table.h"
 
 #include "data/channel.h"
-#include "data/iptv_provider.h"
+#include "data/sources/iptv_provider.h"
 #include "data/player/quad_view_args.h"
 #include "ui/root_screen.h"
 #include "ui/screens/placeholder_screen.h"

@@ -3,8 +3,8 @@
 #include "account_fixture.h"
 #include "data/account/auth_notifier.h"
 #include "data/account/sync_repo.h"
-#include "data/providers/provider_store.h"
-#include "data/providers/providers_notifier.h"
+#include "data/sources/provider_store.h"
+#include "data/sources/providers_notifier.h"
 #include "task_wait.h"
 
 #include <QtTest>

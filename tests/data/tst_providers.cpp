@@ -1,4 +1,4 @@
-#include "data/providers/providers_notifier.h"
+#include "data/sources/providers_notifier.h"
 #include "platform/store/memory_credential_store.h"
 #include "platform/store/memory_pref_store.h"
 #include "task_wait.h"

@@ -4,7 +4,7 @@
 #include "data/guide/xmltv_parser.h"
 #include "data/live/channel_loader.h"
 #include "data/profiles/profiles_notifier.h"
-#include "data/providers/providers_notifier.h"
+#include "data/sources/providers_notifier.h"
 #include "platform/services.h"
 #include "platform/store/memory_credential_store.h"
 #include "platform/store/memory_pref_store.h"

@@ -1,5 +1,5 @@
 #include "data/channel.h"
-#include "data/iptv_provider.h"
+#include "data/sources/iptv_provider.h"
 #include "platform/errors.h"
 
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "data/iptv_provider.h"
+#include "data/sources/iptv_provider.h"
 #include "data/player/quad_view_args.h"
 #include "data/player/tracked_players.h"
 #include "data/profiles/pin_controller.h"
@@ -8,13 +8,13 @@
 #include "platform/store/memory_pref_store.h"
 #include "task_wait.h"
 #include "test_paths.h"
-#include "ui/main_window.h"
+#include "ui/shell/main_window.h"
 #include "ui/root_screen.h"
 #include "ui/route_table.h"
 #include "ui/screens/placeholder_screen.h"
 #include "ui/screens/profiles/pin_screen.h"
 #include "ui/theme/theme_mode_controller.h"
-#include "ui/velmora_app.h"
+#include "ui/shell/velmora_app.h"
 
 #include <QCoroTimer>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 // The records of the cloud copy as the account server keeps them, and their readings back into the
 // application's own records. Every collection is scoped to its owner by the server.
 
-#include "data/iptv_provider.h"
+#include "data/sources/iptv_provider.h"
 #include "data/playback/playback_position.h"
 
 #include <QJsonObject>

@@ -6,7 +6,7 @@
 
 #include "data/account/account_connection.h"
 #include "data/account/server_url_notifier.h"
-#include "data/iptv_provider.h"
+#include "data/sources/iptv_provider.h"
 #include "data/live/channel_prefs.h"
 #include "data/playback/playback_position.h"
 #include "platform/services.h"

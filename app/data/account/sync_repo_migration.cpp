@@ -2,7 +2,7 @@
 
 #include "data/account/sync_repo.h"
 
-#include "data/providers/provider_store.h"
+#include "data/sources/provider_store.h"
 #include "platform/json_values.h"
 
 #include <QJsonArray>

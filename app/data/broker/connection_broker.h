@@ -16,7 +16,7 @@
 #include "data/broker/device_id.h"
 #include "data/broker/stream_lease.h"
 #include "data/channel.h"
-#include "data/providers/providers_notifier.h"
+#include "data/sources/providers_notifier.h"
 #include "platform/clock.h"
 #include "platform/services.h"
 #include "platform/state/state.h"

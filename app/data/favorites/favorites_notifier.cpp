@@ -1,6 +1,6 @@
 #include "data/favorites/favorites_notifier.h"
 
-#include "data/account/best_effort.h"
+#include "platform/store/best_effort.h"
 #include "data/profiles/profile_entries.h"
 #include "data/profiles/profiles_notifier.h"
 

@@ -1,7 +1,7 @@
 #include "data/guide/epg_auto_refresh.h"
 
 #include "data/guide/epg_index_provider.h"
-#include "data/providers/providers_notifier.h"
+#include "data/sources/providers_notifier.h"
 
 #include <QTimer>
 

@@ -2,7 +2,7 @@
 
 #include "data/guide/xmltv_parser.h"
 #include "data/live/xtream_credentials.h"
-#include "data/providers/providers_notifier.h"
+#include "data/sources/providers_notifier.h"
 #include "platform/net/http_client.h"
 
 #include <QCoroFuture>

@@ -3,7 +3,7 @@
 // The guide of each source, loaded on first use and kept while its source record is listed.
 
 #include "data/guide/epg_index.h"
-#include "data/iptv_provider.h"
+#include "data/sources/iptv_provider.h"
 #include "platform/state/state.h"
 
 #include <chrono>

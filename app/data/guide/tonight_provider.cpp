@@ -5,7 +5,7 @@
 #include "data/live/channel_loader.h"
 #include "data/profiles/pin_controller.h"
 #include "data/profiles/profiles_notifier.h"
-#include "data/providers/providers_notifier.h"
+#include "data/sources/providers_notifier.h"
 #include "platform/services.h"
 
 namespace velmora {

@@ -4,7 +4,7 @@
 
 #include "data/channel.h"
 #include "data/guide/epg_programme.h"
-#include "data/iptv_provider.h"
+#include "data/sources/iptv_provider.h"
 #include "platform/state/state.h"
 
 #include <QList>

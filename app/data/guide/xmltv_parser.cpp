@@ -213,8 +213,10 @@ public:
         // No external DTD or entity is ever fetched; internal entities are bounded.
         XML_SetParamEntityParsing(m_parser, XML_PARAM_ENTITY_PARSING_NEVER);
         XML_SetBillionLaughsAttackProtectionMaximumAmplification(m_parser, kMaxEntityAmplification);
+#ifdef VELMORA_HAVE_EXPAT_REPARSE_DEFERRAL
         // The whole feed is at hand, so there is nothing to gain from deferring the reparse of a token.
         XML_SetReparseDeferralEnabled(m_parser, XML_FALSE);
+#endif
 
         qsizetype pos = 0;
         do {

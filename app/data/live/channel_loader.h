@@ -4,7 +4,7 @@
 // an edit or a rebuild of the list) is a new key and loads again.
 
 #include "data/channel.h"
-#include "data/iptv_provider.h"
+#include "data/sources/iptv_provider.h"
 #include "platform/state/state.h"
 
 #include <QCoroTask>

@@ -4,7 +4,7 @@
 // line-up filters. Recomputed when either the channels or the filters change.
 
 #include "data/channel.h"
-#include "data/iptv_provider.h"
+#include "data/sources/iptv_provider.h"
 #include "data/live/channel_prefs.h"
 #include "platform/state/state.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/iptv_provider.h"
+#include "data/sources/iptv_provider.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "data/settings/subtitle_prefs_notifier.h"
 
-#include "data/account/best_effort.h"
+#include "platform/store/best_effort.h"
 #include "data/profiles/profiles_notifier.h"
 
 namespace velmora {

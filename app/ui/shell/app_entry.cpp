@@ -1,8 +1,9 @@
-#include "velmora_app.h"
+#include "app_entry.h"
 
 #include "platform/state/provider_container.h"
-#include "ui/main_window.h"
-#include "ui/velmora_app.h"
+#include "ui/shell/app_exit_hook.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/velmora_app.h"
 #include "ui/widgets/snack_bar_host.h"
 
 #include <QAction>

@@ -1,12 +1,10 @@
-#include "ui/main_window.h"
+#include "ui/shell/app_exit_hook.h"
 
 #include "data/player/tracked_players.h"
 #include "platform/errors.h"
 
-#include <QApplication>
-#include <QCloseEvent>
 #include <QCoroTimer>
-#include <QPointer>
+#include <QGuiApplication>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -18,7 +16,7 @@ namespace velmora {
 namespace {
 
 using namespace std::chrono_literals;
-constexpr auto kSettle = 1200ms;
+constexpr auto kExitSettle = 1200ms;
 
 AppExitHook *s_hook = nullptr;
 int s_signalPipe[2] = {-1, -1};
@@ -30,38 +28,6 @@ void onSignal(int)
 }
 
 }  // namespace
-
-MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent)
-{
-    setWindowTitle(QStringLiteral("Velmorane"));
-}
-
-void MainWindow::closeEvent(QCloseEvent *event)
-{
-    if (m_mayClose) {
-        event->accept();
-        return;
-    }
-    event->ignore();
-    (void)onWindowClose();
-}
-
-QCoro::Task<> MainWindow::onWindowClose()
-{
-    if (m_closing)
-        co_return;
-    m_closing = true;
-    Q_EMIT closeSequenceStarted();
-    QPointer<MainWindow> self(this);
-    co_await TrackedPlayers::disposeAll();
-    co_await QCoro::sleepFor(kSettle);
-    if (!self)
-        co_return;
-    m_mayClose = true;
-    close();
-    deleteLater();
-}
 
 AppExitHook::AppExitHook()
 {
@@ -89,7 +55,7 @@ bool AppExitHook::isInstalled()
 QCoro::Task<> AppExitHook::requestExit(int exitCode)
 {
     co_await TrackedPlayers::disposeAll();
-    co_await QCoro::sleepFor(kSettle);
+    co_await QCoro::sleepFor(kExitSettle);
     QCoreApplication::exit(exitCode);
 }
 

@@ -1,4 +1,4 @@
-#include "data/iptv_provider.h"
+#include "data/sources/iptv_provider.h"
 
 #include "platform/errors.h"
 

@@ -1,4 +1,4 @@
-#include "data/providers/provider_store.h"
+#include "data/sources/provider_store.h"
 
 #include "platform/json_values.h"
 #include "platform/store/credential_move.h"

@@ -4,7 +4,7 @@
 // source's "password" and "token" null there and held in the credential store as
 // "providers.<id>.password" / "providers.<id>.token".
 
-#include "data/iptv_provider.h"
+#include "data/sources/iptv_provider.h"
 #include "platform/services.h"
 
 #include <QList>

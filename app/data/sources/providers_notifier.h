@@ -4,7 +4,7 @@
 // signed in, duplicates folded, saved on every build and change.
 
 #include "data/account/sync_repo.h"
-#include "data/providers/provider_store.h"
+#include "data/sources/provider_store.h"
 #include "platform/state/state.h"
 
 namespace velmora {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/provider_kind.h"
+#include "data/sources/provider_kind.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

@@ -1,6 +1,6 @@
-#include "data/providers/providers_notifier.h"
+#include "data/sources/providers_notifier.h"
 
-#include "data/account/best_effort.h"
+#include "platform/store/best_effort.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "data/provider_kind.h"
+#include "data/sources/provider_kind.h"
 
 #include <array>
 #include <utility>

@@ -1,0 +1,50 @@
+#include "ui/shell/main_window.h"
+
+#include "data/player/tracked_players.h"
+
+#include <QCloseEvent>
+#include <QCoroTimer>
+#include <QPointer>
+
+namespace velmora {
+
+namespace {
+
+using namespace std::chrono_literals;
+constexpr auto kSettle = 1200ms;
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setWindowTitle(QStringLiteral("Velmorane"));
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_mayClose) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    (void)onWindowClose();
+}
+
+QCoro::Task<> MainWindow::onWindowClose()
+{
+    if (m_closing)
+        co_return;
+    m_closing = true;
+    Q_EMIT closeSequenceStarted();
+    QPointer<MainWindow> self(this);
+    co_await TrackedPlayers::disposeAll();
+    co_await QCoro::sleepFor(kSettle);
+    if (!self)
+        co_return;
+    m_mayClose = true;
+    close();
+    deleteLater();
+}
+
+}  // namespace velmora
