@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need, when any is missing.
+# Installs the Debian packages that building, running and testing need, when any is missing, and brings the few
+# whose version matters (security fixes) up to the candidate version.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -10,13 +11,30 @@ packages=(
   dbus-daemon gnome-keyring libsecret-1-0
   clang libclang-rt-14-dev
 )
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The guide parser reads untrusted XML: expat's security updates matter.
+kept_current=(libexpat1 libexpat1-dev)
+
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
-echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+
+missing=()
+for p in "${packages[@]}"; do
+  installed "$p" || missing+=("$p")
+done
+# Package lists older than a day (or none, on a new machine) would hide a security update.
+lists_age=$(( $(date +%s) - $(stat -c %Y /var/lib/apt/lists/partial 2>/dev/null || echo 0) ))
+if [ ${#missing[@]} -gt 0 ] || [ "$lists_age" -gt 86400 ]; then
+  $sudo apt-get update -qq || echo "apt-get update failed; using the package lists at hand" >&2
+fi
+stale=()
+for p in "${kept_current[@]}"; do
+  have=$(dpkg-query -W -f='${Version}' "$p" 2>/dev/null || true)
+  want=$(apt-cache policy "$p" 2>/dev/null | awk '/Candidate:/ {print $2}')
+  if [ -n "$want" ] && [ "$want" != "(none)" ] && [ "$have" != "$want" ]; then stale+=("$p"); fi
+done
+[ ${#missing[@]} -gt 0 ] && echo "Installing: ${missing[*]}"
+[ ${#stale[@]} -gt 0 ] && echo "Upgrading: ${stale[*]}"
+todo=("${missing[@]}" "${stale[@]}")
+[ ${#todo[@]} -eq 0 ] && exit 0
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${todo[@]}" >/dev/null
