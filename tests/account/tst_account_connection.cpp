@@ -1,5 +1,6 @@
 // Signing in, out and back in across restarts, against the fake account server.
 
+#include "test_main.h"
 #include "data/account/account_connection.h"
 #include "data/account/persisted_auth.h"
 #include "fake_account_server.h"
@@ -7,7 +8,8 @@
 #include "platform/store/memory_pref_store.h"
 #include "task_wait.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QSignalSpy>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -217,5 +219,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAccountConnection)
+VELMORA_TEST_GUILESS_MAIN(TestAccountConnection)
 #include "tst_account_connection.moc"

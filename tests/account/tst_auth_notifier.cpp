@@ -1,11 +1,12 @@
 // Signing in and out through the state container, and the server URL setting.
 
+#include "test_main.h"
 #include "account_fixture.h"
 #include "data/account/auth_notifier.h"
 #include "data/account/sync_repo.h"
 #include "task_wait.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -130,5 +131,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAuthNotifier)
+VELMORA_TEST_GUILESS_MAIN(TestAuthNotifier)
 #include "tst_auth_notifier.moc"

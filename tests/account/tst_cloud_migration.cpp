@@ -1,5 +1,6 @@
 // The one-time upload after the first sign-in, and a source coming back from the cloud copy.
 
+#include "test_main.h"
 #include "account_fixture.h"
 #include "data/account/auth_notifier.h"
 #include "data/account/sync_repo.h"
@@ -7,7 +8,7 @@
 #include "data/sources/providers_notifier.h"
 #include "task_wait.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -177,5 +178,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCloudMigration)
+VELMORA_TEST_GUILESS_MAIN(TestCloudMigration)
 #include "tst_cloud_migration.moc"

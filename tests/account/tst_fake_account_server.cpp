@@ -1,5 +1,6 @@
 // The fake account server through a plain QNetworkAccessManager: what every account test relies on.
 
+#include "test_main.h"
 #include "fake_account_server.h"
 #include "task_wait.h"
 
@@ -9,7 +10,7 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QUrlQuery>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -475,5 +476,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFakeAccountServer)
+VELMORA_TEST_GUILESS_MAIN(TestFakeAccountServer)
 #include "tst_fake_account_server.moc"

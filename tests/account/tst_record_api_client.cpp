@@ -1,12 +1,14 @@
 // The record-API client on the wire, against the fake account server.
 
+#include "test_main.h"
 #include "data/account/record_api_client.h"
 #include "data/account/record_filter.h"
 #include "fake_account_server.h"
 #include "task_wait.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
+#include <QSignalSpy>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -225,5 +227,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRecordApiClient)
+VELMORA_TEST_GUILESS_MAIN(TestRecordApiClient)
 #include "tst_record_api_client.moc"

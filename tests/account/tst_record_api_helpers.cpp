@@ -1,5 +1,6 @@
 // The pure parts of the account-server client: URLs, filters, tokens, records and the server URL choice.
 
+#include "test_main.h"
 #include "data/account/account_record.h"
 #include "data/account/auth_token.h"
 #include "data/account/record_filter.h"
@@ -9,7 +10,7 @@
 #include "fake_record_query.h"
 #include "platform/errors.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -194,5 +195,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRecordApiHelpers)
+VELMORA_TEST_GUILESS_MAIN(TestRecordApiHelpers)
 #include "tst_record_api_helpers.moc"

@@ -1,11 +1,12 @@
 // The cloud copy's pulls and pushes against the fake account server.
 
+#include "test_main.h"
 #include "account_fixture.h"
 #include "data/account/server_time.h"
 #include "data/account/sync_repo.h"
 #include "task_wait.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -398,5 +399,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSyncRepo)
+VELMORA_TEST_GUILESS_MAIN(TestSyncRepo)
 #include "tst_sync_repo.moc"

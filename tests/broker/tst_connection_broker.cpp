@@ -1,11 +1,12 @@
 // The connection broker against a fake account server: the choice of account within a pool, the full
 // pool, the URL rewrite, the fallbacks when the server is slow or absent, and heartbeats.
 
+#include "test_main.h"
 #include "broker_fixture.h"
 #include "data/broker/device_id.h"
 
 #include <QElapsedTimer>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -366,5 +367,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestConnectionBroker)
+VELMORA_TEST_GUILESS_MAIN(TestConnectionBroker)
 #include "tst_connection_broker.moc"

@@ -1,10 +1,11 @@
 // How players hold leases: heartbeats only while brokered, a lease forgotten when the heartbeat says it
 // is gone, never acquired again by itself, released on stop, switch and destruction.
 
+#include "test_main.h"
 #include "broker_fixture.h"
 #include "data/broker/stream_lease_holder.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -119,5 +120,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStreamLeaseHolder)
+VELMORA_TEST_GUILESS_MAIN(TestStreamLeaseHolder)
 #include "tst_stream_lease_holder.moc"

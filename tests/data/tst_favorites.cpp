@@ -1,10 +1,11 @@
+#include "test_main.h"
 #include "data/favorites/favorites_notifier.h"
 #include "data/favorites/recents_notifier.h"
 #include "store_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -209,5 +210,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFavorites)
+VELMORA_TEST_GUILESS_MAIN(TestFavorites)
 #include "tst_favorites.moc"

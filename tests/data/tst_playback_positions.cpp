@@ -1,8 +1,9 @@
+#include "test_main.h"
 #include "data/playback/playback_notifier.h"
 #include "store_fixture.h"
 
 #include <QJsonDocument>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -154,5 +155,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPlaybackPositions)
+VELMORA_TEST_GUILESS_MAIN(TestPlaybackPositions)
 #include "tst_playback_positions.moc"

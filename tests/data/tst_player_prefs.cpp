@@ -1,9 +1,10 @@
+#include "test_main.h"
 #include "data/player/channel_track_overrides_notifier.h"
 #include "data/settings/subtitle_prefs_notifier.h"
 #include "platform/json_key_order.h"
 #include "store_fixture.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -168,5 +169,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPlayerPrefs)
+VELMORA_TEST_GUILESS_MAIN(TestPlayerPrefs)
 #include "tst_player_prefs.moc"

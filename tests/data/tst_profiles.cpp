@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "data/profiles/pin_controller.h"
 #include "data/profiles/profiles_notifier.h"
 #include "platform/store/memory_pref_store.h"
@@ -7,7 +8,7 @@
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -250,5 +251,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProfiles)
+VELMORA_TEST_GUILESS_MAIN(TestProfiles)
 #include "tst_profiles.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "data/sources/providers_notifier.h"
 #include "platform/store/memory_credential_store.h"
 #include "platform/store/memory_pref_store.h"
@@ -5,7 +6,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -240,5 +241,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProviders)
+VELMORA_TEST_GUILESS_MAIN(TestProviders)
 #include "tst_providers.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "data/guide/xmltv_parser.h"
 
 #include "guide_test_support.h"
@@ -126,5 +127,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEpgIndex)
+VELMORA_TEST_GUILESS_MAIN(TestEpgIndex)
 #include "tst_epg_index.moc"

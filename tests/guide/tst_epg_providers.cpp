@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "data/guide/epg_auto_refresh.h"
 #include "data/guide/epg_index_provider.h"
 #include "data/guide/tonight_provider.h"
@@ -318,5 +319,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEpgProviders)
+VELMORA_TEST_GUILESS_MAIN(TestEpgProviders)
 #include "tst_epg_providers.moc"

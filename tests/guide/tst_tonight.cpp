@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "data/guide/tonight.h"
 #include "data/guide/xmltv_parser.h"
 
@@ -110,5 +111,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTonight)
+VELMORA_TEST_GUILESS_MAIN(TestTonight)
 #include "tst_tonight.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "data/guide/xmltv_parser.h"
 
 #include "guide_test_support.h"
@@ -338,5 +339,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestXmltvParser)
+VELMORA_TEST_GUILESS_MAIN(TestXmltvParser)
 #include "tst_xmltv_parser.moc"

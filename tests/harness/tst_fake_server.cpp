@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "fake_server.h"
 #include "task_wait.h"
 #include "test_paths.h"
@@ -8,7 +9,7 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmora::test;
 using namespace std::chrono_literals;
@@ -170,5 +171,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFakeServer)
+VELMORA_TEST_GUILESS_MAIN(TestFakeServer)
 #include "tst_fake_server.moc"

@@ -1,2 +1,1 @@
-velmora_add_test(tst_host_window SOURCES tst_host_window.cpp DISPLAY)
-add_dependencies(tst_host_window velmorane)
+velmora_add_test(tst_host_window SOURCES tst_host_window.cpp DISPLAY DEPENDS velmorane)

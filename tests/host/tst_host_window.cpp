@@ -1,10 +1,11 @@
 // Starts the real host program on the X display and looks for its main window by title.
 
+#include "test_main.h"
 #include "task_wait.h"
 #include "test_paths.h"
 
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmora::test;
 using namespace std::chrono_literals;
@@ -53,5 +54,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHostWindow)
+VELMORA_TEST_GUILESS_MAIN(TestHostWindow)
 #include "tst_host_window.moc"

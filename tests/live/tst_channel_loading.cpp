@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "data/account/sync_repo.h"
 #include "data/live/channel_loader.h"
 #include "data/live/channel_prefs_notifier.h"
@@ -9,7 +10,7 @@
 #include "task_wait.h"
 
 #include <QJsonDocument>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -476,19 +477,5 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    int status = 0;
-    {
-        TestChannelLoading loading;
-        status |= QTest::qExec(&loading, argc, argv);
-    }
-    {
-        TestChannelPrefs prefs;
-        status |= QTest::qExec(&prefs, argc, argv);
-    }
-    return status;
-}
-
+VELMORA_TEST_GUILESS_MAIN(TestChannelLoading, TestChannelPrefs)
 #include "tst_channel_loading.moc"

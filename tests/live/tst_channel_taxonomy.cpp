@@ -1,7 +1,8 @@
+#include "test_main.h"
 #include "data/live/channel_taxonomy.h"
 #include "data/live/taxonomy_tables.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace velmora;
 
@@ -35,7 +36,7 @@ using Set = QSet<QString>;
 
 Q_DECLARE_METATYPE(AdultContentHints)
 
-class TstChannelTaxonomy : public QObject
+class TestChannelTaxonomy : public QObject
 {
     Q_OBJECT
 
@@ -217,5 +218,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstChannelTaxonomy)
+VELMORA_TEST_GUILESS_MAIN(TestChannelTaxonomy)
 #include "tst_channel_taxonomy.moc"

@@ -1,13 +1,14 @@
+#include "test_main.h"
 #include "data/channel.h"
 #include "data/sources/iptv_provider.h"
 #include "platform/errors.h"
 
 #include <QJsonDocument>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmora;
 
-class TstIptvProvider : public QObject
+class TestIptvProvider : public QObject
 {
     Q_OBJECT
 
@@ -189,5 +190,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstIptvProvider)
+VELMORA_TEST_GUILESS_MAIN(TestIptvProvider)
 #include "tst_iptv_provider.moc"

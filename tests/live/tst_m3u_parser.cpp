@@ -1,9 +1,10 @@
+#include "test_main.h"
 #include "data/live/m3u_channels.h"
 #include "data/live/m3u_parser.h"
 #include "test_paths.h"
 
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmora;
 
@@ -218,5 +219,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstM3uParser)
+VELMORA_TEST_GUILESS_MAIN(TstM3uParser)
 #include "tst_m3u_parser.moc"

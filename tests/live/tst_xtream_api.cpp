@@ -1,8 +1,9 @@
+#include "test_main.h"
 #include "data/live/xtream_api.h"
 #include "fake_server.h"
 #include "task_wait.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -168,5 +169,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestXtreamApi)
+VELMORA_TEST_GUILESS_MAIN(TestXtreamApi)
 #include "tst_xtream_api.moc"

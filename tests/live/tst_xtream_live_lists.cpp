@@ -1,13 +1,14 @@
+#include "test_main.h"
 #include "data/live/json_list_batches.h"
 #include "data/live/xtream_live_lists.h"
 #include "platform/errors.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace velmora;
 using namespace velmora::xtream;
 
-class TstXtreamLiveLists : public QObject
+class TestXtreamLiveLists : public QObject
 {
     Q_OBJECT
 
@@ -50,7 +51,7 @@ Channel oneChannel(const QByteArray &entry, const CategoryNames &names = {})
 
 }  // namespace
 
-void TstXtreamLiveLists::categoryNames()
+void TestXtreamLiveLists::categoryNames()
 {
     const CategoryNames names = categoryNamesFromReply(R"([
         {"category_id":"1","category_name":"UK | News","parent_id":0},
@@ -69,7 +70,7 @@ void TstXtreamLiveLists::categoryNames()
     QCOMPARE(names.value("4.5"), QString("7.25"));
 }
 
-void TstXtreamLiveLists::streamMapping()
+void TestXtreamLiveLists::streamMapping()
 {
     const CategoryNames names{{"5", "UK | News"}, {"", "Uncategorised"}};
     const QList<Channel> list = channels(R"([
@@ -111,13 +112,13 @@ void TstXtreamLiveLists::streamMapping()
     QCOMPARE(list[3].logo, std::optional<QString>());
 }
 
-void TstXtreamLiveLists::emptyIdOnlyWhenMapped()
+void TestXtreamLiveLists::emptyIdOnlyWhenMapped()
 {
     const Channel channel = oneChannel(R"({"stream_id":1})");
     QCOMPARE(channel.group, std::optional<QString>());
 }
 
-void TstXtreamLiveLists::tvArchive_data()
+void TestXtreamLiveLists::tvArchive_data()
 {
     QTest::addColumn<QByteArray>("archive");
     QTest::addColumn<bool>("catchup");
@@ -129,7 +130,7 @@ void TstXtreamLiveLists::tvArchive_data()
     QTest::addRow("0.9") << QByteArray("0.9") << false;
     QTest::addRow("null") << QByteArray("null") << false;
 }
-void TstXtreamLiveLists::tvArchive()
+void TestXtreamLiveLists::tvArchive()
 {
     QFETCH(QByteArray, archive);
     QFETCH(bool, catchup);
@@ -137,7 +138,7 @@ void TstXtreamLiveLists::tvArchive()
     QCOMPARE(oneChannel(entry).catchup, catchup);
 }
 
-void TstXtreamLiveLists::archiveDaysTruncated()
+void TestXtreamLiveLists::archiveDaysTruncated()
 {
     const int days = oneChannel(R"({"stream_id":1,"tv_archive_duration":3.8})").archiveDays;
     QCOMPARE(days, 3);
@@ -145,7 +146,7 @@ void TstXtreamLiveLists::archiveDaysTruncated()
     QCOMPARE(hugeDays, std::numeric_limits<int>::max());
 }
 
-void TstXtreamLiveLists::textForms()
+void TestXtreamLiveLists::textForms()
 {
     const Channel channel = oneChannel(R"({"stream_id":1,"name":7.3,"epg_channel_id":12,"stream_icon":true})");
     QCOMPARE(channel.name, QString("7.3"));
@@ -161,14 +162,14 @@ void TstXtreamLiveLists::textForms()
     QCOMPARE(escapedKey.id, QString("src:2"));
 }
 
-void TstXtreamLiveLists::emptyList()
+void TestXtreamLiveLists::emptyList()
 {
     QVERIFY(channels("[]").isEmpty());
     QVERIFY(channels(" \n[ ]\n").isEmpty());
 }
 
 // A well-formed reply of the wrong shape: not retried.
-void TstXtreamLiveLists::wrongShapeFails_data()
+void TestXtreamLiveLists::wrongShapeFails_data()
 {
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QString>("words");
@@ -184,7 +185,7 @@ void TstXtreamLiveLists::wrongShapeFails_data()
     QTest::addRow("duration text") << QByteArray(R"([{"stream_id":1,"tv_archive_duration":"7"}])")
                                    << "\"tv_archive_duration\"";
 }
-void TstXtreamLiveLists::wrongShapeFails()
+void TestXtreamLiveLists::wrongShapeFails()
 {
     QFETCH(QByteArray, reply);
     QFETCH(QString, words);
@@ -198,7 +199,7 @@ void TstXtreamLiveLists::wrongShapeFails()
 }
 
 // Malformed text, whatever its shape: retried as a failure from outside.
-void TstXtreamLiveLists::malformedFails_data()
+void TestXtreamLiveLists::malformedFails_data()
 {
     QTest::addColumn<QByteArray>("reply");
     QTest::addRow("empty") << QByteArray();
@@ -215,7 +216,7 @@ void TstXtreamLiveLists::malformedFails_data()
     QTest::addRow("wrong shape and malformed") << QByteArray(R"([{"stream_id":"1"},{"a":tru}])");
     QTest::addRow("object and malformed") << QByteArray(R"({"a":[1,}})");
 }
-void TstXtreamLiveLists::malformedFails()
+void TestXtreamLiveLists::malformedFails()
 {
     QFETCH(QByteArray, reply);
     try {
@@ -227,7 +228,7 @@ void TstXtreamLiveLists::malformedFails()
     }
 }
 
-void TstXtreamLiveLists::categoriesFailLikeStreams()
+void TestXtreamLiveLists::categoriesFailLikeStreams()
 {
     const QByteArray object = R"({"1":"News"})";
     const QByteArray listOfLists = R"([["1","News"]])";
@@ -237,7 +238,7 @@ void TstXtreamLiveLists::categoriesFailLikeStreams()
     QVERIFY_THROWS_EXCEPTION(Exception, (void)categoryNamesFromReply(truncated));
 }
 
-void TstXtreamLiveLists::sharedBodyIsLeftAlone()
+void TestXtreamLiveLists::sharedBodyIsLeftAlone()
 {
     const QByteArray body = R"([{"stream_id":1,"name":"A"}])";
     const QByteArray before = body;
@@ -266,7 +267,7 @@ QByteArray bigList(int entries, const QByteArray &entryAt7000 = {})
 
 }  // namespace
 
-void TstXtreamLiveLists::bigListReadInRuns()
+void TestXtreamLiveLists::bigListReadInRuns()
 {
     // Several runs of entries: the same channels, in order, numbered across the runs.
     const QByteArray json = bigList(30000);
@@ -301,7 +302,7 @@ void TstXtreamLiveLists::bigListReadInRuns()
     }
 }
 
-void TstXtreamLiveLists::listSplitting_data()
+void TestXtreamLiveLists::listSplitting_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<int>("elements");  // -1: not shaped like a list
@@ -317,7 +318,7 @@ void TstXtreamLiveLists::listSplitting_data()
     QTest::addRow("nothing") << QByteArray() << -1;
 }
 
-void TstXtreamLiveLists::listSplitting()
+void TestXtreamLiveLists::listSplitting()
 {
     QFETCH(QByteArray, text);
     QFETCH(int, elements);
@@ -330,5 +331,5 @@ void TstXtreamLiveLists::listSplitting()
     QCOMPARE(batches->slices.size(), elements);
 }
 
-QTEST_GUILESS_MAIN(TstXtreamLiveLists)
+VELMORA_TEST_GUILESS_MAIN(TestXtreamLiveLists)
 #include "tst_xtream_live_lists.moc"

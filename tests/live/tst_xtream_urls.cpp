@@ -1,16 +1,18 @@
+#include "test_main.h"
 #include "data/live/xtream_credentials.h"
 #include "data/live/xtream_reply.h"
 #include "platform/errors.h"
 
+#include <QTimeZone>
 #include <QUrlQuery>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmora;
 
 using QueryItems = QList<std::pair<QString, QString>>;
 Q_DECLARE_METATYPE(QueryItems)
 
-class TstXtreamUrls : public QObject
+class TestXtreamUrls : public QObject
 {
     Q_OBJECT
 
@@ -157,5 +159,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstXtreamUrls)
+VELMORA_TEST_GUILESS_MAIN(TestXtreamUrls)
 #include "tst_xtream_urls.moc"

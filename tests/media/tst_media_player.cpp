@@ -1,5 +1,6 @@
 // The media player against the real libmpv on the build's clips, headless (vo and ao "null").
 
+#include "test_main.h"
 #include "fake_server.h"
 #include "task_wait.h"
 #include "test_paths.h"
@@ -9,7 +10,8 @@
 #include "platform/media/video_surface.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
+#include <QSignalSpy>
 
 #include <memory>
 
@@ -335,5 +337,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMediaPlayer)
+VELMORA_TEST_MAIN(TestMediaPlayer)
 #include "tst_media_player.moc"

@@ -1,11 +1,13 @@
 // The player registry with real engine cores: profiles, configure, dispose and disposeAll.
 
+#include "test_main.h"
 #include "task_wait.h"
 #include "test_paths.h"
 
 #include "data/player/tracked_players.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QSignalSpy>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -143,5 +145,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTrackedPlayers)
+VELMORA_TEST_GUILESS_MAIN(TestTrackedPlayers)
 #include "tst_tracked_players.moc"

@@ -1,5 +1,6 @@
 // The video view on xcb (Xvfb, llvmpipe): real frames of the test pattern through the render API.
 
+#include "test_main.h"
 #include "fake_server.h"
 #include "task_wait.h"
 #include "test_paths.h"
@@ -11,7 +12,7 @@
 
 #include <QImage>
 #include <QVBoxLayout>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -186,5 +187,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestVideoView)
+VELMORA_TEST_MAIN(TestVideoView)
 #include "tst_video_view.moc"

@@ -1,10 +1,11 @@
+#include "test_main.h"
 #include "task_wait.h"
 
 #include "platform/store/credential_move.h"
 #include "platform/store/memory_credential_store.h"
 #include "platform/store/memory_pref_store.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -87,5 +88,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCredentialStore)
+VELMORA_TEST_GUILESS_MAIN(TestCredentialStore)
 #include "tst_credential_store.moc"

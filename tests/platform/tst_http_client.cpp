@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "fake_server.h"
 #include "task_wait.h"
 
@@ -9,7 +10,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 #include <vector>
@@ -468,5 +469,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHttpClient)
+VELMORA_TEST_GUILESS_MAIN(TestHttpClient)
 #include "tst_http_client.moc"

@@ -2,6 +2,7 @@
 // gnome-keyring. Without a session bus (ctest run by hand) the test skips rather than wait for a
 // keyring prompt.
 
+#include "test_main.h"
 #include "task_wait.h"
 
 #include "platform/store/keychain_credential_store.h"
@@ -9,7 +10,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -55,5 +56,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKeychainIntegration)
+VELMORA_TEST_GUILESS_MAIN(TestKeychainIntegration)
 #include "tst_keychain_integration.moc"

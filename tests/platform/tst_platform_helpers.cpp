@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "platform/clock.h"
 #include "platform/digest.h"
 #include "platform/errors.h"
@@ -8,7 +9,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmora;
 
@@ -128,5 +129,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPlatformHelpers)
+VELMORA_TEST_GUILESS_MAIN(TestPlatformHelpers)
 #include "tst_platform_helpers.moc"

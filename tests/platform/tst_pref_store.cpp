@@ -1,9 +1,10 @@
+#include "test_main.h"
 #include "platform/errors.h"
 #include "platform/store/memory_pref_store.h"
 #include "platform/store/settings_pref_store.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 
@@ -110,5 +111,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPrefStore)
+VELMORA_TEST_GUILESS_MAIN(TestPrefStore)
 #include "tst_pref_store.moc"

@@ -1,6 +1,7 @@
+#include "test_main.h"
 #include "platform/net/redact.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace velmora;
 
@@ -53,5 +54,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRedact)
+VELMORA_TEST_GUILESS_MAIN(TestRedact)
 #include "tst_redact.moc"

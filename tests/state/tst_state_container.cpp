@@ -1,10 +1,11 @@
+#include "test_main.h"
 #include "platform/state/state.h"
 #include "task_wait.h"
 
 #include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QWidget>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -380,5 +381,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestStateContainer)
+VELMORA_TEST_MAIN(TestStateContainer)
 #include "tst_state_container.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "data/sources/iptv_provider.h"
 #include "data/player/quad_view_args.h"
 #include "data/player/tracked_players.h"
@@ -21,7 +22,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QtTest>
+#include <QTest>
+#include <QSignalSpy>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -233,5 +235,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAppShell)
+VELMORA_TEST_MAIN(TestAppShell)
 #include "tst_app_shell.moc"

@@ -1,8 +1,9 @@
+#include "test_main.h"
 #include "ui/router/router.h"
 
 #include <QLabel>
 #include <QStackedWidget>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmora;
 
@@ -134,5 +135,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestRouter)
+VELMORA_TEST_MAIN(TestRouter)
 #include "tst_router.moc"

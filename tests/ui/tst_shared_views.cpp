@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "account_fixture.h"
 #include "data/account/auth_notifier.h"
 #include "task_wait.h"
@@ -14,7 +15,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmora;
 
@@ -157,5 +158,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSharedViews)
+VELMORA_TEST_MAIN(TestSharedViews)
 #include "tst_shared_views.moc"

@@ -1,6 +1,7 @@
+#include "test_main.h"
 #include "ui/theme/app_theme.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace velmora;
 
@@ -62,5 +63,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTheme)
+VELMORA_TEST_MAIN(TestTheme)
 #include "tst_theme.moc"
