@@ -1,6 +1,7 @@
 #include "fake_server.h"
 #include "task_wait.h"
 
+#include "platform/net/body_limit.h"
 #include "platform/net/http_client.h"
 
 #include <QElapsedTimer>
@@ -495,39 +496,39 @@ private Q_SLOTS:
     }
 
     // A reply that does not end (a live stream where a document was expected) fails as soon as it passes
-    // the cap, long before the server would stop, and the message names the limit but no credential.
-    void endlessReplyStopsAtTheCap()
+    // the cap, long before the server would stop; an announced length past the cap fails on the headers,
+    // before the body would reach it. The message names the limit but no credential.
+    void oversizedReplyStopsEarly_data()
     {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<qint64>("cap");
+        QTest::addColumn<int>("withinMs");
+        QTest::addRow("endless, chunked")
+            << FakeReply::text(QByteArray(20'000'000, 'x'), 200, "video/mp2t").streamed(2000, 1ms, false)
+            << qint64(20'000) << 3000;
+        QTest::addRow("announced length") << FakeReply::text(QByteArray(100'000, 'y')).streamed(1000, 100ms)
+                                          << qint64(10'000) << 800;
+    }
+
+    void oversizedReplyStopsEarly()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(qint64, cap);
+        QFETCH(int, withinMs);
         FakeServer server;
-        server.on("GET", "/live/alice/s3cret/12.ts",
-                  FakeReply::text(QByteArray(20'000'000, 'x'), 200, "video/mp2t").streamed(2000, 1ms, false));
-        HttpClient client({.maxBodyBytes = 20'000});
+        server.on("GET", "/live/alice/s3cret/12.ts", reply);
+        HttpClient client({.maxBodyBytes = cap});
         QElapsedTimer clock;
         clock.start();
-        auto r = runTask(client.get(server.url("/live/alice/s3cret/12.ts")), 10s);
+        auto r = runTask(client.get(server.url("/live/alice/s3cret/12.ts")), 20s);
         const auto error = r.errorAs<HttpException>();
         QVERIFY2(error, qPrintable(r.message()));
         QCOMPARE(error->failure(), HttpFailure::TooLarge);
         QCOMPARE(error->status(), 200);
-        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY2(error->message().contains("larger than 20 KB"), qPrintable(error->message()));
+        QVERIFY2(clock.elapsed() < withinMs, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(error->message().contains("larger than " + describeSize(cap)), qPrintable(error->message()));
         QVERIFY2(!error->message().contains("s3cret") && !error->message().contains("alice"),
                  qPrintable(error->message()));
-    }
-
-    // A Content-Length past the cap fails on the headers, before the body would reach the cap.
-    void announcedLengthOverTheCapFailsEarly()
-    {
-        FakeServer server;
-        server.on("GET", "/big", FakeReply::text(QByteArray(100'000, 'y')).streamed(1000, 100ms));
-        HttpClient client({.maxBodyBytes = 10'000});
-        QElapsedTimer clock;
-        clock.start();
-        auto r = runTask(client.get(server.url("/big")), 20s);
-        const auto error = r.errorAs<HttpException>();
-        QVERIFY2(error, qPrintable(r.message()));
-        QCOMPARE(error->failure(), HttpFailure::TooLarge);
-        QVERIFY2(clock.elapsed() < 800, qPrintable(QString::number(clock.elapsed())));
     }
 
     // A download goes to a file, so the in-memory cap does not apply.
