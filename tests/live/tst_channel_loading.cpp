@@ -4,13 +4,16 @@
 #include "data/live/channel_prefs_notifier.h"
 #include "data/live/visible_channels.h"
 #include "fake_server.h"
+#include "platform/background.h"
 #include "platform/services.h"
 #include "platform/store/memory_credential_store.h"
 #include "platform/store/memory_pref_store.h"
 #include "task_wait.h"
 
 #include <QJsonDocument>
+#include <QMutex>
 #include <QTest>
+#include <QThread>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -121,6 +124,44 @@ void serveXtream(FakeServer &server, const QJsonArray &categories, const QJsonAr
         return FakeReply::withStatus(400);
     });
 }
+
+// Which background jobs ran, and on which threads, while one is alive.
+class BackgroundJobs
+{
+public:
+    BackgroundJobs()
+    {
+        const QMutexLocker lock(&s_mutex);
+        s_seen.clear();
+        setBackgroundProbe(&record);
+    }
+    ~BackgroundJobs() { setBackgroundProbe(nullptr); }
+    BackgroundJobs(const BackgroundJobs &) = delete;
+    BackgroundJobs &operator=(const BackgroundJobs &) = delete;
+
+    static QStringList names()
+    {
+        const QMutexLocker lock(&s_mutex);
+        QStringList out;
+        for (const auto &[job, thread] : s_seen)
+            out << QString::fromLatin1(job);
+        return out;
+    }
+    static bool allOff(const QThread *thread)
+    {
+        const QMutexLocker lock(&s_mutex);
+        return std::none_of(s_seen.cbegin(), s_seen.cend(), [thread](const auto &seen) { return seen.second == thread; });
+    }
+
+private:
+    static void record(const char *job)
+    {
+        const QMutexLocker lock(&s_mutex);
+        s_seen.append({job, QThread::currentThread()});
+    }
+    static inline QMutex s_mutex;
+    static inline QList<QPair<const char *, const QThread *>> s_seen;
+};
 
 QStringList names(const QList<Channel> &channels)
 {
@@ -294,6 +335,64 @@ private Q_SLOTS:
         QVERIFY(state.hasError());
         QVERIFY(state.isRetryable());
         QVERIFY(state.errorMessage().contains("500"));
+        QVERIFY2(!state.errorMessage().contains(secret), qPrintable(state.errorMessage()));
+    }
+
+    // The parse and mapping of a list run on a worker, not on the thread that runs the window.
+    void listsAreReadOffTheUiThread_data()
+    {
+        QTest::addColumn<bool>("xtream");
+        QTest::addColumn<QStringList>("jobs");
+        QTest::newRow("xtream") << true << QStringList{"xtream categories", "xtream live streams"};
+        QTest::newRow("m3u") << false << QStringList{"m3u playlist"};
+    }
+    void listsAreReadOffTheUiThread()
+    {
+        QFETCH(bool, xtream);
+        QFETCH(QStringList, jobs);
+        serveXtream(m_server, QJsonArray{QJsonObject{{"category_id", "7"}, {"category_name", "News"}}},
+                    QJsonArray{stream(101, "One", "7"), stream(102, "Two", "7")});
+        m_server.on("GET", "/list.m3u", FakeReply::text(playlist, 200, "audio/x-mpegurl"));
+        Fixture f;
+        const BackgroundJobs seen;
+        auto result = f.channels(xtream ? xtreamSource(m_server) : m3uSource(m_server.url("/list.m3u")));
+        QVERIFY2(result.ok(), qPrintable(result.message()));
+        QCOMPARE(result.value().size(), xtream ? 2 : 3);
+        QCOMPARE(BackgroundJobs::names(), jobs);
+        QVERIFY(BackgroundJobs::allOff(QThread::currentThread()));
+    }
+
+    // Malformed text still fails as an outside fault (computed again), not as a wrong shape.
+    void malformedStreamsFailAsBefore()
+    {
+        m_server.on("GET", "/player_api.php", [](const CapturedRequest &r) {
+            if (r.queryValue("action") == QLatin1String("get_live_streams"))
+                return FakeReply::text("[{\"stream_id\": 1,", 200, "application/json");
+            return FakeReply::json(QJsonArray{});
+        });
+        Fixture f;
+        const IptvProviderPtr source = xtreamSource(m_server);
+        QVERIFY(f.channels(source).failed());
+        const auto state = f.container->read(channelsProvider(source));
+        QVERIFY(state.hasError());
+        QVERIFY(state.isRetryable());
+    }
+
+    // An address that answers with more than a playlist could hold (often a live stream's) fails on the
+    // announced length, naming the limit and what to check, without the credentials of its URL.
+    void oversizedPlaylistNamesTheLimit()
+    {
+        m_server.on("GET", "/get.php", FakeReply::text("#EXTM3U\n", 200, "video/mp2t")
+                                           .withHeader("Content-Length", "400000000"));
+        Fixture f;
+        const IptvProviderPtr source =
+            m3uSource(m_server.url("/get.php?username=user&password=" + secret + "&type=m3u"));
+        auto result = f.channels(source);
+        QVERIFY(result.failed());
+        const auto state = f.container->read(channelsProvider(source));
+        QVERIFY(state.hasError());
+        QVERIFY2(state.errorMessage().contains("larger than 300 MB; is this a playlist address?"),
+                 qPrintable(state.errorMessage()));
         QVERIFY2(!state.errorMessage().contains(secret), qPrintable(state.errorMessage()));
     }
 

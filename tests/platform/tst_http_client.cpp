@@ -2,10 +2,12 @@
 #include "fake_server.h"
 #include "task_wait.h"
 
+#include "platform/net/body_limit.h"
 #include "platform/net/http_client.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -451,6 +453,95 @@ private Q_SLOTS:
         QCOMPARE(error->failure(), HttpFailure::Timeout);
         QVERIFY(wroteSome);
         QVERIFY(!QFile::exists(path));
+    }
+
+    // The cap holds whether the length is announced or the body is chunked; a reply of exactly the cap
+    // is read whole. A request's own cap overrides its client's.
+    void replySizeCap_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<bool>("perRequest");
+        QTest::addColumn<bool>("succeeds");
+        const QByteArray atCap(5000, 'a');
+        const QByteArray overCap(5001, 'b');
+        QTest::addRow("chunked, at the cap") << FakeReply::text(atCap).streamed(1000, 1ms, false) << false << true;
+        QTest::addRow("chunked, one byte over") << FakeReply::text(overCap).streamed(1000, 1ms, false) << false << false;
+        QTest::addRow("length, at the cap") << FakeReply::text(atCap) << true << true;
+        QTest::addRow("length, one byte over") << FakeReply::text(overCap) << true << false;
+        QTest::addRow("refused status, over")
+            << FakeReply::text(overCap, 500).streamed(1000, 1ms, false) << false << false;
+    }
+
+    void replySizeCap()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(bool, perRequest);
+        QFETCH(bool, succeeds);
+        FakeServer server;
+        server.on("GET", "/doc", reply);
+        HttpClient client({.maxBodyBytes = perRequest ? 1 : 5000});
+        RequestOptions request;
+        if (perRequest)
+            request.maxBodyBytes = 5000;
+        auto r = runTask(client.get(server.url("/doc"), request));
+        if (succeeds) {
+            QVERIFY2(r.ok(), qPrintable(r.message()));
+            QCOMPARE(r.value().body, reply.body);
+            return;
+        }
+        const auto error = r.errorAs<HttpException>();
+        QVERIFY2(error, qPrintable(r.message()));
+        QCOMPARE(error->failure(), HttpFailure::TooLarge);
+        QCOMPARE(error->status(), reply.status);
+        QVERIFY2(error->message().contains("larger than 5 KB"), qPrintable(error->message()));
+    }
+
+    // A reply that does not end (a live stream where a document was expected) fails as soon as it passes
+    // the cap, long before the server would stop; an announced length past the cap fails on the headers,
+    // before the body would reach it. The message names the limit but no credential.
+    void oversizedReplyStopsEarly_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<qint64>("cap");
+        QTest::addColumn<int>("withinMs");
+        QTest::addRow("endless, chunked")
+            << FakeReply::text(QByteArray(20'000'000, 'x'), 200, "video/mp2t").streamed(2000, 1ms, false)
+            << qint64(20'000) << 3000;
+        QTest::addRow("announced length") << FakeReply::text(QByteArray(100'000, 'y')).streamed(1000, 100ms)
+                                          << qint64(10'000) << 800;
+    }
+
+    void oversizedReplyStopsEarly()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(qint64, cap);
+        QFETCH(int, withinMs);
+        FakeServer server;
+        server.on("GET", "/live/alice/s3cret/12.ts", reply);
+        HttpClient client({.maxBodyBytes = cap});
+        QElapsedTimer clock;
+        clock.start();
+        auto r = runTask(client.get(server.url("/live/alice/s3cret/12.ts")), 20s);
+        const auto error = r.errorAs<HttpException>();
+        QVERIFY2(error, qPrintable(r.message()));
+        QCOMPARE(error->failure(), HttpFailure::TooLarge);
+        QCOMPARE(error->status(), 200);
+        QVERIFY2(clock.elapsed() < withinMs, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(error->message().contains("larger than " + describeSize(cap)), qPrintable(error->message()));
+        QVERIFY2(!error->message().contains("s3cret") && !error->message().contains("alice"),
+                 qPrintable(error->message()));
+    }
+
+    // A download goes to a file, so the in-memory cap does not apply.
+    void downloadIsNotCapped()
+    {
+        FakeServer server;
+        server.on("GET", "/file.bin", FakeReply::text(QByteArray(50'000, 'z')).streamed(10'000, 1ms, false));
+        QTemporaryDir dir;
+        HttpClient client({.maxBodyBytes = 1000});
+        auto r = runTask(client.download(server.url("/file.bin"), dir.filePath("file.bin")));
+        QVERIFY2(r.ok(), qPrintable(r.message()));
+        QCOMPARE(QFileInfo(dir.filePath("file.bin")).size(), qint64(50'000));
     }
 
     void malformedJsonNamesTheOffset()

@@ -37,7 +37,8 @@ void keepWhileListed(const Ref &ref, const IptvProviderPtr &source)
 
 QCoro::Task<QByteArray> downloadFeed(QString url)
 {
-    const HttpClient client({.connectTimeout = kGuideConnectTimeout, .receiveTimeout = kGuideReceiveTimeout});
+    const HttpClient client(
+        {.connectTimeout = kGuideConnectTimeout, .receiveTimeout = kGuideReceiveTimeout, .maxBodyBytes = 1'000'000'000});
     const HttpResponse reply = co_await client.get(url);
     co_return reply.body;
 }

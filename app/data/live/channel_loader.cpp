@@ -1,9 +1,9 @@
 #include "data/live/channel_loader.h"
 
-#include "data/live/m3u_channels.h"
-#include "data/live/m3u_parser.h"
+#include "data/live/live_lists_background.h"
 #include "data/live/xtream_api.h"
 #include "platform/errors.h"
+#include "platform/net/body_limit.h"
 #include "platform/net/http_client.h"
 
 #include <chrono>
@@ -13,6 +13,8 @@ namespace velmora {
 using namespace std::chrono_literals;
 
 namespace {
+
+constexpr qint64 kMaxPlaylistBytes = 300'000'000;
 
 QCoro::Task<QList<Channel>> loadXtream(IptvProviderPtr source)
 {
@@ -25,10 +27,22 @@ QCoro::Task<QList<Channel>> loadM3u(IptvProviderPtr source)
 {
     if (!source->m3uUrl || source->m3uUrl->isEmpty())
         throw ProgrammingError(QStringLiteral("The M3U source \"%1\" has no playlist URL").arg(source->name));
-    // Playlists of big providers take a while to arrive; the receive time-out only bounds a stall.
-    const HttpClient http(HttpOptions{.connectTimeout = 15s, .receiveTimeout = 120s});
-    const HttpResponse reply = co_await http.get(*source->m3uUrl);
-    co_return channelsFromPlaylist(M3uParser::parse(QByteArrayView(reply.body)), source->id);
+    // Playlists of big providers take a while to arrive; the receive time-out only bounds a stall, and the
+    // cap stops a live stream's address typed where the playlist's belongs.
+    const HttpClient http(
+        HttpOptions{.connectTimeout = 15s, .receiveTimeout = 120s, .maxBodyBytes = kMaxPlaylistBytes});
+    HttpResponse reply;
+    try {
+        reply = co_await http.get(*source->m3uUrl);
+    } catch (const HttpException &e) {
+        if (e.failure() != HttpFailure::TooLarge)
+            throw;
+        throw HttpException(HttpFailure::TooLarge,
+                            QStringLiteral("The reply from %1 is larger than %2; is this a playlist address?")
+                                .arg(*source->m3uUrl, describeSize(kMaxPlaylistBytes)),
+                            e.status());
+    }
+    co_return co_await playlistChannelsInBackground(std::move(reply.body), source->id);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "data/live/xtream_api.h"
 
+#include "data/live/live_lists_background.h"
 #include "data/live/xtream_reply.h"
 
 #include <chrono>
@@ -37,21 +38,23 @@ QCoro::Task<QJsonObject> seriesInfoOf(QCoro::Task<QByteArray> reply)
 QCoro::Task<xtream::CategoryNames> categoryNamesOf(QCoro::Task<QByteArray> reply)
 {
     QByteArray body = co_await std::move(reply);
-    co_return xtream::categoryNamesFromReply(std::move(body));
+    co_return co_await xtream::categoryNamesInBackground(std::move(body));
 }
 
 QCoro::Task<QList<Channel>> channelsOf(QCoro::Task<QByteArray> reply, QString providerId,
                                        xtream::CategoryNames categoryNames, XtreamCredentials credentials)
 {
     QByteArray body = co_await std::move(reply);
-    co_return xtream::liveChannelsFromReply(std::move(body), categoryNames, providerId, credentials);
+    co_return co_await xtream::liveChannelsInBackground(std::move(body), std::move(categoryNames),
+                                                        std::move(providerId), std::move(credentials));
 }
 
 }  // namespace
 
 HttpOptions XtreamApi::defaultHttpOptions()
 {
-    return HttpOptions{.connectTimeout = 15s, .receiveTimeout = 30s};
+    // The live and film lists of the biggest line-ups run to tens of MB.
+    return HttpOptions{.connectTimeout = 15s, .receiveTimeout = 30s, .maxBodyBytes = 100'000'000};
 }
 
 XtreamApi::XtreamApi(XtreamCredentials credentials, HttpOptions options)

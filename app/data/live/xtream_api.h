@@ -22,7 +22,7 @@ namespace velmora {
 class XtreamApi
 {
 public:
-    // 15 s to connect, 30 s of silence while waiting for or reading a reply; 2xx only.
+    // 15 s to connect, 30 s of silence while waiting for or reading a reply, replies up to 100 MB; 2xx only.
     [[nodiscard]] static HttpOptions defaultHttpOptions();
 
     // Other options only for tests that cannot wait out the real time-outs.

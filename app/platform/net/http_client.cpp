@@ -1,5 +1,6 @@
 #include "platform/net/http_client.h"
 
+#include "platform/net/body_limit.h"
 #include "platform/net/network_manager.h"
 #include "platform/net/reply_watch.h"
 
@@ -49,6 +50,7 @@ struct Prepared
     QByteArray body;
     StatusFilter accept;
     PhaseTimeouts timeouts;
+    qint64 maxBody = 0;
     std::optional<CancelToken> cancel;
     QString description;   // "GET <url>", redacted only when it becomes a message
 };
@@ -95,6 +97,16 @@ struct FileSink
             opened = false;
         }
     }
+};
+
+// A reply read into memory as it arrives, so Qt's own buffer stays small and the cap bounds what the
+// request holds.
+struct MemorySink
+{
+    qint64 limit = 0;   // 0: none
+    QByteArray body;
+
+    [[nodiscard]] bool fits(qint64 size) const { return limit <= 0 || size <= limit; }
 };
 
 class ReplyHolder
@@ -230,6 +242,34 @@ QCoro::Task<HttpResponse> perform(Prepared prepared, std::shared_ptr<FileSink> s
         });
     }
 
+    std::shared_ptr<MemorySink> memory;
+    if (!sink) {
+        memory = std::make_shared<MemorySink>(MemorySink{prepared.maxBody, {}});
+        const auto tooLarge = [reply, watch, memory, description = prepared.description] {
+            watch->fail(replyTooLarge(description, memory->limit, statusOf(reply)));
+        };
+        // A length already past the cap fails before any of the body is read. A HEAD reply states the
+        // length of a body it does not send.
+        const bool head = prepared.method == "HEAD";
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, watch, [reply, memory, tooLarge, head] {
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (head || !length.isValid())
+                return;
+            if (!memory->fits(length.toLongLong()))
+                tooLarge();
+            else
+                memory->body.reserve(length.toLongLong());
+        });
+        QObject::connect(reply, &QNetworkReply::readyRead, watch, [reply, memory, tooLarge] {
+            if (!memory->fits(memory->body.size() + reply->bytesAvailable())) {
+                tooLarge();
+                return;
+            }
+            memory->body += reply->readAll();
+        });
+        QObject::connect(reply, &QNetworkReply::redirected, watch, [memory] { memory->body.clear(); });
+    }
+
     const QPointer<QNetworkReply> guard(reply);
     if (!reply->isFinished())
         co_await reply;
@@ -254,15 +294,25 @@ QCoro::Task<HttpResponse> perform(Prepared prepared, std::shared_ptr<FileSink> s
     if (status == 0 || (reply->error() != QNetworkReply::NoError && !isStatusError(reply->error())))
         throw failWith(transferFailure(reply, prepared.description));
 
+    // What came after the last readyRead, if anything did.
+    const auto takeBody = [&]() -> QByteArray {
+        if (!memory)
+            return reply->readAll();
+        memory->body += reply->readAll();
+        return std::move(memory->body);
+    };
+
     HttpResponse response;
     response.status = status;
     response.headers = headersOf(reply);
     response.url = reply->url();
+    if (memory && !memory->fits(memory->body.size() + reply->bytesAvailable()))
+        throw replyTooLarge(prepared.description, memory->limit, status);
     if (!prepared.accept(status))
-        throw failWith(statusFailure(status, prepared.description, reply->readAll(), response.headers));
+        throw failWith(statusFailure(status, prepared.description, takeBody(), response.headers));
 
     if (!sink) {
-        response.body = reply->readAll();
+        response.body = takeBody();
         co_return response;
     }
     if (!sink->opened && !sink->open())
@@ -367,6 +417,7 @@ Prepared prepare(const HttpOptions &options, const QByteArray &method, const QUr
     prepared.timeouts = {request.connectTimeout.value_or(options.connectTimeout),
                          request.sendTimeout.value_or(options.sendTimeout),
                          request.receiveTimeout.value_or(options.receiveTimeout)};
+    prepared.maxBody = request.maxBodyBytes.value_or(options.maxBodyBytes);
     prepared.cancel = std::move(request.cancel);
     prepared.description = QString::fromLatin1(method) + QLatin1Char(' ') + url.toString();
     return prepared;

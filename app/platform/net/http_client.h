@@ -1,8 +1,8 @@
 #pragma once
 
-// An HTTP client: one per user of a service, with that service's base URL, headers, time-outs and status
-// filter, over the thread's shared QNetworkAccessManager. Every request is a coroutine that needs nothing
-// of the client once started, so a client may be destroyed while its requests run.
+// An HTTP client: one per user of a service, with that service's base URL, headers, time-outs, reply size
+// cap and status filter, over the thread's shared QNetworkAccessManager. Every request is a coroutine that
+// needs nothing of the client once started, so a client may be destroyed while its requests run.
 //
 //   HttpClient client({.connectTimeout = 15s, .receiveTimeout = 30s});
 //   const HttpResponse reply = co_await client.get(url);

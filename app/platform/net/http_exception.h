@@ -15,6 +15,7 @@ enum class HttpFailure {
     Connection,   // refused, host lookup, unreachable, closed
     Tls,          // handshake or certificate
     Cancelled,    // the request's cancel token fired
+    TooLarge,     // the reply passed the request's size cap
     Local,        // a local failure (the download file could not be written)
     Other,
 };

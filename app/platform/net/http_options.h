@@ -29,9 +29,14 @@ using StatusFilter = std::function<bool(int status)>;
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
+// The most a reply may hold in memory unless its client says otherwise: API answers run to a few MB.
+inline constexpr qint64 kDefaultMaxBodyBytes = 32'000'000;
+
 // A client's settings. A time-out of zero means none. Connect covers reaching the server and, for
 // https, the handshake; send is the longest pause while the request body goes out; receive is the
-// longest pause while waiting for or reading the reply.
+// longest pause while waiting for or reading the reply. maxBodyBytes caps a reply read into memory
+// (zero: no cap), so an endless reply (a live stream where a document was expected) fails instead of
+// filling memory; downloads to a file are not capped.
 struct HttpOptions
 {
     QString baseUrl{};
@@ -42,6 +47,7 @@ struct HttpOptions
     StatusFilter acceptStatus = successStatuses();
     bool followRedirects = true;
     int maxRedirects = 5;
+    qint64 maxBodyBytes = kDefaultMaxBodyBytes;
 };
 
 // What one request adds to its client's settings.
@@ -53,6 +59,7 @@ struct RequestOptions
     std::optional<std::chrono::milliseconds> connectTimeout{};
     std::optional<std::chrono::milliseconds> sendTimeout{};
     std::optional<std::chrono::milliseconds> receiveTimeout{};
+    std::optional<qint64> maxBodyBytes{};
 };
 
 // A request body and its content type.
