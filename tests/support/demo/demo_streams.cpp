@@ -1,5 +1,7 @@
 #include "demo_streams.h"
 
+#include "ts_loop.h"
+
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -17,6 +19,7 @@ constexpr int kTickMs = 100;
 constexpr double kHeadStartSeconds = 3;     // a burst up front so players start at once
 constexpr qint64 kMaxQueuedBytes = 1 << 20; // never run ahead of a slow reader
 constexpr int kWindowSegments = 4;
+constexpr qsizetype kPieceBytes = 48 * 1024;
 
 QByteArray readFile(const QString &path)
 {
@@ -27,9 +30,9 @@ QByteArray readFile(const QString &path)
 // What the sender of one connection has written so far.
 struct LoopState
 {
+    TsLoop loop;
     QElapsedTimer since;
     qint64 sent = 0;
-    qint64 offset = 0;
 };
 
 }  // namespace
@@ -63,7 +66,7 @@ void DemoStreams::startLoop(QTcpSocket *socket, bool headOnly)
         return;
     }
     auto *timer = new QTimer(socket);  // goes with the connection
-    auto state = std::make_shared<LoopState>();
+    auto state = std::make_shared<LoopState>(LoopState{TsLoop(m_clip, m_clipSeconds), {}, 0});
     state->since.start();
     QPointer<QTcpSocket> guarded(socket);
     const auto send = [this, guarded, state] {
@@ -72,11 +75,9 @@ void DemoStreams::startLoop(QTcpSocket *socket, bool headOnly)
         const double rate = double(m_clip.size()) / std::max(m_clipSeconds, 1.0);
         const double due = rate * (kHeadStartSeconds + double(state->since.elapsed()) / 1000.0);
         while (double(state->sent) < due && guarded->bytesToWrite() < kMaxQueuedBytes) {
-            // Whole 188-byte packets, so a loop boundary never splits one.
-            const qint64 step = std::min<qint64>(188 * 256, m_clip.size() - state->offset);
-            guarded->write(QByteArray::number(step, 16) + "\r\n" + m_clip.mid(state->offset, step) + "\r\n");
-            state->sent += step;
-            state->offset = (state->offset + step) % m_clip.size();
+            const QByteArray piece = state->loop.next(kPieceBytes);
+            guarded->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+            state->sent += piece.size();
         }
     };
     connect(timer, &QTimer::timeout, this, send);

@@ -1,8 +1,8 @@
 #pragma once
 
 // Live streams that never end, made from the clip the build makes with ffmpeg: an endless MPEG-TS body
-// sent at the clip's own bitrate, and a live HLS playlist that slides over the clip's segments (a
-// discontinuity each time it starts over).
+// (the clip looped seamlessly) sent at the clip's own bitrate, and a live HLS playlist that slides over
+// the clip's segments (a discontinuity each time it starts over).
 
 #include <QByteArray>
 #include <QElapsedTimer>

@@ -51,6 +51,24 @@ QByteArray fetch(const QString &url)
     return response.ok() ? response.value().body : QByteArray();
 }
 
+// A shown window filled by a video surface with a live-profile player attached.
+struct Screen
+{
+    QWidget top;
+    VideoSurface *surface = new VideoSurface(&top);
+    std::shared_ptr<MediaPlayer> player = TrackedPlayers::create(TrackedPlayerProfile::liveTv);
+
+    explicit Screen(QSize size)
+    {
+        auto *layout = new QVBoxLayout(&top);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(surface);
+        top.resize(size);
+        top.show();
+        surface->setPlayer(player.get());
+    }
+};
+
 }  // namespace
 
 class TestDemoStreams : public QObject
@@ -136,48 +154,31 @@ private Q_SLOTS:
     void streamShowsFrames()
     {
         QFETCH(QString, path);
-        QWidget top;
-        auto *surface = new VideoSurface(&top);
-        auto *layout = new QVBoxLayout(&top);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(surface);
-        top.resize(640, 360);
-        top.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&top));
-
-        auto player = TrackedPlayers::create(TrackedPlayerProfile::liveTv);
-        surface->setPlayer(player.get());
-        auto opened = runTask(player->open(m_server.url(path)));
+        Screen screen(QSize(640, 360));
+        QVERIFY(QTest::qWaitForWindowExposed(&screen.top));
+        auto opened = runTask(screen.player->open(m_server.url(path)));
         QVERIFY2(opened.ok(), qPrintable(opened.message()));
-        QVERIFY(showsFrames(&top));
-        QCOMPARE(player->state().videoSize, QSize(640, 360));
+        QVERIFY(showsFrames(&screen.top));
+        QCOMPARE(screen.player->state().videoSize, QSize(640, 360));
     }
 
-    // The looping body goes on past the end of the clip, and the player with it (its clock starts over
-    // with the clip's timestamps).
+    // The looping body goes on past the end of the clip, and the player's clock with it.
     void loopingStreamPlaysPastTheClip()
     {
-        QWidget top;
-        auto *surface = new VideoSurface(&top);
-        auto *layout = new QVBoxLayout(&top);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(surface);
-        top.resize(320, 180);
-        top.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&top));
-        auto player = TrackedPlayers::create(TrackedPlayerProfile::liveTv);
-        surface->setPlayer(player.get());
+        Screen screen(QSize(320, 180));
+        QVERIFY(QTest::qWaitForWindowExposed(&screen.top));
+        const auto &player = screen.player;
         QVERIFY(runTask(player->open(m_server.url("/stream/101.ts"))).ok());
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(showsFrames(&top));
-        // The 12 s clip has started over once the server has sent 3 s ahead for 10 s.
-        QTest::qWait(int(std::max<qint64>(0, 11'000 - clock.elapsed())));
+        QVERIFY(showsFrames(&screen.top));
+        // The 12 s clip starts over between the two readings.
+        QTest::qWait(int(std::max<qint64>(0, 10'500 - clock.elapsed())));
         const auto before = player->state().position;
-        QTest::qWait(1500);
+        QTest::qWait(3000);
         QVERIFY(player->state().playing);
-        QVERIFY(player->state().position != before);
-        QVERIFY(showsFrames(&top, 2s));
+        QVERIFY2(player->state().position > before + 2s, qPrintable(QString::number(player->state().position.count())));
+        QVERIFY(showsFrames(&screen.top, 2s));
     }
 
 private:
