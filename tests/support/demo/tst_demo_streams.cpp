@@ -159,7 +159,8 @@ private Q_SLOTS:
         auto opened = runTask(screen.player->open(m_server.url(path)));
         QVERIFY2(opened.ok(), qPrintable(opened.message()));
         QVERIFY(showsFrames(&screen.top));
-        QCOMPARE(screen.player->state().videoSize, QSize(640, 360));
+        // The state arrives coalesced, possibly after the first frame.
+        QVERIFY(waitUntil([&] { return screen.player->state().videoSize == QSize(640, 360); }));
     }
 
     // The looping body goes on past the end of the clip, and the player's clock with it.
