@@ -53,8 +53,8 @@ QByteArray guideXml(const DemoLineup &lineup, const QString &baseUrl, const QDat
 
     // Half-hour aligned, so programmes start on the clock like real schedules.
     const qint64 halfHour = 30 * 60;
-    const QDateTime first = QDateTime::fromSecsSinceEpoch((now.toSecsSinceEpoch() / halfHour) * halfHour - 12 * halfHour,
-                                                          Qt::UTC);
+    const qint64 firstSecs = (now.toSecsSinceEpoch() / halfHour) * halfHour - 12 * halfHour;
+    const QDateTime first = QDateTime::fromSecsSinceEpoch(firstSecs, Qt::UTC);
     const QDateTime last = first.addSecs(48 * halfHour);
     int index = 0;
     for (const DemoChannel &channel : lineup.channels) {

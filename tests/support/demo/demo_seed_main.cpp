@@ -43,8 +43,8 @@ IptvProvider playlist(const QString &base)
 
 QCoro::Task<int> seed(ProviderContainer &container, QString base, bool large)
 {
-    QList<IptvProvider> wanted{panel(QStringLiteral("demo-xtream"), QStringLiteral("Demo panel"), base, demo::kDemoUser),
-                               playlist(base)};
+    QList<IptvProvider> wanted{
+        panel(QStringLiteral("demo-xtream"), QStringLiteral("Demo panel"), base, demo::kDemoUser), playlist(base)};
     if (large)
         wanted.append(panel(QStringLiteral("demo-xtream-50k"), QStringLiteral("Demo panel (50,000 channels)"), base,
                             demo::kLargeUser));

@@ -38,6 +38,11 @@ std::optional<FakeReply> refusal(const DemoLineup *lineup, int streamId)
     return std::nullopt;
 }
 
+FakeReply noMedia()
+{
+    return FakeReply::text("The demo media was not made", 503);
+}
+
 FakeReply accountOnly(const CapturedRequest &request,
                       const std::function<FakeReply(const DemoLineup &, const QString &, const QString &)> &answer)
 {
@@ -50,6 +55,13 @@ FakeReply accountOnly(const CapturedRequest &request,
 }
 
 }  // namespace
+
+FakeReply DemoServer::hlsPlaylist(const QString &segmentPrefix) const
+{
+    if (!m_streams.isReady())
+        return noMedia();
+    return FakeReply::text(m_streams.livePlaylist(segmentPrefix), 200, "application/vnd.apple.mpegurl");
+}
 
 QString DemoServer::defaultMediaDir()
 {
@@ -84,12 +96,14 @@ void DemoServer::addRoutes()
         return FakeReply::text(guideXml(smallLineup(), base, QDateTime::currentDateTimeUtc()), 200, "application/xml");
     });
     on("GET", "/logos/*", [](const CapturedRequest &r) {
+        static const QRegularExpression pattern(QStringLiteral("^/logos/(\\d+)\\.png$"));
         static QHash<int, QByteArray> drawn;
-        const int id = r.path.section(u'/', 2).chopped(4).toInt();
+        const auto match = pattern.match(r.path);
+        const int id = match.hasMatch() ? match.captured(1).toInt() : 0;
         const DemoChannel *channel = smallLineup().channel(id);
         if (!channel)
             channel = largeLineup().channel(id);
-        if (!channel || !r.path.endsWith(QLatin1String(".png")))
+        if (!channel)
             return FakeReply::withStatus(404);
         auto it = drawn.find(id);
         if (it == drawn.end())
@@ -102,12 +116,11 @@ void DemoServer::addRoutes()
         if (parts.size() != 3 || !(smallLineup().channel(parts[1].toInt()) || largeLineup().channel(parts[1].toInt())))
             return FakeReply::withStatus(404);
         if (parts[2] == QLatin1String("index.m3u8"))
-            return FakeReply::text(m_streams.livePlaylist(QStringLiteral("/hls/%1/").arg(parts[1])), 200,
-                                   "application/vnd.apple.mpegurl");
+            return hlsPlaylist(QStringLiteral("/hls/%1/").arg(parts[1]));
         bool isNumber = false;
-        const qint64 sequence = parts[2].chopped(3).toLongLong(&isNumber);
-        const QByteArray data = isNumber && parts[2].endsWith(QLatin1String(".ts")) ? m_streams.segment(sequence)
-                                                                                   : QByteArray();
+        const qint64 sequence =
+            parts[2].endsWith(QLatin1String(".ts")) ? parts[2].chopped(3).toLongLong(&isNumber) : -1;
+        const QByteArray data = isNumber ? m_streams.segment(sequence) : QByteArray();
         return data.isEmpty() ? FakeReply::withStatus(404) : FakeReply::text(data, 200, "video/mp2t");
     });
     on("GET", "/live/*", [this](const CapturedRequest &r) {
@@ -117,9 +130,8 @@ void DemoServer::addRoutes()
         if (auto refused = refusal(lineupForAccount(live.captured(1), live.captured(2)), live.captured(3).toInt()))
             return *refused;
         if (live.captured(4) == QLatin1String("m3u8"))
-            return FakeReply::text(m_streams.livePlaylist(QStringLiteral("/hls/%1/").arg(live.captured(3))), 200,
-                                   "application/vnd.apple.mpegurl");
-        return FakeReply::text("The demo media was not made", 503);  // handleRequest streams it otherwise
+            return hlsPlaylist(QStringLiteral("/hls/%1/").arg(live.captured(3)));
+        return noMedia();  // handleRequest streams it otherwise
     });
     // Catch-up plays the clip as a file, which players may seek in.
     on("GET", "/timeshift/*", [clip = m_streams.clip()](const CapturedRequest &r) {

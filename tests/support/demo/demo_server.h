@@ -36,6 +36,7 @@ protected:
 
 private:
     void addRoutes();
+    [[nodiscard]] test::FakeReply hlsPlaylist(const QString &segmentPrefix) const;
 
     DemoStreams m_streams;
 };

@@ -87,6 +87,8 @@ void DemoStreams::startLoop(QTcpSocket *socket, bool headOnly)
 
 QByteArray DemoStreams::livePlaylist(const QString &prefix) const
 {
+    if (!isReady())
+        return {};
     const auto count = qint64(m_segments.size());
     const qint64 now = qint64(double(m_clock.elapsed()) / 1000.0 / m_segmentSeconds);
     const qint64 first = std::max<qint64>(0, now - kWindowSegments + 1);
