@@ -148,10 +148,10 @@ FakeReply &FakeReply::streamed(qsizetype bytesPerPiece, std::chrono::millisecond
     return *this;
 }
 
-FakeServer::FakeServer(QObject *parent)
+FakeServer::FakeServer(QObject *parent, quint16 port)
     : QAbstractHttpServer(parent)
 {
-    m_port = listen(QHostAddress::LocalHost, 0);
+    m_port = listen(QHostAddress::LocalHost, port);
     m_fallback = [](const CapturedRequest &) {
         return FakeReply::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Not found")}}, 404);
     };
@@ -186,33 +186,38 @@ void FakeServer::serveFile(const QString &path, const QString &filePath, const Q
     if (file.open(QIODevice::ReadOnly))
         *data = file.readAll();
     on("*", path, [data, contentType](const CapturedRequest &request) {
-        const qsizetype size = data->size();
-        const QByteArray range = request.header("range");
-        static const QRegularExpression pattern(QStringLiteral("^bytes=(\\d*)-(\\d*)$"));
-        const auto match = pattern.match(QString::fromLatin1(range).trimmed());
-        if (range.isEmpty() || !match.hasMatch()) {
-            FakeReply r = FakeReply::text(*data, 200, contentType);
-            r.withHeader("Accept-Ranges", "bytes");
-            return r;
-        }
-        qsizetype first = match.captured(1).isEmpty() ? -1 : match.captured(1).toLongLong();
-        qsizetype last = match.captured(2).isEmpty() ? size - 1 : match.captured(2).toLongLong();
-        if (first < 0) {  // suffix form: the last N bytes
-            first = std::max<qsizetype>(0, size - last);
-            last = size - 1;
-        }
-        last = std::min(last, size - 1);
-        if (first >= size || first > last) {
-            FakeReply r = FakeReply::withStatus(416);
-            r.withHeader("Content-Range", "bytes */" + QByteArray::number(size));
-            return r;
-        }
-        FakeReply r = FakeReply::text(data->mid(first, last - first + 1), 206, contentType);
-        r.withHeader("Accept-Ranges", "bytes");
-        r.withHeader("Content-Range", "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/'
-                                          + QByteArray::number(size));
-        return r;
+        return fileReply(request, *data, contentType);
     });
+}
+
+FakeReply FakeServer::fileReply(const CapturedRequest &request, const QByteArray &data, const QByteArray &contentType)
+{
+    const qsizetype size = data.size();
+    const QByteArray range = request.header("range");
+    static const QRegularExpression pattern(QStringLiteral("^bytes=(\\d*)-(\\d*)$"));
+    const auto match = pattern.match(QString::fromLatin1(range).trimmed());
+    if (range.isEmpty() || !match.hasMatch()) {
+        FakeReply r = FakeReply::text(data, 200, contentType);
+        r.withHeader("Accept-Ranges", "bytes");
+        return r;
+    }
+    qsizetype first = match.captured(1).isEmpty() ? -1 : match.captured(1).toLongLong();
+    qsizetype last = match.captured(2).isEmpty() ? size - 1 : match.captured(2).toLongLong();
+    if (first < 0) {  // suffix form: the last N bytes
+        first = std::max<qsizetype>(0, size - last);
+        last = size - 1;
+    }
+    last = std::min(last, size - 1);
+    if (first >= size || first > last) {
+        FakeReply r = FakeReply::withStatus(416);
+        r.withHeader("Content-Range", "bytes */" + QByteArray::number(size));
+        return r;
+    }
+    FakeReply r = FakeReply::text(data.mid(first, last - first + 1), 206, contentType);
+    r.withHeader("Accept-Ranges", "bytes");
+    r.withHeader("Content-Range", "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/'
+                                      + QByteArray::number(size));
+    return r;
 }
 
 qsizetype FakeServer::count(const QByteArray &method, const QString &path) const

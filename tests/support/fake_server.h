@@ -69,7 +69,8 @@ class FakeServer : public QAbstractHttpServer
 public:
     using Handler = std::function<FakeReply(const CapturedRequest &)>;
 
-    explicit FakeServer(QObject *parent = nullptr);
+    // Port 0 picks a free port.
+    explicit FakeServer(QObject *parent = nullptr, quint16 port = 0);
     ~FakeServer() override;
 
     [[nodiscard]] bool isListening() const { return m_port != 0; }
@@ -83,6 +84,9 @@ public:
     void on(const QByteArray &method, const QString &path, Handler handler);
     // Serves a file with Range support (206 + Content-Range), as media players expect.
     void serveFile(const QString &path, const QString &filePath, const QByteArray &contentType);
+    // The answer to a request for data, honouring its Range header.
+    [[nodiscard]] static FakeReply fileReply(const CapturedRequest &request, const QByteArray &data,
+                                             const QByteArray &contentType);
     // Answer for requests that no route takes; 404 with {"message": "Not found"} by default.
     void setFallback(Handler handler);
 

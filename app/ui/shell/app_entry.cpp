@@ -3,6 +3,7 @@
 #include "platform/state/provider_container.h"
 #include "ui/shell/app_exit_hook.h"
 #include "ui/shell/main_window.h"
+#include "ui/shell/screenshot_tour.h"
 #include "ui/shell/velmora_app.h"
 #include "ui/widgets/snack_bar_host.h"
 
@@ -28,10 +29,12 @@ extern "C" int velmora_app_run()
         quit->setShortcut(QKeySequence::Quit);
         window->addAction(quit);
         QObject::connect(quit, &QAction::triggered, &exitHook, [&exitHook] { (void)exitHook.requestExit(); });
-        window->setCentralWidget(new VelmoraApp(container, window));
+        auto *app = new VelmoraApp(container, window);
+        window->setCentralWidget(app);
         new SnackBarHost(window);
         window->resize(1280, 800);
         window->show();
+        startScreenshotTourFromEnvironment(*window, *app);
         status = QApplication::exec();
         delete window.data();  // a window still open (a signal or the quit action ended the loop) goes first
     }

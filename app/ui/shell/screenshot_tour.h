@@ -1,0 +1,17 @@
+#pragma once
+
+// A developer's hook for tools/shots.sh. With VELMORA_SHOTS_DIR set, the window visits the routes of
+// VELMORA_SHOTS_ROUTES in turn ("name=/path" or "/path", blank-separated), once per theme of
+// VELMORA_SHOTS_THEMES ("dark", "light"; dark when unset), waits VELMORA_SHOTS_SETTLE_MS (1500) on each,
+// saves a picture of itself as <dir>/<name>.png (light ones under <dir>/light/), then closes.
+
+class QWidget;
+
+namespace velmora {
+
+class VelmoraApp;
+
+// Does nothing unless VELMORA_SHOTS_DIR is set.
+void startScreenshotTourFromEnvironment(QWidget &window, VelmoraApp &app);
+
+}  // namespace velmora

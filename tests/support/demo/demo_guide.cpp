@@ -1,0 +1,94 @@
+#include "demo_guide.h"
+
+#include <QStringList>
+#include <QXmlStreamWriter>
+
+#include <array>
+
+namespace velmora::demo {
+
+namespace {
+
+// Titles by group, in the order of the small line-up's groups.
+const std::array<QStringList, 8> kTitles = {{
+    {"Morning Briefing", "World Today", "The Markets Hour", "Newsroom Live", "Evening Headlines",
+     "Late Edition"},
+    {"Match Day Live", "Goals & Glory", "Grand Prix Weekend", "Tennis Finals", "The Sports Desk"},
+    {"The Long Road Home", "Midnight Express", "A Summer in Lisbon", "Stolen Hours", "The Last Lighthouse"},
+    {"Space Pups", "The Busy Garden", "Robot Friends", "Story Corner", "Dino Detectives"},
+    {"Planet Oceans", "Secrets of the Pharaohs", "Wild Mountains", "Engineering Giants", "Night Sky"},
+    {"Top 40 Countdown", "Unplugged Sessions", "Jazz at Nine", "Club Mix", "Video Vault"},
+    {"The Great Bake", "Quiz Masters", "Family Fortunes", "Sunday Drama: The Inheritance",
+     "Comedy Tonight"},
+    {"Local News", "Weather Watch", "Council Live", "Around the Valley", "Traffic & Travel"},
+}};
+
+QString xmltvTime(const QDateTime &time)
+{
+    return time.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(" +0000");
+}
+
+}  // namespace
+
+QByteArray guideXml(const DemoLineup &lineup, const QString &baseUrl, const QDateTime &now)
+{
+    QByteArray out;
+    QXmlStreamWriter xml(&out);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("tv"));
+    xml.writeAttribute(QStringLiteral("generator-info-name"), QStringLiteral("Velmorane demo server"));
+    for (const DemoChannel &channel : lineup.channels) {
+        if (channel.epgId.isEmpty())
+            continue;
+        xml.writeStartElement(QStringLiteral("channel"));
+        xml.writeAttribute(QStringLiteral("id"), channel.epgId);
+        xml.writeTextElement(QStringLiteral("display-name"), channel.name);
+        if (channel.hasLogo) {
+            xml.writeEmptyElement(QStringLiteral("icon"));
+            xml.writeAttribute(QStringLiteral("src"), baseUrl + QStringLiteral("/logos/%1.png").arg(channel.streamId));
+        }
+        xml.writeEndElement();
+    }
+
+    // Half-hour aligned, so programmes start on the clock like real schedules.
+    const qint64 halfHour = 30 * 60;
+    const qint64 firstSecs = (now.toSecsSinceEpoch() / halfHour) * halfHour - 12 * halfHour;
+    const QDateTime first = QDateTime::fromSecsSinceEpoch(firstSecs, Qt::UTC);
+    const QDateTime last = first.addSecs(48 * halfHour);
+    int index = 0;
+    for (const DemoChannel &channel : lineup.channels) {
+        if (channel.epgId.isEmpty())
+            continue;
+        const QStringList &titles = kTitles[std::size_t((channel.categoryId - 1) % int(kTitles.size()))];
+        const QString group = lineup.categoryName(channel.categoryId);
+        int slot = index++;
+        for (QDateTime start = first; start < last; ++slot) {
+            const QDateTime stop = start.addSecs(halfHour * (1 + slot % 3));
+            const QString &title = titles[slot % titles.size()];
+            xml.writeStartElement(QStringLiteral("programme"));
+            xml.writeAttribute(QStringLiteral("start"), xmltvTime(start));
+            xml.writeAttribute(QStringLiteral("stop"), xmltvTime(stop));
+            xml.writeAttribute(QStringLiteral("channel"), channel.epgId);
+            xml.writeStartElement(QStringLiteral("title"));
+            xml.writeAttribute(QStringLiteral("lang"), QStringLiteral("en"));
+            xml.writeCharacters(title);
+            xml.writeEndElement();
+            xml.writeStartElement(QStringLiteral("desc"));
+            xml.writeAttribute(QStringLiteral("lang"), QStringLiteral("en"));
+            xml.writeCharacters(QStringLiteral("%1 on %2: episode %3.").arg(title, channel.name).arg(slot % 40 + 1));
+            xml.writeEndElement();
+            xml.writeStartElement(QStringLiteral("category"));
+            xml.writeAttribute(QStringLiteral("lang"), QStringLiteral("en"));
+            xml.writeCharacters(group);
+            xml.writeEndElement();
+            xml.writeEndElement();
+            start = stop;
+        }
+    }
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return out;
+}
+
+}  // namespace velmora::demo

@@ -1,0 +1,43 @@
+// velmora_demo_server [--port N] [--media DIR]: serves the demo panel, playlists, guides and streams on
+// 127.0.0.1 until stopped, after printing its base URL on stdout.
+
+#include "demo_server.h"
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    // The logos are drawn with fonts, which need a GUI application, but no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCommandLineParser options;
+    options.setApplicationDescription(QStringLiteral("Velmorane demo server (test infrastructure)"));
+    options.addHelpOption();
+    options.addOption({QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1; 0 picks a free one."),
+                       QStringLiteral("port"), QStringLiteral("8765")});
+    options.addOption({QStringLiteral("media"), QStringLiteral("Folder of the media the build made."),
+                       QStringLiteral("dir"), velmora::demo::DemoServer::defaultMediaDir()});
+    options.process(app);
+
+    bool portIsNumber = false;
+    const uint port = options.value(QStringLiteral("port")).toUInt(&portIsNumber);
+    if (!portIsNumber || port > 65535) {
+        std::fprintf(stderr, "velmora_demo_server: --port takes a number from 0 to 65535\n");
+        return 2;
+    }
+    velmora::demo::DemoServer server(quint16(port), options.value(QStringLiteral("media")));
+    if (!server.isListening()) {
+        std::fprintf(stderr, "velmora_demo_server: cannot listen on 127.0.0.1:%u\n", port);
+        return 1;
+    }
+    if (!server.hasMedia())
+        std::fprintf(stderr, "velmora_demo_server: no media in %s; streams will fail\n",
+                     qPrintable(options.value(QStringLiteral("media"))));
+    std::printf("%s\n", qPrintable(server.url()));
+    std::fflush(stdout);
+    return QGuiApplication::exec();
+}

@@ -1,0 +1,32 @@
+# The demo server: a library the tests start in-process, the program tools/demo.sh and tools/shots.sh run,
+# and the program that seeds the application's stores with its sources.
+set(VELMORA_DEMO_MEDIA_DIR ${CMAKE_CURRENT_BINARY_DIR}/media/demo)
+add_custom_command(
+  OUTPUT ${VELMORA_DEMO_MEDIA_DIR}/live.ts ${VELMORA_DEMO_MEDIA_DIR}/hls/index.m3u8
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/make_demo_media.sh ${VELMORA_DEMO_MEDIA_DIR}
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/make_demo_media.sh
+  COMMENT "Making the demo server's media with ffmpeg")
+add_custom_target(velmora_demo_media ALL DEPENDS ${VELMORA_DEMO_MEDIA_DIR}/live.ts)
+
+add_library(velmora_demo STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/demo_guide.cpp ${CMAKE_CURRENT_LIST_DIR}/demo_lineup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/demo_logos.cpp ${CMAKE_CURRENT_LIST_DIR}/demo_panel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/demo_playlist.cpp ${CMAKE_CURRENT_LIST_DIR}/demo_server.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/demo_server.h ${CMAKE_CURRENT_LIST_DIR}/demo_streams.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/demo_streams.h ${CMAKE_CURRENT_LIST_DIR}/ts_loop.cpp)
+velmora_strict_warnings(velmora_demo)
+target_include_directories(velmora_demo PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_compile_definitions(velmora_demo PRIVATE VELMORA_DEMO_MEDIA_DIR="${VELMORA_DEMO_MEDIA_DIR}")
+target_link_libraries(velmora_demo PUBLIC velmora_test_support Qt6::Gui)
+target_precompile_headers(velmora_demo REUSE_FROM velmora_test_support)
+add_dependencies(velmora_demo velmora_demo_media)
+
+add_executable(velmora_demo_server ${CMAKE_CURRENT_LIST_DIR}/demo_server_main.cpp)
+velmora_strict_warnings(velmora_demo_server)
+target_link_libraries(velmora_demo_server PRIVATE velmora_demo)
+
+add_executable(velmora_demo_seed ${CMAKE_CURRENT_LIST_DIR}/demo_seed_main.cpp)
+velmora_strict_warnings(velmora_demo_seed)
+target_link_libraries(velmora_demo_seed PRIVATE velmora_demo velmora_app)
+
+velmora_add_test(tst_demo_streams SOURCES tst_demo_streams.cpp DISPLAY LIBS velmora_demo)

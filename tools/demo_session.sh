@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Runs a command against the demo server, in a throwaway world: a fresh HOME, a private D-Bus session
+# with an unlocked throwaway keyring, the demo server on 127.0.0.1 and its sources added to the
+# application's own stores. The command sees the server's base URL as VELMORA_DEMO_URL.
+# Used by demo.sh and shots.sh, after they have built build/tests/velmora_demo_{server,seed}.
+# Environment: DEMO_PORT (8765; 0 picks a free one), DEMO_LARGE=1 also adds the 50,000-channel account.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ "${1:-}" != --inside ]; then
+  HOME=$(mktemp -d)
+  XDG_RUNTIME_DIR=$(mktemp -d)
+  chmod 700 "$XDG_RUNTIME_DIR"
+  export HOME XDG_RUNTIME_DIR
+  exec dbus-run-session -- bash "$0" --inside "$@"
+fi
+shift
+printf "demo-keyring" | gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null
+
+url_file="$HOME/demo-server-url"
+build/tests/velmora_demo_server --port "${DEMO_PORT:-8765}" >"$url_file" &
+server=$!
+trap 'kill "$server" 2>/dev/null || true' EXIT
+for _ in $(seq 100); do
+  [ -s "$url_file" ] && break
+  kill -0 "$server" 2>/dev/null || { echo "demo server did not start" >&2; exit 1; }
+  sleep 0.1
+done
+VELMORA_DEMO_URL=$(head -n1 "$url_file")
+export VELMORA_DEMO_URL
+echo "demo server: $VELMORA_DEMO_URL (HOME=$HOME)"
+seed_options=()
+[ "${DEMO_LARGE:-0}" = 1 ] && seed_options+=(--large)
+build/tests/velmora_demo_seed "$VELMORA_DEMO_URL" "${seed_options[@]}"
+"$@"

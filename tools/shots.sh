@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Runs Velmorane under Xvfb against the demo server, visits each route below and writes one PNG per
+# screen at 1280x800 into build/shots/ (dark theme) and build/shots/light/. Each screen issue adds its
+# routes here.
+#   bash tools/shots.sh            SHOTS_SETTLE_MS=3000 waits longer on each screen
+set -euo pipefail
+cd "$(dirname "$0")/.."
+routes=(
+  root=/ live=/live add=/add movies=/movies series=/series settings=/settings devices=/devices
+  recordings=/recordings profiles=/profiles providers-manage=/providers/manage plex-watchlist=/plex/watchlist
+  continue=/continue tonight=/tonight downloads=/downloads history=/history
+  channel-overrides=/channel-overrides export=/export login=/login pair-tv=/pair-tv
+)
+bash tools/deps.sh
+bash tools/build.sh velmorane velmora_demo_server velmora_demo_seed
+rm -rf build/shots
+mkdir -p build/shots
+export DEMO_PORT=0
+export VELMORA_SHOTS_DIR=$PWD/build/shots
+export VELMORA_SHOTS_ROUTES="${routes[*]}"
+export VELMORA_SHOTS_THEMES="dark light"
+export VELMORA_SHOTS_SETTLE_MS=${SHOTS_SETTLE_MS:-1200}
+xvfb-run -a -s "-screen 0 1280x1024x24" bash tools/demo_session.sh build/host/velmorane
+count=$(find build/shots -name '*.png' | wc -l)
+echo "$count screenshots in build/shots/"
+[ "$count" -gt 0 ]
