@@ -1,9 +1,9 @@
 #include "ui/widgets/bottom_sheet.h"
 
 #include "ui/theme/kit_metrics.h"
+#include "ui/widgets/callback_awaiter.h"
 
 #include <QApplication>
-#include <QCoroSignal>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -126,9 +126,11 @@ QCoro::Task<QVariant> BottomSheet::result()
 {
     if (m_finished)
         co_return m_result;
-    const std::chrono::milliseconds forever(-1);
-    const std::optional<QVariant> result = co_await qCoro(this, &BottomSheet::finished, forever);
-    co_return result.value_or(QVariant());
+    CallbackAwaiter<QVariant> ended([this](std::function<void(QVariant)> done) {
+        m_callbacks.push_back([done](const QVariant &result) { done(result); });
+    });
+    const QVariant result = co_await ended;
+    co_return result;
 }
 
 void BottomSheet::onFinished(std::function<void(const QVariant &)> callback)

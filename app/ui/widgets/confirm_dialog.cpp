@@ -1,9 +1,9 @@
 #include "ui/widgets/confirm_dialog.h"
 
 #include "ui/theme/kit_metrics.h"
+#include "ui/widgets/callback_awaiter.h"
 #include "ui/widgets/plain_label.h"
 
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -63,9 +63,12 @@ QCoro::Task<bool> ConfirmDialog::ask(QWidget *parent, ConfirmOptions options)
     QPointer<ConfirmDialog> dialog = new ConfirmDialog(options, parent ? parent->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
-    const std::chrono::milliseconds forever(-1);
-    const std::optional<int> code = co_await qCoro(dialog.data(), &QDialog::finished, forever);
-    co_return code && *code == QDialog::Accepted;
+    ConfirmDialog *shown = dialog.data();
+    CallbackAwaiter<int> answered([shown](std::function<void(int)> done) {
+        QObject::connect(shown, &QDialog::finished, shown, [done](int code) { done(code); }, Qt::SingleShotConnection);
+    });
+    const int code = co_await answered;
+    co_return code == QDialog::Accepted;
 }
 
 }  // namespace velmora
