@@ -168,6 +168,19 @@ QCoro::Task<> ImageLoader::readFromDisk(std::shared_ptr<Job> job)
     pump();
 }
 
+// A cancelled download may end inside the release of a row's handle, while a scroll is dropping more
+// rows; the next download starts on the next turn, once those are gone too.
+void ImageLoader::schedulePump()
+{
+    if (m_pumpScheduled)
+        return;
+    m_pumpScheduled = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_pumpScheduled = false;
+        pump();
+    }, Qt::QueuedConnection);
+}
+
 void ImageLoader::pump()
 {
     while (m_downloading < m_options.maxDownloads && !m_waiting.empty()) {
@@ -212,7 +225,7 @@ QCoro::Task<> ImageLoader::download(std::shared_ptr<Job> job)
             co_return;
     }
     --m_downloading;
-    pump();
+    schedulePump();
     if (job->cancel.isCancelled())
         co_return;
     if (image.isNull())

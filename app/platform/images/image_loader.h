@@ -85,6 +85,7 @@ private:
     void release(const QString &job, quint64 id);
     bool recentlyFailed(const QString &key);
     void pump();
+    void schedulePump();
     QCoro::Task<> readFromDisk(std::shared_ptr<Job> job);
     QCoro::Task<> download(std::shared_ptr<Job> job);
     void deliver(const std::shared_ptr<Job> &job, const QImage &image);
@@ -97,6 +98,7 @@ private:
     std::map<QString, std::shared_ptr<Job>> m_jobs;
     std::deque<std::shared_ptr<Job>> m_waiting;
     int m_downloading = 0;
+    bool m_pumpScheduled = false;
     quint64 m_nextId = 1;
 };
 
