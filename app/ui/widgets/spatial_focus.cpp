@@ -127,7 +127,7 @@ bool SpatialFocus::eventFilter(QObject *watched, QEvent *event)
         return false;
     QWidget *next = spatialNeighbour(m_scope, focus, key->key());
     if (!next)
-        return false;
+        return m_stopsAtEdges;
     next->setFocus(Qt::TabFocusReason);
     return true;
 }
