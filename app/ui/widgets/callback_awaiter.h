@@ -1,8 +1,8 @@
 #pragma once
 
 // Awaits a one-shot callback: the registration is handed the function to call with the value, and the
-// coroutine resumes when it is called. (QCoro's signal awaiter never resumed for a dialog's finished
-// signal in our GCC 12 build; this one holds nothing but the handle.)
+// coroutine resumes when it is called. QCoro's signal awaiter never resumed on a dialog's finished
+// signal in this build (cause not found), and cannot answer for an object deleted without its signal.
 
 #include <coroutine>
 #include <functional>
