@@ -84,6 +84,17 @@ private Q_SLOTS:
         QVERIFY(QApplication::focusWidget() != page.outside);  // never leaves its scope
     }
 
+    void edgeKeysReachThePageWhenAllowed()
+    {
+        Page page;
+        QVERIFY(QTest::qWaitForWindowExposed(&page.window));
+        auto *focus = page.scope->findChild<SpatialFocus *>();
+        focus->setStopsAtEdges(false);
+        page.named("A")->setFocus();
+        QTest::keyClick(page.named("A"), Qt::Key_Up);  // nothing above: the button's own handling runs
+        QVERIFY(QApplication::focusWidget() != page.named("A"));
+    }
+
     void hiddenAndDisabledWidgetsAreSkipped()
     {
         Page page;
