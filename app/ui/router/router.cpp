@@ -1,5 +1,7 @@
 #include "ui/router/router.h"
 
+#include "ui/widgets/plain_label.h"
+
 #include <QLabel>
 #include <QStackedWidget>
 #include <QUrl>
@@ -165,7 +167,7 @@ QWidget *makeNotFoundPage(const QString &path)
     auto *title = new QLabel(QStringLiteral("Page not found"), page);
     title->setObjectName(QStringLiteral("notFoundTitle"));
     title->setAlignment(Qt::AlignCenter);
-    auto *detail = new QLabel(path, page);
+    auto *detail = makePlain(new QLabel(path, page));
     detail->setAlignment(Qt::AlignCenter);
     layout->addStretch();
     layout->addWidget(title);

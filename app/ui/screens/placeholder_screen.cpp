@@ -1,5 +1,6 @@
 #include "ui/screens/placeholder_screen.h"
 
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/section_title.h"
 
 #include <QLabel>
@@ -15,7 +16,7 @@ PlaceholderScreen::PlaceholderScreen(const QString &screenName, const QString &d
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new SectionTitle(screenName, this), 0, Qt::AlignLeft);
     layout->addStretch();
-    auto *label = new QLabel(detail.isEmpty() ? screenName : screenName + QStringLiteral("\n") + detail, this);
+    auto *label = makePlain(new QLabel(detail.isEmpty() ? screenName : screenName + QStringLiteral("\n") + detail, this));
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label);
     layout->addStretch();

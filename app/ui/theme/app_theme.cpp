@@ -1,5 +1,7 @@
 #include "ui/theme/app_theme.h"
 
+#include "ui/theme/kit_metrics.h"
+
 #include <QApplication>
 #include <QDBusInterface>
 #include <QDBusReply>
@@ -107,8 +109,28 @@ QString AppTheme::styleSheet() const
         .arg(css(pageBackground), css(s.primary), css(s.onPrimary), css(withOpacity(s.onSurface, 0.12)),
              css(withOpacity(s.onSurface, 0.45)), css(s.surfaceContainer), css(s.onSurface), css(s.outlineVariant),
              css(s.inverseSurface))
-        .arg(css(s.onInverseSurface), css(s.surfaceContainerHigh), css(selectedTile));
+        .arg(css(s.onInverseSurface), css(s.surfaceContainerHigh), css(selectedTile))
+        + kitStyleSheet(*this);
 }
+
+// --- Screen kit: bottom sheets, dialogs, form errors, state views ---------------------------------
+QString kitStyleSheet(const AppTheme &theme)
+{
+    const ColorScheme &s = theme.scheme;
+    return QStringLiteral(
+               "#sheetScrim { background: %1; }\n"
+               "#bottomSheet { background: %2; border-top-left-radius: %3px; border-top-right-radius: %3px; }\n"
+               "#bottomSheetGrip { background: %4; border-radius: %5px; }\n"
+               "#confirmDialog { background: %2; }\n"
+               "#dialogTitle { font-size: 18px; font-weight: 600; }\n"
+               "#dialogMessage, #stateErrorText { color: %6; }\n"
+               "#formError { color: %7; }\n"
+               "QPushButton[tone=\"error\"] { background: %7; color: %8; }\n")
+        .arg(css(withOpacity(QColor(Qt::black), kit::kScrimOpacity)), css(s.surface)).arg(kit::kSheetRadius)
+        .arg(css(s.onSurfaceVariant)).arg(kit::kSheetHandleHeight / 2)
+        .arg(css(withOpacity(s.onSurface, 0.78)), css(s.error), css(s.onError));
+}
+// --- end of the screen kit -----------------------------------------------------------------------
 
 bool systemPrefersDark()
 {

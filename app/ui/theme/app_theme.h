@@ -32,6 +32,9 @@ struct AppTheme
     [[nodiscard]] QString styleSheet() const;
 };
 
+// The screen kit's rules of the application sheet (sheets, dialogs, form errors, state views).
+[[nodiscard]] QString kitStyleSheet(const AppTheme &theme);
+
 [[nodiscard]] AppTheme darkTheme();
 [[nodiscard]] AppTheme lightTheme();
 

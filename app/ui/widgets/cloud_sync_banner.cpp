@@ -2,6 +2,7 @@
 
 #include "data/account/auth_notifier.h"
 #include "ui/router/router.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,7 +27,7 @@ CloudSyncBanner::CloudSyncBanner(ProviderContainer &container, QMargins insets, 
     auto *texts = new QVBoxLayout;
     auto *title = new QLabel(QStringLiteral("Cloud sign-in needs attention"), m_card);
     title->setStyleSheet(QStringLiteral("font-weight: 700;"));
-    m_message = new QLabel(m_card);
+    m_message = plainLabel({}, m_card);
     m_message->setWordWrap(true);
     texts->addWidget(title);
     texts->addWidget(m_message);

@@ -1,6 +1,7 @@
 #include "ui/widgets/section_title.h"
 
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,7 +24,7 @@ SectionTitle::SectionTitle(const QString &section, QWidget *parent)
     auto *dot = new QLabel(QStringLiteral("·"), this);
     dot->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;")
                            .arg((s.onSurfaceVariant.isValid() ? s.onSurfaceVariant : s.onSurface).name()));
-    auto *name = new QLabel(section, this);
+    auto *name = makePlain(new QLabel(section, this));
     name->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; font-weight: 600;").arg(s.onSurface.name()));
     row->addWidget(product);
     row->addWidget(dot);
@@ -49,12 +50,12 @@ EmptyState::EmptyState(const QString &imagePath, const QString &title, const QSt
     image->setAlignment(Qt::AlignCenter);
     if (!imagePath.isEmpty())
         image->setPixmap(QPixmap(imagePath));
-    auto *heading = new QLabel(title, column);
+    auto *heading = makePlain(new QLabel(title, column));
     heading->setObjectName(QStringLiteral("emptyTitle"));
     heading->setAlignment(Qt::AlignCenter);
     heading->setWordWrap(true);
     heading->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
-    auto *detail = new QLabel(subtitle, column);
+    auto *detail = makePlain(new QLabel(subtitle, column));
     detail->setObjectName(QStringLiteral("emptySubtitle"));
     detail->setAlignment(Qt::AlignCenter);
     detail->setWordWrap(true);

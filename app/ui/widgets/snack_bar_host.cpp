@@ -1,6 +1,7 @@
 #include "ui/widgets/snack_bar_host.h"
 
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -28,7 +29,7 @@ SnackBarHost::SnackBarHost(QWidget *window)
                       .arg(s.inverseSurface.name(), s.onInverseSurface.name(), s.inversePrimary.name()));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 10, 8, 10);
-    m_text->setWordWrap(true);
+    makePlain(m_text)->setWordWrap(true);
     layout->addWidget(m_text, 1);
     layout->addWidget(m_action);
     layout->addWidget(m_close);

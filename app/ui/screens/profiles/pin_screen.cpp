@@ -1,6 +1,8 @@
 #include "ui/screens/profiles/pin_screen.h"
 
 #include "data/profiles/pin_controller.h"
+#include "ui/widgets/form_state.h"
+#include "ui/widgets/state_view.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -14,12 +16,14 @@ PinScreen::PinScreen(ProviderContainer &container, QWidget *parent)
     : QWidget(parent)
     , m_watch(container)
     , m_field(new QLineEdit)
-    , m_error(new QLabel)
+    , m_error(FormState::makeErrorLine())
     , m_unlock(new QPushButton(QStringLiteral("Unlock")))
 {
     setObjectName(QStringLiteral("PinScreen"));
     auto *outer = new QVBoxLayout(this);
-    auto *column = new QWidget(this);
+    auto *form = new QWidget;
+    auto *centred = new QVBoxLayout(form);
+    auto *column = new QWidget(form);
     column->setMaximumWidth(320);
     auto *layout = new QVBoxLayout(column);
     auto *icon = new QLabel(QStringLiteral("🔒"), column);
@@ -37,27 +41,33 @@ PinScreen::PinScreen(ProviderContainer &container, QWidget *parent)
     m_field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_field));
     m_error->setParent(column);
     m_error->setAlignment(Qt::AlignCenter);
-    m_error->setStyleSheet(QStringLiteral("color: #E5484D;"));
-    m_error->hide();
     m_unlock->setParent(column);
     layout->addWidget(icon);
     layout->addWidget(title);
     layout->addWidget(m_field);
     layout->addWidget(m_error);
     layout->addWidget(m_unlock);
-    outer->addStretch();
-    outer->addWidget(column, 0, Qt::AlignHCenter);
-    outer->addStretch();
+    centred->addStretch();
+    centred->addWidget(column, 0, Qt::AlignHCenter);
+    centred->addStretch();
+    m_form = new FormState(m_error, {m_unlock}, this);
+    m_state = new StateView(form, StateView::Skeleton::None,
+                            [this] { m_watch.container().invalidate(pinControllerProvider); }, this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_state);
     connect(m_unlock, &QPushButton::clicked, this, &PinScreen::submit);
     connect(m_field, &QLineEdit::returnPressed, this, &PinScreen::submit);
     // Keep the controller alive and loading while the lock is shown.
-    m_watch(pinControllerProvider, [](const AsyncValue<std::shared_ptr<PinController>> &) {});
-    m_field->setFocus();
+    m_watch(pinControllerProvider, [this](const AsyncValue<std::shared_ptr<PinController>> &pins) {
+        m_state->showValue(pins);
+        if (pins.hasValue())
+            m_field->setFocus();
+    });
 }
 
 QString PinScreen::errorText() const
 {
-    return m_error->isVisible() || !m_error->isHidden() ? m_error->text() : QString();
+    return m_form->error();
 }
 
 void PinScreen::submit()
@@ -70,8 +80,7 @@ void PinScreen::submit()
         m_watch.notifier(pinUnlockProvider)->unlock();
         return;
     }
-    m_error->setText(QStringLiteral("Wrong PIN"));
-    m_error->show();
+    m_form->showError(QStringLiteral("Wrong PIN"));
     m_field->clear();
 }
 

@@ -12,6 +12,9 @@ class QPushButton;
 
 namespace velmora {
 
+class FormState;
+class StateView;
+
 class PinScreen : public QWidget
 {
     Q_OBJECT
@@ -27,6 +30,8 @@ private:
     QLineEdit *m_field;
     QLabel *m_error;
     QPushButton *m_unlock;
+    FormState *m_form = nullptr;
+    StateView *m_state = nullptr;
 };
 
 }  // namespace velmora

@@ -1,0 +1,89 @@
+#include "ui/widgets/form_state.h"
+
+#include "platform/net/redact.h"
+#include "platform/state/async_value.h"
+#include "ui/widgets/plain_label.h"
+
+#include <QLabel>
+
+namespace velmora {
+
+FormState::FormState(QLabel *errorLine, QList<QWidget *> controls, QObject *parent)
+    : QObject(parent)
+    , m_errorLine(errorLine)
+{
+    for (QWidget *control : controls)
+        m_controls << control;
+    if (m_errorLine)
+        makePlain(m_errorLine);
+}
+
+QLabel *FormState::makeErrorLine(QWidget *parent)
+{
+    QLabel *line = plainLabel({}, parent);
+    line->setObjectName(QStringLiteral("formError"));
+    line->setWordWrap(true);
+    line->hide();
+    return line;
+}
+
+void FormState::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    for (const QPointer<QWidget> &control : m_controls)
+        if (control)
+            control->setEnabled(!busy);
+    Q_EMIT busyChanged(busy);
+}
+
+void FormState::showError(const QString &message)
+{
+    if (!m_errorLine)
+        return;
+    m_errorLine->setText(redact(message));
+    m_errorLine->setVisible(!message.isEmpty());
+}
+
+void FormState::clearError()
+{
+    showError({});
+}
+
+QString FormState::error() const
+{
+    return m_errorLine && !m_errorLine->isHidden() ? m_errorLine->text() : QString();
+}
+
+void FormState::run(QCoro::Task<> work, std::function<void()> onSuccess)
+{
+    clearError();
+    ++m_running;
+    setBusy(true);
+    auto driver = drive(std::move(work), std::move(onSuccess));
+    Q_UNUSED(driver);  // runs on by itself and checks that the form lives after its await
+}
+
+QCoro::Task<> FormState::drive(QCoro::Task<> work, std::function<void()> onSuccess)
+{
+    const QPointer<FormState> self(this);
+    QString failure;
+    bool failed = false;
+    try {
+        co_await std::move(work);
+    } catch (...) {
+        failed = true;
+        failure = failureMessage(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (--m_running == 0)
+        setBusy(false);
+    if (failed)
+        showError(failure);
+    else if (onSuccess)
+        onSuccess();
+}
+
+}  // namespace velmora

@@ -1,0 +1,319 @@
+#include "task_wait.h"
+#include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/bound_task.h"
+#include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/form_state.h"
+#include "ui/widgets/plain_label.h"
+#include "ui/widgets/state_view.h"
+
+#include <QCoroTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+// A window with a focusable page, as the routed shell has.
+struct Window
+{
+    QWidget window;
+    QPushButton *pageButton = new QPushButton(QStringLiteral("page"), &window);
+
+    Window()
+    {
+        window.resize(800, 600);
+        window.show();
+        pageButton->setFocus();
+    }
+};
+
+// Sheet content: a button that closes the sheet with a value.
+QWidget *pickerContent(const QVariant &value)
+{
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    auto *pick = new QPushButton(QStringLiteral("pick"), content);
+    pick->setObjectName(QStringLiteral("pick"));
+    layout->addWidget(pick);
+    QObject::connect(pick, &QPushButton::clicked, content, [content, value] { BottomSheet::of(content)->close(value); });
+    return content;
+}
+
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+
+class TestKitOverlays : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sheetResultReachesTheAwaitingCaller()
+    {
+        Window w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        QPointer<BottomSheet> sheet = BottomSheet::open(w.pageButton, pickerContent(42), {.heightFraction = 0.82});
+        QCOMPARE(sheet->panelHeight(), int(600 * 0.82));
+        QCOMPARE(sheet->panel()->geometry().bottom(), 599);
+        auto *pick = sheet->findChild<QPushButton *>(QStringLiteral("pick"));
+        QCOMPARE(QApplication::focusWidget(), pick);  // the sheet takes the focus
+        auto pending = sheet->result();
+        QVariant fromCallback;
+        sheet->onFinished([&](const QVariant &r) { fromCallback = r; });
+        QTest::keyClick(pick, Qt::Key_Space);
+        auto result = runTask(std::move(pending));
+        QVERIFY(result.ok());
+        QCOMPARE(result.value().toInt(), 42);
+        QCOMPARE(fromCallback.toInt(), 42);
+        QCOMPARE(QApplication::focusWidget(), w.pageButton);  // focus goes back where it was
+        flushDeletes();
+        QVERIFY(!sheet);
+    }
+
+    void sheetDismissal_data()
+    {
+        QTest::addColumn<bool>("allowed");
+        QTest::addColumn<bool>("byEscape");
+        QTest::addRow("Escape") << true << true;
+        QTest::addRow("Escape refused") << false << true;
+        QTest::addRow("click outside") << true << false;
+        QTest::addRow("click outside refused") << false << false;
+    }
+
+    void sheetDismissal()
+    {
+        QFETCH(bool, allowed);
+        QFETCH(bool, byEscape);
+        Window w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        SheetOptions options{.heightFraction = 0.55};
+        options.closeOnEscape = !byEscape || allowed;
+        options.closeOnOutsideClick = byEscape || allowed;
+        QPointer<BottomSheet> sheet = BottomSheet::open(&w.window, pickerContent(1), options);
+        auto pending = sheet->result();
+        // A click on the panel itself (not a control) never closes the sheet.
+        QTest::mouseClick(sheet->panel(), Qt::LeftButton, {}, QPoint(5, sheet->panel()->height() - 5));
+        QVERIFY(!sheet->isFinished());
+        if (byEscape)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(sheet.isNull() || sheet->isFinished(), allowed);
+        if (!allowed) {
+            QVERIFY(sheet->isVisible());
+            sheet->dismiss();
+        }
+        auto result = runTask(std::move(pending));
+        QVERIFY(result.ok());
+        QVERIFY(!result.value().isValid());  // no result
+    }
+
+    void sheetKeepsFocusAndFollowsTheWindow()
+    {
+        Window w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        QPointer<BottomSheet> sheet = BottomSheet::open(&w.window, pickerContent(1), {.heightFraction = 0.5});
+        w.pageButton->setFocus(Qt::TabFocusReason);  // Tab or a click aimed at the page below
+        QVERIFY(sheet->isAncestorOf(QApplication::focusWidget()));
+        w.window.resize(800, 1000);
+        QCOMPARE(sheet->panelHeight(), 500);
+        QCOMPARE(sheet->geometry(), w.window.rect());
+        // A sheet whose window goes away still answers its caller.
+        auto pending = sheet->result();
+        delete sheet.data();
+        auto result = runTask(std::move(pending));
+        QVERIFY(result.ok());
+        QVERIFY(!result.value().isValid());
+    }
+
+    void dragHandleGrowsWithinItsBounds()
+    {
+        Window w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        BottomSheet *sheet = BottomSheet::open(&w.window, pickerContent(1),
+                                               {.heightFraction = 0.5, .dragHandle = true, .maxHeightFraction = 0.8});
+        QWidget *handle = sheet->findChild<QWidget *>(QStringLiteral("bottomSheetHandle"));
+        QVERIFY(handle);
+        const QPoint grip = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(handle, grip - QPoint(0, 60));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(0, 60));
+        QCOMPARE(sheet->panelHeight(), 360);
+        QTest::mousePress(handle, Qt::LeftButton, {}, handle->rect().center());
+        QTest::mouseMove(handle, handle->rect().center() - QPoint(0, 500));   // past the top bound
+        QCOMPARE(sheet->panelHeight(), 480);
+        QTest::mouseMove(handle, handle->rect().center() + QPoint(0, 900));   // past the bottom bound
+        QCOMPARE(sheet->panelHeight(), 300);
+        QTest::mouseRelease(handle, Qt::LeftButton);
+        QVERIFY(!sheet->isFinished());
+        sheet->dismiss();
+    }
+
+    void confirmDialogKeys_data()
+    {
+        QTest::addColumn<bool>("enterConfirms");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("expected");  // -1: still open
+        QTest::addRow("Enter presses nothing") << false << int(Qt::Key_Return) << -1;
+        QTest::addRow("keypad Enter presses nothing") << false << int(Qt::Key_Enter) << -1;
+        QTest::addRow("Enter confirms when asked") << true << int(Qt::Key_Return) << int(QDialog::Accepted);
+        QTest::addRow("Escape cancels") << false << int(Qt::Key_Escape) << int(QDialog::Rejected);
+        QTest::addRow("Escape cancels with Enter confirming") << true << int(Qt::Key_Escape) << int(QDialog::Rejected);
+    }
+
+    void confirmDialogKeys()
+    {
+        QFETCH(bool, enterConfirms);
+        QFETCH(int, key);
+        QFETCH(int, expected);
+        ConfirmDialog dialog({.title = QStringLiteral("Delete <b>all</b>?"), .confirmLabel = QStringLiteral("Delete"),
+                              .destructive = true, .enterConfirms = enterConfirms});
+        int finished = -1;
+        connect(&dialog, &QDialog::finished, this, [&](int code) { finished = code; });
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &dialog;
+        QTest::keyClick(target, Qt::Key(key));
+        QCOMPARE(finished, expected);
+        QCOMPARE(dialog.isVisible(), expected == -1);
+        QCOMPARE(dialog.confirmButton()->property("tone").toString(), QStringLiteral("error"));
+        QVERIFY(dialog.cancelButton()->isFlat());
+        const auto labels = dialog.findChildren<QLabel *>();
+        QVERIFY(!labels.isEmpty());
+        for (const QLabel *label : labels)
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+    }
+
+    void confirmDialogAnswersItsCaller_data()
+    {
+        QTest::addColumn<int>("action");  // 0 confirm, 1 cancel, 2 the dialog goes away
+        QTest::addColumn<bool>("expected");
+        QTest::addRow("confirmed") << 0 << true;
+        QTest::addRow("cancelled") << 1 << false;
+        QTest::addRow("dialog destroyed") << 2 << false;
+    }
+
+    void confirmDialogAnswersItsCaller()
+    {
+        QFETCH(int, action);
+        QFETCH(bool, expected);
+        QWidget parent;
+        parent.show();
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = parent.findChild<ConfirmDialog *>();
+            QVERIFY(dialog);
+            if (action == 2)
+                delete dialog;
+            else
+                (action == 0 ? dialog->confirmButton() : dialog->cancelButton())->click();
+        });
+        auto answer = runTask(ConfirmDialog::ask(&parent, {.message = QStringLiteral("Sign out?")}), 2s);
+        QVERIFY(answer.ok());
+        QCOMPARE(answer.value(), expected);
+        flushDeletes();
+        QVERIFY(!parent.findChild<ConfirmDialog *>());  // deleted on close
+    }
+
+    void formStateDisablesWhileBusyAndShowsTheFailure()
+    {
+        QWidget form;
+        auto *save = new QPushButton(QStringLiteral("Save"), &form);
+        QLabel *error = FormState::makeErrorLine(&form);
+        FormState state(error, {save});
+        bool succeeded = false;
+        state.run([]() -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::milliseconds(20)); }(),
+                  [&] { succeeded = true; });
+        QVERIFY(state.isBusy());
+        QVERIFY(!save->isEnabled());
+        QVERIFY(waitUntil([&] { return !state.isBusy(); }));
+        QVERIFY(save->isEnabled());
+        QVERIFY(succeeded);
+        QCOMPARE(state.error(), QString());
+
+        state.run([]() -> QCoro::Task<> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+            throw Exception(QStringLiteral("Connection refused <i>http://u:secret@h/x?token=abc</i>"));
+        }());
+        QVERIFY(waitUntil([&] { return !state.isBusy(); }));
+        QVERIFY(state.error().startsWith(QStringLiteral("Connection refused <i>")));
+        QVERIFY(!state.error().contains(QStringLiteral("secret")));
+        QVERIFY(!state.error().contains(QStringLiteral("abc")));
+        QCOMPARE(error->textFormat(), Qt::PlainText);
+        QCOMPARE(error->objectName(), QStringLiteral("formError"));
+        QVERIFY(save->isEnabled());
+
+        // A form destroyed while its work runs is not touched afterwards.
+        auto *doomed = new FormState(FormState::makeErrorLine(), {});
+        doomed->run([]() -> QCoro::Task<> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+            throw Exception(QStringLiteral("late"));
+        }());
+        delete doomed;
+        QTest::qWait(30);
+    }
+
+    void boundTaskReportsOnlyWhileItsOwnerLives()
+    {
+        auto failing = [](int ms) -> QCoro::Task<> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
+            throw Exception(QStringLiteral("Sign out failed"));
+        };
+        QStringList reported;
+        QWidget owner;
+        runBound(&owner, failing(5), [&](const QString &message) { reported << message; });
+        auto *gone = new QWidget;
+        runBound(gone, failing(5), [&](const QString &message) { reported << QStringLiteral("late: ") + message; });
+        delete gone;
+        QVERIFY(waitUntil([&] { return !reported.isEmpty(); }));
+        QTest::qWait(20);
+        QCOMPARE(reported, QStringList{QStringLiteral("Sign out failed")});
+    }
+
+    void plainLabelNeverRendersMarkup()
+    {
+        QLabel *label = plainLabel(QStringLiteral("<img src=x><b>News</b>"));
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        label->setText(QStringLiteral("<a href='x'>link</a>"));
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QVERIFY(label->sizeHint().width() > QLabel(QStringLiteral("link")).sizeHint().width() * 3);
+        delete label;
+    }
+
+    void stateViewFollowsTheValue()
+    {
+        auto *content = new QLabel(QStringLiteral("channels"));
+        int retries = 0;
+        StateView view(content, StateView::Skeleton::List, [&] { ++retries; });
+        view.setErrorPrefix(QStringLiteral("Could not load channels: "));
+        view.resize(400, 300);
+        view.show();
+        QCOMPARE(view.status(), AsyncStatus::Loading);
+        QVERIFY(!content->isVisible());
+        view.showValue(AsyncValue<int>::error(std::make_exception_ptr(Exception(QStringLiteral("<b>timed out</b>")))));
+        QCOMPARE(view.errorText(), QStringLiteral("Could not load channels: <b>timed out</b>"));
+        QVERIFY(view.retryButton()->isVisible());
+        view.retryButton()->click();
+        QCOMPARE(retries, 1);
+        view.showValue(AsyncValue<int>::loading());
+        QVERIFY(!view.retryButton()->isVisible());
+        view.showValue(AsyncValue<int>::data(3));
+        QVERIFY(content->isVisible());
+        QCOMPARE(view.errorText(), QString());
+
+        StateView noRetry(new QWidget, StateView::Skeleton::None);
+        noRetry.show();
+        noRetry.showError(QStringLiteral("failed"));
+        QVERIFY(!noRetry.retryButton()->isVisible());
+    }
+};
+
+QTEST_MAIN(TestKitOverlays)
+#include "tst_kit_overlays.moc"
