@@ -1,9 +1,10 @@
+#include "test_main.h"
 #include "platform/power/keep_awake.h"
 #include "task_wait.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -103,5 +104,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKeepAwake)
+VELMORA_TEST_GUILESS_MAIN(TestKeepAwake)
 #include "tst_keep_awake.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "fake_server.h"
 #include "platform/images/image_cache_key.h"
 #include "platform/images/image_disk_cache.h"
@@ -8,7 +9,7 @@
 #include <QBuffer>
 #include <QDirIterator>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -226,5 +227,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestImageLoader)
+VELMORA_TEST_MAIN(TestImageLoader)
 #include "tst_image_loader.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "task_wait.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/bound_task.h"
@@ -11,7 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -315,5 +316,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestKitOverlays)
+VELMORA_TEST_MAIN(TestKitOverlays)
 #include "tst_kit_overlays.moc"

@@ -1,9 +1,10 @@
+#include "test_main.h"
 #include "ui/widgets/spatial_focus.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmora;
 
@@ -108,5 +109,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSpatialFocus)
+VELMORA_TEST_MAIN(TestSpatialFocus)
 #include "tst_spatial_focus.moc"

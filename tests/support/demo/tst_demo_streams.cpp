@@ -1,6 +1,7 @@
 // The demo server as the application sees it: its panel, playlist and guide read by the real clients and
 // parsers, and its TS and HLS streams played by the real libmpv into a video view on xcb.
 
+#include "test_main.h"
 #include "demo_panel.h"
 #include "demo_server.h"
 #include "task_wait.h"
@@ -16,7 +17,7 @@
 
 #include <QImage>
 #include <QVBoxLayout>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmora;
 using namespace velmora::demo;
@@ -186,5 +187,5 @@ private:
     DemoServer m_server;
 };
 
-QTEST_MAIN(TestDemoStreams)
+VELMORA_TEST_MAIN(TestDemoStreams)
 #include "tst_demo_streams.moc"
