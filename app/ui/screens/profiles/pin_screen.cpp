@@ -1,6 +1,9 @@
 #include "ui/screens/profiles/pin_screen.h"
 
 #include "data/profiles/pin_controller.h"
+#include "ui/router/router.h"
+#include "ui/theme/text_role.h"
+#include "ui/theme/theme_tokens.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -20,24 +23,24 @@ PinScreen::PinScreen(ProviderContainer &container, QWidget *parent)
     setObjectName(QStringLiteral("PinScreen"));
     auto *outer = new QVBoxLayout(this);
     auto *column = new QWidget(this);
-    column->setMaximumWidth(320);
+    column->setMaximumWidth(tokens::columnNarrow);
     auto *layout = new QVBoxLayout(column);
     auto *icon = new QLabel(QStringLiteral("🔒"), column);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(QStringLiteral("font-size: 48px; color: #FF6A4A;"));
+    setTextRole(icon, TextRole::HeroIcon);
     auto *title = new QLabel(QStringLiteral("Enter PIN"), column);
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-size: 18px;"));
+    setTextRole(title, TextRole::Title);
     m_field->setParent(column);
     m_field->setEchoMode(QLineEdit::Password);
     m_field->setAlignment(Qt::AlignCenter);
-    m_field->setStyleSheet(QStringLiteral("font-size: 22px; letter-spacing: 8px;"));
+    m_field->setObjectName(QStringLiteral("pinField"));
     m_field->setInputMethodHints(Qt::ImhDigitsOnly);
     // Digits only, any length: other characters never reach the field.
     m_field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_field));
     m_error->setParent(column);
     m_error->setAlignment(Qt::AlignCenter);
-    m_error->setStyleSheet(QStringLiteral("color: #E5484D;"));
+    setTextRole(m_error, TextRole::Error);
     m_error->hide();
     m_unlock->setParent(column);
     layout->addWidget(icon);
@@ -52,7 +55,7 @@ PinScreen::PinScreen(ProviderContainer &container, QWidget *parent)
     connect(m_field, &QLineEdit::returnPressed, this, &PinScreen::submit);
     // Keep the controller alive and loading while the lock is shown.
     m_watch(pinControllerProvider, [](const AsyncValue<std::shared_ptr<PinController>> &) {});
-    m_field->setFocus();
+    focusIfTopRoute(m_field);
 }
 
 QString PinScreen::errorText() const
