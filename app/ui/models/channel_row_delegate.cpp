@@ -47,7 +47,7 @@ QSize ChannelRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
 
 void ChannelRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const AppTheme &theme = activeTheme();
+    const AppTheme &theme = themeAt(option.widget);
     const AppColors colors = AppColors::fromScheme(theme.scheme);
     const QRect row = option.rect;
     painter->save();
@@ -66,7 +66,7 @@ void ChannelRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const QImage image = imageFor(m_images, index.data(ChannelListModel::LogoRole).toUrl(), QSize(kLogo, kLogo),
                                   option.widget);
     if (image.isNull())
-        paintPlaceholder(*painter, logo, radiusSmall, name);
+        paintPlaceholder(*painter, theme, logo, radiusSmall, name);
     else
         paintImage(*painter, logo, radiusSmall, image);
 
@@ -100,7 +100,7 @@ void ChannelRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->drawText(star, Qt::AlignCenter, favourite ? QStringLiteral("★") : QStringLiteral("☆"));
 
     if (option.state & QStyle::State_HasFocus)
-        paintFocusRing(*painter, card, radiusMedium, 1.0);
+        paintFocusRing(*painter, theme, card, radiusMedium, 1.0);
     painter->restore();
 }
 

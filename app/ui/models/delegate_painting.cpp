@@ -25,9 +25,9 @@ QImage imageFor(ImageSource *source, const QUrl &url, QSize size, const QWidget 
     return image.value_or(QImage());
 }
 
-void paintPlaceholder(QPainter &painter, const QRectF &rect, qreal radius, const QString &text)
+void paintPlaceholder(QPainter &painter, const AppTheme &theme, const QRectF &rect, qreal radius, const QString &text)
 {
-    const AppColors colors = AppColors::fromScheme(activeTheme().scheme);
+    const AppColors colors = AppColors::fromScheme(theme.scheme);
     QPainterPath path;
     path.addRoundedRect(rect, radius, radius);
     painter.fillPath(path, colors.subtleSurface);
@@ -56,11 +56,10 @@ void paintImage(QPainter &painter, const QRectF &rect, qreal radius, const QImag
     painter.restore();
 }
 
-void paintFocusRing(QPainter &painter, const QRectF &tile, qreal radius, qreal emphasis)
+void paintFocusRing(QPainter &painter, const AppTheme &theme, const QRectF &tile, qreal radius, qreal emphasis)
 {
     if (emphasis <= 0.0)
         return;
-    const AppTheme &theme = activeTheme();
     constexpr int glowWidth = tokens::focusGlow;
     constexpr int border = tokens::focusRingWidth;
     painter.save();

@@ -41,7 +41,7 @@ QSize TileDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelInd
 
 void TileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const AppTheme &theme = activeTheme();
+    const AppTheme &theme = themeAt(option.widget);
     const AppColors colors = AppColors::fromScheme(theme.scheme);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -64,7 +64,7 @@ void TileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         painter->setPen(colors.primaryText);
         painter->drawText(picture, Qt::AlignCenter, glyph);
     } else {
-        paintPlaceholder(*painter, picture, radiusCard, title);
+        paintPlaceholder(*painter, theme, picture, radiusCard, title);
     }
     if (index.data(TileListModel::LoadingRole).toBool()) {
         QColor shade = theme.scheme.surface;
@@ -88,7 +88,7 @@ void TileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
 
     if (option.state & QStyle::State_HasFocus) {
         const auto *grid = qobject_cast<const TileGridView *>(option.widget);
-        paintFocusRing(*painter, picture, radiusCard, grid ? grid->focusEmphasis() : 1.0);
+        paintFocusRing(*painter, theme, picture, radiusCard, grid ? grid->focusEmphasis() : 1.0);
     }
     painter->restore();
 }

@@ -65,7 +65,8 @@ QSize TileGridView::sizeHint() const
         return QListView::sizeHint();
     const QSize tile = tileSize();
     const int count = model() ? model()->rowCount() : 0;
-    return QSize(count * tile.width() + spacing() + 2 * frameWidth(), tile.height() + spacing() + 2 * frameWidth());
+    // One spacing of slack: the icon-mode layout wraps a row that fills the width exactly.
+    return QSize(count * tile.width() + 2 * spacing() + 2 * frameWidth(), tile.height() + spacing() + 2 * frameWidth());
 }
 
 int TileGridView::heightForWidth(int width) const
@@ -74,7 +75,7 @@ int TileGridView::heightForWidth(int width) const
     const int count = model() ? model()->rowCount() : 0;
     if (tile.isEmpty() || count == 0)
         return 0;
-    const int columns = std::max(1, (width - spacing() - 2 * frameWidth()) / tile.width());
+    const int columns = std::max(1, (width - 2 * spacing() - 2 * frameWidth()) / tile.width());
     const int rows = (count + columns - 1) / columns;
     return rows * tile.height() + spacing() + 2 * frameWidth();
 }

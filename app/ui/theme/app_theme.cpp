@@ -129,7 +129,7 @@ QString AppTheme::styleSheet() const
                     "QProgressBar { background: {track}; border: none; border-radius: 2px; }\n"
                     "QProgressBar::chunk { background: {primary}; border-radius: 2px; }\n"
                     "QListView::item:selected { background: {selectedTile}; }\n"
-                    "QListView#tileGrid, QListView#channelList { background: transparent; border: none; }\n"
+                    "velmora--TileGridView, QListView#channelList { background: transparent; border: none; }\n"
                     // Text roles.
                     "QLabel[textRole=\"display\"] { font-size: {display}; font-weight: 600; }\n"
                     "QLabel[textRole=\"title\"] { font-size: {title}; }\n"
@@ -247,17 +247,20 @@ AppColors AppColors::fromScheme(const ColorScheme &scheme)
     return c;
 }
 
+const AppTheme &themeAt(const QWidget *w)
+{
+    const AppTheme &active = activeTheme();
+    if (!w)
+        return active;
+    const bool dark = w->palette().color(QPalette::Window).lightnessF() < 0.5;
+    if ((active.scheme.brightness == Brightness::Dark) == dark)
+        return active;
+    return themeFor(dark ? ThemeMode::Dark : ThemeMode::Light);
+}
+
 AppColors AppColors::of(const QWidget *widget)
 {
-    if (!widget)
-        return fromScheme(activeTheme().scheme);
-    // A region may carry a palette of its own (the player's dark overlays in the light theme): the scheme
-    // of the brightness the widget is drawn on is the one in force there.
-    const bool dark = widget->palette().color(QPalette::Window).lightnessF() < 0.5;
-    const AppTheme &active = activeTheme();
-    if ((active.scheme.brightness == Brightness::Dark) == dark)
-        return fromScheme(active.scheme);
-    return fromScheme(themeFor(dark ? ThemeMode::Dark : ThemeMode::Light).scheme);
+    return fromScheme(themeAt(widget).scheme);
 }
 
 }  // namespace velmora

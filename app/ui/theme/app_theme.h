@@ -50,6 +50,9 @@ struct AppTheme
 // Makes a theme the application's: palette, style sheet, and the scheme AppColors reads.
 void applyTheme(const AppTheme &theme);
 [[nodiscard]] const AppTheme &activeTheme();
+// The theme in force where w is drawn: the active one, or the other brightness's for a region that carries
+// a palette of its own (the player's dark overlays in the light theme). Null w: the active theme.
+[[nodiscard]] const AppTheme &themeAt(const QWidget *w);
 
 struct AppColors
 {
