@@ -21,6 +21,36 @@
 
 using namespace velmora;
 
+namespace {
+
+// A shown, focused grid of 80 x 80 tiles, one per id.
+struct GridFixture
+{
+    TileListModel tiles;
+    TileGridView grid;
+
+    GridFixture(const QStringList &ids, QSize size)
+    {
+        QList<Tile> list;
+        for (const QString &id : ids)
+            list.append(Tile{.id = id, .title = id});
+        tiles.setItems(list);
+        grid.setItemDelegate(new TileDelegate(QSize(80, 80), nullptr, &grid));
+        grid.setModel(&tiles);
+        grid.resize(size);
+        grid.show();
+    }
+    bool focus()
+    {
+        if (!QTest::qWaitForWindowExposed(&grid))
+            return false;
+        grid.setFocus();
+        return QTest::qWaitFor([&] { return grid.hasFocus(); });
+    }
+};
+
+}  // namespace
+
 class TestSharedViews : public QObject
 {
     Q_OBJECT
@@ -38,23 +68,16 @@ private Q_SLOTS:
     void tileGridActivatesOnceByKeyOrClick()
     {
         QFETCH(int, key);
-        TileListModel tiles;
-        tiles.setItems({Tile{.id = "a", .title = "A"}, Tile{.id = "b", .title = "B"}, Tile{.id = "c", .title = "C"}});
-        TileGridView grid;
-        grid.setItemDelegate(new TileDelegate(QSize(80, 80), nullptr, &grid));
-        grid.setModel(&tiles);
-        grid.resize(400, 200);
-        grid.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        GridFixture f({"a", "b", "c"}, QSize(400, 200));
+        TileGridView &grid = f.grid;
         QStringList activated;
         connect(&grid, &TileGridView::tileActivated, this,
                 [&](const QModelIndex &index) { activated << index.data(TileListModel::IdRole).toString(); });
-        grid.setFocus();
-        QTRY_VERIFY(grid.hasFocus());
+        QVERIFY(f.focus());
         QTest::keyClick(&grid, Qt::Key_Right);  // focus starts on the first tile; the arrow moves on
         QTest::keyClick(&grid, Qt::Key(key));
         QCOMPARE(activated, QStringList{"b"});
-        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(tiles.index(2)).center());
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(f.tiles.index(2)).center());
         QCOMPARE(activated, (QStringList{"b", "c"}));
         QTest::keyClick(&grid, Qt::Key_A);
         QCOMPARE(activated.size(), 2);
@@ -63,19 +86,13 @@ private Q_SLOTS:
 
     void focusedTileScrollsToCentre()
     {
-        TileListModel tiles;
-        QList<Tile> many;
+        QStringList ids;
         for (int i = 0; i < 60; ++i)
-            many.append(Tile{.id = QString::number(i), .title = QString::number(i)});
-        tiles.setItems(many);
-        TileGridView grid;
-        grid.setItemDelegate(new TileDelegate(QSize(80, 80), nullptr, &grid));
-        grid.setModel(&tiles);
-        grid.resize(300, 300);
-        grid.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&grid));
-        grid.setFocus();
-        QTRY_VERIFY(grid.hasFocus());
+            ids << QString::number(i);
+        GridFixture f(ids, QSize(300, 300));
+        TileGridView &grid = f.grid;
+        TileListModel &tiles = f.tiles;
+        QVERIFY(f.focus());
         grid.setCurrentIndex(tiles.index(30));
         QTRY_VERIFY_WITH_TIMEOUT(grid.verticalScrollBar()->value() > 0, 1000);
         QTest::qWait(300);
