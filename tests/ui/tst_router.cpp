@@ -1,3 +1,4 @@
+#include "platform/errors.h"
 #include "ui/router/route_page.h"
 #include "ui/router/route_registry.h"
 #include "ui/router/router.h"
@@ -187,6 +188,21 @@ private Q_SLOTS:
         router.go(root);
         router.push(QStringLiteral("/nowhere"));
         QCOMPARE(wrapped, 2);
+    }
+
+    void registryKeepsTheTableOrderAndRefusesMistakes()
+    {
+        RouteRegistry registry({root.path, person.path, pair.path});
+        registry.redirect(pair, root);  // families register in any order
+        registry.add(person, [](const QString &) { return labelled({}); });
+        QVERIFY_THROWS_EXCEPTION(ProgrammingError, registry.add(play, [](const int &) { return labelled({}); }));
+        QVERIFY_THROWS_EXCEPTION(ProgrammingError, registry.redirect(pair, root));
+        QVERIFY_THROWS_EXCEPTION(ProgrammingError, (void)registry.take());  // "/" has no page yet
+        registry.add(root, [] { return labelled({}); });
+        QStringList paths;
+        for (const Route &route : registry.take())
+            paths << route.path;
+        QCOMPARE(paths, (QStringList{"/", "/person", "/pair"}));
     }
 
     void typedOptionalArgumentDefaults()
