@@ -14,10 +14,7 @@ RootScreen::RootScreen(ProviderContainer &container, QWidget *parent)
         if (tv.isLoading()) {
             auto *box = new QWidget;
             box->setObjectName(QStringLiteral("loadingBox"));
-            box->setAutoFillBackground(true);
-            QPalette palette = box->palette();
-            palette.setColor(QPalette::Window, QColor::fromRgba(0xFF0A0A0A));
-            box->setPalette(palette);
+            box->setAttribute(Qt::WA_StyledBackground);  // the sheet's #loadingBox
             showPage(box);
         } else if (tv.hasValue() && *tv.valueOrNull()) {
             showPage(new PlaceholderScreen(QStringLiteral("TvHubScreen")));

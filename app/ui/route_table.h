@@ -1,7 +1,8 @@
 #pragma once
 
-// The application's route table: 29 routes in a flat list. Screens that are not built yet appear as
-// placeholder pages that name them, so every path opens something.
+// The application's route table: 29 routes in a flat list, in the order of routes::tableOrder(). Each
+// screen family registers its own routes; screens that are not built yet appear as placeholder pages that
+// name them, so every path opens something.
 
 #include "ui/router/router.h"
 

@@ -9,9 +9,13 @@
 #include "platform/store/memory_pref_store.h"
 #include "task_wait.h"
 #include "test_paths.h"
+#include "ui/models/tile_grid_view.h"
+#include "ui/models/tile_list_model.h"
+#include "ui/shell/launch_picker.h"
 #include "ui/shell/main_window.h"
 #include "ui/root_screen.h"
 #include "ui/route_table.h"
+#include "ui/routes.h"
 #include "ui/screens/placeholder_screen.h"
 #include "ui/screens/profiles/pin_screen.h"
 #include "ui/theme/theme_mode_controller.h"
@@ -19,6 +23,7 @@
 
 #include <QCoroTimer>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -100,9 +105,15 @@ private Q_SLOTS:
         pin->field()->setText("1234");
         pin->submit();
         QVERIFY(waitUntil([&] { return app.shell() == VelmoraApp::Shell::LaunchPicker; }));
-        auto *kid = app.findChild<QPushButton *>("profile:p_2");
-        QVERIFY(waitUntil([&] { return (kid = app.findChild<QPushButton *>("profile:p_2")) != nullptr; }));
-        kid->click();
+        auto *picker = app.findChild<LaunchPicker *>();
+        QVERIFY(picker);
+        QVERIFY(waitUntil([&] { return picker->tiles()->rowOf("p_2") >= 0; }));
+        QCOMPARE(picker->grid()->findChildren<QPushButton *>().size(), 0);  // tiles are painted, not widgets
+        app.resize(900, 600);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        const QModelIndex kid = picker->tiles()->index(picker->tiles()->rowOf("p_2"));
+        QTest::mouseClick(picker->grid()->viewport(), Qt::LeftButton, {}, picker->grid()->visualRect(kid).center());
         QVERIFY(waitUntil([&] { return app.shell() == VelmoraApp::Shell::Routed; }));
         QCOMPARE(f.container->read(currentProfileIdProvider), QStringLiteral("p_2"));
     }
@@ -211,6 +222,38 @@ private Q_SLOTS:
         QVERIFY(runTask(f.container->notifier(themeModeProvider)->set(ThemeMode::Light)).ok());
         QCOMPARE(*f.prefs->getString("theme_mode.v1"), QStringLiteral("light"));
         QCOMPARE(runTask(f.container->readAsync(isTvModeProvider)).value(), false);
+    }
+
+    void themeSwitchRestylesEveryOpenPage()
+    {
+        Fixture f;
+        VelmoraApp app(*f.container);
+        QVERIFY(waitUntil([&] { return app.router() != nullptr; }));
+        app.router()->push(routes::movies);
+        app.router()->push(routes::settings);  // covers the movies page, which stays alive
+        app.resize(900, 600);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        const auto brandColours = [&] {
+            QList<QColor> colours;
+            for (QLabel *label : app.findChildren<QLabel *>())
+                if (label->property("textRole").toString() == QLatin1String("brand")) {
+                    label->ensurePolished();
+                    colours << label->palette().color(QPalette::WindowText);
+                }
+            return colours;
+        };
+        for (ThemeMode mode : {ThemeMode::Light, ThemeMode::Dark, ThemeMode::Light}) {
+            QVERIFY(runTask(f.container->notifier(themeModeProvider)->set(mode)).ok());
+            const QColor expected = themeFor(mode).scheme.primary;
+            QVERIFY(waitUntil([&] { return activeTheme().scheme.primary == expected; }));
+            const QList<QColor> colours = brandColours();
+            QCOMPARE(colours.size(), 3);  // the hub and the movies page are covered, not gone
+            for (const QColor &colour : colours)
+                QCOMPARE(colour, expected);
+            // Painted widgets read the colours where they are drawn.
+            QCOMPARE(AppColors::of(app.router()->currentPage()).primaryText, themeFor(mode).scheme.onSurface);
+        }
     }
 
     void closingTwiceDisposesOnceAndDestroysOnceAfterTheWait()

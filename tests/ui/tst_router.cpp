@@ -1,9 +1,16 @@
 #include "test_main.h"
+#include "platform/errors.h"
+#include "ui/router/route_page.h"
+#include "ui/router/route_registry.h"
 #include "ui/router/router.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QStackedWidget>
 #include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
 
 using namespace velmora;
 
@@ -16,25 +23,75 @@ QWidget *labelled(const QString &text)
     return label;
 }
 
+constexpr PlainRoute root{"/"};
+constexpr OptionalRoute<QString> person{"/person"};
+constexpr RequiredRoute<int> play{"/play"};
+constexpr PlainRoute pair{"/pair"};
+
 std::vector<Route> table()
 {
-    return {
-        {QStringLiteral("/"), [](const std::any &) { return labelled(QStringLiteral("root")); }, {}},
-        {QStringLiteral("/person"),
-         [](const std::any &a) {
-             const QString *name = routeArgument<QString>(a);
-             return labelled(QStringLiteral("person:") + (name ? *name : QString()));
-         },
-         {}},
-        {QStringLiteral("/play"),
-         [](const std::any &a) -> QWidget * {
-             const int *id = routeArgument<int>(a);
-             return id ? labelled(QStringLiteral("play:%1").arg(*id)) : nullptr;
-         },
-         {}},
-        {QStringLiteral("/pair"), {}, QStringLiteral("/")},
-    };
+    RouteRegistry registry({root.path, person.path, play.path, pair.path});
+    registry.add(root, [] { return labelled(QStringLiteral("root")); });
+    registry.add(person, [](const QString &name) { return labelled(QStringLiteral("person:") + name); });
+    registry.add(play, [](const int &id) { return labelled(QStringLiteral("play:%1").arg(id)); });
+    registry.redirect(pair, root);
+    return registry.take();
 }
+
+// A typed route takes its own argument type and nothing else: the wrong one does not compile.
+template<typename R, typename... A>
+concept Pushable = requires(Router &router, const R &route, A... argument) { router.push(route, argument...); };
+static_assert(Pushable<RequiredRoute<int>, int>);
+static_assert(!Pushable<RequiredRoute<int>>);
+static_assert(!Pushable<RequiredRoute<int>, QString>);
+static_assert(Pushable<OptionalRoute<QString>>);
+static_assert(Pushable<OptionalRoute<QString>, QString>);
+static_assert(!Pushable<PlainRoute, int>);
+
+// A page that records what the router tells it, in one log shared by the pages of a test.
+class ProbePage : public QLineEdit, public RoutePage
+{
+public:
+    ProbePage(QString name, std::shared_ptr<QStringList> log)
+        : m_name(std::move(name))
+        , m_log(std::move(log))
+    {
+        setText(m_name);
+        m_log->append(QStringLiteral("build ") + m_name);
+    }
+    bool guard = false;
+
+    bool allowsPop() const override { return !guard; }
+    void backRefused() override { m_log->append(QStringLiteral("back ") + m_name); }
+    void setCovered(bool covered) override
+    {
+        m_log->append((covered ? QStringLiteral("covered ") : QStringLiteral("uncovered ")) + m_name);
+    }
+    void dispose() override { m_log->append(QStringLiteral("dispose ") + m_name); }
+
+private:
+    QString m_name;
+    std::shared_ptr<QStringList> m_log;
+};
+
+constexpr RequiredRoute<QString> probe{"/probe"};
+
+struct ProbeRouter
+{
+    std::shared_ptr<QStringList> log = std::make_shared<QStringList>();
+    QStackedWidget stack;
+    std::unique_ptr<Router> router;
+
+    ProbeRouter()
+    {
+        RouteRegistry registry({probe.path});
+        registry.add(probe, [log = log](const QString &name) { return new ProbePage(name, log); });
+        router = std::make_unique<Router>(registry.take(), &stack);
+        Router::attach(&stack, router.get());
+    }
+    ProbePage *top() const { return dynamic_cast<ProbePage *>(router->currentPage()); }
+    QStringList take() { return std::exchange(*log, {}); }
+};
 
 QString shown(QStackedWidget &stack)
 {
@@ -94,9 +151,9 @@ private Q_SLOTS:
     {
         QStackedWidget stack;
         Router router(table(), &stack);
-        router.go(QStringLiteral("/"));
+        router.go(::root);
         QPointer<QWidget> root = router.currentPage();
-        router.push(QStringLiteral("/play"), 3);
+        router.push(play, 3);
         QVERIFY(router.canPop());
         QVERIFY(root);
         QCOMPARE(router.paths(), (QStringList{"/", "/play"}));
@@ -111,12 +168,12 @@ private Q_SLOTS:
     {
         QStackedWidget stack;
         Router router(table(), &stack);
-        router.go(QStringLiteral("/"));
-        router.push(QStringLiteral("/play"), 1);
-        router.replace(QStringLiteral("/play"), 2);
+        router.go(root);
+        router.push(play, 1);
+        router.replace(play, 2);
         QCOMPARE(router.paths(), (QStringList{"/", "/play"}));
         QCOMPARE(shown(stack), QStringLiteral("play:2"));
-        router.go(QStringLiteral("/person"), QStringLiteral("Bo"));
+        router.go(person, QStringLiteral("Bo"));
         QCOMPARE(router.paths(), QStringList{"/person"});
     }
 
@@ -129,9 +186,115 @@ private Q_SLOTS:
             ++wrapped;
             return page;
         });
-        router.go(QStringLiteral("/"));
+        router.go(root);
         router.push(QStringLiteral("/nowhere"));
         QCOMPARE(wrapped, 2);
+    }
+
+    void registryKeepsTheTableOrderAndRefusesMistakes()
+    {
+        RouteRegistry registry({root.path, person.path, pair.path});
+        registry.redirect(pair, root);  // families register in any order
+        registry.add(person, [](const QString &) { return labelled({}); });
+        QVERIFY_THROWS_EXCEPTION(ProgrammingError, registry.add(play, [](const int &) { return labelled({}); }));
+        QVERIFY_THROWS_EXCEPTION(ProgrammingError, registry.redirect(pair, root));
+        QVERIFY_THROWS_EXCEPTION(ProgrammingError, (void)registry.take());  // "/" has no page yet
+        registry.add(root, [] { return labelled({}); });
+        QStringList paths;
+        for (const Route &route : registry.take())
+            paths << route.path;
+        QCOMPARE(paths, (QStringList{"/", "/person", "/pair"}));
+    }
+
+    void typedOptionalArgumentDefaults()
+    {
+        QStackedWidget stack;
+        Router router(table(), &stack);
+        router.push(person);
+        QCOMPARE(shown(stack), QStringLiteral("person:"));
+        router.push(person, QStringLiteral("Ann"));
+        QCOMPARE(shown(stack), QStringLiteral("person:Ann"));
+    }
+
+    void backGuardRefusesAndRunsTheBackHandler()
+    {
+        ProbeRouter r;
+        r.router->go(probe, QStringLiteral("list"));
+        r.router->push(probe, QStringLiteral("player"));
+        r.top()->guard = true;
+        r.take();
+        QVERIFY(!r.router->maybePop());
+        QCOMPARE(r.take(), QStringList{"back player"});
+        QCOMPARE(r.router->paths().size(), 2);
+        r.top()->guard = false;  // the handler hid the panels: the next Back leaves
+        QVERIFY(r.router->maybePop());
+        QCOMPARE(r.take(), (QStringList{"dispose player", "uncovered list"}));
+        QVERIFY(!r.router->maybePop());  // the root: nothing to pop, no handler either
+        QVERIFY(r.take().isEmpty());
+    }
+
+    void pageBackArrowPopsPastTheGuard()
+    {
+        ProbeRouter r;
+        r.router->go(probe, QStringLiteral("list"));
+        r.router->push(probe, QStringLiteral("player"));
+        r.top()->guard = true;
+        QVERIFY(r.router->pop());
+        QCOMPARE(r.router->paths().size(), 1);
+    }
+
+    void pagesBelowAreToldWhenCoveredAndUncovered()
+    {
+        ProbeRouter r;
+        r.router->go(probe, QStringLiteral("a"));
+        QPointer<QWidget> a = r.router->currentPage();
+        r.router->push(probe, QStringLiteral("b"));
+        QCOMPARE(r.take(), (QStringList{"build a", "build b", "covered a"}));
+        r.router->replace(probe, QStringLiteral("c"));  // a stays covered: no news for it
+        QCOMPARE(r.take(), (QStringList{"dispose b", "build c"}));
+        r.router->pop();
+        QCOMPARE(r.take(), (QStringList{"dispose c", "uncovered a"}));
+        QVERIFY(a);
+        QCOMPARE(r.router->currentPage(), a.data());
+    }
+
+    void replaceDisposesTheOldPageBeforeBuildingTheNew()
+    {
+        ProbeRouter r;
+        r.router->go(probe, QStringLiteral("one"));
+        r.router->replace(probe, QStringLiteral("two"));
+        QCOMPARE(r.take(), (QStringList{"build one", "dispose one", "build two"}));
+        r.router->push(probe, QStringLiteral("three"));
+        r.take();
+        r.router->go(probe, QStringLiteral("four"));  // top first
+        QCOMPARE(r.take(), (QStringList{"dispose three", "dispose two", "build four"}));
+    }
+
+    void coveredPagesNeverTakeFocus()
+    {
+        ProbeRouter r;
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(&r.stack);
+        r.router->go(probe, QStringLiteral("below"));
+        ProbePage *below = r.top();
+        r.router->push(probe, QStringLiteral("above"));
+        ProbePage *above = r.top();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(focusIfTopRoute(above));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(above));
+        QVERIFY(!Router::isTopRoute(below));
+        QVERIFY(!focusIfTopRoute(below));  // a page that finished loading under another
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(above));
+        QLabel outside;
+        QVERIFY(Router::isTopRoute(&outside));  // not in a routed shell at all
+        r.router->pop();
+        QVERIFY(Router::isTopRoute(below));
+        QVERIFY(focusIfTopRoute(below));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(below));
+        layout->removeWidget(&r.stack);
+        r.stack.setParent(nullptr);
     }
 };
 

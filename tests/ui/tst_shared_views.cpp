@@ -2,9 +2,12 @@
 #include "account_fixture.h"
 #include "data/account/auth_notifier.h"
 #include "task_wait.h"
+#include "ui/models/tile_delegate.h"
+#include "ui/models/tile_grid_view.h"
+#include "ui/models/tile_list_model.h"
 #include "ui/router/router.h"
+#include "ui/routes.h"
 #include "ui/widgets/cloud_sync_banner.h"
-#include "ui/widgets/focus_ring.h"
 #include "ui/widgets/section_title.h"
 #include "ui/widgets/skeleton.h"
 #include "ui/widgets/snack_bar_host.h"
@@ -19,60 +22,84 @@
 
 using namespace velmora;
 
+namespace {
+
+// A shown, focused grid of 80 x 80 tiles, one per id.
+struct GridFixture
+{
+    TileListModel tiles;
+    TileGridView grid;
+
+    GridFixture(const QStringList &ids, QSize size)
+    {
+        QList<Tile> list;
+        for (const QString &id : ids)
+            list.append(Tile{.id = id, .title = id});
+        tiles.setItems(list);
+        grid.setItemDelegate(new TileDelegate(QSize(80, 80), nullptr, &grid));
+        grid.setModel(&tiles);
+        grid.resize(size);
+        grid.show();
+    }
+    bool focus()
+    {
+        if (!QTest::qWaitForWindowExposed(&grid))
+            return false;
+        grid.setFocus();
+        return QTest::qWaitFor([&] { return grid.hasFocus(); });
+    }
+};
+
+}  // namespace
+
 class TestSharedViews : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void focusRingActivatesOnceByKeyOrClick_data()
+    void tileGridActivatesOnceByKeyOrClick_data()
     {
         QTest::addColumn<int>("key");
         QTest::addRow("Enter") << int(Qt::Key_Return);
         QTest::addRow("keypad Enter") << int(Qt::Key_Enter);
         QTest::addRow("Space") << int(Qt::Key_Space);
+        QTest::addRow("Select") << int(Qt::Key_Select);
     }
 
-    void focusRingActivatesOnceByKeyOrClick()
+    void tileGridActivatesOnceByKeyOrClick()
     {
         QFETCH(int, key);
-        int taps = 0;
-        FocusRing ring(new QLabel(QStringLiteral("tile")), [&] { ++taps; });
-        ring.resize(120, 80);
-        ring.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&ring));
-        ring.setFocus();
-        QTest::keyClick(&ring, Qt::Key(key));
-        QCOMPARE(taps, 1);
-        QTest::mouseClick(&ring, Qt::LeftButton, {}, QPoint(5, 5));  // the whole area takes the hit
-        QCOMPARE(taps, 2);
-        QTest::keyClick(&ring, Qt::Key_A);
-        QCOMPARE(taps, 2);
+        GridFixture f({"a", "b", "c"}, QSize(400, 200));
+        TileGridView &grid = f.grid;
+        QStringList activated;
+        connect(&grid, &TileGridView::tileActivated, this,
+                [&](const QModelIndex &index) { activated << index.data(TileListModel::IdRole).toString(); });
+        QVERIFY(f.focus());
+        QTest::keyClick(&grid, Qt::Key_Right);  // focus starts on the first tile; the arrow moves on
+        QTest::keyClick(&grid, Qt::Key(key));
+        QCOMPARE(activated, QStringList{"b"});
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(f.tiles.index(2)).center());
+        QCOMPARE(activated, (QStringList{"b", "c"}));
+        QTest::keyClick(&grid, Qt::Key_A);
+        QCOMPARE(activated.size(), 2);
+        QCOMPARE(grid.findChildren<QLabel *>().size(), 0);  // painted, never one widget per tile
     }
 
-    void focusedRingScrollsToCentre()
+    void focusedTileScrollsToCentre()
     {
-        QScrollArea area;
-        auto *content = new QWidget;
-        auto *column = new QVBoxLayout(content);
-        FocusRing *target = nullptr;
-        for (int i = 0; i < 30; ++i) {
-            auto *ring = new FocusRing(new QLabel(QString::number(i)), [] {});
-            ring->setFixedHeight(60);
-            column->addWidget(ring);
-            if (i == 20)
-                target = ring;
-        }
-        area.setWidget(content);
-        area.setWidgetResizable(true);
-        area.resize(300, 300);
-        area.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&area));
-        target->setFocus();
-        QVERIFY(target->isRingFocused());
-        QTRY_VERIFY_WITH_TIMEOUT(area.verticalScrollBar()->value() > 0, 1000);
+        QStringList ids;
+        for (int i = 0; i < 60; ++i)
+            ids << QString::number(i);
+        GridFixture f(ids, QSize(300, 300));
+        TileGridView &grid = f.grid;
+        TileListModel &tiles = f.tiles;
+        QVERIFY(f.focus());
+        grid.setCurrentIndex(tiles.index(30));
+        QTRY_VERIFY_WITH_TIMEOUT(grid.verticalScrollBar()->value() > 0, 1000);
         QTest::qWait(300);
-        const int centre = target->mapTo(area.viewport(), target->rect().center()).y();
-        QVERIFY2(std::abs(centre - area.viewport()->height() / 2) <= 2, qPrintable(QString::number(centre)));
+        const int centre = grid.visualRect(tiles.index(30)).center().y();
+        QVERIFY2(std::abs(centre - grid.viewport()->height() / 2) <= 2, qPrintable(QString::number(centre)));
+        QTRY_COMPARE(grid.focusEmphasis(), 1.0);
     }
 
     void snackBars()
@@ -137,7 +164,7 @@ private Q_SLOTS:
                        {"/login", [](const std::any &) { return new QLabel("login"); }, {}}},
                       &pages);
         Router::attach(&pages, &router);
-        router.go("/");
+        router.go(routes::root);
         auto *banner = new CloudSyncBanner(*container);
         pages.addWidget(banner);
         QVERIFY(velmora::test::waitUntil([&] { return container->read(authProvider).hasValue(); }));

@@ -1,7 +1,9 @@
 #include "test_main.h"
 #include "ui/theme/app_theme.h"
 
+#include <QRegularExpression>
 #include <QTest>
+#include <QWidget>
 
 using namespace velmora;
 
@@ -60,6 +62,31 @@ private Q_SLOTS:
         QCOMPARE(colors.subtleBorder, scheme.outlineVariant);
         QCOMPARE(colors.subtleSurface, scheme.surfaceContainerHigh);
         QCOMPARE(colors.disabledText.alphaF(), 0.45f);
+    }
+
+    void appColorsAreThoseWhereTheWidgetIsDrawn()
+    {
+        applyTheme(darkTheme());
+        const QColor dark = darkTheme().scheme.onSurface, light = lightTheme().scheme.onSurface;
+        QWidget page;
+        QCOMPARE(AppColors::of(&page).primaryText, dark);
+        QCOMPARE(AppColors::of().primaryText, dark);
+        QWidget lightRegion;
+        lightRegion.setPalette(lightTheme().palette());
+        QWidget inside(&lightRegion);
+        QCOMPARE(AppColors::of(&lightRegion).primaryText, light);
+        QCOMPARE(AppColors::of(&inside).primaryText, light);
+        applyTheme(lightTheme());
+        QTRY_COMPARE(AppColors::of(&page).primaryText, light);
+    }
+
+    void styleSheetNamesEveryToken()
+    {
+        for (const AppTheme &theme : {darkTheme(), lightTheme()}) {
+            const QString sheet = theme.styleSheet();
+            QVERIFY(!sheet.contains(QRegularExpression(QStringLiteral("\\{[a-zA-Z0-9]+\\}"))));
+            QVERIFY(sheet.contains(theme.attentionSurface.name()));
+        }
     }
 };
 

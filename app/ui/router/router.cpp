@@ -1,6 +1,7 @@
 #include "ui/router/router.h"
 
 #include "ui/widgets/plain_label.h"
+#include "ui/router/route_page.h"
 
 #include <QLabel>
 #include <QStackedWidget>
@@ -19,8 +20,11 @@ Router::Router(std::vector<Route> routes, QStackedWidget *stack, QObject *parent
 
 Router::~Router()
 {
-    for (auto &entry : m_entries)
-        delete entry.page.data();
+    for (auto entry = m_entries.rbegin(); entry != m_entries.rend(); ++entry) {
+        if (RoutePage *page = pageOf(*entry))
+            page->dispose();
+        delete entry->page.data();
+    }
 }
 
 QString Router::pathOf(const QString &location)
@@ -35,6 +39,7 @@ QString Router::pathOf(const QString &location)
 Router::Entry Router::resolve(const QString &location, const std::any &argument) const
 {
     QString path = pathOf(location);
+    QWidget *content = nullptr;
     // Redirects resolve before matching; a chain is bounded in case two routes point at each other.
     for (int hops = 0; hops < 8; ++hops) {
         auto route = std::find_if(m_routes.begin(), m_routes.end(), [&](const Route &r) { return r.path == path; });
@@ -44,51 +49,74 @@ Router::Entry Router::resolve(const QString &location, const std::any &argument)
             path = pathOf(route->redirectTo);
             continue;
         }
-        QWidget *page = route->build ? route->build(argument) : nullptr;
-        if (!page)
-            page = makeNotFoundPage(path);
-        if (m_wrapper)
-            page = m_wrapper(page);
-        return Entry{path, page};
+        content = route->build ? route->build(argument) : nullptr;
+        break;
     }
-    QWidget *page = makeNotFoundPage(path);
-    return Entry{path, m_wrapper ? m_wrapper(page) : page};
+    if (!content)
+        content = makeNotFoundPage(path);
+    return Entry{path, m_wrapper ? m_wrapper(content) : content, content};
+}
+
+RoutePage *Router::pageOf(const Entry &entry)
+{
+    return entry.content ? dynamic_cast<RoutePage *>(entry.content.data()) : nullptr;
+}
+
+void Router::setCovered(const Entry &entry, bool covered)
+{
+    if (RoutePage *page = pageOf(entry))
+        page->setCovered(covered);
 }
 
 void Router::push(const QString &location, std::any argument)
 {
-    m_entries.push_back(resolve(location, argument));
+    Entry next = resolve(location, argument);
+    m_entries.push_back(std::move(next));
     showTop();
+    if (m_entries.size() > 1)
+        setCovered(m_entries[m_entries.size() - 2], true);
 }
 
 void Router::replace(const QString &location, std::any argument)
 {
-    Entry next = resolve(location, argument);
+    // The old page lets go of what it holds (a player's lease) before the new one is built and takes its own.
     if (!m_entries.empty()) {
         discard(m_entries.back());
         m_entries.pop_back();
     }
-    m_entries.push_back(std::move(next));
+    m_entries.push_back(resolve(location, argument));
     showTop();
 }
 
 void Router::go(const QString &location, std::any argument)
 {
-    Entry next = resolve(location, argument);
-    for (const auto &entry : m_entries)
-        discard(entry);
+    for (auto entry = m_entries.rbegin(); entry != m_entries.rend(); ++entry)
+        discard(*entry);
     m_entries.clear();
-    m_entries.push_back(std::move(next));
+    m_entries.push_back(resolve(location, argument));
     showTop();
 }
 
-void Router::pop()
+bool Router::pop()
 {
     if (!canPop())
-        return;
+        return false;
     discard(m_entries.back());
     m_entries.pop_back();
     showTop();
+    setCovered(m_entries.back(), false);
+    return true;
+}
+
+bool Router::maybePop()
+{
+    if (!canPop())
+        return false;
+    if (RoutePage *page = pageOf(m_entries.back()); page && !page->allowsPop()) {
+        page->backRefused();
+        return false;
+    }
+    return pop();
 }
 
 bool Router::canPop() const
@@ -120,8 +148,11 @@ QWidget *Router::navigatorContext() const
 }
 
 // A page may be the sender of the navigation that drops it, so it goes on the next turn.
-void Router::discard(const Entry &entry)
+void Router::discard(Entry &entry)
 {
+    if (RoutePage *page = pageOf(entry))
+        page->dispose();
+    entry.content.clear();
     if (!entry.page)
         return;
     if (m_stack)
@@ -157,6 +188,23 @@ Router *Router::of(const QWidget *w)
 void Router::attach(QWidget *pageStack, Router *router)
 {
     pageStack->setProperty(kRouterProperty, QVariant::fromValue<QObject *>(router));
+}
+
+bool Router::isTopRoute(const QWidget *w)
+{
+    const Router *router = of(w);
+    if (!router)
+        return true;
+    const QWidget *top = router->currentPage();
+    return top && (top == w || top->isAncestorOf(w));
+}
+
+bool focusIfTopRoute(QWidget *w, Qt::FocusReason reason)
+{
+    if (!w || !Router::isTopRoute(w))
+        return false;
+    w->setFocus(reason);
+    return true;
 }
 
 QWidget *makeNotFoundPage(const QString &path)

@@ -2,6 +2,11 @@
 
 // The application's single path router: a flat table of routes over a stack of pages. A page that needs
 // data gets it as the push's single argument object, in memory, never in the path or the query.
+//
+// Call sites navigate with typed route constants (ui/routes.h); the location forms take a path that came
+// from outside (a deep link, a command palette entry) and check the argument at run time.
+
+#include "ui/router/route_path.h"
 
 #include <QObject>
 #include <QPointer>
@@ -10,6 +15,7 @@
 
 #include <any>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 class QStackedWidget;
@@ -17,7 +23,7 @@ class QWidget;
 
 namespace velmora {
 
-class Router;
+class RoutePage;
 
 struct Route
 {
@@ -36,15 +42,48 @@ public:
     Router(std::vector<Route> routes, QStackedWidget *stack, QObject *parent = nullptr);
     ~Router() override;
 
+    void push(const PlainRoute &route) { push(route.location()); }
+    template<typename T, bool Optional>
+    void push(const RoutePath<T, Optional> &route, std::type_identity_t<T> argument)
+    {
+        push(route.location(), std::any(std::move(argument)));
+    }
+    template<typename T>
+    void push(const OptionalRoute<T> &route)
+    {
+        push(route.location());
+    }
+
+    // Replaces the top page: the old one is disposed before the new one is built.
+    void replace(const PlainRoute &route) { replace(route.location()); }
+    template<typename T, bool Optional>
+    void replace(const RoutePath<T, Optional> &route, std::type_identity_t<T> argument)
+    {
+        replace(route.location(), std::any(std::move(argument)));
+    }
+
+    // Replaces the whole stack.
+    void go(const PlainRoute &route) { go(route.location()); }
+    template<typename T, bool Optional>
+    void go(const RoutePath<T, Optional> &route, std::type_identity_t<T> argument)
+    {
+        go(route.location(), std::any(std::move(argument)));
+    }
+
     // location is a path, optionally with a query ("/pair?code=x"); the query is not a route argument.
     void push(const QString &location, std::any argument = {});
-    void replace(const QString &location, std::any argument = {});  // the top page
-    void go(const QString &location, std::any argument = {});       // the whole stack
-    void pop();
+    void replace(const QString &location, std::any argument = {});
+    void go(const QString &location, std::any argument = {});
+
+    // Pops the top page whatever its back guard says (a back arrow in the page itself). False at the root.
+    bool pop();
+    // Pops unless the top page's back guard refuses; a refused pop runs the page's back handler instead.
+    bool maybePop();
     [[nodiscard]] bool canPop() const;
 
     [[nodiscard]] QString currentPath() const;
     [[nodiscard]] QStringList paths() const;  // the stack, bottom first
+    // The top entry as stacked (with the page wrapper around it).
     [[nodiscard]] QWidget *currentPage() const;
     // The widget above which dialogs of the routed pages open.
     [[nodiscard]] QWidget *navigatorContext() const;
@@ -59,6 +98,8 @@ public:
     static Router *of(const QWidget *w);
     // Marks a widget as the page stack of router, for of().
     static void attach(QWidget *pageStack, Router *router);
+    // Whether w belongs to the top page of its router; true for a widget outside any routed shell.
+    [[nodiscard]] static bool isTopRoute(const QWidget *w);
 
 Q_SIGNALS:
     void locationChanged(const QString &path);
@@ -67,17 +108,24 @@ private:
     struct Entry
     {
         QString path;
-        QPointer<QWidget> page;
+        QPointer<QWidget> page;     // as stacked
+        QPointer<QWidget> content;  // as built, before the wrapper
     };
     [[nodiscard]] Entry resolve(const QString &location, const std::any &argument) const;
     void showTop();
-    void discard(const Entry &entry);
+    void discard(Entry &entry);
+    void setCovered(const Entry &entry, bool covered);
+    static RoutePage *pageOf(const Entry &entry);
 
     std::vector<Route> m_routes;
     QPointer<QStackedWidget> m_stack;
     std::vector<Entry> m_entries;
     std::function<QWidget *(QWidget *page)> m_wrapper;
 };
+
+// Gives w keyboard focus unless it sits on a covered page; a page that finishes loading under another
+// never pulls focus away from the page the user is on. Returns whether focus was given.
+bool focusIfTopRoute(QWidget *w, Qt::FocusReason reason = Qt::OtherFocusReason);
 
 // The plain page shown for a path that is not in the table, or a required argument that is missing or of
 // another type.

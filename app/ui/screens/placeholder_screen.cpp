@@ -22,4 +22,9 @@ PlaceholderScreen::PlaceholderScreen(const QString &screenName, const QString &d
     layout->addStretch();
 }
 
+std::function<QWidget *()> placeholderPage(const char *screenName)
+{
+    return [name = QString::fromLatin1(screenName)] { return new PlaceholderScreen(name); };
+}
+
 }  // namespace velmora

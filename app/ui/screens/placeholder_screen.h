@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 namespace velmora {
 
 // Stands for a screen that is not built yet, so every route opens a page that names it.
@@ -16,5 +18,8 @@ public:
 private:
     QString m_name;
 };
+
+// A route builder for a screen that takes no argument and is not built yet.
+[[nodiscard]] std::function<QWidget *()> placeholderPage(const char *screenName);
 
 }  // namespace velmora

@@ -1,50 +1,78 @@
 #include "ui/shell/launch_picker.h"
 
 #include "data/profiles/profiles_notifier.h"
+#include "ui/widgets/bound_task.h"
+#include "ui/widgets/snack_bar_host.h"
+#include "ui/models/model_feed.h"
+#include "ui/models/tile_delegate.h"
+#include "ui/models/tile_grid_view.h"
+#include "ui/models/tile_list_model.h"
+#include "ui/router/router.h"
+#include "ui/theme/text_role.h"
+#include "ui/theme/theme_tokens.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace velmora {
 
+namespace {
+
+QList<Tile> profileTiles(const QList<Profile> &profiles)
+{
+    QList<Tile> tiles;
+    for (const Profile &profile : profiles)
+        tiles.append(Tile{.id = profile.id, .title = profile.name, .glyph = profile.emoji, .tint = profile.color()});
+    return tiles;
+}
+
+}  // namespace
+
 LaunchPicker::LaunchPicker(ProviderContainer &container, std::function<void()> onPicked, QWidget *parent)
     : QWidget(parent)
     , m_watch(container)
+    , m_tiles(new TileListModel(this))
+    , m_grid(new TileGridView(this))
 {
     setObjectName(QStringLiteral("LaunchPicker"));
     auto *layout = new QVBoxLayout(this);
     auto *title = new QLabel(QStringLiteral("Who's watching?"), this);
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: 600;"));
+    setTextRole(title, TextRole::Display);
     layout->addStretch();
     layout->addWidget(title);
-    auto *grid = new QWidget(this);
-    auto *row = new QHBoxLayout(grid);
-    layout->addWidget(grid, 0, Qt::AlignHCenter);
+    layout->addSpacing(tokens::space6);
+    m_grid->setObjectName(QStringLiteral("profileTiles"));
+    m_grid->setItemDelegate(new TileDelegate(QSize(tokens::profileTile, tokens::profileTile), nullptr, m_grid));
+    m_grid->setModel(m_tiles);
+    m_grid->setFitsContent(true);
+    m_grid->setSpacing(tokens::space2);
+    layout->addWidget(m_grid, 0, Qt::AlignHCenter);
     layout->addStretch();
-    m_watch(profilesProvider, [this, row, grid](const AsyncValue<QList<Profile>> &profiles) {
-        while (QLayoutItem *item = row->takeAt(0)) {
-            if (item->widget())
-                item->widget()->deleteLater();
-            delete item;
-        }
-        for (const Profile &profile : profiles.valueOr({})) {
-            auto *button = new QPushButton(profile.emoji + QStringLiteral("\n") + profile.name, grid);
-            button->setObjectName(QStringLiteral("profile:") + profile.id);
-            button->setMinimumSize(120, 120);
-            const QString id = profile.id;
-            connect(button, &QPushButton::clicked, this, [this, id] {
-                (void)m_watch.notifier(currentProfileIdProvider)->set(id);
-            });
-            row->addWidget(button);
-        }
+    connect(m_grid, &TileGridView::tileActivated, this, [this](const QModelIndex &index) {
+        choose(index.data(TileListModel::IdRole).toString());
     });
+    connect(m_tiles, &QAbstractItemModel::modelReset, m_grid, &QWidget::updateGeometry);
+    feedModel(m_watch, profilesProvider, m_tiles, &profileTiles);
     m_currentId = container.listen(currentProfileIdProvider, [onPicked](const QString *previous, const QString &next) {
         if (previous && *previous != next && onPicked)
             onPicked();
     });
+}
+
+void LaunchPicker::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    focusIfTopRoute(m_grid);
+}
+
+void LaunchPicker::choose(const QString &profileId)
+{
+    if (profileId.isEmpty())
+        return;
+    // The notifier writes then publishes; a failed write leaves the picker up, nothing more to undo here.
+    runBound(this, m_watch.notifier(currentProfileIdProvider)->set(profileId),
+             [this](const QString &message) { showSnackBar(this, message); });
 }
 
 }  // namespace velmora

@@ -8,6 +8,9 @@
 
 namespace velmora {
 
+class TileGridView;
+class TileListModel;
+
 // The profiles grid in launch mode; calls onPicked whenever the current profile id changes while shown
 // (not for the id that is current when it opens).
 class LaunchPicker : public QWidget
@@ -16,8 +19,18 @@ class LaunchPicker : public QWidget
 public:
     LaunchPicker(ProviderContainer &container, std::function<void()> onPicked, QWidget *parent = nullptr);
 
+    [[nodiscard]] TileGridView *grid() const { return m_grid; }
+    [[nodiscard]] TileListModel *tiles() const { return m_tiles; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void choose(const QString &profileId);
+
     Watch m_watch;
+    TileListModel *m_tiles;
+    TileGridView *m_grid;
     ProviderSubscription m_currentId;
 };
 

@@ -3,6 +3,7 @@
 #include "data/profiles/pin_controller.h"
 #include "data/profiles/profiles_notifier.h"
 #include "ui/route_table.h"
+#include "ui/routes.h"
 #include "ui/shell/launch_picker.h"
 #include "ui/screens/profiles/pin_screen.h"
 #include "ui/theme/theme_mode_controller.h"
@@ -113,7 +114,7 @@ QWidget *VelmoraApp::makeRoutedShell()
     m_router = std::make_unique<Router>(makeRouteTable(m_container), m_pages);
     m_router->setPageWrapper(&VelmoraApp::wrapPage);
     Router::attach(m_pages, m_router.get());
-    m_router->go(QStringLiteral("/"));
+    m_router->go(routes::root);
     return m_pages;
 }
 

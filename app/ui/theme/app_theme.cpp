@@ -1,12 +1,14 @@
 #include "ui/theme/app_theme.h"
 
 #include "ui/theme/kit_metrics.h"
+#include "ui/theme/theme_tokens.h"
 
 #include <QApplication>
 #include <QDBusInterface>
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QStyleHints>
+#include <QWidget>
 
 namespace velmora {
 
@@ -22,6 +24,21 @@ QString css(const QColor &c)
 {
     return c.alpha() == 255 ? c.name(QColor::HexRgb)
                             : QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
+}
+
+void finishTheme(AppTheme &t)
+{
+    t.loadingBackdrop = QColor::fromRgba(0xFF0A0A0A);
+    t.attentionSurface = t.scheme.primaryContainer;
+    t.onAttentionSurface = t.scheme.onPrimaryContainer;
+}
+
+// Fills {name} placeholders; the sheet reads better with names than with %1..%20.
+QString fill(QString text, const QList<std::pair<const char *, QString>> &values)
+{
+    for (const auto &[name, value] : values)
+        text.replace(QLatin1Char('{') + QLatin1String(name) + QLatin1Char('}'), value);
+    return text;
 }
 
 AppTheme s_active = darkTheme();
@@ -54,6 +71,7 @@ AppTheme darkTheme()
     t.pageBackground = QColor::fromRgba(0xFF0E0E18);
     t.focusColor = QColor::fromRgba(0x66FF6A4A);
     t.selectedTile = QColor::fromRgba(0xFFFF8C68);
+    finishTheme(t);
     return t;
 }
 
@@ -64,6 +82,7 @@ AppTheme lightTheme()
     t.pageBackground = QColor::fromRgba(0xFFFBF7F4);
     t.focusColor = QColor::fromRgba(0x33FF6A4A);
     t.selectedTile = QColor::fromRgba(kAccentColor);
+    finishTheme(t);
     return t;
 }
 
@@ -94,23 +113,78 @@ QPalette AppTheme::palette() const
 
 QString AppTheme::styleSheet() const
 {
+    using namespace tokens;
     const ColorScheme &s = scheme;
-    return QStringLiteral(
-               "QMainWindow, QDialog { background: %1; }\n"
-               "QPushButton { background: %2; color: %3; border: none; border-radius: 18px; padding: 8px 18px; }\n"
-               "QPushButton:disabled { background: %4; color: %5; }\n"
-               "QPushButton[flat=\"true\"] { background: transparent; color: %2; }\n"
-               "QLineEdit { background: %6; color: %7; border: 1px solid %8; border-radius: 6px; padding: 8px; }\n"
-               "QLineEdit:focus { border: 2px solid %2; }\n"
-               "QToolTip { background: %9; color: %10; border: none; }\n"
-               "QProgressBar { background: %11; border: none; border-radius: 2px; }\n"
-               "QProgressBar::chunk { background: %2; border-radius: 2px; }\n"
-               "QListView::item:selected { background: %12; }\n")
-        .arg(css(pageBackground), css(s.primary), css(s.onPrimary), css(withOpacity(s.onSurface, 0.12)),
-             css(withOpacity(s.onSurface, 0.45)), css(s.surfaceContainer), css(s.onSurface), css(s.outlineVariant),
-             css(s.inverseSurface))
-        .arg(css(s.onInverseSurface), css(s.surfaceContainerHigh), css(selectedTile))
-        + kitStyleSheet(*this);
+    const AppColors text = AppColors::fromScheme(s);
+    const auto px = [](int v) { return QString::number(v) + QStringLiteral("px"); };
+    return fill(QStringLiteral(
+                    "QMainWindow, QDialog { background: {page}; }\n"
+                    "QPushButton { background: {primary}; color: {onPrimary}; border: none; border-radius: {pill};"
+                    " padding: {s2} {buttonX}; }\n"
+                    "QPushButton:disabled { background: {disabledFill}; color: {disabledText}; }\n"
+                    "QPushButton[flat=\"true\"] { background: transparent; color: {primary}; }\n"
+                    "QLineEdit { background: {field}; color: {onSurface}; border: 1px solid {outlineVariant};"
+                    " border-radius: {rSmall}; padding: {s2}; }\n"
+                    "QLineEdit:focus { border: 2px solid {primary}; }\n"
+                    "QToolTip { background: {inverseSurface}; color: {onInverseSurface}; border: none; }\n"
+                    "QProgressBar { background: {track}; border: none; border-radius: 2px; }\n"
+                    "QProgressBar::chunk { background: {primary}; border-radius: 2px; }\n"
+                    "QListView::item:selected { background: {selectedTile}; }\n"
+                    "velmora--TileGridView, QListView#channelList { background: transparent; border: none; }\n"
+                    // Text roles.
+                    "QLabel[textRole=\"display\"] { font-size: {display}; font-weight: 600; }\n"
+                    "QLabel[textRole=\"title\"] { font-size: {title}; }\n"
+                    "QLabel[textRole=\"heading\"] { font-size: {heading}; font-weight: 600; color: {onSurface}; }\n"
+                    "QLabel[textRole=\"strong\"] { font-weight: 700; }\n"
+                    "QLabel[textRole=\"secondary\"] { color: {secondaryText}; }\n"
+                    "QLabel[textRole=\"error\"] { color: {error}; }\n"
+                    "QLabel[textRole=\"brand\"] { color: {primary}; font-size: {heading}; font-weight: 700;"
+                    " letter-spacing: 0.2px; }\n"
+                    "QLabel[textRole=\"brandDot\"] { color: {tertiaryText}; font-size: {title}; font-weight: 700; }\n"
+                    "QLabel[textRole=\"icon\"] { color: {primary}; font-size: {icon}; }\n"
+                    "QLabel[textRole=\"heroIcon\"] { color: {accent}; font-size: {heroIcon}; }\n"
+                    // Named widgets.
+                    "#sectionName { color: {onSurface}; font-size: {heading}; font-weight: 600; }\n"
+                    "#pinField { font-size: {icon}; letter-spacing: {s2}; }\n"
+                    "#loadingBox { background: {loadingBackdrop}; }\n"
+                    "#cloudSyncCard { background: {attention}; border-radius: {rCard}; }\n"
+                    "#cloudSyncCard QLabel { color: {onAttention}; }\n"
+                    "#cloudSyncCard QLabel[textRole=\"icon\"] { color: {primary}; }\n"
+                    "#snackBarHost { background: {inverseSurface}; border-radius: {rMedium}; }\n"
+                    "#snackBarHost QLabel { color: {onInverseSurface}; }\n"
+                    "#snackBarHost QPushButton { background: transparent; color: {inversePrimary}; }\n"),
+                {{"page", css(pageBackground)},
+                 {"primary", css(s.primary)},
+                 {"onPrimary", css(s.onPrimary)},
+                 {"disabledFill", css(withOpacity(s.onSurface, 0.12))},
+                 {"disabledText", css(text.disabledText)},
+                 {"field", css(s.surfaceContainer)},
+                 {"onSurface", css(s.onSurface)},
+                 {"outlineVariant", css(s.outlineVariant)},
+                 {"inverseSurface", css(s.inverseSurface)},
+                 {"onInverseSurface", css(s.onInverseSurface)},
+                 {"inversePrimary", css(s.inversePrimary)},
+                 {"track", css(s.surfaceContainerHigh)},
+                 {"selectedTile", css(selectedTile)},
+                 {"secondaryText", css(text.secondaryText)},
+                 {"tertiaryText", css(text.tertiaryText)},
+                 {"error", css(s.error)},
+                 {"accent", css(accent)},
+                 {"loadingBackdrop", css(loadingBackdrop)},
+                 {"attention", css(attentionSurface)},
+                 {"onAttention", css(onAttentionSurface)},
+                 {"display", px(textDisplay)},
+                 {"title", px(textTitle)},
+                 {"heading", px(textHeading)},
+                 {"icon", px(textIcon)},
+                 {"heroIcon", px(textHeroIcon)},
+                 {"s2", px(space2)},
+                 {"buttonX", px(space4 + 2)},
+                 {"pill", px(radiusPill)},
+                 {"rSmall", px(radiusSmall)},
+                 {"rMedium", px(radiusMedium)},
+                 {"rCard", px(radiusCard)}})
+           + kitStyleSheet(*this);
 }
 
 // --- Screen kit: bottom sheets, dialogs, form errors, state views ---------------------------------
@@ -194,9 +268,20 @@ AppColors AppColors::fromScheme(const ColorScheme &scheme)
     return c;
 }
 
-AppColors AppColors::of(const QWidget *)
+const AppTheme &themeAt(const QWidget *w)
 {
-    return fromScheme(activeTheme().scheme);
+    const AppTheme &active = activeTheme();
+    if (!w)
+        return active;
+    const bool dark = w->palette().color(QPalette::Window).lightnessF() < 0.5;
+    if ((active.scheme.brightness == Brightness::Dark) == dark)
+        return active;
+    return themeFor(dark ? ThemeMode::Dark : ThemeMode::Light);
+}
+
+AppColors AppColors::of(const QWidget *widget)
+{
+    return fromScheme(themeAt(widget).scheme);
 }
 
 }  // namespace velmora

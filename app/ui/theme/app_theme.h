@@ -2,6 +2,8 @@
 
 // The dark and light themes built from the accent colour, applied as a QPalette plus one application
 // style sheet, and the six named colours screens take their text, border and surface colours from.
+// Widgets are styled by object name or by a property the sheet matches (ui/theme/text_role.h), or paint
+// from activeTheme() at paint time, so applying another theme restyles every open page.
 
 #include "ui/theme/color_scheme.h"
 
@@ -25,8 +27,13 @@ struct AppTheme
 {
     ColorScheme scheme;
     QColor pageBackground;
-    QColor focusColor;
+    QColor focusColor;  // the glow around a focused tile
     QColor selectedTile;
+    QColor accent = QColor::fromRgba(kAccentColor);  // the focus ring, a page's hero glyph
+    QColor loadingBackdrop;  // the box "/" shows while the television mode loads
+    // Cards that ask for the user's attention (an expired sign-in): a container of the accent's hue.
+    QColor attentionSurface;
+    QColor onAttentionSurface;
 
     [[nodiscard]] QPalette palette() const;
     [[nodiscard]] QString styleSheet() const;
@@ -46,6 +53,9 @@ struct AppTheme
 // Makes a theme the application's: palette, style sheet, and the scheme AppColors reads.
 void applyTheme(const AppTheme &theme);
 [[nodiscard]] const AppTheme &activeTheme();
+// The theme in force where w is drawn: the active one, or the other brightness's for a region that carries
+// a palette of its own (the player's dark overlays in the light theme). Null w: the active theme.
+[[nodiscard]] const AppTheme &themeAt(const QWidget *w);
 
 struct AppColors
 {

@@ -3,6 +3,8 @@
 #include "data/account/auth_notifier.h"
 #include "ui/router/router.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/routes.h"
+#include "ui/theme/text_role.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,15 +22,15 @@ CloudSyncBanner::CloudSyncBanner(ProviderContainer &container, QMargins insets, 
     m_card = new QWidget(this);
     m_card->setObjectName(QStringLiteral("cloudSyncCard"));
     m_card->setAttribute(Qt::WA_StyledBackground);
-    m_card->setStyleSheet(QStringLiteral("#cloudSyncCard { background: #2A1A12; border-radius: 12px; }"));
     auto *row = new QHBoxLayout(m_card);
     auto *icon = new QLabel(QStringLiteral("☁"), m_card);
-    icon->setStyleSheet(QStringLiteral("color: #FF9B6A; font-size: 22px;"));
+    setTextRole(icon, TextRole::Icon);
     auto *texts = new QVBoxLayout;
     auto *title = new QLabel(QStringLiteral("Cloud sign-in needs attention"), m_card);
-    title->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    setTextRole(title, TextRole::Strong);
     m_message = plainLabel({}, m_card);
     m_message->setWordWrap(true);
+    m_message->setTextFormat(Qt::PlainText);  // the server's words and address
     texts->addWidget(title);
     texts->addWidget(m_message);
     auto *button = new QPushButton(QStringLiteral("Sign in"), m_card);
@@ -55,7 +57,7 @@ QString CloudSyncBanner::messageText() const
 void CloudSyncBanner::signIn()
 {
     if (Router *router = Router::of(this))
-        router->push(QStringLiteral("/login"));
+        router->push(routes::login);
 }
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #include "ui/widgets/section_title.h"
 
-#include "ui/theme/app_theme.h"
+#include "ui/theme/text_role.h"
+#include "ui/theme/theme_tokens.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QHBoxLayout>
@@ -14,18 +15,15 @@ SectionTitle::SectionTitle(const QString &section, QWidget *parent)
     : QWidget(parent)
     , m_section(section)
 {
-    const ColorScheme &s = activeTheme().scheme;
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(tokens::space2);
     auto *product = new QLabel(QStringLiteral("Velmorane"), this);
-    product->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; font-weight: 700; letter-spacing: 0.2px;")
-                               .arg(s.primary.name()));
+    setTextRole(product, TextRole::Brand);
     auto *dot = new QLabel(QStringLiteral("·"), this);
-    dot->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;")
-                           .arg((s.onSurfaceVariant.isValid() ? s.onSurfaceVariant : s.onSurface).name()));
+    setTextRole(dot, TextRole::BrandDot);
     auto *name = makePlain(new QLabel(section, this));
-    name->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; font-weight: 600;").arg(s.onSurface.name()));
+    name->setObjectName(QStringLiteral("sectionName"));
     row->addWidget(product);
     row->addWidget(dot);
     row->addWidget(name);
@@ -41,9 +39,9 @@ EmptyState::EmptyState(const QString &imagePath, const QString &title, const QSt
     : QWidget(parent)
 {
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(24, 24, 24, 24);
+    outer->setContentsMargins(tokens::space6, tokens::space6, tokens::space6, tokens::space6);
     auto *column = new QWidget(this);
-    column->setMaximumWidth(360);
+    column->setMaximumWidth(tokens::columnMessage);
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *image = new QLabel(column);
@@ -54,16 +52,16 @@ EmptyState::EmptyState(const QString &imagePath, const QString &title, const QSt
     heading->setObjectName(QStringLiteral("emptyTitle"));
     heading->setAlignment(Qt::AlignCenter);
     heading->setWordWrap(true);
-    heading->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
+    setTextRole(heading, TextRole::Heading);
     auto *detail = makePlain(new QLabel(subtitle, column));
     detail->setObjectName(QStringLiteral("emptySubtitle"));
     detail->setAlignment(Qt::AlignCenter);
     detail->setWordWrap(true);
-    detail->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.6);"));
+    setTextRole(detail, TextRole::Secondary);
     layout->addWidget(image);
-    layout->addSpacing(16);
+    layout->addSpacing(tokens::space4);
     layout->addWidget(heading);
-    layout->addSpacing(8);
+    layout->addSpacing(tokens::space2);
     layout->addWidget(detail);
     outer->addStretch();
     outer->addWidget(column, 0, Qt::AlignHCenter);

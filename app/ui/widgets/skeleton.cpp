@@ -1,6 +1,7 @@
 #include "ui/widgets/skeleton.h"
 
 #include "ui/theme/app_theme.h"
+#include "ui/theme/theme_tokens.h"
 
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -18,7 +19,16 @@ QColor blend(const QColor &a, const QColor &b, qreal t)
                             a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
 }
 
+// The shapes of what is coming: a channel row's logo and two text bars, a poster, a banner.
+constexpr int kRowLogo = 40;
+constexpr int kTitleBar = 180, kTitleBarHeight = 14;
+constexpr int kDetailBar = 100, kDetailBarHeight = 10;
+constexpr int kPosterWidth = 160, kPosterHeight = 240;
+constexpr int kHeroRadius = 16;
+
 }  // namespace
+
+using namespace tokens;
 
 Skeleton::Skeleton(std::optional<int> width, int height, int borderRadius, QWidget *parent)
     : QWidget(parent)
@@ -64,16 +74,16 @@ SkeletonList::SkeletonList(int rows, QWidget *parent)
     : QWidget(parent)
 {
     auto *list = new QVBoxLayout(this);
-    list->setContentsMargins(16, 8, 16, 8);
-    list->setSpacing(12);
+    list->setContentsMargins(space4, space2, space4, space2);
+    list->setSpacing(space3);
     for (int i = 0; i < rows; ++i) {
         auto *row = new QHBoxLayout;
-        row->setSpacing(12);
-        row->addWidget(new Skeleton(40, 40, 6, this));
+        row->setSpacing(space3);
+        row->addWidget(new Skeleton(kRowLogo, kRowLogo, radiusSmall, this));
         auto *bars = new QVBoxLayout;
-        bars->setSpacing(8);
-        bars->addWidget(new Skeleton(180, 14, 6, this));
-        bars->addWidget(new Skeleton(100, 10, 6, this));
+        bars->setSpacing(space2);
+        bars->addWidget(new Skeleton(kTitleBar, kTitleBarHeight, radiusSmall, this));
+        bars->addWidget(new Skeleton(kDetailBar, kDetailBarHeight, radiusSmall, this));
         row->addLayout(bars);
         row->addStretch();
         list->addLayout(row);
@@ -85,7 +95,7 @@ SkeletonGrid::SkeletonGrid(int tiles, QWidget *parent)
     : QWidget(parent)
 {
     for (int i = 0; i < tiles; ++i)
-        m_tiles << new Skeleton(160, 240, 8, this);
+        m_tiles << new Skeleton(kPosterWidth, kPosterHeight, radiusMedium, this);
 }
 
 void SkeletonGrid::resizeEvent(QResizeEvent *event)
@@ -96,7 +106,7 @@ void SkeletonGrid::resizeEvent(QResizeEvent *event)
 
 void SkeletonGrid::layoutTiles()
 {
-    constexpr int inset = 12, gap = 12, maxTile = 160;
+    constexpr int inset = space3, gap = space3, maxTile = kPosterWidth;
     const int available = std::max(1, width() - 2 * inset);
     const int columns = std::max(1, (available + gap) / (maxTile + gap) + ((available + gap) % (maxTile + gap) ? 1 : 0));
     const int tileWidth = (available - (columns - 1) * gap) / columns;
@@ -112,17 +122,17 @@ void SkeletonGrid::layoutTiles()
 
 SkeletonHero::SkeletonHero(QWidget *parent)
     : QWidget(parent)
-    , m_banner(new Skeleton(std::nullopt, 100, 16, this))
+    , m_banner(new Skeleton(std::nullopt, kDetailBar, kHeroRadius, this))
 {
 }
 
 void SkeletonHero::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const int w = std::max(0, width() - 32);
+    const int w = std::max(0, width() - 2 * space4);
     m_banner->setFixedSize(w, w * 3 / 7);
-    m_banner->move(16, 0);
-    setMinimumHeight(m_banner->height() + 16);
+    m_banner->move(space4, 0);
+    setMinimumHeight(m_banner->height() + space4);
 }
 
 }  // namespace velmora

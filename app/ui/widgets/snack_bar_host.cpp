@@ -1,6 +1,6 @@
 #include "ui/widgets/snack_bar_host.h"
 
-#include "ui/theme/app_theme.h"
+#include "ui/theme/theme_tokens.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QEvent>
@@ -12,6 +12,7 @@ namespace velmora {
 
 namespace {
 constexpr int kPlainMs = 4000;
+constexpr int kMaxWidth = 560;
 }
 
 SnackBarHost::SnackBarHost(QWidget *window)
@@ -22,13 +23,8 @@ SnackBarHost::SnackBarHost(QWidget *window)
 {
     setObjectName(QStringLiteral("snackBarHost"));
     setAttribute(Qt::WA_StyledBackground);
-    const ColorScheme &s = activeTheme().scheme;
-    setStyleSheet(QStringLiteral("#snackBarHost { background: %1; border-radius: 8px; }"
-                                 "#snackBarHost QLabel { color: %2; }"
-                                 "#snackBarHost QPushButton { background: transparent; color: %3; }")
-                      .arg(s.inverseSurface.name(), s.onInverseSurface.name(), s.inversePrimary.name()));
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(16, 10, 8, 10);
+    layout->setContentsMargins(tokens::space4, tokens::space3, tokens::space2, tokens::space3);
     makePlain(m_text)->setWordWrap(true);
     layout->addWidget(m_text, 1);
     layout->addWidget(m_action);
@@ -121,9 +117,9 @@ void SnackBarHost::place()
     QWidget *window = parentWidget();
     if (!window)
         return;
-    const int width = std::min(560, window->width() - 32);
+    const int width = std::min(kMaxWidth, window->width() - 2 * tokens::space4);
     resize(width, sizeHint().height());
-    move((window->width() - width) / 2, window->height() - height() - 24);
+    move((window->width() - width) / 2, window->height() - height() - tokens::space6);
 }
 
 void showSnackBar(const QWidget *w, const QString &message)

@@ -1,6 +1,9 @@
 #include "ui/screens/profiles/pin_screen.h"
 
 #include "data/profiles/pin_controller.h"
+#include "ui/router/router.h"
+#include "ui/theme/text_role.h"
+#include "ui/theme/theme_tokens.h"
 #include "ui/widgets/form_state.h"
 #include "ui/widgets/state_view.h"
 
@@ -24,18 +27,18 @@ PinScreen::PinScreen(ProviderContainer &container, QWidget *parent)
     auto *form = new QWidget;
     auto *centred = new QVBoxLayout(form);
     auto *column = new QWidget(form);
-    column->setMaximumWidth(320);
+    column->setMaximumWidth(tokens::columnNarrow);
     auto *layout = new QVBoxLayout(column);
     auto *icon = new QLabel(QStringLiteral("🔒"), column);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(QStringLiteral("font-size: 48px; color: #FF6A4A;"));
+    setTextRole(icon, TextRole::HeroIcon);
     auto *title = new QLabel(QStringLiteral("Enter PIN"), column);
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-size: 18px;"));
+    setTextRole(title, TextRole::Title);
     m_field->setParent(column);
     m_field->setEchoMode(QLineEdit::Password);
     m_field->setAlignment(Qt::AlignCenter);
-    m_field->setStyleSheet(QStringLiteral("font-size: 22px; letter-spacing: 8px;"));
+    m_field->setObjectName(QStringLiteral("pinField"));
     m_field->setInputMethodHints(Qt::ImhDigitsOnly);
     // Digits only, any length: other characters never reach the field.
     m_field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_field));
@@ -61,7 +64,7 @@ PinScreen::PinScreen(ProviderContainer &container, QWidget *parent)
     m_watch(pinControllerProvider, [this](const AsyncValue<std::shared_ptr<PinController>> &pins) {
         m_state->showValue(pins);
         if (pins.hasValue())
-            m_field->setFocus();
+            focusIfTopRoute(m_field);
     });
 }
 

@@ -1,0 +1,93 @@
+#include "ui/models/channel_list_model.h"
+
+#include <QUrl>
+
+namespace velmora {
+
+ChannelListModel::ChannelListModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+void ChannelListModel::setItems(QList<Channel> channels)
+{
+    beginResetModel();
+    m_channels = std::move(channels);
+    m_nameKeys.clear();
+    m_groupKeys.clear();
+    m_nameKeys.reserve(m_channels.size());
+    m_groupKeys.reserve(m_channels.size());
+    // Lower-cased once here, not on every keystroke of a search over 50,000 rows.
+    for (const Channel &channel : std::as_const(m_channels)) {
+        m_nameKeys << channel.name.toLower();
+        m_groupKeys << channel.group.value_or(QString()).toLower();
+    }
+    endResetModel();
+}
+
+const Channel *ChannelListModel::channelAt(int row) const
+{
+    return row >= 0 && row < m_channels.size() ? &m_channels[row] : nullptr;
+}
+
+void ChannelListModel::setFavourites(QSet<QString> ids)
+{
+    if (ids == m_favourites)
+        return;
+    m_favourites = std::move(ids);
+    changedAll(FavouriteRole);
+}
+
+void ChannelListModel::setNowNext(NowNext nowNext)
+{
+    m_nowNext = std::move(nowNext);
+    refreshNowNext();
+}
+
+void ChannelListModel::refreshNowNext()
+{
+    changedAll(NowNextRole);
+}
+
+void ChannelListModel::changedAll(int role)
+{
+    if (!m_channels.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(m_channels.size()) - 1), {role});
+}
+
+int ChannelListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_channels.size());
+}
+
+QVariant ChannelListModel::data(const QModelIndex &index, int role) const
+{
+    const Channel *channel = index.isValid() ? channelAt(index.row()) : nullptr;
+    if (!channel)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole: return channel->name;
+    case IdRole: return channel->id;
+    case GroupRole: return channel->group.value_or(QString());
+    case LogoRole: return channel->logo ? QUrl(*channel->logo) : QUrl();
+    case FavouriteRole: return m_favourites.contains(channel->id);
+    case NowNextRole: return m_nowNext ? m_nowNext(*channel) : QString();
+    case NameKeyRole: return m_nameKeys[index.row()];
+    case GroupKeyRole: return m_groupKeys[index.row()];
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> ChannelListModel::roleNames() const
+{
+    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
+    names.insert(IdRole, "channelId");
+    names.insert(GroupRole, "group");
+    names.insert(LogoRole, "logo");
+    names.insert(FavouriteRole, "favourite");
+    names.insert(NowNextRole, "nowNext");
+    return names;
+}
+
+}  // namespace velmora

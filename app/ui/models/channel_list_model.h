@@ -1,0 +1,57 @@
+#pragma once
+
+// The one model of channel lists (the live home, the live guide sheet, the multi-view pickers): channels in
+// their given order, with the favourite mark and the now/next line the screen supplies. Filters stack on
+// top of it (ui/models/channel_filters.h); a delegate paints the rows (ui/models/channel_row_delegate.h).
+
+#include "data/channel.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QSet>
+
+#include <functional>
+
+namespace velmora {
+
+class ChannelListModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        GroupRole,
+        LogoRole,       // QUrl, empty when the channel has none
+        FavouriteRole,  // bool
+        NowNextRole,    // the programme line under the name; empty when there is none
+        NameKeyRole,    // the name lower-cased, for filters
+        GroupKeyRole,   // the group lower-cased, empty without a group
+    };
+    using NowNext = std::function<QString(const Channel &channel)>;
+
+    explicit ChannelListModel(QObject *parent = nullptr);
+
+    void setItems(QList<Channel> channels);
+    [[nodiscard]] const QList<Channel> &channels() const { return m_channels; }
+    [[nodiscard]] const Channel *channelAt(int row) const;
+
+    void setFavourites(QSet<QString> ids);
+    // Asked only for rows that are painted; call refreshNowNext() when the guide moves on.
+    void setNowNext(NowNext nowNext);
+    void refreshNowNext();
+
+    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
+    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
+
+private:
+    void changedAll(int role);
+
+    QList<Channel> m_channels;
+    QStringList m_nameKeys;
+    QStringList m_groupKeys;
+    QSet<QString> m_favourites;
+    NowNext m_nowNext;
+};
+
+}  // namespace velmora

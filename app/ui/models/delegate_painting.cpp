@@ -1,0 +1,86 @@
+#include "ui/models/delegate_painting.h"
+
+#include "ui/models/image_source.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/theme_tokens.h"
+
+#include <QAbstractItemView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+
+namespace velmora {
+
+QImage imageFor(ImageSource *source, const QUrl &url, QSize size, const QWidget *paintedIn)
+{
+    if (!source || url.isEmpty())
+        return {};
+    QWidget *target = const_cast<QWidget *>(paintedIn);
+    if (auto *view = qobject_cast<QAbstractItemView *>(target))
+        target = view->viewport();
+    std::optional<QImage> image = source->image(url, size, [target = QPointer<QWidget>(target)] {
+        if (target)
+            target->update();
+    });
+    return image.value_or(QImage());
+}
+
+void paintPlaceholder(QPainter &painter, const AppTheme &theme, const QRectF &rect, qreal radius, const QString &text)
+{
+    const AppColors colors = AppColors::fromScheme(theme.scheme);
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    painter.fillPath(path, colors.subtleSurface);
+    const QString letter = text.trimmed().left(1).toUpper();
+    if (letter.isEmpty())
+        return;
+    QFont font = painter.font();
+    font.setPixelSize(int(rect.height() * 0.45));
+    font.setBold(true);
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(colors.tertiaryText);
+    painter.drawText(rect, Qt::AlignCenter, letter);
+    painter.restore();
+}
+
+void paintImage(QPainter &painter, const QRectF &rect, qreal radius, const QImage &image)
+{
+    painter.save();
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    painter.setClipPath(path);
+    const QSizeF scaled = QSizeF(image.size()).scaled(rect.size(), Qt::KeepAspectRatioByExpanding);
+    const QRectF target(rect.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled);
+    painter.drawImage(target, image);
+    painter.restore();
+}
+
+void paintFocusRing(QPainter &painter, const AppTheme &theme, const QRectF &tile, qreal radius, qreal emphasis)
+{
+    if (emphasis <= 0.0)
+        return;
+    constexpr int glowWidth = tokens::focusGlow;
+    constexpr int border = tokens::focusRingWidth;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    // The 1.04 scale shows as the ring growing into the margin around the tile.
+    const qreal grow = 0.02 * emphasis * std::min(tile.width(), tile.height());
+    const QRectF ring = tile.adjusted(-grow, -grow, grow, grow);
+    QColor glow = theme.focusColor;
+    const qreal glowAlpha = glow.alphaF();
+    for (int i = glowWidth; i > 0; --i) {
+        glow.setAlphaF(glowAlpha * emphasis * (1.0 - qreal(i) / (glowWidth + 1)));
+        painter.setPen(QPen(glow, 2));
+        painter.drawRoundedRect(ring.adjusted(-i, -i, i, i), radius + i, radius + i);
+    }
+    QColor accent = theme.accent;
+    accent.setAlphaF(emphasis);
+    painter.setPen(QPen(accent, border));
+    const qreal half = border / 2.0;
+    painter.drawRoundedRect(ring.adjusted(half, half, -half, -half), radius, radius);
+    painter.restore();
+}
+
+}  // namespace velmora

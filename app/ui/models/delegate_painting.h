@@ -1,0 +1,31 @@
+#pragma once
+
+// Painting shared by the list and tile delegates: images from an ImageSource, their placeholder, and the
+// focus ring. Colours come from the theme at paint time, so a theme switch repaints correctly.
+
+#include <QImage>
+#include <QRectF>
+#include <QUrl>
+
+class QPainter;
+class QWidget;
+
+namespace velmora {
+
+class ImageSource;
+struct AppTheme;
+
+// The image for url at the size of target, or a null image (then paint a placeholder). A miss asks source
+// to get it and repaints the view that painted (option.widget) when it arrives.
+[[nodiscard]] QImage imageFor(ImageSource *source, const QUrl &url, QSize size, const QWidget *paintedIn);
+
+// A rounded block in the subtle surface colour with the first letter of text in its middle.
+void paintPlaceholder(QPainter &painter, const AppTheme &theme, const QRectF &rect, qreal radius, const QString &text);
+
+// An image scaled to cover rect, clipped to its rounded corners.
+void paintImage(QPainter &painter, const QRectF &rect, qreal radius, const QImage &image);
+
+// The accent ring with a soft glow; emphasis 0 draws nothing, 1 the full ring grown by 4 %.
+void paintFocusRing(QPainter &painter, const AppTheme &theme, const QRectF &tile, qreal radius, qreal emphasis);
+
+}  // namespace velmora

@@ -1,0 +1,39 @@
+#include "ui/screens/library/library_routes.h"
+
+#include "ui/router/route_registry.h"
+#include "ui/routes.h"
+#include "ui/screens/placeholder_screen.h"
+
+namespace velmora {
+
+namespace {
+
+// A placeholder for a page that needs one of the library's keys; without an argument there is no page.
+std::function<QWidget *(const routes::LibraryKey &)> keyed(const char *screen)
+{
+    return [name = QString::fromLatin1(screen)](const routes::LibraryKey &key) -> QWidget * {
+        return key.has_value() ? new PlaceholderScreen(name) : nullptr;
+    };
+}
+
+}  // namespace
+
+void registerLibraryRoutes(RouteRegistry &registry, ProviderContainer &)
+{
+    registry.add(routes::movies, placeholderPage("MoviesScreen"));
+    registry.add(routes::series, placeholderPage("SeriesScreen"));
+    registry.add(routes::seriesDetail, keyed("SeriesDetailScreen"));
+    registry.add(routes::movieDetail, keyed("MovieDetailScreen"));
+    registry.add(routes::person, [](const QString &name) { return new PlaceholderScreen(QStringLiteral("PersonScreen"), name); });
+    registry.add(routes::bucket, keyed("BucketScreen"));
+    registry.add(routes::collection, keyed("CollectionScreen"));
+    registry.add(routes::search, [](const routes::Source &source) {
+        return new PlaceholderScreen(QStringLiteral("SearchScreen"), source ? source->name : QString());
+    });
+    registry.add(routes::plexWatchlist, placeholderPage("PlexWatchlistScreen"));
+    registry.add(routes::continueWatching, placeholderPage("ContinueWatchingScreen"));
+    registry.add(routes::tonight, placeholderPage("TonightScreen"));
+    registry.add(routes::history, placeholderPage("HistoryScreen"));
+}
+
+}  // namespace velmora

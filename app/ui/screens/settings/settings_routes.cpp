@@ -1,0 +1,23 @@
+#include "ui/screens/settings/settings_routes.h"
+
+#include "ui/router/route_registry.h"
+#include "ui/routes.h"
+#include "ui/screens/placeholder_screen.h"
+
+namespace velmora {
+
+void registerSettingsRoutes(RouteRegistry &registry, ProviderContainer &)
+{
+    registry.add(routes::addProvider, placeholderPage("AddProviderScreen"));
+    registry.add(routes::settings, placeholderPage("SettingsScreen"));
+    registry.add(routes::devices, placeholderPage("DevicesScreen"));
+    registry.add(routes::recordings, placeholderPage("RecordingsScreen"));
+    registry.add(routes::profiles, placeholderPage("ProfilesScreen"));
+    registry.add(routes::manageProviders, placeholderPage("ManageProvidersScreen"));
+    registry.add(routes::downloads, placeholderPage("DownloadsScreen"));
+    registry.add(routes::exportData, placeholderPage("ExportDataScreen"));
+    registry.add(routes::login, placeholderPage("LoginScreen"));
+    registry.add(routes::pairTv, placeholderPage("PairTvScreen"));
+}
+
+}  // namespace velmora

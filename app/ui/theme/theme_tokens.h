@@ -1,0 +1,40 @@
+#pragma once
+
+// The sizes every screen takes its spacing, corners and text from. A screen names a token, never a number.
+
+namespace velmora::tokens {
+
+// A 4 px grid.
+inline constexpr int space1 = 4;
+inline constexpr int space2 = 8;
+inline constexpr int space3 = 12;
+inline constexpr int space4 = 16;
+inline constexpr int space6 = 24;
+inline constexpr int space8 = 32;
+
+inline constexpr int radiusSmall = 6;   // fields, skeleton bars
+inline constexpr int radiusMedium = 8;  // snack bars, posters
+inline constexpr int radiusCard = 12;   // cards and tiles
+inline constexpr int radiusPill = 18;   // buttons
+
+// Text sizes in px.
+inline constexpr int textCaption = 12;
+inline constexpr int textBody = 14;
+inline constexpr int textHeading = 16;
+inline constexpr int textTitle = 18;
+inline constexpr int textIcon = 22;
+inline constexpr int textDisplay = 24;
+inline constexpr int textHeroIcon = 48;
+
+// Widths of content columns.
+inline constexpr int columnNarrow = 320;
+inline constexpr int columnMessage = 360;
+
+// Tile pictures.
+inline constexpr int profileTile = 120;
+
+inline constexpr int focusRingWidth = 2;
+inline constexpr int focusGlow = 6;
+inline constexpr int focusAnimationMs = 140;
+
+}  // namespace velmora::tokens
