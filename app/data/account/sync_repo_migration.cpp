@@ -6,6 +6,7 @@
 #include "data/sources/provider_store.h"
 #include "data/store/pref_keys.h"
 #include "platform/errors.h"
+#include "platform/store/best_effort.h"
 
 namespace velmora {
 
@@ -30,16 +31,21 @@ QList<std::pair<QString, PlaybackPosition>> storedPositions(const PrefStore &pre
     return positions;
 }
 
-// The device's subtitle style, only the entries that are there; empty when there are none.
+// The device's subtitle style, only the entries that are there; empty when there are none or one is of
+// the wrong type.
 QJsonObject storedSubtitleStyle(const PrefStore &prefs)
 {
     QJsonObject style;
-    if (const auto fontSize = prefs.getDouble(prefkeys::subsFontSize.text()))
-        style.insert(QStringLiteral("fontSize"), *fontSize);
-    if (const auto bgOpacity = prefs.getDouble(prefkeys::subsBgOpacity.text()))
-        style.insert(QStringLiteral("bgOpacity"), *bgOpacity);
-    if (const auto textColor = prefs.getInt(prefkeys::subsTextColor.text()))
-        style.insert(QStringLiteral("textColor"), *textColor);
+    try {
+        if (const auto fontSize = prefs.getDouble(prefkeys::subsFontSize.text()))
+            style.insert(QStringLiteral("fontSize"), *fontSize);
+        if (const auto bgOpacity = prefs.getDouble(prefkeys::subsBgOpacity.text()))
+            style.insert(QStringLiteral("bgOpacity"), *bgOpacity);
+        if (const auto textColor = prefs.getInt(prefkeys::subsTextColor.text()))
+            style.insert(QStringLiteral("textColor"), *textColor);
+    } catch (const ProgrammingError &) {
+        return {};
+    }
     return style;
 }
 
@@ -71,13 +77,9 @@ QCoro::Task<> SyncRepo::migrateLocalToCloud()
             // A stored entry that is no source: the list is broken and stays on the machine.
         }
     }
-    for (const auto &source : sources) {
-        try {
-            co_await pushProviderUpsert(*source);
-        } catch (...) {
-            // That source stays local until it is changed again.
-        }
-    }
+    // A source that fails to go stays local until it is changed again.
+    for (const auto &source : sources)
+        co_await bestEffort(pushProviderUpsert(*source));
     for (const QString &id : favorites)
         co_await pushFavoriteAdd(id);
     // Oldest first: each push stamps "now", so the newest one ends up newest in the cloud too.
@@ -86,13 +88,10 @@ QCoro::Task<> SyncRepo::migrateLocalToCloud()
     for (const auto &entry : positions)
         co_await pushPlayback(entry.first, entry.second);
 
-    try {
-        const std::optional<QJsonObject> cloudStyle = co_await pullSubtitlePrefs();
-        const QJsonObject style = storedSubtitleStyle(prefs);
-        if (!cloudStyle && !style.isEmpty())
-            co_await pushSubtitlePrefs(style);
-    } catch (...) {
-    }
+    const std::optional<QJsonObject> cloudStyle = co_await pullSubtitlePrefs();
+    const QJsonObject style = storedSubtitleStyle(prefs);
+    if (!cloudStyle && !style.isEmpty())
+        co_await pushSubtitlePrefs(style);
 
     connection->markMigrationDone();
 }

@@ -12,7 +12,6 @@ namespace velmora {
 namespace {
 
 const QString kProviders = QStringLiteral("providers");
-const QString kSharedProviders = QStringLiteral("shared_live_providers");
 const QString kSharedIdPrefix = QStringLiteral("shared_");
 const QString kClientId = QStringLiteral("clientId");
 
@@ -99,7 +98,7 @@ QCoro::Task<QList<IptvProvider>> SyncRepo::pullProviders()
         result.append(providerFromRecord(record));
     QList<QJsonObject> shared;
     try {
-        shared = co_await list(kSharedProviders);
+        shared = co_await list(QStringLiteral("shared_live_providers"));
     } catch (...) {
         // Shared sources are a bonus: without them the own ones stand.
     }

@@ -1,8 +1,8 @@
 #pragma once
 
-// Every preference key the stores write, with whose it is. A per-profile key is stored as
-// "<key>.<profile id>", a per-source key as "<key>.<source id>". The names are a stored format: never
-// rename one without a migration.
+// The stores' preference keys, with whose each is. A per-profile key is stored as "<key>.<profile id>",
+// a per-source key as "<key>.<source id>". Every per-profile key belongs here: removing a profile walks
+// this table. The names are a stored format: never rename one without a migration.
 
 #include <QString>
 #include <QStringView>
