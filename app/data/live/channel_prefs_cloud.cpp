@@ -16,7 +16,9 @@ const QString kProviderId = QStringLiteral("providerId");
 
 QCoro::Task<> SyncRepo::pushChannelPrefs(QString providerId, ChannelPrefs prefs)
 {
-    const QJsonObject body{{QStringLiteral("owner"), owner()}, {kProviderId, providerId}, {QStringLiteral("data"), prefs.toJson()}};
+    const QJsonObject body{{QStringLiteral("owner"), owner()},
+                           {kProviderId, providerId},
+                           {QStringLiteral("data"), prefs.toJson()}};
     const QString filter = whereEquals(kProviderId, providerId);
     co_await bestEffort(upsert(kChannelPrefs, filter, body, OnUpdateFailure::Create));
 }

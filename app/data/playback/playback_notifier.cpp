@@ -48,7 +48,9 @@ QCoro::Task<PlaybackPositions> PlaybackNotifier::build(Ref ref)
     const QString key = deps.profileEntry(prefkeys::playbackPositions);
     PlaybackPositions positions = readStored(*deps.prefs, key);
     // An episode saved without its id: it can never be resumed.
-    const auto unresumable = [](PlaybackPositions::iterator it) { return it.key().endsWith(QLatin1String(":episode:0")); };
+    const auto unresumable = [](PlaybackPositions::iterator it) {
+        return it.key().endsWith(QLatin1String(":episode:0"));
+    };
     if (positions.removeIf(unresumable) > 0)
         writeStored(*deps.prefs, key, positions);
     if (auto cloud = deps.profileCloud()) {

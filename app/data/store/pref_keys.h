@@ -51,11 +51,26 @@ inline constexpr PrefKey channelPrefs{u"channel_prefs", KeyScope::Source};
 }  // namespace prefkeys
 
 inline constexpr std::array kPrefKeys{
-    prefkeys::favorites,      prefkeys::recents,         prefkeys::playbackPositions, prefkeys::downloads,
-    prefkeys::pin,            prefkeys::pinHash,         prefkeys::profiles,        prefkeys::currentProfile,    prefkeys::providers,
-    prefkeys::channelTrackOverrides, prefkeys::subsFontSize, prefkeys::subsBgOpacity, prefkeys::subsTextColor,
-    prefkeys::audioLang,      prefkeys::subtitleLang,    prefkeys::playbackSpeed,     prefkeys::autoSkipIntro,
-    prefkeys::autoSkipCredits, prefkeys::autoDownloadNext, prefkeys::channelPrefs,
+    prefkeys::favorites,
+    prefkeys::recents,
+    prefkeys::playbackPositions,
+    prefkeys::downloads,
+    prefkeys::pin,
+    prefkeys::pinHash,
+    prefkeys::profiles,
+    prefkeys::currentProfile,
+    prefkeys::providers,
+    prefkeys::channelTrackOverrides,
+    prefkeys::subsFontSize,
+    prefkeys::subsBgOpacity,
+    prefkeys::subsTextColor,
+    prefkeys::audioLang,
+    prefkeys::subtitleLang,
+    prefkeys::playbackSpeed,
+    prefkeys::autoSkipIntro,
+    prefkeys::autoSkipCredits,
+    prefkeys::autoDownloadNext,
+    prefkeys::channelPrefs,
 };
 
 }  // namespace velmora

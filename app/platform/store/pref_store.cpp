@@ -77,8 +77,8 @@ std::optional<QJsonDocument> PrefStore::getJson(const QString &key, JsonShape sh
     const bool fits = shape == JsonShape::Object ? document.isObject() : document.isArray();
     if (fits)
         return document;
-    const QString message = QStringLiteral("The stored \"%1\" is not %2")
-                                .arg(key, shape == JsonShape::Object ? QStringLiteral("an object") : QStringLiteral("a list"));
+    const QString expected = shape == JsonShape::Object ? QStringLiteral("an object") : QStringLiteral("a list");
+    const QString message = QStringLiteral("The stored \"%1\" is not %2").arg(key, expected);
     if (failure == ShapeFailure::Malformed)
         throw Exception(message);
     throw ProgrammingError(message);
