@@ -4,9 +4,9 @@
 // and sign-in epoch. Without a connection (or signed out) every push does nothing and every pull
 // answers nothing, so stores call it unconditionally.
 //
-// It knows no record type: each area writes its mapping next to its store, with the cloud-collection
-// API below (a new store needs nothing here). The areas' operations declared at the end are the seams
-// the stores' tests fake; each is defined in its area's "<area>_cloud.cpp".
+// The cloud-collection API below knows no record type: each area writes its mapping with it next to its
+// store, so a new store needs nothing here. The areas' operations at the end are declared here only as
+// the seams the stores' tests fake; each is defined in its area's "<area>_cloud.cpp".
 
 #include "data/account/account_connection.h"
 #include "data/account/server_url_notifier.h"
