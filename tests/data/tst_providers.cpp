@@ -238,6 +238,9 @@ private Q_SLOTS:
         QVERIFY(add.failed());
         QVERIFY2(add.message().contains("Credential store unavailable"), qPrintable(add.message()));
         QVERIFY(!f.prefs->contains("providers") || !f.prefs->getString("providers")->contains("\"A\""));
+        // A change whose local write fails is neither published nor pushed.
+        QVERIFY(f.container->read(providersProvider).value()->isEmpty());
+        QVERIFY(f.sync->upserted.isEmpty());
     }
 };
 

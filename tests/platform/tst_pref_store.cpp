@@ -77,6 +77,30 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(ProgrammingError, (void)store->getInt("flag"));
     }
 
+    void jsonEntries_data() { backends_data(); }
+    void jsonEntries()
+    {
+        QFETCH(QString, backend);
+        auto store = make(backend);
+        QCOMPARE(store->getJson("absent", JsonShape::Object), std::nullopt);
+        store->setString("empty", "");
+        QCOMPARE(store->getJson("empty", JsonShape::Array), std::nullopt);
+
+        store->setJson("object", QJsonObject{{"b", 1}, {"a", "x"}});
+        QCOMPARE(store->getString("object"), QString(R"({"a":"x","b":1})"));  // compact text
+        QCOMPARE(store->getJson("object", JsonShape::Object)->object().value("a").toString(), QString("x"));
+        store->setJson("list", QJsonArray{1, "two"});
+        QCOMPARE(store->getJson("list", JsonShape::Array)->array().size(), qsizetype(2));
+
+        // The wrong shape fails as the caller asks; malformed text is always a retried failure. Nothing
+        // stored changes.
+        QVERIFY_THROWS_EXCEPTION(ProgrammingError, (void)store->getJson("list", JsonShape::Object));
+        QVERIFY_THROWS_EXCEPTION(Exception, (void)store->getJson("object", JsonShape::Array, ShapeFailure::Malformed));
+        store->setString("broken", "{\"a\":");
+        QVERIFY_THROWS_EXCEPTION(Exception, (void)store->getJson("broken", JsonShape::Object));
+        QCOMPARE(store->getString("broken"), QString("{\"a\":"));
+    }
+
     void keysByPrefix_data() { backends_data(); }
     void keysByPrefix()
     {

@@ -3,6 +3,10 @@
 // The account-server facade every cloud-aware store goes through: one account connection per server URL
 // and sign-in epoch. Without a connection (or signed out) every push does nothing and every pull
 // answers nothing, so stores call it unconditionally.
+//
+// The cloud-collection API below knows no record type: each area writes its mapping with it next to its
+// store, so a new store needs nothing here. The areas' operations at the end are declared here only as
+// the seams the stores' tests fake; each is defined in its area's "<area>_cloud.cpp".
 
 #include "data/account/account_connection.h"
 #include "data/account/server_url_notifier.h"
@@ -66,6 +70,34 @@ public:
     // next sign-in.
     [[nodiscard]] virtual QCoro::Task<> migrateLocalToCloud();
 
+    // --- The cloud-collection API. Signed out, a look-up finds nothing and a change does nothing.
+    // Failures reach the caller, except where said; a best-effort push wraps them in bestEffort.
+
+    // The account's id, "" without one: the "owner" of every record written.
+    [[nodiscard]] QString owner() const { return userId().value_or(QString()); }
+    // The filter of records whose field equals the value.
+    [[nodiscard]] static QString whereEquals(const QString &field, const QString &value);
+    // The first record the filter finds (an empty filter: the first of all); none when there is none or
+    // the look-up fails.
+    [[nodiscard]] QCoro::Task<std::optional<QJsonObject>> findFirst(QString collection, QString filter);
+    [[nodiscard]] QCoro::Task<QList<QJsonObject>> list(QString collection, ListQuery query = {});
+    [[nodiscard]] QCoro::Task<> create(QString collection, QJsonObject body);
+    // Updates the first record the filter finds, or creates one when there is none; with Create, also
+    // when the update fails.
+    enum class OnUpdateFailure { Fail, Create };
+    [[nodiscard]] QCoro::Task<> upsert(QString collection, QString filter, QJsonObject body,
+                                       OnUpdateFailure onUpdateFailure = OnUpdateFailure::Fail);
+    // Removes the first record the filter finds; nothing when there is none.
+    [[nodiscard]] QCoro::Task<> removeFirst(QString collection, QString filter);
+    // Removes every record the filter finds; one that fails to go does not keep the others.
+    [[nodiscard]] QCoro::Task<> removeEvery(QString collection, QString filter);
+    // A time in epoch ms never before the previous one handed out, so records written one after another
+    // within a millisecond keep their order on the server.
+    [[nodiscard]] qint64 nextStampMs();
+
+    // --- The areas' operations (sources, line-up filters, favourites and recents, resume positions,
+    // subtitle preferences).
+
     // The cloud copy of the sources: own ones plus enabled shared ones. The own list's failure reaches
     // the caller; the shared list's is ignored.
     [[nodiscard]] virtual QCoro::Task<QList<IptvProvider>> pullProviders();
@@ -98,13 +130,12 @@ public:
 private:
     // None while signed out or without a connection (a stand-in that only claims to be signed in).
     [[nodiscard]] std::shared_ptr<RecordApiClient> signedInClient() const;
-    // "lastWatched" of the next recent: never before the previous one, so recents pushed one after
-    // another within a millisecond keep their order on the server.
-    [[nodiscard]] qint64 nextRecentStampMs();
+    [[nodiscard]] static QCoro::Task<> removeRecord(std::shared_ptr<RecordApiClient> client, QString collection,
+                                                    QJsonObject record);
 
     std::shared_ptr<AccountConnection> m_connection;
     std::shared_ptr<Clock> m_clock = Clock::system();
-    qint64 m_lastRecentStampMs = 0;
+    qint64 m_lastStampMs = 0;
 };
 
 // A new client on the server URL, restored from the persisted sign-in. Rebuilt when the server URL

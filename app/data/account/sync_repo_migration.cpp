@@ -2,56 +2,23 @@
 
 #include "data/account/sync_repo.h"
 
+#include "data/profiles/profile_entries.h"
 #include "data/sources/provider_store.h"
-#include "platform/json_values.h"
-
-#include <QJsonArray>
+#include "data/store/pref_keys.h"
+#include "platform/errors.h"
+#include "platform/store/best_effort.h"
 
 namespace velmora {
 
 namespace {
 
-const QString kProvidersKey = QStringLiteral("providers");
-const QString kLegacyFavoritesKey = QStringLiteral("favorites");
-const QString kLegacyRecentsKey = QStringLiteral("recents");
-const QString kLegacyPositionsKey = QStringLiteral("playback_positions");
-const QString kFontSizeKey = QStringLiteral("subs_font_size");
-const QString kBgOpacityKey = QStringLiteral("subs_bg_opacity");
-const QString kTextColorKey = QStringLiteral("subs_text_color");
-
-// The stored JSON text of key, or none when absent or empty. Malformed text throws.
-std::optional<QJsonDocument> storedJson(const PrefStore &prefs, const QString &key)
-{
-    const QString text = prefs.getString(key).value_or(QString());
-    if (text.isEmpty())
-        return std::nullopt;
-    return parseJson(text.toUtf8(), QStringLiteral("the stored \"%1\"").arg(key));
-}
-
-QStringList storedIdList(const PrefStore &prefs, const QString &key)
-{
-    const std::optional<QJsonDocument> doc = storedJson(prefs, key);
-    if (!doc)
-        return {};
-    if (!doc->isArray())
-        throw Exception(QStringLiteral("The stored \"%1\" is not a list").arg(key));
-    QStringList ids;
-    for (const QJsonValue &v : doc->array()) {
-        if (!v.isString())
-            throw Exception(QStringLiteral("The stored \"%1\" holds a value that is not a channel id").arg(key));
-        ids << v.toString();
-    }
-    return ids;
-}
-
 // Entries that are no position are skipped.
 QList<std::pair<QString, PlaybackPosition>> storedPositions(const PrefStore &prefs)
 {
-    const std::optional<QJsonDocument> doc = storedJson(prefs, kLegacyPositionsKey);
+    const std::optional<QJsonDocument> doc =
+        prefs.getJson(prefkeys::playbackPositions.text(), JsonShape::Object, ShapeFailure::Malformed);
     if (!doc)
         return {};
-    if (!doc->isObject())
-        throw Exception(QStringLiteral("The stored \"%1\" is not an object").arg(kLegacyPositionsKey));
     QList<std::pair<QString, PlaybackPosition>> positions;
     const QJsonObject object = doc->object();
     for (auto it = object.begin(); it != object.end(); ++it) {
@@ -64,16 +31,21 @@ QList<std::pair<QString, PlaybackPosition>> storedPositions(const PrefStore &pre
     return positions;
 }
 
-// The device's subtitle style, only the entries that are there; empty when there are none.
+// The device's subtitle style, only the entries that are there; empty when there are none or one is of
+// the wrong type.
 QJsonObject storedSubtitleStyle(const PrefStore &prefs)
 {
     QJsonObject style;
-    if (const auto fontSize = prefs.getDouble(kFontSizeKey))
-        style.insert(QStringLiteral("fontSize"), *fontSize);
-    if (const auto bgOpacity = prefs.getDouble(kBgOpacityKey))
-        style.insert(QStringLiteral("bgOpacity"), *bgOpacity);
-    if (const auto textColor = prefs.getInt(kTextColorKey))
-        style.insert(QStringLiteral("textColor"), *textColor);
+    try {
+        if (const auto fontSize = prefs.getDouble(prefkeys::subsFontSize.text()))
+            style.insert(QStringLiteral("fontSize"), *fontSize);
+        if (const auto bgOpacity = prefs.getDouble(prefkeys::subsBgOpacity.text()))
+            style.insert(QStringLiteral("bgOpacity"), *bgOpacity);
+        if (const auto textColor = prefs.getInt(prefkeys::subsTextColor.text()))
+            style.insert(QStringLiteral("textColor"), *textColor);
+    } catch (const ProgrammingError &) {
+        return {};
+    }
     return style;
 }
 
@@ -88,11 +60,10 @@ QCoro::Task<> SyncRepo::migrateLocalToCloud()
 
     // Everything is read before anything is sent, so a malformed value aborts without a partial upload
     // (a second run would double the favourites).
-    const std::optional<QJsonDocument> storedSources = storedJson(prefs, kProvidersKey);
-    if (storedSources && !storedSources->isArray())
-        throw Exception(QStringLiteral("The stored \"%1\" is not a list").arg(kProvidersKey));
-    const QStringList favorites = storedIdList(prefs, kLegacyFavoritesKey);
-    const QStringList recents = storedIdList(prefs, kLegacyRecentsKey);
+    const std::optional<QJsonDocument> storedSources =
+        prefs.getJson(prefkeys::providers.text(), JsonShape::Array, ShapeFailure::Malformed);
+    const QStringList favorites = readStoredIdList(prefs, prefkeys::favorites.text(), ShapeFailure::Malformed);
+    const QStringList recents = readStoredIdList(prefs, prefkeys::recents.text(), ShapeFailure::Malformed);
     const QList<std::pair<QString, PlaybackPosition>> positions = storedPositions(prefs);
 
     // Through the provider store, so the passwords come from the credential store: the raw entry holds
@@ -106,13 +77,9 @@ QCoro::Task<> SyncRepo::migrateLocalToCloud()
             // A stored entry that is no source: the list is broken and stays on the machine.
         }
     }
-    for (const auto &source : sources) {
-        try {
-            co_await pushProviderUpsert(*source);
-        } catch (...) {
-            // That source stays local until it is changed again.
-        }
-    }
+    // A source that fails to go stays local until it is changed again.
+    for (const auto &source : sources)
+        co_await bestEffort(pushProviderUpsert(*source));
     for (const QString &id : favorites)
         co_await pushFavoriteAdd(id);
     // Oldest first: each push stamps "now", so the newest one ends up newest in the cloud too.
@@ -121,13 +88,10 @@ QCoro::Task<> SyncRepo::migrateLocalToCloud()
     for (const auto &entry : positions)
         co_await pushPlayback(entry.first, entry.second);
 
-    try {
-        const std::optional<QJsonObject> cloudStyle = co_await pullSubtitlePrefs();
-        const QJsonObject style = storedSubtitleStyle(prefs);
-        if (!cloudStyle && !style.isEmpty())
-            co_await pushSubtitlePrefs(style);
-    } catch (...) {
-    }
+    const std::optional<QJsonObject> cloudStyle = co_await pullSubtitlePrefs();
+    const QJsonObject style = storedSubtitleStyle(prefs);
+    if (!cloudStyle && !style.isEmpty())
+        co_await pushSubtitlePrefs(style);
 
     connection->markMigrationDone();
 }

@@ -1,43 +1,29 @@
 #include "data/favorites/favorites_notifier.h"
 
-#include "platform/store/best_effort.h"
 #include "data/profiles/profile_entries.h"
-#include "data/profiles/profiles_notifier.h"
 
 #include <algorithm>
 
 namespace velmora {
 
-namespace {
-
-const QString kPrefix = QStringLiteral("favorites");
-
-}  // namespace
-
 QCoro::Task<QStringList> FavoritesNotifier::build(Ref ref)
 {
-    m_prefs = co_await ref.watchAsync(sharedPrefsProvider);
-    m_sync = co_await ref.watchAsync(syncRepoProvider);
-    m_profileId = ref.watch(currentProfileIdProvider);
-    auto prefs = m_prefs;
-    auto sync = m_sync;
-    const QString profileId = m_profileId;
-    const QString key = profileEntryKey(kPrefix, profileId);
-
-    moveLegacyEntry(*prefs, kPrefix, profileId);
-    QStringList ids = readStoredIdList(*prefs, key);
+    m_deps = co_await StoreDeps::watch(ref, StoreDeps::Needs::ProfilePrefsAndSync);
+    const StoreDeps deps = m_deps;
+    const QString key = deps.profileEntry(prefkeys::favorites);
+    QStringList ids = readStoredIdList(*deps.prefs, key);
     ids.removeDuplicates();
-    if (isSyncedProfile(profileId) && sync->isSignedIn()) {
+    if (auto cloud = deps.profileCloud()) {
         try {
-            const QSet<QString> cloud = co_await sync->pullFavorites();
+            const QSet<QString> pulled = co_await cloud->pullFavorites();
             QStringList extra;
-            for (const QString &id : cloud)
+            for (const QString &id : pulled)
                 if (!ids.contains(id))
                     extra.append(id);
             // The cloud copy has no order; keep the merge stable from one load to the next.
             std::sort(extra.begin(), extra.end());
             ids += extra;
-            writeStoredIdList(*prefs, key, ids);
+            writeStoredIdList(*deps.prefs, key, ids);
         } catch (...) {
             // The local set stands.
         }
@@ -45,25 +31,28 @@ QCoro::Task<QStringList> FavoritesNotifier::build(Ref ref)
     co_return ids;
 }
 
+QCoro::Task<> FavoritesNotifier::persist(QStringList ids)
+{
+    writeStoredIdList(*m_deps.prefs, m_deps.profileKey(prefkeys::favorites), ids);
+    co_return;
+}
+
 QCoro::Task<> FavoritesNotifier::toggle(QString channelId)
 {
-    auto self = keepAlive();
-    auto turn = co_await m_mutations.acquire();
-    QStringList ids = co_await future();
-    const bool removing = ids.contains(channelId);
-    if (removing)
-        ids.removeAll(channelId);
-    else
-        ids.append(channelId);
-    writeStoredIdList(*m_prefs, profileEntryKey(kPrefix, m_profileId), ids);
-    setData(ids);
-    if (!isSyncedProfile(m_profileId))
-        co_return;
-    auto sync = m_sync;
-    if (removing)
-        co_await bestEffort(sync->pushFavoriteRemove(channelId));
-    else
-        co_await bestEffort(sync->pushFavoriteAdd(channelId));
+    const Change change = [channelId](QStringList ids) -> std::optional<QStringList> {
+        if (!ids.removeAll(channelId))
+            ids.append(channelId);
+        return ids;
+    };
+    const Push push = [this, channelId](const QStringList &ids) -> std::optional<QCoro::Task<>> {
+        auto sync = m_deps.profileSync();
+        if (!sync)
+            return std::nullopt;
+        if (ids.contains(channelId))
+            return sync->pushFavoriteAdd(channelId);
+        return sync->pushFavoriteRemove(channelId);
+    };
+    co_await mutate(change, push);
 }
 
 }  // namespace velmora

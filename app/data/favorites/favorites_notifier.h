@@ -4,13 +4,14 @@
 // the built-in profile merged with the account's cloud copy (the union) and mirrored on every toggle.
 
 #include "data/account/sync_repo.h"
-#include "platform/state/state.h"
+#include "data/store/store_deps.h"
+#include "platform/store/store_notifier.h"
 
 #include <QStringList>
 
 namespace velmora {
 
-class FavoritesNotifier : public AsyncNotifier<QStringList>
+class FavoritesNotifier : public StoreNotifier<QStringList>
 {
 public:
     QCoro::Task<QStringList> build(Ref ref);
@@ -19,10 +20,9 @@ public:
     QCoro::Task<> toggle(QString channelId);
 
 private:
-    std::shared_ptr<PrefStore> m_prefs;
-    std::shared_ptr<SyncRepo> m_sync;
-    QString m_profileId;
-    MutationQueue m_mutations;
+    QCoro::Task<> persist(QStringList ids) override;
+
+    StoreDeps m_deps;
 };
 
 inline const AsyncNotifierProvider<FavoritesNotifier> favoritesProvider({.name = "favoritesProvider"});

@@ -1,16 +1,8 @@
 #include "data/favorites/recents_notifier.h"
 
-#include "platform/store/best_effort.h"
 #include "data/profiles/profile_entries.h"
-#include "data/profiles/profiles_notifier.h"
 
 namespace velmora {
-
-namespace {
-
-const QString kPrefix = QStringLiteral("recents");
-
-}  // namespace
 
 QStringList RecentsNotifier::mergeCloud(const QStringList &local, const QStringList &cloud)
 {
@@ -23,22 +15,16 @@ QStringList RecentsNotifier::mergeCloud(const QStringList &local, const QStringL
 
 QCoro::Task<QStringList> RecentsNotifier::build(Ref ref)
 {
-    m_prefs = co_await ref.watchAsync(sharedPrefsProvider);
-    m_sync = co_await ref.watchAsync(syncRepoProvider);
-    m_profileId = ref.watch(currentProfileIdProvider);
-    auto prefs = m_prefs;
-    auto sync = m_sync;
-    const QString profileId = m_profileId;
-    const QString key = profileEntryKey(kPrefix, profileId);
-
-    moveLegacyEntry(*prefs, kPrefix, profileId);
+    m_deps = co_await StoreDeps::watch(ref, StoreDeps::Needs::ProfilePrefsAndSync);
+    const StoreDeps deps = m_deps;
+    const QString key = deps.profileEntry(prefkeys::recents);
     // A longer list written by an older version is only cut by the next change or merge.
-    QStringList ids = readStoredIdList(*prefs, key);
-    if (isSyncedProfile(profileId) && sync->isSignedIn()) {
+    QStringList ids = readStoredIdList(*deps.prefs, key);
+    if (auto cloud = deps.profileCloud()) {
         try {
-            const QStringList cloud = co_await sync->pullRecents();
-            ids = mergeCloud(ids, cloud);
-            writeStoredIdList(*prefs, key, ids);
+            const QStringList pulled = co_await cloud->pullRecents();
+            ids = mergeCloud(ids, pulled);
+            writeStoredIdList(*deps.prefs, key, ids);
         } catch (...) {
             // The local list stands.
         }
@@ -46,22 +32,27 @@ QCoro::Task<QStringList> RecentsNotifier::build(Ref ref)
     co_return ids;
 }
 
+QCoro::Task<> RecentsNotifier::persist(QStringList ids)
+{
+    writeStoredIdList(*m_deps.prefs, m_deps.profileKey(prefkeys::recents), ids);
+    co_return;
+}
+
 QCoro::Task<> RecentsNotifier::push(QString channelId)
 {
-    auto self = keepAlive();
-    auto turn = co_await m_mutations.acquire();
-    const QStringList current = co_await future();
-    QStringList ids{channelId};
-    for (const QString &id : current)
-        if (id != channelId)
-            ids.append(id);
-    ids = ids.mid(0, kLimit);
-    writeStoredIdList(*m_prefs, profileEntryKey(kPrefix, m_profileId), ids);
-    setData(ids);
-    if (isSyncedProfile(m_profileId)) {
-        auto sync = m_sync;
-        co_await bestEffort(sync->pushRecent(channelId));
-    }
+    const Change change = [channelId](const QStringList &current) -> std::optional<QStringList> {
+        QStringList ids{channelId};
+        for (const QString &id : current)
+            if (id != channelId)
+                ids.append(id);
+        return ids.mid(0, kLimit);
+    };
+    const Push mirror = [this, channelId](const QStringList &) -> std::optional<QCoro::Task<>> {
+        if (auto sync = m_deps.profileSync())
+            return sync->pushRecent(channelId);
+        return std::nullopt;
+    };
+    co_await mutate(change, mirror);
 }
 
 }  // namespace velmora

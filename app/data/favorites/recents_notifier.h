@@ -4,13 +4,14 @@
 // every change; for the built-in profile merged with the account's cloud copy and mirrored on every play.
 
 #include "data/account/sync_repo.h"
-#include "platform/state/state.h"
+#include "data/store/store_deps.h"
+#include "platform/store/store_notifier.h"
 
 #include <QStringList>
 
 namespace velmora {
 
-class RecentsNotifier : public AsyncNotifier<QStringList>
+class RecentsNotifier : public StoreNotifier<QStringList>
 {
 public:
     static constexpr qsizetype kLimit = 30;
@@ -24,10 +25,9 @@ public:
     [[nodiscard]] static QStringList mergeCloud(const QStringList &local, const QStringList &cloud);
 
 private:
-    std::shared_ptr<PrefStore> m_prefs;
-    std::shared_ptr<SyncRepo> m_sync;
-    QString m_profileId;
-    MutationQueue m_mutations;
+    QCoro::Task<> persist(QStringList ids) override;
+
+    StoreDeps m_deps;
 };
 
 inline const AsyncNotifierProvider<RecentsNotifier> recentsProvider({.name = "recentsProvider"});

@@ -1,113 +1,78 @@
 #include "data/live/channel_prefs_notifier.h"
 
 #include "platform/errors.h"
-#include "platform/json_values.h"
-
-#include <QJsonDocument>
 
 namespace velmora {
 
-namespace {
-
-ChannelPrefs parseStored(const std::optional<QString> &text, const QString &providerId)
-{
-    if (!text || text->isEmpty())
-        return {};
-    const QJsonDocument document =
-        parseJson(text->toUtf8(), QStringLiteral("the line-up filters of %1").arg(providerId));
-    if (!document.isObject())
-        throw ProgrammingError(QStringLiteral("The stored line-up filters of %1 are not a JSON object").arg(providerId));
-    return ChannelPrefs::fromJson(document.object());
-}
-
-}  // namespace
-
 QString ChannelPrefsNotifier::localKey(const QString &providerId)
 {
-    return QStringLiteral("channel_prefs.") + providerId;
+    return prefkeys::channelPrefs.of(providerId);
 }
 
 QCoro::Task<ChannelPrefs> ChannelPrefsNotifier::build(Ref ref, QString providerId)
 {
     m_providerId = providerId;
-    m_prefs = co_await ref.watchAsync(sharedPrefsProvider);
-    m_sync = co_await ref.watchAsync(syncRepoProvider);
-    auto prefs = m_prefs;
-    auto sync = m_sync;
+    m_deps = co_await StoreDeps::watch(ref, StoreDeps::Needs::PrefsAndSync);
+    const StoreDeps deps = m_deps;
 
-    ChannelPrefs local = parseStored(prefs->getString(localKey(providerId)), providerId);
-    if (sync->isSignedIn()) {
+    const std::optional<QJsonDocument> stored = deps.prefs->getJson(localKey(providerId), JsonShape::Object);
+    ChannelPrefs local = stored ? ChannelPrefs::fromJson(stored->object()) : ChannelPrefs{};
+    if (deps.sync->isSignedIn()) {
         std::optional<ChannelPrefs> cloud;
         try {
-            cloud = co_await sync->pullChannelPrefs(providerId);
+            cloud = co_await deps.sync->pullChannelPrefs(providerId);
         } catch (...) {
             // The account's copy is optional; the local filters stand.
         }
         if (cloud) {
-            prefs->setString(localKey(providerId),
-                             QString::fromUtf8(QJsonDocument(cloud->toJson()).toJson(QJsonDocument::Compact)));
+            deps.prefs->setJson(localKey(providerId), cloud->toJson());
             local = *cloud;
         }
     }
     co_return local;
 }
 
-QCoro::Task<> ChannelPrefsNotifier::replace(ChannelPrefs prefs)
+QCoro::Task<> ChannelPrefsNotifier::persist(ChannelPrefs prefs)
 {
-    auto self = keepAlive();
-    auto turn = co_await m_mutations.acquire();
-    co_await storesTaken();
-    co_await save(std::move(prefs));
-}
-
-QCoro::Task<> ChannelPrefsNotifier::reset()
-{
-    auto self = keepAlive();
-    auto turn = co_await m_mutations.acquire();
-    co_await storesTaken();
-    co_await save(ChannelPrefs{});
-}
-
-QCoro::Task<> ChannelPrefsNotifier::markSetupCompleted()
-{
-    auto self = keepAlive();
-    auto turn = co_await m_mutations.acquire();
-    const AsyncValue<ChannelPrefs> current = state();
-    ChannelPrefs prefs;
-    if (current.hasValue())
-        prefs = *current.value();
-    else
-        prefs = co_await future();
-    if (prefs.setupCompleted)
-        co_return;
-    co_await save(prefs.copyWith(std::nullopt, std::nullopt, std::nullopt, std::nullopt, true));
-}
-
-QCoro::Task<> ChannelPrefsNotifier::storesTaken()
-{
-    try {
-        co_await future();
-    } catch (...) {
-        // A corrupt stored record fails the build after the stores were taken; saving over it is how the
-        // user clears it.
-    }
-    if (!m_prefs || !m_sync)
+    if (!m_deps.prefs || !m_deps.sync)
         throw ProgrammingError(QStringLiteral("The line-up filters of %1 are not loaded").arg(m_providerId));
+    m_deps.prefs->setJson(localKey(m_providerId), prefs.toJson());
+    co_return;
+}
+
+ChannelPrefsNotifier::Push ChannelPrefsNotifier::mirror()
+{
+    return [this](const ChannelPrefs &next) -> std::optional<QCoro::Task<>> {
+        return m_deps.sync->pushChannelPrefs(m_providerId, next);
+    };
 }
 
 QCoro::Task<> ChannelPrefsNotifier::save(ChannelPrefs prefs)
 {
-    auto store = m_prefs;
-    auto sync = m_sync;
-    const QString providerId = m_providerId;
-    store->setString(localKey(providerId),
-                     QString::fromUtf8(QJsonDocument(prefs.toJson()).toJson(QJsonDocument::Compact)));
-    setData(prefs);
-    try {
-        co_await sync->pushChannelPrefs(providerId, std::move(prefs));
-    } catch (...) {
-        // The push is best effort; the local change stands.
-    }
+    const Change change = [prefs](const ChannelPrefs &) -> std::optional<ChannelPrefs> { return prefs; };
+    const Push push = mirror();
+    co_await mutate(change, push, From::Nothing);
+}
+
+QCoro::Task<> ChannelPrefsNotifier::replace(ChannelPrefs prefs)
+{
+    return save(std::move(prefs));
+}
+
+QCoro::Task<> ChannelPrefsNotifier::reset()
+{
+    return save(ChannelPrefs{});
+}
+
+QCoro::Task<> ChannelPrefsNotifier::markSetupCompleted()
+{
+    const Change change = [](const ChannelPrefs &prefs) -> std::optional<ChannelPrefs> {
+        if (prefs.setupCompleted)
+            return std::nullopt;
+        return prefs.copyWith(std::nullopt, std::nullopt, std::nullopt, std::nullopt, true);
+    };
+    const Push push = mirror();
+    co_await mutate(change, push);
 }
 
 }  // namespace velmora

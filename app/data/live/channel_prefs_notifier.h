@@ -5,14 +5,12 @@
 
 #include "data/account/sync_repo.h"
 #include "data/live/channel_prefs.h"
-#include "platform/services.h"
-#include "platform/state/state.h"
-
-#include <memory>
+#include "data/store/store_deps.h"
+#include "platform/store/store_notifier.h"
 
 namespace velmora {
 
-class ChannelPrefsNotifier : public AsyncNotifier<ChannelPrefs>
+class ChannelPrefsNotifier : public StoreNotifier<ChannelPrefs>
 {
 public:
     // Stored text that is not a JSON object fails the build; the account's copy never does.
@@ -28,15 +26,14 @@ public:
     [[nodiscard]] static QString localKey(const QString &providerId);
 
 private:
-    // Waits for the build to take the preference store and the SyncRepo, whether or not it then failed.
-    QCoro::Task<> storesTaken();
-    // Write locally, publish, then push (best effort).
+    // Saves over a failed build too, once the build took the stores.
+    QCoro::Task<> persist(ChannelPrefs prefs) override;
     QCoro::Task<> save(ChannelPrefs prefs);
+    // Every change travels, whichever profile is current.
+    [[nodiscard]] Push mirror();
 
     QString m_providerId;
-    std::shared_ptr<PrefStore> m_prefs;
-    std::shared_ptr<SyncRepo> m_sync;
-    MutationQueue m_mutations;
+    StoreDeps m_deps;
 };
 
 inline const AsyncNotifierProviderFamily<ChannelPrefsNotifier, QString> channelPrefsProvider(

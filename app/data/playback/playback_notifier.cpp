@@ -1,29 +1,18 @@
 #include "data/playback/playback_notifier.h"
 
-#include "platform/store/best_effort.h"
-#include "data/profiles/profile_entries.h"
-#include "data/profiles/profiles_notifier.h"
 #include "platform/errors.h"
-#include "platform/json_values.h"
-
-#include <QJsonDocument>
 
 namespace velmora {
 
 namespace {
 
-const QString kPrefix = QStringLiteral("playback_positions");
-
 PlaybackPositions readStored(const PrefStore &prefs, const QString &key)
 {
-    const QString text = prefs.getString(key).value_or(QString());
-    if (text.isEmpty())
+    const std::optional<QJsonDocument> doc = prefs.getJson(key, JsonShape::Object);
+    if (!doc)
         return {};
-    const QJsonDocument doc = parseJson(text.toUtf8(), key);
-    if (!doc.isObject())
-        throw ProgrammingError(QStringLiteral("The stored \"%1\" is not an object").arg(key));
     PlaybackPositions positions;
-    const QJsonObject object = doc.object();
+    const QJsonObject object = doc->object();
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (!it.value().isObject())
             throw ProgrammingError(QStringLiteral("A stored resume position is not an object"));
@@ -37,7 +26,7 @@ void writeStored(PrefStore &prefs, const QString &key, const PlaybackPositions &
     QJsonObject object;
     for (auto it = positions.begin(); it != positions.end(); ++it)
         object.insert(it.key(), it.value().toJson());
-    prefs.setString(key, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+    prefs.setJson(key, object);
 }
 
 }  // namespace
@@ -54,33 +43,21 @@ PlaybackPositions PlaybackNotifier::mergeCloud(PlaybackPositions local, const Pl
 
 QCoro::Task<PlaybackPositions> PlaybackNotifier::build(Ref ref)
 {
-    m_prefs = co_await ref.watchAsync(sharedPrefsProvider);
-    m_sync = co_await ref.watchAsync(syncRepoProvider);
-    m_profileId = ref.watch(currentProfileIdProvider);
-    auto prefs = m_prefs;
-    auto sync = m_sync;
-    const QString profileId = m_profileId;
-    const QString key = profileEntryKey(kPrefix, profileId);
-
-    moveLegacyEntry(*prefs, kPrefix, profileId);
-    PlaybackPositions positions = readStored(*prefs, key);
+    m_deps = co_await StoreDeps::watch(ref, StoreDeps::Needs::ProfilePrefsAndSync);
+    const StoreDeps deps = m_deps;
+    const QString key = deps.profileEntry(prefkeys::playbackPositions);
+    PlaybackPositions positions = readStored(*deps.prefs, key);
     // An episode saved without its id: it can never be resumed.
-    bool removed = false;
-    for (auto it = positions.begin(); it != positions.end();) {
-        if (it.key().endsWith(QLatin1String(":episode:0"))) {
-            it = positions.erase(it);
-            removed = true;
-        } else {
-            ++it;
-        }
-    }
-    if (removed)
-        writeStored(*prefs, key, positions);
-    if (isSyncedProfile(profileId) && sync->isSignedIn()) {
+    const auto unresumable = [](PlaybackPositions::iterator it) {
+        return it.key().endsWith(QLatin1String(":episode:0"));
+    };
+    if (positions.removeIf(unresumable) > 0)
+        writeStored(*deps.prefs, key, positions);
+    if (auto cloud = deps.profileCloud()) {
         try {
-            const PlaybackPositions cloud = co_await sync->pullPlayback();
-            positions = mergeCloud(std::move(positions), cloud);
-            writeStored(*prefs, key, positions);
+            const PlaybackPositions pulled = co_await cloud->pullPlayback();
+            positions = mergeCloud(std::move(positions), pulled);
+            writeStored(*deps.prefs, key, positions);
         } catch (...) {
             // The local positions stand.
         }
@@ -88,33 +65,39 @@ QCoro::Task<PlaybackPositions> PlaybackNotifier::build(Ref ref)
     co_return positions;
 }
 
+QCoro::Task<> PlaybackNotifier::persist(PlaybackPositions positions)
+{
+    writeStored(*m_deps.prefs, m_deps.profileKey(prefkeys::playbackPositions), positions);
+    co_return;
+}
+
 QCoro::Task<> PlaybackNotifier::save(QString key, PlaybackPosition position)
 {
-    auto self = keepAlive();
-    auto turn = co_await m_mutations.acquire();
-    PlaybackPositions positions = co_await future();
-    positions.insert(key, position);
-    writeStored(*m_prefs, profileEntryKey(kPrefix, m_profileId), positions);
-    setData(positions);
-    if (isSyncedProfile(m_profileId)) {
-        auto sync = m_sync;
-        co_await bestEffort(sync->pushPlayback(key, position));
-    }
+    const Change change = [key, position](PlaybackPositions positions) -> std::optional<PlaybackPositions> {
+        positions.insert(key, position);
+        return positions;
+    };
+    const Push mirror = [this, key, position](const PlaybackPositions &) -> std::optional<QCoro::Task<>> {
+        if (auto sync = m_deps.profileSync())
+            return sync->pushPlayback(key, position);
+        return std::nullopt;
+    };
+    co_await mutate(change, mirror);
 }
 
 QCoro::Task<> PlaybackNotifier::clear(QString key)
 {
-    auto self = keepAlive();
-    auto turn = co_await m_mutations.acquire();
-    PlaybackPositions positions = co_await future();
-    if (!positions.remove(key))
-        co_return;
-    writeStored(*m_prefs, profileEntryKey(kPrefix, m_profileId), positions);
-    setData(positions);
-    if (isSyncedProfile(m_profileId)) {
-        auto sync = m_sync;
-        co_await bestEffort(sync->pushPlaybackDelete(key));
-    }
+    const Change change = [key](PlaybackPositions positions) -> std::optional<PlaybackPositions> {
+        if (!positions.remove(key))
+            return std::nullopt;
+        return positions;
+    };
+    const Push mirror = [this, key](const PlaybackPositions &) -> std::optional<QCoro::Task<>> {
+        if (auto sync = m_deps.profileSync())
+            return sync->pushPlaybackDelete(key);
+        return std::nullopt;
+    };
+    co_await mutate(change, mirror);
 }
 
 }  // namespace velmora

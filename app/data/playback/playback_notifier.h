@@ -4,9 +4,10 @@
 // built-in profile merged with the account's cloud copy by the newer update time and mirrored on every
 // save and removal.
 
-#include "data/account/sync_repo.h"
 #include "data/playback/playback_position.h"
-#include "platform/state/state.h"
+#include "data/account/sync_repo.h"
+#include "data/store/store_deps.h"
+#include "platform/store/store_notifier.h"
 
 #include <QMap>
 
@@ -14,7 +15,7 @@ namespace velmora {
 
 using PlaybackPositions = QMap<QString, PlaybackPosition>;
 
-class PlaybackNotifier : public AsyncNotifier<PlaybackPositions>
+class PlaybackNotifier : public StoreNotifier<PlaybackPositions>
 {
 public:
     QCoro::Task<PlaybackPositions> build(Ref ref);
@@ -28,10 +29,9 @@ public:
     [[nodiscard]] static PlaybackPositions mergeCloud(PlaybackPositions local, const PlaybackPositions &cloud);
 
 private:
-    std::shared_ptr<PrefStore> m_prefs;
-    std::shared_ptr<SyncRepo> m_sync;
-    QString m_profileId;
-    MutationQueue m_mutations;
+    QCoro::Task<> persist(PlaybackPositions positions) override;
+
+    StoreDeps m_deps;
 };
 
 inline const AsyncNotifierProvider<PlaybackNotifier> playbackProvider({.name = "playbackProvider"});

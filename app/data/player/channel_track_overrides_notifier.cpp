@@ -12,12 +12,10 @@ namespace velmora {
 
 namespace {
 
-const QString kKey = QStringLiteral("channel_track_overrides.v1");
-
 ChannelTrackOverrides decode(const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
-    const QJsonObject object = parseJson(bytes, kKey).object();
+    const QJsonObject object = parseJson(bytes, prefkeys::channelTrackOverrides.text()).object();
     ChannelTrackOverrides overrides;
     for (const QString &channelId : jsonObjectKeyOrder(bytes)) {
         const QJsonValue v = object.value(channelId);
@@ -63,9 +61,9 @@ std::optional<ChannelTrackOverride> findTrackOverride(const ChannelTrackOverride
 
 QCoro::Task<ChannelTrackOverrides> ChannelTrackOverridesNotifier::build(Ref ref)
 {
-    m_prefs = co_await ref.watchAsync(sharedPrefsProvider);
+    m_deps = co_await StoreDeps::watch(ref, StoreDeps::Needs::Prefs);
     try {
-        const QString text = m_prefs->getString(kKey).value_or(QString());
+        const QString text = m_deps.prefs->getString(prefkeys::channelTrackOverrides.text()).value_or(QString());
         if (!text.isEmpty())
             co_return decode(text);
     } catch (...) {
@@ -74,24 +72,29 @@ QCoro::Task<ChannelTrackOverrides> ChannelTrackOverridesNotifier::build(Ref ref)
     co_return ChannelTrackOverrides{};
 }
 
+QCoro::Task<> ChannelTrackOverridesNotifier::persist(ChannelTrackOverrides overrides)
+{
+    m_deps.prefs->setString(prefkeys::channelTrackOverrides.text(), encode(overrides));
+    co_return;
+}
+
 QCoro::Task<> ChannelTrackOverridesNotifier::update(
     QString channelId, std::function<ChannelTrackOverride(std::optional<ChannelTrackOverride>)> next)
 {
-    auto self = keepAlive();
-    auto turn = co_await m_mutations.acquire();
-    ChannelTrackOverrides overrides = co_await future();
-    const ChannelTrackOverride override = next(findTrackOverride(overrides, channelId));
-    auto it = std::find_if(overrides.begin(), overrides.end(), [&](const auto &e) { return e.first == channelId; });
-    if (!override.isSet()) {
-        if (it != overrides.end())
-            overrides.erase(it);
-    } else if (it != overrides.end()) {
-        it->second = override;
-    } else {
-        overrides.append({channelId, override});
-    }
-    m_prefs->setString(kKey, encode(overrides));
-    setData(overrides);
+    const Change change = [channelId, next](ChannelTrackOverrides overrides) -> std::optional<ChannelTrackOverrides> {
+        const ChannelTrackOverride override = next(findTrackOverride(overrides, channelId));
+        auto it = std::find_if(overrides.begin(), overrides.end(), [&](const auto &e) { return e.first == channelId; });
+        if (!override.isSet()) {
+            if (it != overrides.end())
+                overrides.erase(it);
+        } else if (it != overrides.end()) {
+            it->second = override;
+        } else {
+            overrides.append({channelId, override});
+        }
+        return overrides;
+    };
+    co_await mutate(change);
 }
 
 QCoro::Task<> ChannelTrackOverridesNotifier::set(QString channelId, ChannelTrackOverride override)

@@ -4,8 +4,8 @@
 // every profile, never synchronised. Entries keep the order they were first set in.
 
 #include "data/player/channel_track_override.h"
-#include "platform/services.h"
-#include "platform/state/state.h"
+#include "data/store/store_deps.h"
+#include "platform/store/store_notifier.h"
 
 #include <QList>
 #include <QPair>
@@ -20,7 +20,7 @@ using ChannelTrackOverrides = QList<QPair<QString, ChannelTrackOverride>>;
 [[nodiscard]] std::optional<ChannelTrackOverride> findTrackOverride(const ChannelTrackOverrides &overrides,
                                                                     const QString &channelId);
 
-class ChannelTrackOverridesNotifier : public AsyncNotifier<ChannelTrackOverrides>
+class ChannelTrackOverridesNotifier : public StoreNotifier<ChannelTrackOverrides>
 {
 public:
     // Stored text that does not parse gives an empty map; it stays stored until the next change.
@@ -36,8 +36,9 @@ private:
     // Applies one change to the current map, holding the store's turn.
     QCoro::Task<> update(QString channelId, std::function<ChannelTrackOverride(std::optional<ChannelTrackOverride>)> next);
 
-    std::shared_ptr<PrefStore> m_prefs;
-    MutationQueue m_mutations;
+    QCoro::Task<> persist(ChannelTrackOverrides overrides) override;
+
+    StoreDeps m_deps;
 };
 
 inline const AsyncNotifierProvider<ChannelTrackOverridesNotifier> channelTrackOverridesProvider(

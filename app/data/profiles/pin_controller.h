@@ -5,6 +5,7 @@
 // 64-hex SHA-256 digest written by older versions still verifies and is then stored again in the new
 // form. The empty text means "no PIN".
 
+#include "data/store/pref_keys.h"
 #include "platform/services.h"
 #include "platform/state/state.h"
 
@@ -36,7 +37,7 @@ class PinController : public PinLock
 {
 public:
     explicit PinController(std::shared_ptr<PrefStore> prefs)
-        : PinLock(std::move(prefs), QStringLiteral("pin_hash"))
+        : PinLock(std::move(prefs), prefkeys::pinHash.text())
     {
     }
 };
@@ -45,7 +46,7 @@ class ProfilePinController : public PinLock
 {
 public:
     ProfilePinController(std::shared_ptr<PrefStore> prefs, const QString &profileId)
-        : PinLock(std::move(prefs), QStringLiteral("pin.") + profileId)
+        : PinLock(std::move(prefs), prefkeys::pin.of(profileId))
     {
     }
 };

@@ -2,47 +2,52 @@
 
 #include "data/profiles/profile.h"
 #include "platform/errors.h"
-#include "platform/json_values.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
 
 namespace velmora {
 
-void moveLegacyEntry(PrefStore &prefs, const QString &prefix, const QString &profileId)
+void moveLegacyEntry(PrefStore &prefs, const PrefKey &key, const QString &profileId)
 {
     if (!isSyncedProfile(profileId))
         return;
-    const QString key = profileEntryKey(prefix, profileId);
-    if (prefs.contains(key))
+    const QString scoped = key.of(profileId);
+    if (prefs.contains(scoped))
         return;
-    const QString legacy = prefs.getString(prefix).value_or(QString());
+    const QString legacy = prefs.getString(key.text()).value_or(QString());
     if (legacy.isEmpty())
         return;
-    prefs.setString(key, legacy);
-    prefs.remove(prefix);
+    prefs.setString(scoped, legacy);
+    prefs.remove(key.text());
 }
 
-QStringList readStoredIdList(const PrefStore &prefs, const QString &key)
+void removeProfileEntries(PrefStore &prefs, const QString &profileId)
 {
-    const QString text = prefs.getString(key).value_or(QString());
-    if (text.isEmpty())
+    for (const PrefKey &key : kPrefKeys)
+        if (key.scope == KeyScope::Profile)
+            prefs.remove(key.of(profileId));
+}
+
+QStringList readStoredIdList(const PrefStore &prefs, const QString &key, ShapeFailure failure)
+{
+    const std::optional<QJsonDocument> doc = prefs.getJson(key, JsonShape::Array, failure);
+    if (!doc)
         return {};
-    const QJsonDocument doc = parseJson(text.toUtf8(), key);
-    if (!doc.isArray())
-        throw ProgrammingError(QStringLiteral("The stored \"%1\" is not a list").arg(key));
     QStringList ids;
-    for (const QJsonValue &v : doc.array()) {
-        if (!v.isString())
-            throw ProgrammingError(QStringLiteral("The stored \"%1\" holds a value that is not a text").arg(key));
-        ids.append(v.toString());
+    for (const QJsonValue &v : doc->array()) {
+        if (v.isString()) {
+            ids.append(v.toString());
+            continue;
+        }
+        const QString message = QStringLiteral("The stored \"%1\" holds a value that is not a channel id").arg(key);
+        if (failure == ShapeFailure::Malformed)
+            throw Exception(message);
+        throw ProgrammingError(message);
     }
     return ids;
 }
 
 void writeStoredIdList(PrefStore &prefs, const QString &key, const QStringList &ids)
 {
-    prefs.setString(key, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(ids)).toJson(QJsonDocument::Compact)));
+    prefs.setJson(key, QJsonArray::fromStringList(ids));
 }
 
 }  // namespace velmora

@@ -1,8 +1,9 @@
 #pragma once
 
-// Per-profile preference entries ("<prefix>.<profile id>") and the one-time move of an older unscoped
+// Per-profile preference entries ("<key>.<profile id>") and the one-time move of an older unscoped
 // entry to the built-in profile's key.
 
+#include "data/store/pref_keys.h"
 #include "platform/store/pref_store.h"
 
 #include <QString>
@@ -10,18 +11,17 @@
 
 namespace velmora {
 
-[[nodiscard]] inline QString profileEntryKey(const QString &prefix, const QString &profileId)
-{
-    return prefix + QLatin1Char('.') + profileId;
-}
+// For the built-in profile only: when its entry is absent and the legacy unscoped one holds non-empty
+// text, the text moves to the profile's entry and the legacy one goes. Other profiles never see it.
+void moveLegacyEntry(PrefStore &prefs, const PrefKey &key, const QString &profileId);
 
-// For the built-in profile only: when its key is absent and the legacy key holds non-empty text, the text
-// moves to the profile's key and the legacy key goes. Other profiles never see the legacy key.
-void moveLegacyEntry(PrefStore &prefs, const QString &prefix, const QString &profileId);
+// Every per-profile entry of the profile goes.
+void removeProfileEntries(PrefStore &prefs, const QString &profileId);
 
-// Non-empty text as a JSON list of texts; absent or empty text gives an empty list. Malformed text or an
-// element that is not a text throws.
-[[nodiscard]] QStringList readStoredIdList(const PrefStore &prefs, const QString &key);
+// Non-empty text as a JSON list of texts; absent or empty text gives an empty list. Malformed text throws an
+// Exception; a list of the wrong shape or with an element that is not a text throws as failure says.
+[[nodiscard]] QStringList readStoredIdList(const PrefStore &prefs, const QString &key,
+                                           ShapeFailure failure = ShapeFailure::Programming);
 void writeStoredIdList(PrefStore &prefs, const QString &key, const QStringList &ids);
 
 }  // namespace velmora

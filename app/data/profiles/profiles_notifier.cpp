@@ -1,25 +1,22 @@
 #include "data/profiles/profiles_notifier.h"
 
+#include "data/profiles/profile_entries.h"
+#include "platform/errors.h"
 #include "platform/ids.h"
-#include "platform/json_values.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
 
 namespace velmora {
 
 namespace {
 
-const QString kProfilesKey = QStringLiteral("profiles.v1");
-const QString kCurrentKey = QStringLiteral("profiles.current");
-
-QList<Profile> decode(const QString &text)
+// A profile list that is not a list is retried like malformed text.
+QList<Profile> readStored(const PrefStore &prefs)
 {
-    const QJsonDocument doc = parseJson(text.toUtf8(), kProfilesKey);
-    if (!doc.isArray())
-        throw Exception(QStringLiteral("The stored profile list is not a list"));
+    const std::optional<QJsonDocument> doc =
+        prefs.getJson(prefkeys::profiles.text(), JsonShape::Array, ShapeFailure::Malformed);
     QList<Profile> profiles;
-    for (const QJsonValue &entry : doc.array()) {
+    if (!doc)
+        return profiles;
+    for (const QJsonValue &entry : doc->array()) {
         if (!entry.isObject())
             throw ProgrammingError(QStringLiteral("A stored profile is not an object"));
         profiles.append(Profile::fromJson(entry.toObject()));
@@ -27,60 +24,55 @@ QList<Profile> decode(const QString &text)
     return profiles;
 }
 
-QString encode(const QList<Profile> &profiles)
+void writeStored(PrefStore &prefs, const QList<Profile> &profiles)
 {
     QJsonArray array;
     for (const Profile &p : profiles)
         array.append(p.toJson());
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+    prefs.setJson(prefkeys::profiles.text(), array);
 }
 
 }  // namespace
 
 QCoro::Task<QList<Profile>> ProfilesNotifier::build(Ref ref)
 {
-    m_prefs = co_await ref.watchAsync(sharedPrefsProvider);
+    m_deps = co_await StoreDeps::watch(ref, StoreDeps::Needs::Prefs);
     m_clock = ref.read(clockProvider);
-    const QString stored = m_prefs->getString(kProfilesKey).value_or(QString());
-    if (!stored.isEmpty()) {
-        QList<Profile> profiles = decode(stored);
-        if (!profiles.isEmpty())
-            co_return profiles;
-    }
+    const QList<Profile> profiles = readStored(*m_deps.prefs);
+    if (!profiles.isEmpty())
+        co_return profiles;
     const QList<Profile> builtIn{Profile::builtInDefault()};
-    m_prefs->setString(kProfilesKey, encode(builtIn));
+    writeStored(*m_deps.prefs, builtIn);
     co_return builtIn;
 }
 
-QCoro::Task<> ProfilesNotifier::store(const QList<Profile> &profiles)
+QCoro::Task<> ProfilesNotifier::persist(QList<Profile> profiles)
 {
-    m_prefs->setString(kProfilesKey, encode(profiles));
+    writeStored(*m_deps.prefs, profiles);
     co_return;
 }
 
 QCoro::Task<Profile> ProfilesNotifier::add(QString name, QString emoji, qint64 colorValue,
                                            std::optional<QString> maxRating)
 {
-    auto self = keepAlive();
-    auto turn = co_await m_mutations.acquire();
-    QList<Profile> profiles = co_await future();
-    Profile profile{clockId(QStringLiteral("p_"), *m_clock), name, emoji, colorValue, maxRating, std::nullopt};
-    profiles.append(profile);
-    co_await store(profiles);
-    setData(profiles);
-    co_return profile;
+    const Change change = [this, name, emoji, colorValue, maxRating](QList<Profile> profiles)
+        -> std::optional<QList<Profile>> {
+        profiles.append({clockId(QStringLiteral("p_"), *m_clock), name, emoji, colorValue, maxRating, std::nullopt});
+        return profiles;
+    };
+    const std::optional<QList<Profile>> profiles = co_await mutate(change);
+    co_return profiles->last();
 }
 
 QCoro::Task<> ProfilesNotifier::save(Profile profile)
 {
-    auto self = keepAlive();
-    auto turn = co_await m_mutations.acquire();
-    QList<Profile> profiles = co_await future();
-    for (Profile &p : profiles)
-        if (p.id == profile.id)
-            p = profile;
-    co_await store(profiles);
-    setData(profiles);
+    const Change change = [profile](QList<Profile> profiles) -> std::optional<QList<Profile>> {
+        for (Profile &p : profiles)
+            if (p.id == profile.id)
+                p = profile;
+        return profiles;
+    };
+    co_await mutate(change);
 }
 
 QCoro::Task<> ProfilesNotifier::remove(QString id)
@@ -88,13 +80,12 @@ QCoro::Task<> ProfilesNotifier::remove(QString id)
     if (id == QLatin1String("default"))
         co_return;
     auto self = keepAlive();
-    auto turn = co_await m_mutations.acquire();
-    QList<Profile> profiles = co_await future();
-    profiles.removeIf([&](const Profile &p) { return p.id == id; });
-    co_await store(profiles);
-    setData(profiles);
-    for (const char *prefix : {"favorites.", "recents.", "playback_positions.", "downloads.v1.", "pin."})
-        m_prefs->remove(QString::fromLatin1(prefix) + id);
+    const Change change = [id](QList<Profile> profiles) -> std::optional<QList<Profile>> {
+        profiles.removeIf([&](const Profile &p) { return p.id == id; });
+        return profiles;
+    };
+    co_await mutate(change);
+    removeProfileEntries(*m_deps.prefs, id);
     if (!mounted())
         co_return;
     auto current = ref().notifier(currentProfileIdProvider);
@@ -106,7 +97,7 @@ QString CurrentProfileIdNotifier::build(Ref ref)
 {
     const AsyncValue<std::shared_ptr<PrefStore>> prefs = ref.watch(sharedPrefsProvider);
     if (const auto *store = prefs.valueOrNull())
-        return (*store)->getString(kCurrentKey).value_or(QStringLiteral("default"));
+        return (*store)->getString(prefkeys::currentProfile.text()).value_or(QStringLiteral("default"));
     return QStringLiteral("default");
 }
 
@@ -117,7 +108,7 @@ QCoro::Task<> CurrentProfileIdNotifier::set(QString id)
     auto self = keepAlive();
     const Ref r = ref();
     std::shared_ptr<PrefStore> prefs = co_await r.readAsync(sharedPrefsProvider);
-    prefs->setString(kCurrentKey, id);
+    prefs->setString(prefkeys::currentProfile.text(), id);
     setState(id);
 }
 

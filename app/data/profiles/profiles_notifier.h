@@ -3,14 +3,15 @@
 // The profile list ("profiles.v1") and the current profile id ("profiles.current").
 
 #include "data/profiles/profile.h"
+#include "data/store/store_deps.h"
 #include "platform/services.h"
-#include "platform/state/state.h"
+#include "platform/store/store_notifier.h"
 
 #include <QList>
 
 namespace velmora {
 
-class ProfilesNotifier : public AsyncNotifier<QList<Profile>>
+class ProfilesNotifier : public StoreNotifier<QList<Profile>>
 {
 public:
     QCoro::Task<QList<Profile>> build(Ref ref);
@@ -19,16 +20,15 @@ public:
     QCoro::Task<Profile> add(QString name, QString emoji, qint64 colorValue, std::optional<QString> maxRating);
     // Replaces every entry with the profile's id; an unknown id changes nothing but is still stored.
     QCoro::Task<> save(Profile profile);
-    // Drops the profile, its five per-profile entries, and makes "default" current if it was. "default"
+    // Drops the profile, its per-profile entries, and makes "default" current if it was. "default"
     // itself is refused silently.
     QCoro::Task<> remove(QString id);
 
 private:
-    QCoro::Task<> store(const QList<Profile> &profiles);
+    QCoro::Task<> persist(QList<Profile> profiles) override;
 
-    std::shared_ptr<PrefStore> m_prefs;
+    StoreDeps m_deps;
     std::shared_ptr<Clock> m_clock;
-    MutationQueue m_mutations;
 };
 
 class CurrentProfileIdNotifier : public Notifier<QString>

@@ -1,21 +1,10 @@
 #include "data/settings/subtitle_prefs_notifier.h"
 
-#include "platform/store/best_effort.h"
-#include "data/profiles/profiles_notifier.h"
+#include "platform/errors.h"
 
 namespace velmora {
 
 namespace {
-
-const QString kFontSize = QStringLiteral("subs_font_size");
-const QString kBgOpacity = QStringLiteral("subs_bg_opacity");
-const QString kTextColor = QStringLiteral("subs_text_color");
-const QString kAudioLang = QStringLiteral("pref_audio_lang");
-const QString kSubtitleLang = QStringLiteral("pref_subtitle_lang");
-const QString kPlaybackSpeed = QStringLiteral("pref_playback_speed");
-const QString kAutoSkipIntro = QStringLiteral("pref_auto_skip_intro");
-const QString kAutoSkipCredits = QStringLiteral("pref_auto_skip_credits");
-const QString kAutoDownloadNext = QStringLiteral("pref_auto_download_next");
 
 // An entry of the wrong type (written by hand or by another build) reads as missing.
 template<typename T, typename Read>
@@ -34,41 +23,38 @@ SubtitlePrefs SubtitlePrefsNotifier::readLocal(const PrefStore &p)
 {
     const SubtitlePrefs d;
     SubtitlePrefs r;
-    r.fontSize = entryOr(d.fontSize, [&] { return p.getDouble(kFontSize); });
-    r.bgOpacity = entryOr(d.bgOpacity, [&] { return p.getDouble(kBgOpacity); });
-    r.textColor = entryOr(d.textColor, [&] { return p.getInt(kTextColor); });
-    r.audioLang = entryOr(d.audioLang, [&] { return p.getString(kAudioLang); });
-    r.subtitleLang = entryOr(d.subtitleLang, [&] { return p.getString(kSubtitleLang); });
-    r.playbackSpeed = entryOr(d.playbackSpeed, [&] { return p.getDouble(kPlaybackSpeed); });
-    r.autoSkipIntro = entryOr(d.autoSkipIntro, [&] { return p.getBool(kAutoSkipIntro); });
-    r.autoSkipCredits = entryOr(d.autoSkipCredits, [&] { return p.getBool(kAutoSkipCredits); });
-    r.autoDownloadNext = entryOr(d.autoDownloadNext, [&] { return p.getBool(kAutoDownloadNext); });
+    r.fontSize = entryOr(d.fontSize, [&] { return p.getDouble(prefkeys::subsFontSize.text()); });
+    r.bgOpacity = entryOr(d.bgOpacity, [&] { return p.getDouble(prefkeys::subsBgOpacity.text()); });
+    r.textColor = entryOr(d.textColor, [&] { return p.getInt(prefkeys::subsTextColor.text()); });
+    r.audioLang = entryOr(d.audioLang, [&] { return p.getString(prefkeys::audioLang.text()); });
+    r.subtitleLang = entryOr(d.subtitleLang, [&] { return p.getString(prefkeys::subtitleLang.text()); });
+    r.playbackSpeed = entryOr(d.playbackSpeed, [&] { return p.getDouble(prefkeys::playbackSpeed.text()); });
+    r.autoSkipIntro = entryOr(d.autoSkipIntro, [&] { return p.getBool(prefkeys::autoSkipIntro.text()); });
+    r.autoSkipCredits = entryOr(d.autoSkipCredits, [&] { return p.getBool(prefkeys::autoSkipCredits.text()); });
+    r.autoDownloadNext = entryOr(d.autoDownloadNext, [&] { return p.getBool(prefkeys::autoDownloadNext.text()); });
     return r;
 }
 
 void SubtitlePrefsNotifier::writeLocal(PrefStore &p, const SubtitlePrefs &r)
 {
-    p.setDouble(kFontSize, r.fontSize);
-    p.setDouble(kBgOpacity, r.bgOpacity);
-    p.setInt(kTextColor, r.textColor);
-    p.setString(kAudioLang, r.audioLang);
-    p.setString(kSubtitleLang, r.subtitleLang);
-    p.setDouble(kPlaybackSpeed, r.playbackSpeed);
-    p.setBool(kAutoSkipIntro, r.autoSkipIntro);
-    p.setBool(kAutoSkipCredits, r.autoSkipCredits);
-    p.setBool(kAutoDownloadNext, r.autoDownloadNext);
+    p.setDouble(prefkeys::subsFontSize.text(), r.fontSize);
+    p.setDouble(prefkeys::subsBgOpacity.text(), r.bgOpacity);
+    p.setInt(prefkeys::subsTextColor.text(), r.textColor);
+    p.setString(prefkeys::audioLang.text(), r.audioLang);
+    p.setString(prefkeys::subtitleLang.text(), r.subtitleLang);
+    p.setDouble(prefkeys::playbackSpeed.text(), r.playbackSpeed);
+    p.setBool(prefkeys::autoSkipIntro.text(), r.autoSkipIntro);
+    p.setBool(prefkeys::autoSkipCredits.text(), r.autoSkipCredits);
+    p.setBool(prefkeys::autoDownloadNext.text(), r.autoDownloadNext);
 }
 
 QCoro::Task<SubtitlePrefs> SubtitlePrefsNotifier::build(Ref ref)
 {
-    m_prefs = co_await ref.watchAsync(sharedPrefsProvider);
-    m_sync = co_await ref.watchAsync(syncRepoProvider);
-    m_profileId = ref.watch(currentProfileIdProvider);
-    auto prefs = m_prefs;
-    auto sync = m_sync;
-
-    const SubtitlePrefs local = readLocal(*prefs);
-    if (!isSyncedProfile(m_profileId) || !sync->isSignedIn())
+    m_deps = co_await StoreDeps::watch(ref, StoreDeps::Needs::ProfilePrefsAndSync);
+    const StoreDeps deps = m_deps;
+    const SubtitlePrefs local = readLocal(*deps.prefs);
+    auto sync = deps.profileCloud();
+    if (!sync)
         co_return local;
     std::optional<SubtitlePrefs> cloud;
     try {
@@ -81,24 +67,30 @@ QCoro::Task<SubtitlePrefs> SubtitlePrefsNotifier::build(Ref ref)
     if (!cloud)
         co_return local;
     try {
-        writeLocal(*prefs, *cloud);
+        writeLocal(*deps.prefs, *cloud);
     } catch (...) {
         // The cloud values still hold for this run.
     }
     co_return *cloud;
 }
 
+QCoro::Task<> SubtitlePrefsNotifier::persist(SubtitlePrefs record)
+{
+    writeLocal(*m_deps.prefs, record);
+    co_return;
+}
+
 QCoro::Task<> SubtitlePrefsNotifier::change(SubtitlePrefs::Changes changes)
 {
-    auto self = keepAlive();
-    auto turn = co_await m_mutations.acquire();
-    const SubtitlePrefs record = (co_await future()).copyWith(changes);
-    writeLocal(*m_prefs, record);
-    setData(record);
-    if (isSyncedProfile(m_profileId)) {
-        auto sync = m_sync;
-        co_await bestEffort(sync->pushSubtitlePrefs(record.toJson()));
-    }
+    const Change next = [changes](const SubtitlePrefs &current) -> std::optional<SubtitlePrefs> {
+        return current.copyWith(changes);
+    };
+    const Push mirror = [this](const SubtitlePrefs &record) -> std::optional<QCoro::Task<>> {
+        if (auto sync = m_deps.profileSync())
+            return sync->pushSubtitlePrefs(record.toJson());
+        return std::nullopt;
+    };
+    co_await mutate(next, mirror);
 }
 
 QCoro::Task<> SubtitlePrefsNotifier::setFontSize(double value) { return change({.fontSize = value}); }

@@ -5,11 +5,12 @@
 
 #include "data/account/sync_repo.h"
 #include "data/settings/subtitle_prefs.h"
-#include "platform/state/state.h"
+#include "data/store/store_deps.h"
+#include "platform/store/store_notifier.h"
 
 namespace velmora {
 
-class SubtitlePrefsNotifier : public AsyncNotifier<SubtitlePrefs>
+class SubtitlePrefsNotifier : public StoreNotifier<SubtitlePrefs>
 {
 public:
     QCoro::Task<SubtitlePrefs> build(Ref ref);
@@ -31,11 +32,9 @@ public:
 
 private:
     QCoro::Task<> change(SubtitlePrefs::Changes changes);
+    QCoro::Task<> persist(SubtitlePrefs record) override;
 
-    std::shared_ptr<PrefStore> m_prefs;
-    std::shared_ptr<SyncRepo> m_sync;
-    QString m_profileId;
-    MutationQueue m_mutations;
+    StoreDeps m_deps;
 };
 
 inline const AsyncNotifierProvider<SubtitlePrefsNotifier> subtitlePrefsProvider({.name = "subtitlePrefsProvider"});

@@ -1,5 +1,7 @@
 #include "data/sources/provider_store.h"
 
+#include "data/store/pref_keys.h"
+#include "platform/errors.h"
 #include "platform/json_values.h"
 #include "platform/store/credential_move.h"
 
@@ -10,11 +12,11 @@ namespace velmora {
 
 namespace {
 
-const QString kKey = QStringLiteral("providers");
+const QString kKey = prefkeys::providers.text();
 const QString kPassword = QStringLiteral("password");
 const QString kToken = QStringLiteral("token");
 
-QString encode(const SourceList &sources)
+QJsonArray encode(const SourceList &sources)
 {
     QJsonArray array;
     for (const auto &source : sources) {
@@ -23,7 +25,7 @@ QString encode(const SourceList &sources)
         json.insert(kToken, QJsonValue::Null);
         array.append(json);
     }
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+    return array;
 }
 
 std::optional<QString> textField(const QJsonObject &json, const QString &key)
@@ -49,14 +51,11 @@ QCoro::Task<SourceList> ProviderStore::load()
 {
     auto prefs = m_prefs;
     auto credentials = m_credentials;
-    const QString text = prefs->getString(kKey).value_or(QString());
-    if (text.isEmpty())
+    const std::optional<QJsonDocument> doc = prefs->getJson(kKey, JsonShape::Array);
+    if (!doc)
         co_return SourceList{};
-    const QJsonDocument doc = parseJson(text.toUtf8(), kKey);
-    if (!doc.isArray())
-        throw ProgrammingError(QStringLiteral("The stored source list is not a list"));
     QList<QJsonObject> entries;
-    for (const QJsonValue &v : doc.array()) {
+    for (const QJsonValue &v : doc->array()) {
         if (!v.isObject())
             throw ProgrammingError(QStringLiteral("A stored source is not an object"));
         entries.append(v.toObject());
@@ -78,7 +77,7 @@ QCoro::Task<SourceList> ProviderStore::load()
         sources.append(std::make_shared<const IptvProvider>(std::move(record)));
     }
     if (moved)
-        prefs->setString(kKey, encode(sources));  // the moved secrets leave the preferences
+        prefs->setJson(kKey, encode(sources));  // the moved secrets leave the preferences
     co_return sources;
 }
 
@@ -107,7 +106,7 @@ QCoro::Task<> ProviderStore::save(SourceList sources)
         }
     }
     const QStringList before = storedIds();
-    prefs->setString(kKey, encode(sources));
+    prefs->setJson(kKey, encode(sources));
     for (const QString &id : before) {
         if (kept.contains(id))
             continue;

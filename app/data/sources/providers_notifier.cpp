@@ -2,6 +2,8 @@
 
 #include "platform/store/best_effort.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
@@ -11,6 +13,13 @@ QString withoutTrailingSlashes(QString text)
     while (text.endsWith(QLatin1Char('/')))
         text.chop(1);
     return text;
+}
+
+// A shared source is the account's to change: the first entry of the id decides.
+bool firstIsShared(const SourceList &list, const QString &id)
+{
+    auto first = std::find_if(list.begin(), list.end(), [&](const auto &s) { return s->id == id; });
+    return first != list.end() && (*first)->shared;
 }
 
 }  // namespace
@@ -83,47 +92,55 @@ QCoro::Task<SourceList> ProvidersNotifier::build(Ref ref)
     co_return result;
 }
 
+QCoro::Task<> ProvidersNotifier::persist(SourceList list)
+{
+    auto store = m_store;
+    co_await store->save(std::move(list));
+}
+
 QCoro::Task<> ProvidersNotifier::add(IptvProvider provider)
 {
-    auto self = keepAlive();
-    auto turn = co_await m_mutations.acquire();
-    SourceList list = co_await future();
-    list.append(std::make_shared<const IptvProvider>(provider));
-    co_await m_store->save(list);
-    setData(list);
-    if (!provider.shared)
-        co_await bestEffort(m_sync->pushProviderUpsert(provider));
+    const Change change = [provider](SourceList list) -> std::optional<SourceList> {
+        list.append(std::make_shared<const IptvProvider>(provider));
+        return list;
+    };
+    const Push mirror = [this, provider](const SourceList &) -> std::optional<QCoro::Task<>> {
+        if (provider.shared)
+            return std::nullopt;
+        return m_sync->pushProviderUpsert(provider);
+    };
+    co_await mutate(change, mirror);
 }
 
 QCoro::Task<> ProvidersNotifier::remove(QString id)
 {
-    auto self = keepAlive();
-    auto turn = co_await m_mutations.acquire();
-    SourceList list = co_await future();
-    auto first = std::find_if(list.begin(), list.end(), [&](const auto &s) { return s->id == id; });
-    if (first != list.end() && (*first)->shared)
-        co_return;
-    list.removeIf([&](const auto &s) { return s->id == id; });
-    co_await m_store->save(list);
-    setData(list);
-    co_await bestEffort(m_sync->pushProviderDelete(id));
+    const Change change = [id](SourceList list) -> std::optional<SourceList> {
+        if (firstIsShared(list, id))
+            return std::nullopt;
+        list.removeIf([&](const auto &s) { return s->id == id; });
+        return list;
+    };
+    const Push mirror = [this, id](const SourceList &) -> std::optional<QCoro::Task<>> {
+        return m_sync->pushProviderDelete(id);
+    };
+    co_await mutate(change, mirror);
 }
 
 QCoro::Task<> ProvidersNotifier::updateProvider(IptvProvider provider)
 {
-    auto self = keepAlive();
-    auto turn = co_await m_mutations.acquire();
-    SourceList list = co_await future();
-    auto first = std::find_if(list.begin(), list.end(), [&](const auto &s) { return s->id == provider.id; });
-    if (first != list.end() && (*first)->shared)
-        co_return;
-    auto record = std::make_shared<const IptvProvider>(provider);
-    for (auto &s : list)
-        if (s->id == provider.id)
-            s = record;
-    co_await m_store->save(list);
-    setData(list);
-    co_await bestEffort(m_sync->pushProviderUpsert(provider));
+    const Change change = [provider](SourceList list) -> std::optional<SourceList> {
+        if (firstIsShared(list, provider.id))
+            return std::nullopt;
+        auto record = std::make_shared<const IptvProvider>(provider);
+        for (auto &s : list)
+            if (s->id == provider.id)
+                s = record;
+        return list;
+    };
+    const Push mirror = [this, provider](const SourceList &) -> std::optional<QCoro::Task<>> {
+        return m_sync->pushProviderUpsert(provider);
+    };
+    co_await mutate(change, mirror);
 }
 
 }  // namespace velmora

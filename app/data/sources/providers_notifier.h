@@ -5,11 +5,11 @@
 
 #include "data/account/sync_repo.h"
 #include "data/sources/provider_store.h"
-#include "platform/state/state.h"
+#include "platform/store/store_notifier.h"
 
 namespace velmora {
 
-class ProvidersNotifier : public AsyncNotifier<SourceList>
+class ProvidersNotifier : public StoreNotifier<SourceList>
 {
 public:
     QCoro::Task<SourceList> build(Ref ref);
@@ -29,9 +29,10 @@ public:
     [[nodiscard]] static SourceList mergeCloud(const SourceList &local, const QList<IptvProvider> &cloud);
 
 private:
+    QCoro::Task<> persist(SourceList list) override;
+
     std::shared_ptr<ProviderStore> m_store;
     std::shared_ptr<SyncRepo> m_sync;
-    MutationQueue m_mutations;
 };
 
 inline const AsyncNotifierProvider<ProvidersNotifier> providersProvider({.name = "providersProvider"});

@@ -1,7 +1,7 @@
 #pragma once
 
 // Pushes to the account server are best effort: a failure, even one raised before the request starts,
-// never undoes the local change that preceded it.
+// never undoes the local change that preceded it. This is the one place their failures are swallowed.
 
 #include <QCoroTask>
 

@@ -1,6 +1,7 @@
 #include "platform/store/pref_store.h"
 
 #include "platform/errors.h"
+#include "platform/json_values.h"
 
 namespace velmora {
 
@@ -65,6 +66,27 @@ std::optional<bool> PrefStore::getBool(const QString &key) const
     if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
         return false;
     wrongType(key, "a boolean", *value);
+}
+
+std::optional<QJsonDocument> PrefStore::getJson(const QString &key, JsonShape shape, ShapeFailure failure) const
+{
+    const QString text = getString(key).value_or(QString());
+    if (text.isEmpty())
+        return std::nullopt;
+    QJsonDocument document = parseJson(text.toUtf8(), QStringLiteral("the stored \"%1\"").arg(key));
+    const bool fits = shape == JsonShape::Object ? document.isObject() : document.isArray();
+    if (fits)
+        return document;
+    const QString expected = shape == JsonShape::Object ? QStringLiteral("an object") : QStringLiteral("a list");
+    const QString message = QStringLiteral("The stored \"%1\" is not %2").arg(key, expected);
+    if (failure == ShapeFailure::Malformed)
+        throw Exception(message);
+    throw ProgrammingError(message);
+}
+
+void PrefStore::setJson(const QString &key, const QJsonDocument &value)
+{
+    write(key, QString::fromUtf8(value.toJson(QJsonDocument::Compact)));
 }
 
 QStringList PrefStore::keys(const QString &prefix) const

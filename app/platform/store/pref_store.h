@@ -7,7 +7,12 @@
 // Typed reads take what the backend holds: the settings file keeps every value as text, so an integer
 // written as 5 reads back as the text "5" too. A value that does not read as the asked type is a
 // ProgrammingError.
+//
+// JSON entries are stored as compact JSON text.
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -15,6 +20,13 @@
 #include <optional>
 
 namespace velmora {
+
+// The shape a JSON entry must have.
+enum class JsonShape { Object, Array };
+
+// What an entry of the wrong shape raises: a ProgrammingError by default, or an Exception for callers that
+// treat it like malformed text (retried, and a failure a user may fix by hand).
+enum class ShapeFailure { Programming, Malformed };
 
 class PrefStore
 {
@@ -27,7 +39,15 @@ public:
     [[nodiscard]] std::optional<double> getDouble(const QString &key) const;
     [[nodiscard]] std::optional<bool> getBool(const QString &key) const;
 
+    // Non-empty text as JSON of the shape; absent or empty text gives none. Malformed text is an Exception
+    // naming the key.
+    [[nodiscard]] std::optional<QJsonDocument> getJson(const QString &key, JsonShape shape,
+                                                       ShapeFailure failure = ShapeFailure::Programming) const;
+
     void setString(const QString &key, const QString &value) { write(key, value); }
+    void setJson(const QString &key, const QJsonObject &value) { setJson(key, QJsonDocument(value)); }
+    void setJson(const QString &key, const QJsonArray &value) { setJson(key, QJsonDocument(value)); }
+    void setJson(const QString &key, const QJsonDocument &value);
     void setInt(const QString &key, qint64 value) { write(key, value); }
     void setDouble(const QString &key, double value) { write(key, value); }
     void setBool(const QString &key, bool value) { write(key, value); }

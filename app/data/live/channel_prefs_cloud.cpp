@@ -1,0 +1,45 @@
+// The account's copy of the line-up filters: one "channel_prefs" record per source id, the filters
+// under "data".
+
+#include "data/account/cloud_records.h"
+#include "data/account/sync_repo.h"
+#include "platform/store/best_effort.h"
+
+namespace velmora {
+
+namespace {
+
+const QString kChannelPrefs = QStringLiteral("channel_prefs");
+const QString kProviderId = QStringLiteral("providerId");
+
+}  // namespace
+
+QCoro::Task<> SyncRepo::pushChannelPrefs(QString providerId, ChannelPrefs prefs)
+{
+    const QJsonObject body{{QStringLiteral("owner"), owner()},
+                           {kProviderId, providerId},
+                           {QStringLiteral("data"), prefs.toJson()}};
+    const QString filter = whereEquals(kProviderId, providerId);
+    co_await bestEffort(upsert(kChannelPrefs, filter, body, OnUpdateFailure::Create));
+}
+
+QCoro::Task<std::optional<ChannelPrefs>> SyncRepo::pullChannelPrefs(QString providerId)
+{
+    const QString filter = whereEquals(kProviderId, providerId);
+    const std::optional<QJsonObject> found = co_await findFirst(kChannelPrefs, filter);
+    if (!found)
+        co_return std::nullopt;
+    const QJsonValue data = found->value(QStringLiteral("data"));
+    if (data.isUndefined() || data.isNull())
+        co_return ChannelPrefs{};
+    const std::optional<QJsonObject> object = cloud::dataObject(data);
+    if (!object)
+        co_return std::nullopt;
+    try {
+        co_return ChannelPrefs::fromJson(*object);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+}  // namespace velmora

@@ -1,0 +1,78 @@
+// The account's copy of the resume positions: one "playback_positions" record per item key, with its
+// times in milliseconds and the server's update time.
+
+#include "data/account/account_record.h"
+#include "data/account/server_time.h"
+#include "data/account/sync_repo.h"
+#include "platform/store/best_effort.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+const QString kPlaybackPositions = QStringLiteral("playback_positions");
+const QString kKey = QStringLiteral("key");
+
+qint64 wholeSeconds(double milliseconds)
+{
+    const double seconds = std::trunc(milliseconds / 1000.0);
+    if (!std::isfinite(seconds))
+        return 0;
+    return qint64(std::clamp(seconds, -9.0e15, 9.0e15));
+}
+
+QJsonObject playbackRecord(const QString &key, const PlaybackPosition &position, const QString &owner)
+{
+    return {
+        {QStringLiteral("owner"), owner},
+        {kKey, key},
+        {QStringLiteral("title"), position.title},
+        {QStringLiteral("positionMs"), position.positionSeconds * 1000},
+        {QStringLiteral("durationMs"), position.durationSeconds * 1000},
+    };
+}
+
+PlaybackPosition playbackFromRecord(const QJsonObject &record)
+{
+    PlaybackPosition position;
+    position.positionSeconds = wholeSeconds(recordNumber(record, QStringLiteral("positionMs")));
+    position.durationSeconds = wholeSeconds(recordNumber(record, QStringLiteral("durationMs")));
+    position.updatedAtMs = parseServerTime(recordText(record, QStringLiteral("updated"))).value_or(0);
+    position.title = recordText(record, QStringLiteral("title"));
+    return position;
+}
+
+}  // namespace
+
+QCoro::Task<> SyncRepo::pushPlayback(QString key, PlaybackPosition position)
+{
+    const QJsonObject body = playbackRecord(key, position, owner());
+    const QString filter = whereEquals(kKey, key);
+    co_await bestEffort(upsert(kPlaybackPositions, filter, body, OnUpdateFailure::Create));
+}
+
+QCoro::Task<> SyncRepo::pushPlaybackDelete(QString key)
+{
+    const QString filter = whereEquals(kKey, key);
+    co_await bestEffort(removeFirst(kPlaybackPositions, filter));
+}
+
+QCoro::Task<QMap<QString, PlaybackPosition>> SyncRepo::pullPlayback()
+{
+    const QList<QJsonObject> records = co_await list(kPlaybackPositions);
+    QMap<QString, PlaybackPosition> positions;
+    for (const QJsonObject &record : records) {
+        const QString key = recordText(record, kKey);
+        const PlaybackPosition position = playbackFromRecord(record);
+        // Of two records of one item, the newer one counts.
+        auto it = positions.constFind(key);
+        if (it == positions.constEnd() || it->updatedAtMs < position.updatedAtMs)
+            positions.insert(key, position);
+    }
+    co_return positions;
+}
+
+}  // namespace velmora

@@ -1,0 +1,32 @@
+// The account's copy of the subtitle and playback preferences: the account's one "subtitle_prefs" record,
+// the fields under "data".
+
+#include "data/account/cloud_records.h"
+#include "data/account/sync_repo.h"
+#include "platform/store/best_effort.h"
+
+namespace velmora {
+
+namespace {
+
+const QString kSubtitlePrefs = QStringLiteral("subtitle_prefs");
+// The server scopes the list to the account, so the empty filter finds its one record.
+const QString kEveryRecord;
+
+}  // namespace
+
+QCoro::Task<> SyncRepo::pushSubtitlePrefs(QJsonObject data)
+{
+    const QJsonObject body{{QStringLiteral("owner"), owner()}, {QStringLiteral("data"), data}};
+    co_await bestEffort(upsert(kSubtitlePrefs, kEveryRecord, body, OnUpdateFailure::Create));
+}
+
+QCoro::Task<std::optional<QJsonObject>> SyncRepo::pullSubtitlePrefs()
+{
+    const std::optional<QJsonObject> found = co_await findFirst(kSubtitlePrefs, kEveryRecord);
+    if (!found)
+        co_return std::nullopt;
+    co_return cloud::dataObject(found->value(QStringLiteral("data")));
+}
+
+}  // namespace velmora

@@ -1,0 +1,128 @@
+// The account's copy of the sources: one "providers" record per own Xtream or M3U source (by its
+// "clientId"), and the enabled "shared_live_providers" records the account may use.
+
+#include "data/account/account_record.h"
+#include "data/account/sync_repo.h"
+
+#include <cmath>
+#include <limits>
+
+namespace velmora {
+
+namespace {
+
+const QString kProviders = QStringLiteral("providers");
+const QString kSharedIdPrefix = QStringLiteral("shared_");
+const QString kClientId = QStringLiteral("clientId");
+
+std::optional<QString> textOrNone(const QJsonObject &record, const QString &field)
+{
+    const QString text = recordText(record, field);
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+// A limit above 0 as it is (truncated), else the default.
+int limitOf(const QJsonObject &record)
+{
+    const double value = std::trunc(recordNumber(record, QStringLiteral("connectionLimit")));
+    if (!(value >= 1))
+        return IptvProvider::defaultConnectionLimit;
+    return value > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : int(value);
+}
+
+// Only own Xtream and M3U sources have a cloud record.
+bool travelsToCloud(const IptvProvider &provider)
+{
+    return !provider.shared && (provider.kind == ProviderKind::xtream || provider.kind == ProviderKind::m3u);
+}
+
+// Absent texts are sent as "".
+QJsonObject providerRecord(const IptvProvider &provider, const QString &owner)
+{
+    const bool m3u = provider.kind == ProviderKind::m3u;
+    return {
+        {QStringLiteral("owner"), owner},
+        {QStringLiteral("clientId"), provider.id},
+        {QStringLiteral("name"), provider.name},
+        {QStringLiteral("kind"), providerKindName(provider.kind)},
+        {QStringLiteral("server"), provider.server.value_or(QString())},
+        {QStringLiteral("username"), provider.username.value_or(QString())},
+        {QStringLiteral("password"), provider.password.value_or(QString())},
+        {QStringLiteral("connectionLimit"), m3u ? IptvProvider::defaultConnectionLimit : provider.connectionLimit},
+        {QStringLiteral("m3uUrl"), provider.m3uUrl.value_or(QString())},
+    };
+}
+
+IptvProvider providerFromRecord(const QJsonObject &record)
+{
+    IptvProvider provider;
+    const QString clientId = recordText(record, QStringLiteral("clientId"));
+    provider.id = clientId.isEmpty() ? recordText(record, QStringLiteral("id")) : clientId;
+    provider.name = recordText(record, QStringLiteral("name"));
+    provider.kind = recordText(record, QStringLiteral("kind")) == QLatin1String("m3u") ? ProviderKind::m3u
+                                                                                     : ProviderKind::xtream;
+    provider.server = textOrNone(record, QStringLiteral("server"));
+    provider.username = textOrNone(record, QStringLiteral("username"));
+    provider.password = textOrNone(record, QStringLiteral("password"));
+    provider.connectionLimit = limitOf(record);
+    provider.m3uUrl = textOrNone(record, QStringLiteral("m3uUrl"));
+    provider.shared = false;
+    return provider;
+}
+
+// None for a record that is not enabled.
+std::optional<IptvProvider> sharedProviderFromRecord(const QJsonObject &record)
+{
+    if (!recordBool(record, QStringLiteral("enabled")))
+        return std::nullopt;
+    IptvProvider provider;
+    const QString clientId = recordText(record, QStringLiteral("clientId"));
+    provider.id = clientId.isEmpty() ? kSharedIdPrefix + recordText(record, QStringLiteral("id")) : clientId;
+    provider.name = recordText(record, QStringLiteral("name"));
+    provider.kind = ProviderKind::xtream;
+    provider.server = textOrNone(record, QStringLiteral("server"));
+    provider.username = textOrNone(record, QStringLiteral("username"));
+    provider.password = textOrNone(record, QStringLiteral("password"));
+    provider.connectionLimit = limitOf(record);
+    provider.shared = true;
+    return provider;
+}
+
+}  // namespace
+
+QCoro::Task<QList<IptvProvider>> SyncRepo::pullProviders()
+{
+    QList<IptvProvider> result;
+    const QList<QJsonObject> own = co_await list(kProviders);
+    for (const QJsonObject &record : own)
+        result.append(providerFromRecord(record));
+    QList<QJsonObject> shared;
+    try {
+        shared = co_await list(QStringLiteral("shared_live_providers"));
+    } catch (...) {
+        // Shared sources are a bonus: without them the own ones stand.
+    }
+    for (const QJsonObject &record : shared)
+        if (auto provider = sharedProviderFromRecord(record))
+            result.append(*provider);
+    co_return result;
+}
+
+QCoro::Task<> SyncRepo::pushProviderUpsert(IptvProvider provider)
+{
+    if (!travelsToCloud(provider))
+        co_return;
+    const QJsonObject body = providerRecord(provider, owner());
+    const QString filter = whereEquals(kClientId, provider.id);
+    co_await upsert(kProviders, filter, body);
+}
+
+QCoro::Task<> SyncRepo::pushProviderDelete(QString id)
+{
+    if (id.startsWith(kSharedIdPrefix))
+        co_return;
+    const QString filter = whereEquals(kClientId, id);
+    co_await removeFirst(kProviders, filter);
+}
+
+}  // namespace velmora

@@ -1,0 +1,76 @@
+#pragma once
+
+// The stores' preference keys, with whose each is. A per-profile key is stored as "<key>.<profile id>",
+// a per-source key as "<key>.<source id>". Every per-profile key belongs here: removing a profile walks
+// this table. The names are a stored format: never rename one without a migration.
+
+#include <QString>
+#include <QStringView>
+
+#include <array>
+
+namespace velmora {
+
+enum class KeyScope { Device, Profile, Source };
+
+struct PrefKey
+{
+    QStringView name;
+    KeyScope scope;
+
+    [[nodiscard]] QString text() const { return name.toString(); }
+    // The entry of one profile or source.
+    [[nodiscard]] QString of(const QString &ownerId) const { return text() + QLatin1Char('.') + ownerId; }
+};
+
+namespace prefkeys {
+
+inline constexpr PrefKey favorites{u"favorites", KeyScope::Profile};
+inline constexpr PrefKey recents{u"recents", KeyScope::Profile};
+inline constexpr PrefKey playbackPositions{u"playback_positions", KeyScope::Profile};
+inline constexpr PrefKey downloads{u"downloads.v1", KeyScope::Profile};
+inline constexpr PrefKey pin{u"pin", KeyScope::Profile};
+
+inline constexpr PrefKey pinHash{u"pin_hash", KeyScope::Device};
+inline constexpr PrefKey profiles{u"profiles.v1", KeyScope::Device};
+inline constexpr PrefKey currentProfile{u"profiles.current", KeyScope::Device};
+inline constexpr PrefKey providers{u"providers", KeyScope::Device};
+inline constexpr PrefKey channelTrackOverrides{u"channel_track_overrides.v1", KeyScope::Device};
+inline constexpr PrefKey subsFontSize{u"subs_font_size", KeyScope::Device};
+inline constexpr PrefKey subsBgOpacity{u"subs_bg_opacity", KeyScope::Device};
+inline constexpr PrefKey subsTextColor{u"subs_text_color", KeyScope::Device};
+inline constexpr PrefKey audioLang{u"pref_audio_lang", KeyScope::Device};
+inline constexpr PrefKey subtitleLang{u"pref_subtitle_lang", KeyScope::Device};
+inline constexpr PrefKey playbackSpeed{u"pref_playback_speed", KeyScope::Device};
+inline constexpr PrefKey autoSkipIntro{u"pref_auto_skip_intro", KeyScope::Device};
+inline constexpr PrefKey autoSkipCredits{u"pref_auto_skip_credits", KeyScope::Device};
+inline constexpr PrefKey autoDownloadNext{u"pref_auto_download_next", KeyScope::Device};
+
+inline constexpr PrefKey channelPrefs{u"channel_prefs", KeyScope::Source};
+
+}  // namespace prefkeys
+
+inline constexpr std::array kPrefKeys{
+    prefkeys::favorites,
+    prefkeys::recents,
+    prefkeys::playbackPositions,
+    prefkeys::downloads,
+    prefkeys::pin,
+    prefkeys::pinHash,
+    prefkeys::profiles,
+    prefkeys::currentProfile,
+    prefkeys::providers,
+    prefkeys::channelTrackOverrides,
+    prefkeys::subsFontSize,
+    prefkeys::subsBgOpacity,
+    prefkeys::subsTextColor,
+    prefkeys::audioLang,
+    prefkeys::subtitleLang,
+    prefkeys::playbackSpeed,
+    prefkeys::autoSkipIntro,
+    prefkeys::autoSkipCredits,
+    prefkeys::autoDownloadNext,
+    prefkeys::channelPrefs,
+};
+
+}  // namespace velmora
