@@ -36,6 +36,6 @@ public:
     QCoro::Task<> signOut();
 };
 
-inline const AsyncNotifierProvider<AuthNotifier> authProvider({.name = "authProvider"});
+extern const AsyncNotifierProvider<AuthNotifier> authProvider;
 
 }  // namespace velmora

@@ -22,8 +22,7 @@ struct AccountServerSettings
     [[nodiscard]] static AccountServerSettings fromBuild();
 };
 
-inline const Provider<AccountServerSettings> accountServerSettingsProvider(
-    [](Ref) { return AccountServerSettings::fromBuild(); }, {.name = "accountServerSettingsProvider"});
+extern const Provider<AccountServerSettings> accountServerSettingsProvider;
 
 class ServerUrlNotifier : public AsyncNotifier<QString>
 {
@@ -38,6 +37,6 @@ private:
     std::shared_ptr<PrefStore> m_prefs;
 };
 
-inline const AsyncNotifierProvider<ServerUrlNotifier> serverUrlProvider({.name = "serverUrlProvider"});
+extern const AsyncNotifierProvider<ServerUrlNotifier> serverUrlProvider;
 
 }  // namespace velmora

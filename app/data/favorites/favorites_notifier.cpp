@@ -66,4 +66,6 @@ QCoro::Task<> FavoritesNotifier::toggle(QString channelId)
         co_await bestEffort(sync->pushFavoriteAdd(channelId));
 }
 
+const AsyncNotifierProvider<FavoritesNotifier> favoritesProvider({.name = "favoritesProvider"});
+
 }  // namespace velmora

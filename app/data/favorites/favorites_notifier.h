@@ -25,6 +25,6 @@ private:
     MutationQueue m_mutations;
 };
 
-inline const AsyncNotifierProvider<FavoritesNotifier> favoritesProvider({.name = "favoritesProvider"});
+extern const AsyncNotifierProvider<FavoritesNotifier> favoritesProvider;
 
 }  // namespace velmora

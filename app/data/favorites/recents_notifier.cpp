@@ -64,4 +64,6 @@ QCoro::Task<> RecentsNotifier::push(QString channelId)
     }
 }
 
+const AsyncNotifierProvider<RecentsNotifier> recentsProvider({.name = "recentsProvider"});
+
 }  // namespace velmora

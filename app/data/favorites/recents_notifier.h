@@ -30,6 +30,6 @@ private:
     MutationQueue m_mutations;
 };
 
-inline const AsyncNotifierProvider<RecentsNotifier> recentsProvider({.name = "recentsProvider"});
+extern const AsyncNotifierProvider<RecentsNotifier> recentsProvider;
 
 }  // namespace velmora

@@ -65,4 +65,8 @@ QCoro::Task<EpgIndex> loadEpgIndex(Ref ref, IptvProviderPtr source)
     }
 }
 
+const FutureProviderFamily<IptvProviderPtr, EpgIndex> epgIndexProvider(
+    [](Ref ref, IptvProviderPtr source) { return loadEpgIndex(std::move(ref), std::move(source)); },
+    {.autoDispose = true, .name = "epgIndexProvider"});
+
 }  // namespace velmora

@@ -110,4 +110,7 @@ QCoro::Task<> ChannelPrefsNotifier::save(ChannelPrefs prefs)
     }
 }
 
+const AsyncNotifierProviderFamily<ChannelPrefsNotifier, QString> channelPrefsProvider(
+    {.name = "channelPrefsProvider"});
+
 }  // namespace velmora

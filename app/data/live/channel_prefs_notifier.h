@@ -39,7 +39,6 @@ private:
     MutationQueue m_mutations;
 };
 
-inline const AsyncNotifierProviderFamily<ChannelPrefsNotifier, QString> channelPrefsProvider(
-    {.name = "channelPrefsProvider"});
+extern const AsyncNotifierProviderFamily<ChannelPrefsNotifier, QString> channelPrefsProvider;
 
 }  // namespace velmora

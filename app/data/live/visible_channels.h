@@ -17,10 +17,6 @@ namespace velmora {
 
 [[nodiscard]] QCoro::Task<QList<Channel>> buildVisibleChannels(Ref ref, IptvProviderPtr source);
 
-inline const FutureProviderFamily<IptvProviderPtr, QList<Channel>> visibleChannelsProvider(
-    [](Ref ref, IptvProviderPtr source) -> QCoro::Task<QList<Channel>> {
-        co_return co_await buildVisibleChannels(std::move(ref), std::move(source));
-    },
-    {.name = "visibleChannelsProvider"});
+extern const FutureProviderFamily<IptvProviderPtr, QList<Channel>> visibleChannelsProvider;
 
 }  // namespace velmora

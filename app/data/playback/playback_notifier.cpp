@@ -117,4 +117,6 @@ QCoro::Task<> PlaybackNotifier::clear(QString key)
     }
 }
 
+const AsyncNotifierProvider<PlaybackNotifier> playbackProvider({.name = "playbackProvider"});
+
 }  // namespace velmora

@@ -34,6 +34,6 @@ private:
     MutationQueue m_mutations;
 };
 
-inline const AsyncNotifierProvider<PlaybackNotifier> playbackProvider({.name = "playbackProvider"});
+extern const AsyncNotifierProvider<PlaybackNotifier> playbackProvider;
 
 }  // namespace velmora

@@ -40,7 +40,6 @@ private:
     MutationQueue m_mutations;
 };
 
-inline const AsyncNotifierProvider<ChannelTrackOverridesNotifier> channelTrackOverridesProvider(
-    {.name = "channelTrackOverridesProvider"});
+extern const AsyncNotifierProvider<ChannelTrackOverridesNotifier> channelTrackOverridesProvider;
 
 }  // namespace velmora

@@ -18,6 +18,6 @@ public:
     void clear() { setState(std::nullopt); }
 };
 
-inline const NotifierProvider<MiniPlayerNotifier> miniPlayerProvider({.name = "miniPlayerProvider"});
+extern const NotifierProvider<MiniPlayerNotifier> miniPlayerProvider;
 
 }  // namespace velmora

@@ -57,19 +57,11 @@ public:
     void unlock() { setState(true); }
 };
 
-inline const FutureProvider<std::shared_ptr<PinController>> pinControllerProvider(
-    [](Ref ref) -> QCoro::Task<std::shared_ptr<PinController>> {
-        co_return std::make_shared<PinController>(co_await ref.watchAsync(sharedPrefsProvider));
-    },
-    {.name = "pinControllerProvider"});
+extern const FutureProvider<std::shared_ptr<PinController>> pinControllerProvider;
 
-inline const FutureProviderFamily<QString, std::shared_ptr<ProfilePinController>> profilePinProvider(
-    [](Ref ref, QString profileId) -> QCoro::Task<std::shared_ptr<ProfilePinController>> {
-        co_return std::make_shared<ProfilePinController>(co_await ref.watchAsync(sharedPrefsProvider), profileId);
-    },
-    {.name = "profilePinProvider"});
+extern const FutureProviderFamily<QString, std::shared_ptr<ProfilePinController>> profilePinProvider;
 
-inline const NotifierProvider<PinUnlockNotifier> pinUnlockProvider({.name = "pinUnlockProvider"});
+extern const NotifierProvider<PinUnlockNotifier> pinUnlockProvider;
 
 // Whether an item rated `rating` may be shown under the limit `maximum` (film or television ladder).
 [[nodiscard]] bool isRatingAllowed(const std::optional<QString> &rating, const std::optional<QString> &maximum);

@@ -38,6 +38,6 @@ private:
     MutationQueue m_mutations;
 };
 
-inline const AsyncNotifierProvider<SubtitlePrefsNotifier> subtitlePrefsProvider({.name = "subtitlePrefsProvider"});
+extern const AsyncNotifierProvider<SubtitlePrefsNotifier> subtitlePrefsProvider;
 
 }  // namespace velmora

@@ -126,4 +126,6 @@ QCoro::Task<> ProvidersNotifier::updateProvider(IptvProvider provider)
     co_await bestEffort(m_sync->pushProviderUpsert(provider));
 }
 
+const AsyncNotifierProvider<ProvidersNotifier> providersProvider({.name = "providersProvider"});
+
 }  // namespace velmora

@@ -34,6 +34,6 @@ private:
     MutationQueue m_mutations;
 };
 
-inline const AsyncNotifierProvider<ProvidersNotifier> providersProvider({.name = "providersProvider"});
+extern const AsyncNotifierProvider<ProvidersNotifier> providersProvider;
 
 }  // namespace velmora

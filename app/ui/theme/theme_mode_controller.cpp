@@ -20,4 +20,9 @@ QCoro::Task<> ThemeModeController::set(ThemeMode mode)
     setData(mode);
 }
 
+const AsyncNotifierProvider<ThemeModeController> themeModeProvider({.name = "themeModeProvider"});
+
+const FutureProvider<bool> isTvModeProvider([](Ref) -> QCoro::Task<bool> { co_return false; },
+                                            {.name = "isTvModeProvider"});
+
 }  // namespace velmora
