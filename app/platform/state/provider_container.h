@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+#include <concepts>
+#include <exception>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -50,23 +52,18 @@ public:
     [[nodiscard]] ProviderSubscription listen(const H &h, F callback, bool fireImmediately = false)
     {
         using E = typename H::Element;
-        auto element = elementFor<E>(h.providerId());
-        element->ensureFresh();
-        element->retain();
-        typename E::Listener listener(std::move(callback));
-        const auto id = element->addListener(listener);
-        std::weak_ptr<E> weak = element;
-        ProviderSubscription subscription(element, [weak, id] {
-            if (auto e = weak.lock()) {
-                e->removeListener(id);
-                e->release();
-            }
-        });
-        if (fireImmediately && element->currentState()) {
-            const auto current = *element->currentState();
-            listener(nullptr, current);
-        }
-        return subscription;
+        return elementFor<E>(h.providerId())->subscribe(typename E::Listener(std::move(callback)), {}, fireImmediately);
+    }
+    // As above; onError(std::exception_ptr) also hears every failure of a synchronous provider's build (an
+    // asynchronous provider's failure is its state).
+    template<typename H, typename F, typename G>
+        requires std::invocable<G, const std::exception_ptr &>
+    [[nodiscard]] ProviderSubscription listen(const H &h, F callback, G onError, bool fireImmediately = false)
+    {
+        using E = typename H::Element;
+        return elementFor<E>(h.providerId())
+            ->subscribe(typename E::Listener(std::move(callback)), typename E::ErrorListener(std::move(onError)),
+                        fireImmediately);
     }
     // Marks h for a rebuild (and everything that watches it); retries start counting again.
     template<typename H>
