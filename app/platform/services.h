@@ -19,13 +19,18 @@ namespace velmora {
 
 // The shared handle of the preference store, obtained once and shared by every repository and notifier.
 extern const FutureProvider<std::shared_ptr<PrefStore>> sharedPrefsProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, std::shared_ptr<PrefStore>);
 
 extern const Provider<std::shared_ptr<CredentialStore>> credentialStoreProvider;
+VELMORA_DECLARE_ELEMENTS(VALUE, std::shared_ptr<CredentialStore>);
 
 extern const Provider<std::shared_ptr<Clock>> clockProvider;
+VELMORA_DECLARE_ELEMENTS(VALUE, std::shared_ptr<Clock>);
 
 extern const Provider<std::shared_ptr<Folders>> foldersProvider;
+VELMORA_DECLARE_ELEMENTS(VALUE, std::shared_ptr<Folders>);
 
 extern const Provider<PackageInfo> packageInfoProvider;
+VELMORA_DECLARE_ELEMENTS(VALUE, PackageInfo);
 
 }  // namespace velmora

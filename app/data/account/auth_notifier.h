@@ -37,5 +37,7 @@ public:
 };
 
 extern const AsyncNotifierProvider<AuthNotifier> authProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, AuthNotifier::State);
+VELMORA_DECLARE_ELEMENTS(ASYNC_NOTIFIER, AuthNotifier);
 
 }  // namespace velmora

@@ -23,6 +23,7 @@ struct AccountServerSettings
 };
 
 extern const Provider<AccountServerSettings> accountServerSettingsProvider;
+VELMORA_DECLARE_ELEMENTS(VALUE, AccountServerSettings);
 
 class ServerUrlNotifier : public AsyncNotifier<QString>
 {
@@ -38,5 +39,7 @@ private:
 };
 
 extern const AsyncNotifierProvider<ServerUrlNotifier> serverUrlProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, ServerUrlNotifier::State);
+VELMORA_DECLARE_ELEMENTS(ASYNC_NOTIFIER, ServerUrlNotifier);
 
 }  // namespace velmora

@@ -110,5 +110,6 @@ private:
 // A new client on the server URL, restored from the persisted sign-in. Rebuilt when the server URL
 // changes and after every sign-in and sign-out, and with it everything that watches it.
 extern const FutureProvider<std::shared_ptr<SyncRepo>> syncRepoProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, std::shared_ptr<SyncRepo>);
 
 }  // namespace velmora

@@ -84,5 +84,6 @@ private:
 // Rebuilt when the provider list or the account connection changes; leases handed out by an earlier
 // broker stay valid, since heartbeat and release need only the lease id and the current sign-in.
 extern const FutureProvider<std::shared_ptr<ConnectionBroker>> connectionBrokerProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, std::shared_ptr<ConnectionBroker>);
 
 }  // namespace velmora

@@ -26,5 +26,7 @@ private:
 };
 
 extern const AsyncNotifierProvider<FavoritesNotifier> favoritesProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, FavoritesNotifier::State);
+VELMORA_DECLARE_ELEMENTS(ASYNC_NOTIFIER, FavoritesNotifier);
 
 }  // namespace velmora

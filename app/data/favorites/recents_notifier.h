@@ -31,5 +31,7 @@ private:
 };
 
 extern const AsyncNotifierProvider<RecentsNotifier> recentsProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, RecentsNotifier::State);
+VELMORA_DECLARE_ELEMENTS(ASYNC_NOTIFIER, RecentsNotifier);
 
 }  // namespace velmora

@@ -20,5 +20,6 @@ inline constexpr std::chrono::seconds kGuideReceiveTimeout{120};
 [[nodiscard]] QCoro::Task<EpgIndex> loadEpgIndex(Ref ref, IptvProviderPtr source);
 
 extern const FutureProviderFamily<IptvProviderPtr, EpgIndex> epgIndexProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, EpgIndex);
 
 }  // namespace velmora

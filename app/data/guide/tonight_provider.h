@@ -22,5 +22,6 @@ struct TonightItem
 // Watches the source list, the current profile, and each Xtream source's guide and channels; fails when
 // any of those fails.
 extern const FutureProvider<QList<TonightItem>> tonightProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, QList<TonightItem>);
 
 }  // namespace velmora

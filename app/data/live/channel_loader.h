@@ -18,5 +18,6 @@ namespace velmora {
 [[nodiscard]] QCoro::Task<QList<Channel>> loadChannels(IptvProviderPtr source);
 
 extern const FutureProviderFamily<IptvProviderPtr, QList<Channel>> channelsProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, QList<Channel>);
 
 }  // namespace velmora

@@ -40,5 +40,7 @@ private:
 };
 
 extern const AsyncNotifierProviderFamily<ChannelPrefsNotifier, QString> channelPrefsProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, ChannelPrefsNotifier::State);
+VELMORA_DECLARE_ELEMENTS(ASYNC_NOTIFIER, ChannelPrefsNotifier);
 
 }  // namespace velmora

@@ -18,5 +18,6 @@ namespace velmora {
 [[nodiscard]] QCoro::Task<QList<Channel>> buildVisibleChannels(Ref ref, IptvProviderPtr source);
 
 extern const FutureProviderFamily<IptvProviderPtr, QList<Channel>> visibleChannelsProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, QList<Channel>);
 
 }  // namespace velmora

@@ -35,5 +35,7 @@ private:
 };
 
 extern const AsyncNotifierProvider<PlaybackNotifier> playbackProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, PlaybackNotifier::State);
+VELMORA_DECLARE_ELEMENTS(ASYNC_NOTIFIER, PlaybackNotifier);
 
 }  // namespace velmora

@@ -41,5 +41,7 @@ private:
 };
 
 extern const AsyncNotifierProvider<ChannelTrackOverridesNotifier> channelTrackOverridesProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, ChannelTrackOverridesNotifier::State);
+VELMORA_DECLARE_ELEMENTS(ASYNC_NOTIFIER, ChannelTrackOverridesNotifier);
 
 }  // namespace velmora

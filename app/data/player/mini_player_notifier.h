@@ -19,5 +19,7 @@ public:
 };
 
 extern const NotifierProvider<MiniPlayerNotifier> miniPlayerProvider;
+VELMORA_DECLARE_ELEMENTS(VALUE, MiniPlayerNotifier::State);
+VELMORA_DECLARE_ELEMENTS(NOTIFIER, MiniPlayerNotifier);
 
 }  // namespace velmora

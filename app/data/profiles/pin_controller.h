@@ -58,10 +58,14 @@ public:
 };
 
 extern const FutureProvider<std::shared_ptr<PinController>> pinControllerProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, std::shared_ptr<PinController>);
 
 extern const FutureProviderFamily<QString, std::shared_ptr<ProfilePinController>> profilePinProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, std::shared_ptr<ProfilePinController>);
 
 extern const NotifierProvider<PinUnlockNotifier> pinUnlockProvider;
+VELMORA_DECLARE_ELEMENTS(VALUE, PinUnlockNotifier::State);
+VELMORA_DECLARE_ELEMENTS(NOTIFIER, PinUnlockNotifier);
 
 // Whether an item rated `rating` may be shown under the limit `maximum` (film or television ladder).
 [[nodiscard]] bool isRatingAllowed(const std::optional<QString> &rating, const std::optional<QString> &maximum);

@@ -41,10 +41,15 @@ public:
 };
 
 extern const AsyncNotifierProvider<ProfilesNotifier> profilesProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, ProfilesNotifier::State);
+VELMORA_DECLARE_ELEMENTS(ASYNC_NOTIFIER, ProfilesNotifier);
 extern const NotifierProvider<CurrentProfileIdNotifier> currentProfileIdProvider;
+VELMORA_DECLARE_ELEMENTS(VALUE, CurrentProfileIdNotifier::State);
+VELMORA_DECLARE_ELEMENTS(NOTIFIER, CurrentProfileIdNotifier);
 
 // The first profile of the list with the current id; the built-in profile while the list loads, fails or
 // has no such entry.
 extern const Provider<Profile> currentProfileProvider;
+VELMORA_DECLARE_ELEMENTS(VALUE, Profile);
 
 }  // namespace velmora

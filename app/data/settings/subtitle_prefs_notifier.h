@@ -39,5 +39,7 @@ private:
 };
 
 extern const AsyncNotifierProvider<SubtitlePrefsNotifier> subtitlePrefsProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, SubtitlePrefsNotifier::State);
+VELMORA_DECLARE_ELEMENTS(ASYNC_NOTIFIER, SubtitlePrefsNotifier);
 
 }  // namespace velmora

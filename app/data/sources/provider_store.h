@@ -37,5 +37,6 @@ private:
 };
 
 extern const FutureProvider<std::shared_ptr<ProviderStore>> providerStoreProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, std::shared_ptr<ProviderStore>);
 
 }  // namespace velmora

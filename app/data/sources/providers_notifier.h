@@ -35,5 +35,7 @@ private:
 };
 
 extern const AsyncNotifierProvider<ProvidersNotifier> providersProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, ProvidersNotifier::State);
+VELMORA_DECLARE_ELEMENTS(ASYNC_NOTIFIER, ProvidersNotifier);
 
 }  // namespace velmora

@@ -144,7 +144,10 @@ public:
         return Recipe::make(container, id, this->options(), this->m_source);
     }
     // Replaces the builder (or, for a notifier, the factory) inside one container.
-    [[nodiscard]] ProviderOverride overrideWith(Source source) const { return this->replacedBy(this, std::move(source)); }
+    [[nodiscard]] ProviderOverride overrideWith(Source source) const
+    {
+        return this->replacedBy(this, std::move(source));
+    }
     [[nodiscard]] ProviderOverride overrideWithValue(typename Recipe::Value value) const
         requires Recipe::kSourceFirst
     {
@@ -175,7 +178,10 @@ public:
     {
         return Recipe::make(container, id, this->options(), this->m_source, id.template argumentAs<Arg>());
     }
-    [[nodiscard]] ProviderOverride overrideWith(Source source) const { return this->replacedBy(this, std::move(source)); }
+    [[nodiscard]] ProviderOverride overrideWith(Source source) const
+    {
+        return this->replacedBy(this, std::move(source));
+    }
 };
 
 // A computed value: T build(Ref).

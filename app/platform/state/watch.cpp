@@ -7,7 +7,7 @@ namespace velmora {
 ProviderContainer &Watch::live() const
 {
     if (!m_container)
-        throw ProgrammingError(QStringLiteral("A widget used its provider container after the container was destroyed"));
+        throw ProgrammingError(QStringLiteral("A widget used the provider container after it was destroyed"));
     return *m_container;
 }
 

@@ -36,7 +36,9 @@ LaunchPicker::LaunchPicker(ProviderContainer &container, std::function<void()> o
             button->setMinimumSize(120, 120);
             const QString id = profile.id;
             connect(button, &QPushButton::clicked, this, [this, id] {
-                (void)m_watch.notifier(currentProfileIdProvider)->set(id);
+                m_watch.run(m_watch.notifier(currentProfileIdProvider)->set(id), [](const QString &message) {
+                    qWarning("The profile could not be chosen: %s", qPrintable(message));
+                });
             });
             row->addWidget(button);
         }

@@ -25,4 +25,8 @@ const AsyncNotifierProvider<ThemeModeController> themeModeProvider({.name = "the
 const FutureProvider<bool> isTvModeProvider([](Ref) -> QCoro::Task<bool> { co_return false; },
                                             {.name = "isTvModeProvider"});
 
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, bool);
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, ThemeModeController::State);
+VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, ThemeModeController);
+
 }  // namespace velmora

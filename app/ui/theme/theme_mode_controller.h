@@ -20,8 +20,11 @@ private:
 };
 
 extern const AsyncNotifierProvider<ThemeModeController> themeModeProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, ThemeModeController::State);
+VELMORA_DECLARE_ELEMENTS(ASYNC_NOTIFIER, ThemeModeController);
 
 // Television mode selects the television-style home for "/"; this system never turns it on.
 extern const FutureProvider<bool> isTvModeProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, bool);
 
 }  // namespace velmora
