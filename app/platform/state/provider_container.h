@@ -115,14 +115,19 @@ private:
 // Ref's templates need the container.
 
 template<typename H>
+std::shared_ptr<typename H::Element> Ref::dependOn(const H &h, bool futureOnly) const
+{
+    auto me = self();
+    auto dependency = m_container->elementFor<typename H::Element>(h.providerId());
+    dependency->ensureFresh();
+    me->recordDependency(m_generation, dependency, futureOnly);
+    return dependency;
+}
+
+template<typename H>
 auto Ref::watch(const H &h) const
 {
-    using E = typename H::Element;
-    auto me = self();
-    auto dependency = m_container->elementFor<E>(h.providerId());
-    dependency->ensureFresh();
-    me->recordDependency(m_generation, dependency, false);
-    return dependency->readState();
+    return dependOn(h, false)->readState();
 }
 
 template<typename H>
@@ -135,12 +140,7 @@ auto Ref::read(const H &h) const
 template<typename H>
 auto Ref::watchAsync(const H &h) const
 {
-    using E = typename H::Element;
-    auto me = self();
-    auto dependency = m_container->elementFor<E>(h.providerId());
-    dependency->ensureFresh();
-    me->recordDependency(m_generation, dependency, true);
-    return E::awaitValue(std::move(dependency));
+    return H::Element::awaitValue(dependOn(h, true));
 }
 
 template<typename H>

@@ -79,6 +79,9 @@ public:
 
 private:
     [[nodiscard]] std::shared_ptr<ElementBase> self() const;
+    // Subscribes this build to h (to its published values only, with futureOnly) and returns h's element.
+    template<typename H>
+    std::shared_ptr<typename H::Element> dependOn(const H &h, bool futureOnly) const;
     void checkMounted() const { (void)self(); }
 
     std::weak_ptr<ElementBase> m_element;
