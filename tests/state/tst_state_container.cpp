@@ -521,7 +521,10 @@ private Q_SLOTS:
         QCOMPARE(watch.value(counterProvider), 1);
         container.reset();
         QVERIFY_THROWS_EXCEPTION(ProgrammingError, watch.value(counterProvider));
-        QVERIFY_THROWS_EXCEPTION(ProgrammingError, watch(counterProvider, [](int) {}));
+        QVERIFY_THROWS_EXCEPTION(ProgrammingError, watch.notifier(counterProvider));
+        int calls = 0;
+        watch(counterProvider, [&calls](int) { ++calls; });  // nothing left to watch
+        QCOMPARE(calls, 0);
     }
 
     void watchStopsWhenWidgetIsDeleted()

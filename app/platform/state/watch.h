@@ -32,9 +32,12 @@ public:
 
     // Calls onChange(state) now and after every change of h, until this Watch is destroyed or cleared. A
     // synchronous provider's failed build goes to onError instead (an asynchronous one's is its state).
+    // Once the container is gone (the application is closing) there is nothing to watch: no call.
     template<typename H, typename F>
     void operator()(const H &h, F onChange, ErrorCallback onError = {})
     {
+        if (!m_container)
+            return;
         using State = typename H::Element::State;
         auto change = [onChange](const State *, const State &next) { onChange(next); };
         if (onError)
@@ -43,6 +46,7 @@ public:
         else
             m_subscriptions.push_back(live().listen(h, change, true));
     }
+    // value, notifier and container: a ProgrammingError once the container is gone.
     template<typename H>
     auto value(const H &h) const
     {
@@ -59,7 +63,6 @@ public:
     {
         follow(std::move(task), m_alive, std::move(onError));
     }
-    // The container; a ProgrammingError once it is gone.
     [[nodiscard]] ProviderContainer &container() const { return live(); }
     void clear() { m_subscriptions.clear(); }
 
