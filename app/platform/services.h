@@ -18,23 +18,19 @@
 namespace velmora {
 
 // The shared handle of the preference store, obtained once and shared by every repository and notifier.
-inline const FutureProvider<std::shared_ptr<PrefStore>> sharedPrefsProvider(
-    [](Ref) -> QCoro::Task<std::shared_ptr<PrefStore>> {
-        co_return std::static_pointer_cast<PrefStore>(std::make_shared<SettingsPrefStore>());
-    },
-    {.name = "sharedPrefsProvider"});
+extern const FutureProvider<std::shared_ptr<PrefStore>> sharedPrefsProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, std::shared_ptr<PrefStore>);
 
-inline const Provider<std::shared_ptr<CredentialStore>> credentialStoreProvider(
-    [](Ref) { return std::static_pointer_cast<CredentialStore>(std::make_shared<KeychainCredentialStore>()); },
-    {.name = "credentialStoreProvider"});
+extern const Provider<std::shared_ptr<CredentialStore>> credentialStoreProvider;
+VELMORA_DECLARE_ELEMENTS(VALUE, std::shared_ptr<CredentialStore>);
 
-inline const Provider<std::shared_ptr<Clock>> clockProvider([](Ref) { return Clock::system(); },
-                                                            {.name = "clockProvider"});
+extern const Provider<std::shared_ptr<Clock>> clockProvider;
+VELMORA_DECLARE_ELEMENTS(VALUE, std::shared_ptr<Clock>);
 
-inline const Provider<std::shared_ptr<Folders>> foldersProvider([](Ref) { return Folders::system(); },
-                                                                {.name = "foldersProvider"});
+extern const Provider<std::shared_ptr<Folders>> foldersProvider;
+VELMORA_DECLARE_ELEMENTS(VALUE, std::shared_ptr<Folders>);
 
-inline const Provider<PackageInfo> packageInfoProvider([](Ref) { return PackageInfo::current(); },
-                                                       {.name = "packageInfoProvider"});
+extern const Provider<PackageInfo> packageInfoProvider;
+VELMORA_DECLARE_ELEMENTS(VALUE, PackageInfo);
 
 }  // namespace velmora

@@ -20,6 +20,9 @@ struct Counts
     int autoBuilds = 0, autoDisposed = 0;
     QStringList disposed;
     int failUntil = 0;  // flakyProvider fails while flaky <= failUntil
+    bool diskFull = false;  // fragileProvider fails while set
+    int fragile = 0;
+    KeepAliveLink heldLink;
 };
 Counts counts;
 
@@ -100,6 +103,25 @@ inline const Provider<int> secondProvider([](Ref ref) {
     return 2;
 });
 
+// A synchronous provider whose build fails while the disk is "full".
+inline const Provider<int> fragileProvider([](Ref ref) {
+    ++counts.fragile;
+    const int value = ref.watch(counterProvider);
+    if (counts.diskFull)
+        throw Exception(QStringLiteral("disk full"));
+    return value;
+});
+
+// Nothing watches it; it stays while its build's link is open.
+inline const Provider<int> heldProvider(
+    [](Ref ref) {
+        ++counts.autoBuilds;
+        counts.heldLink = ref.keepAlive();
+        ref.onDispose([] { ++counts.autoDisposed; });
+        return 5;
+    },
+    {.autoDispose = true, .name = "held"});
+
 class ListNotifier : public AsyncNotifier<QStringList>
 {
 public:
@@ -113,6 +135,12 @@ public:
         co_await QCoro::sleepFor(10ms);
         list << item;
         setData(list);
+    }
+    QCoro::Task<> fail(QString why)
+    {
+        auto self = keepAlive();
+        co_await QCoro::sleepFor(10ms);
+        throw Exception(why);
     }
 
 private:
@@ -136,6 +164,27 @@ public:
 
 private:
     Watch m_watch;
+};
+
+// Starts list operations as a screen's buttons would; failures land in *errors.
+class ListScreen : public QWidget
+{
+public:
+    ListScreen(ProviderContainer &c, QStringList *errors)
+        : m_watch(c)
+        , m_errors(errors)
+    {
+    }
+    void fail(const QString &why) { m_watch.run(m_watch.notifier(listProvider)->fail(why), report()); }
+    void append(const QString &item) { m_watch.run(m_watch.notifier(listProvider)->append(item), report()); }
+
+private:
+    Watch::ErrorCallback report()
+    {
+        return [errors = m_errors](const QString &message) { errors->append(message); };
+    }
+    Watch m_watch;
+    QStringList *m_errors;
 };
 
 }  // namespace
@@ -365,6 +414,118 @@ private Q_SLOTS:
         QVERIFY(runTask(std::move(one)).ok());
         QVERIFY(runTask(std::move(two)).ok());
         QCOMPARE(container.read(listProvider).requireValue(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    }
+
+    void syncFailureReachesListenersAndRecovery()
+    {
+        ProviderContainer container({}, RetryPolicy{2, 1ms, 1ms});
+        QStringList errors;
+        QList<int> values;
+        auto sub = container.listen(
+            fragileProvider, [&](const int *, const int &next) { values << next; },
+            [&](const std::exception_ptr &error) { errors << failureMessage(error); });
+        QCOMPARE(container.read(fragileProvider), 1);
+        counts.diskFull = true;
+        container.notifier(counterProvider)->set(2);
+        QVERIFY(waitUntil([&] { return errors.size() == 3; }, 2s));  // the build and its two retries
+        spin(50ms);
+        QCOMPARE(errors, QStringList(3, QStringLiteral("disk full")));
+        QVERIFY_THROWS_EXCEPTION(Exception, container.read(fragileProvider));
+        QVERIFY(values.isEmpty());
+
+        // Back to the value it had before failing: listeners still hear that it recovered.
+        counts.diskFull = false;
+        container.notifier(counterProvider)->set(1);
+        QVERIFY(waitUntil([&] { return !values.isEmpty(); }));
+        QCOMPARE(values, QList<int>{1});
+        QCOMPARE(errors.size(), 3);
+    }
+
+    void watchPassesSyncFailureToItsErrorCallback()
+    {
+        ProviderContainer container({}, RetryPolicy{0, 1ms, 1ms});
+        counts.diskFull = true;
+        Watch watch(container);
+        QStringList errors;
+        int changes = 0;
+        watch(fragileProvider, [&](int) { ++changes; }, [&](const QString &message) { errors << message; });
+        QCOMPARE(errors, QStringList{QStringLiteral("disk full")});  // at once, as a value would be
+        QCOMPARE(changes, 0);
+        counts.diskFull = false;
+        container.notifier(counterProvider)->set(4);
+        QVERIFY(waitUntil([&] { return changes == 1; }));
+        QCOMPARE(errors.size(), 1);
+    }
+
+    void whenPicksTheBranchOfTheState()
+    {
+        const auto describe = [](const AsyncValue<int> &v) {
+            return v.when([](const int &n) { return QStringLiteral("data %1").arg(n); },
+                          [] { return QStringLiteral("loading"); },
+                          [](const QString &message) { return QStringLiteral("error ") + message; });
+        };
+        QCOMPARE(describe(AsyncValue<int>::data(3)), QStringLiteral("data 3"));
+        QCOMPARE(describe(AsyncValue<int>::loading()), QStringLiteral("loading"));
+        QCOMPARE(describe(AsyncValue<int>::error(std::make_exception_ptr(Exception(QStringLiteral("offline"))))),
+                 QStringLiteral("error offline"));
+    }
+
+    void keepAliveHoldsUntilClosedOrRebuilt()
+    {
+        ProviderContainer container;
+        QCOMPARE(container.read(heldProvider), 5);
+        spin();
+        QVERIFY(container.exists(heldProvider));  // nothing watches it, yet it stays
+
+        // A rebuild ends the old build's link; the new build asks again.
+        KeepAliveLink first = counts.heldLink;
+        container.invalidate(heldProvider);
+        QCOMPARE(container.read(heldProvider), 5);
+        QVERIFY(!first.isActive());
+        QVERIFY(counts.heldLink.isActive());
+        spin();
+        QVERIFY(container.exists(heldProvider));
+        QCOMPARE(counts.autoDisposed, 1);  // the first build's dispose hook
+
+        counts.heldLink.close();
+        spin();
+        QVERIFY(!container.exists(heldProvider));
+        QCOMPARE(counts.autoDisposed, 2);
+        QCOMPARE(counts.autoBuilds, 2);
+    }
+
+    void watchRunReportsFailureWhileWidgetLives()
+    {
+        ProviderContainer container;
+        QStringList errors;
+        auto *screen = new ListScreen(container, &errors);
+        screen->append(QStringLiteral("a"));
+        screen->fail(QStringLiteral("server refused"));
+        QVERIFY(waitUntil([&] { return !errors.isEmpty(); }));
+        spin();
+        QCOMPARE(errors, QStringList{QStringLiteral("server refused")});  // the append succeeded silently
+        QCOMPARE(container.read(listProvider).requireValue(), QStringList{QStringLiteral("a")});
+
+        // The widget goes while its operations run: they finish, and nothing calls back into it.
+        screen->append(QStringLiteral("b"));
+        screen->fail(QStringLiteral("too late"));
+        delete screen;
+        QVERIFY(waitUntil([&] { return container.read(listProvider).requireValue().size() == 2; }));
+        spin(50ms);
+        QCOMPARE(errors.size(), 1);
+    }
+
+    void watchRefusesAGoneContainer()
+    {
+        auto container = std::make_unique<ProviderContainer>();
+        Watch watch(*container);
+        QCOMPARE(watch.value(counterProvider), 1);
+        container.reset();
+        QVERIFY_THROWS_EXCEPTION(ProgrammingError, watch.value(counterProvider));
+        QVERIFY_THROWS_EXCEPTION(ProgrammingError, watch.notifier(counterProvider));
+        int calls = 0;
+        watch(counterProvider, [&calls](int) { ++calls; });  // nothing left to watch
+        QCOMPARE(calls, 0);
     }
 
     void watchStopsWhenWidgetIsDeleted()

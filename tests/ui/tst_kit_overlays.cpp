@@ -1,7 +1,6 @@
 #include "test_main.h"
 #include "task_wait.h"
 #include "ui/widgets/bottom_sheet.h"
-#include "ui/widgets/bound_task.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/form_state.h"
 #include "ui/widgets/plain_label.h"
@@ -259,23 +258,6 @@ private Q_SLOTS:
         }());
         delete doomed;
         QTest::qWait(30);
-    }
-
-    void boundTaskReportsOnlyWhileItsOwnerLives()
-    {
-        auto failing = [](int ms) -> QCoro::Task<> {
-            co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
-            throw Exception(QStringLiteral("Sign out failed"));
-        };
-        QStringList reported;
-        QWidget owner;
-        runBound(&owner, failing(5), [&](const QString &message) { reported << message; });
-        auto *gone = new QWidget;
-        runBound(gone, failing(5), [&](const QString &message) { reported << QStringLiteral("late: ") + message; });
-        delete gone;
-        QVERIFY(waitUntil([&] { return !reported.isEmpty(); }));
-        QTest::qWait(20);
-        QCOMPARE(reported, QStringList{QStringLiteral("Sign out failed")});
     }
 
     void plainLabelNeverRendersMarkup()

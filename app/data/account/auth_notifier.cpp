@@ -52,4 +52,6 @@ QCoro::Task<> AuthNotifier::signOut()
     ref().invalidate(syncRepoProvider);
 }
 
+const AsyncNotifierProvider<AuthNotifier> authProvider({.name = "authProvider"});
+
 }  // namespace velmora

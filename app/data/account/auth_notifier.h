@@ -36,6 +36,8 @@ public:
     QCoro::Task<> signOut();
 };
 
-inline const AsyncNotifierProvider<AuthNotifier> authProvider({.name = "authProvider"});
+extern const AsyncNotifierProvider<AuthNotifier> authProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, AuthNotifier::State);
+VELMORA_DECLARE_ELEMENTS(ASYNC_NOTIFIER, AuthNotifier);
 
 }  // namespace velmora

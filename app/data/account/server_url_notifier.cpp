@@ -31,4 +31,9 @@ QCoro::Task<> ServerUrlNotifier::set(QString url)
     ref().invalidate(syncRepoProvider);
 }
 
+const Provider<AccountServerSettings> accountServerSettingsProvider(
+    [](Ref) { return AccountServerSettings::fromBuild(); }, {.name = "accountServerSettingsProvider"});
+
+const AsyncNotifierProvider<ServerUrlNotifier> serverUrlProvider({.name = "serverUrlProvider"});
+
 }  // namespace velmora

@@ -22,8 +22,8 @@ struct AccountServerSettings
     [[nodiscard]] static AccountServerSettings fromBuild();
 };
 
-inline const Provider<AccountServerSettings> accountServerSettingsProvider(
-    [](Ref) { return AccountServerSettings::fromBuild(); }, {.name = "accountServerSettingsProvider"});
+extern const Provider<AccountServerSettings> accountServerSettingsProvider;
+VELMORA_DECLARE_ELEMENTS(VALUE, AccountServerSettings);
 
 class ServerUrlNotifier : public AsyncNotifier<QString>
 {
@@ -38,6 +38,8 @@ private:
     std::shared_ptr<PrefStore> m_prefs;
 };
 
-inline const AsyncNotifierProvider<ServerUrlNotifier> serverUrlProvider({.name = "serverUrlProvider"});
+extern const AsyncNotifierProvider<ServerUrlNotifier> serverUrlProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, ServerUrlNotifier::State);
+VELMORA_DECLARE_ELEMENTS(ASYNC_NOTIFIER, ServerUrlNotifier);
 
 }  // namespace velmora

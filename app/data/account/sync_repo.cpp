@@ -137,4 +137,16 @@ QCoro::Task<> SyncRepo::removeRecord(std::shared_ptr<RecordApiClient> client, QS
     co_await client->remove(collection, id);
 }
 
+const FutureProvider<std::shared_ptr<SyncRepo>> syncRepoProvider(
+    [](Ref ref) -> QCoro::Task<std::shared_ptr<SyncRepo>> {
+        const QString serverUrl = co_await ref.watchAsync(serverUrlProvider);
+        std::shared_ptr<PrefStore> prefs = co_await ref.watchAsync(sharedPrefsProvider);
+        auto credentials = ref.read(credentialStoreProvider);
+        auto client = std::make_shared<RecordApiClient>(serverUrl, ref.read(clockProvider));
+        auto connection = std::make_shared<AccountConnection>(std::move(client), std::move(prefs), std::move(credentials));
+        co_await connection->restore();
+        co_return std::make_shared<SyncRepo>(std::move(connection), ref.read(clockProvider));
+    },
+    {.name = "syncRepoProvider"});
+
 }  // namespace velmora

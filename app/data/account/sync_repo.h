@@ -140,16 +140,7 @@ private:
 
 // A new client on the server URL, restored from the persisted sign-in. Rebuilt when the server URL
 // changes and after every sign-in and sign-out, and with it everything that watches it.
-inline const FutureProvider<std::shared_ptr<SyncRepo>> syncRepoProvider(
-    [](Ref ref) -> QCoro::Task<std::shared_ptr<SyncRepo>> {
-        const QString serverUrl = co_await ref.watchAsync(serverUrlProvider);
-        std::shared_ptr<PrefStore> prefs = co_await ref.watchAsync(sharedPrefsProvider);
-        auto credentials = ref.read(credentialStoreProvider);
-        auto client = std::make_shared<RecordApiClient>(serverUrl, ref.read(clockProvider));
-        auto connection = std::make_shared<AccountConnection>(std::move(client), std::move(prefs), std::move(credentials));
-        co_await connection->restore();
-        co_return std::make_shared<SyncRepo>(std::move(connection), ref.read(clockProvider));
-    },
-    {.name = "syncRepoProvider"});
+extern const FutureProvider<std::shared_ptr<SyncRepo>> syncRepoProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, std::shared_ptr<SyncRepo>);
 
 }  // namespace velmora

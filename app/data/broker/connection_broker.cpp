@@ -262,4 +262,16 @@ QCoro::Task<> ConnectionBroker::release(StreamLease lease) const
     }
 }
 
+const FutureProvider<std::shared_ptr<ConnectionBroker>> connectionBrokerProvider(
+    [](Ref ref) -> QCoro::Task<std::shared_ptr<ConnectionBroker>> {
+        SourceList providers = co_await ref.watchAsync(providersProvider);
+        std::shared_ptr<SyncRepo> sync = co_await ref.watchAsync(syncRepoProvider);
+        std::shared_ptr<PrefStore> prefs = co_await ref.watchAsync(sharedPrefsProvider);
+        std::shared_ptr<Clock> clock = ref.read(clockProvider);
+        QString deviceId = readOrCreateDeviceId(*prefs, *clock);
+        co_return std::make_shared<ConnectionBroker>(std::move(providers), std::move(sync), std::move(deviceId),
+                                                     std::move(clock));
+    },
+    {.name = "connectionBrokerProvider"});
+
 }  // namespace velmora

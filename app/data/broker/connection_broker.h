@@ -83,16 +83,7 @@ private:
 
 // Rebuilt when the provider list or the account connection changes; leases handed out by an earlier
 // broker stay valid, since heartbeat and release need only the lease id and the current sign-in.
-inline const FutureProvider<std::shared_ptr<ConnectionBroker>> connectionBrokerProvider(
-    [](Ref ref) -> QCoro::Task<std::shared_ptr<ConnectionBroker>> {
-        SourceList providers = co_await ref.watchAsync(providersProvider);
-        std::shared_ptr<SyncRepo> sync = co_await ref.watchAsync(syncRepoProvider);
-        std::shared_ptr<PrefStore> prefs = co_await ref.watchAsync(sharedPrefsProvider);
-        std::shared_ptr<Clock> clock = ref.read(clockProvider);
-        QString deviceId = readOrCreateDeviceId(*prefs, *clock);
-        co_return std::make_shared<ConnectionBroker>(std::move(providers), std::move(sync), std::move(deviceId),
-                                                     std::move(clock));
-    },
-    {.name = "connectionBrokerProvider"});
+extern const FutureProvider<std::shared_ptr<ConnectionBroker>> connectionBrokerProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, std::shared_ptr<ConnectionBroker>);
 
 }  // namespace velmora

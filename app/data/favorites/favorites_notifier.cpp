@@ -55,4 +55,6 @@ QCoro::Task<> FavoritesNotifier::toggle(QString channelId)
     co_await mutate(change, push);
 }
 
+const AsyncNotifierProvider<FavoritesNotifier> favoritesProvider({.name = "favoritesProvider"});
+
 }  // namespace velmora

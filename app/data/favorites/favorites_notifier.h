@@ -25,6 +25,8 @@ private:
     StoreDeps m_deps;
 };
 
-inline const AsyncNotifierProvider<FavoritesNotifier> favoritesProvider({.name = "favoritesProvider"});
+extern const AsyncNotifierProvider<FavoritesNotifier> favoritesProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, FavoritesNotifier::State);
+VELMORA_DECLARE_ELEMENTS(ASYNC_NOTIFIER, FavoritesNotifier);
 
 }  // namespace velmora

@@ -55,4 +55,6 @@ QCoro::Task<> RecentsNotifier::push(QString channelId)
     co_await mutate(change, mirror);
 }
 
+const AsyncNotifierProvider<RecentsNotifier> recentsProvider({.name = "recentsProvider"});
+
 }  // namespace velmora

@@ -30,6 +30,8 @@ private:
     StoreDeps m_deps;
 };
 
-inline const AsyncNotifierProvider<RecentsNotifier> recentsProvider({.name = "recentsProvider"});
+extern const AsyncNotifierProvider<RecentsNotifier> recentsProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, RecentsNotifier::State);
+VELMORA_DECLARE_ELEMENTS(ASYNC_NOTIFIER, RecentsNotifier);
 
 }  // namespace velmora

@@ -41,4 +41,11 @@ std::monostate startEpgAutoRefresh(Ref ref)
     return {};
 }
 
+const Provider<std::chrono::milliseconds> epgRefreshPeriodProvider([](Ref) { return kGuideRefreshPeriod; },
+                                                                   {.name = "epgRefreshPeriodProvider"});
+
+const Provider<std::monostate> epgAutoRefreshProvider(
+    [](Ref ref) { return startEpgAutoRefresh(std::move(ref)); },
+    {.autoDispose = true, .name = "epgAutoRefreshProvider"});
+
 }  // namespace velmora

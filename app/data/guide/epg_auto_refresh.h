@@ -12,15 +12,14 @@ namespace velmora {
 inline constexpr std::chrono::milliseconds kGuideRefreshPeriod = std::chrono::hours(6);
 
 // The refresh period; tests shorten it.
-inline const Provider<std::chrono::milliseconds> epgRefreshPeriodProvider([](Ref) { return kGuideRefreshPeriod; },
-                                                                          {.name = "epgRefreshPeriodProvider"});
+extern const Provider<std::chrono::milliseconds> epgRefreshPeriodProvider;
+VELMORA_DECLARE_ELEMENTS(VALUE, std::chrono::milliseconds);
 
 // No value. The first tick comes one period after the first watch; every tick invalidates the guide of
 // every Xtream source of the current list. The ticks stop when the last watcher goes.
 [[nodiscard]] std::monostate startEpgAutoRefresh(Ref ref);
 
-inline const Provider<std::monostate> epgAutoRefreshProvider(
-    [](Ref ref) { return startEpgAutoRefresh(std::move(ref)); },
-    {.autoDispose = true, .name = "epgAutoRefreshProvider"});
+extern const Provider<std::monostate> epgAutoRefreshProvider;
+VELMORA_DECLARE_ELEMENTS(VALUE, std::monostate);
 
 }  // namespace velmora

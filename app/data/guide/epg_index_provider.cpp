@@ -25,14 +25,13 @@ void keepWhileListed(const Ref &ref, const IptvProviderPtr &source)
     const AsyncValue<SourceList> current = ref.read(providersProvider);
     if (const SourceList *list = current.valueOrNull(); list && !isListed(*list, source.get()))
         return;
-    auto hold = std::make_shared<ProviderSubscription>(
-        ref.container().listen(epgIndexProvider(source), [](const auto *, const auto &) {}));
-    ref.onDispose([hold] { hold->close(); });
-    ref.listen(providersProvider,
-               [hold, record = source.get()](const AsyncValue<SourceList> *, const AsyncValue<SourceList> &next) {
-                   if (const SourceList *list = next.valueOrNull(); list && !isListed(*list, record))
-                       hold->close();
-               });
+    KeepAliveLink hold = ref.keepAlive();
+    auto letGoWhenUnlisted = [hold, record = source.get()](const AsyncValue<SourceList> *,
+                                                           const AsyncValue<SourceList> &next) mutable {
+        if (const SourceList *list = next.valueOrNull(); list && !isListed(*list, record))
+            hold.close();
+    };
+    ref.listen(providersProvider, letGoWhenUnlisted);
 }
 
 QCoro::Task<QByteArray> downloadFeed(QString url)
@@ -65,5 +64,9 @@ QCoro::Task<EpgIndex> loadEpgIndex(Ref ref, IptvProviderPtr source)
         co_return EpgIndex::empty();
     }
 }
+
+const FutureProviderFamily<IptvProviderPtr, EpgIndex> epgIndexProvider(
+    [](Ref ref, IptvProviderPtr source) { return loadEpgIndex(std::move(ref), std::move(source)); },
+    {.autoDispose = true, .name = "epgIndexProvider"});
 
 }  // namespace velmora

@@ -19,8 +19,7 @@ inline constexpr std::chrono::seconds kGuideReceiveTimeout{120};
 // list no longer holds the record, the guide goes with its last watcher.
 [[nodiscard]] QCoro::Task<EpgIndex> loadEpgIndex(Ref ref, IptvProviderPtr source);
 
-inline const FutureProviderFamily<IptvProviderPtr, EpgIndex> epgIndexProvider(
-    [](Ref ref, IptvProviderPtr source) { return loadEpgIndex(std::move(ref), std::move(source)); },
-    {.autoDispose = true, .name = "epgIndexProvider"});
+extern const FutureProviderFamily<IptvProviderPtr, EpgIndex> epgIndexProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, EpgIndex);
 
 }  // namespace velmora

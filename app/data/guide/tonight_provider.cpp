@@ -40,4 +40,7 @@ QCoro::Task<QList<TonightItem>> buildTonight(Ref ref)
     co_return items;
 }
 
+const FutureProvider<QList<TonightItem>> tonightProvider([](Ref ref) { return buildTonight(std::move(ref)); },
+                                                         {.autoDispose = true, .name = "tonightProvider"});
+
 }  // namespace velmora

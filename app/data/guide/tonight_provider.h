@@ -21,7 +21,7 @@ struct TonightItem
 
 // Watches the source list, the current profile, and each Xtream source's guide and channels; fails when
 // any of those fails.
-inline const FutureProvider<QList<TonightItem>> tonightProvider([](Ref ref) { return buildTonight(std::move(ref)); },
-                                                                {.autoDispose = true, .name = "tonightProvider"});
+extern const FutureProvider<QList<TonightItem>> tonightProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, QList<TonightItem>);
 
 }  // namespace velmora

@@ -61,4 +61,8 @@ QCoro::Task<QList<Channel>> loadChannels(IptvProviderPtr source)
     }
 }
 
+const FutureProviderFamily<IptvProviderPtr, QList<Channel>> channelsProvider(
+    [](Ref, IptvProviderPtr source) -> QCoro::Task<QList<Channel>> { co_return co_await loadChannels(source); },
+    {.name = "channelsProvider"});
+
 }  // namespace velmora

@@ -17,8 +17,7 @@ namespace velmora {
 // ProgrammingError; network failures and malformed JSON throw Exception. No message carries a credential.
 [[nodiscard]] QCoro::Task<QList<Channel>> loadChannels(IptvProviderPtr source);
 
-inline const FutureProviderFamily<IptvProviderPtr, QList<Channel>> channelsProvider(
-    [](Ref, IptvProviderPtr source) -> QCoro::Task<QList<Channel>> { co_return co_await loadChannels(source); },
-    {.name = "channelsProvider"});
+extern const FutureProviderFamily<IptvProviderPtr, QList<Channel>> channelsProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, QList<Channel>);
 
 }  // namespace velmora

@@ -75,4 +75,7 @@ QCoro::Task<> ChannelPrefsNotifier::markSetupCompleted()
     co_await mutate(change, push);
 }
 
+const AsyncNotifierProviderFamily<ChannelPrefsNotifier, QString> channelPrefsProvider(
+    {.name = "channelPrefsProvider"});
+
 }  // namespace velmora

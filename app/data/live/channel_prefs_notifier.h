@@ -36,7 +36,8 @@ private:
     StoreDeps m_deps;
 };
 
-inline const AsyncNotifierProviderFamily<ChannelPrefsNotifier, QString> channelPrefsProvider(
-    {.name = "channelPrefsProvider"});
+extern const AsyncNotifierProviderFamily<ChannelPrefsNotifier, QString> channelPrefsProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, ChannelPrefsNotifier::State);
+VELMORA_DECLARE_ELEMENTS(ASYNC_NOTIFIER, ChannelPrefsNotifier);
 
 }  // namespace velmora

@@ -31,4 +31,10 @@ QCoro::Task<QList<Channel>> buildVisibleChannels(Ref ref, IptvProviderPtr source
     co_return visibleChannels(channels, prefs);
 }
 
+const FutureProviderFamily<IptvProviderPtr, QList<Channel>> visibleChannelsProvider(
+    [](Ref ref, IptvProviderPtr source) -> QCoro::Task<QList<Channel>> {
+        co_return co_await buildVisibleChannels(std::move(ref), std::move(source));
+    },
+    {.name = "visibleChannelsProvider"});
+
 }  // namespace velmora

@@ -17,10 +17,7 @@ namespace velmora {
 
 [[nodiscard]] QCoro::Task<QList<Channel>> buildVisibleChannels(Ref ref, IptvProviderPtr source);
 
-inline const FutureProviderFamily<IptvProviderPtr, QList<Channel>> visibleChannelsProvider(
-    [](Ref ref, IptvProviderPtr source) -> QCoro::Task<QList<Channel>> {
-        co_return co_await buildVisibleChannels(std::move(ref), std::move(source));
-    },
-    {.name = "visibleChannelsProvider"});
+extern const FutureProviderFamily<IptvProviderPtr, QList<Channel>> visibleChannelsProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, QList<Channel>);
 
 }  // namespace velmora

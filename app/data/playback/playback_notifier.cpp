@@ -100,4 +100,6 @@ QCoro::Task<> PlaybackNotifier::clear(QString key)
     co_await mutate(change, mirror);
 }
 
+const AsyncNotifierProvider<PlaybackNotifier> playbackProvider({.name = "playbackProvider"});
+
 }  // namespace velmora

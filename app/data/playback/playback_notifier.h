@@ -34,6 +34,8 @@ private:
     StoreDeps m_deps;
 };
 
-inline const AsyncNotifierProvider<PlaybackNotifier> playbackProvider({.name = "playbackProvider"});
+extern const AsyncNotifierProvider<PlaybackNotifier> playbackProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, PlaybackNotifier::State);
+VELMORA_DECLARE_ELEMENTS(ASYNC_NOTIFIER, PlaybackNotifier);
 
 }  // namespace velmora

@@ -116,4 +116,7 @@ QCoro::Task<> ChannelTrackOverridesNotifier::setSubtitle(QString channelId, QStr
     });
 }
 
+const AsyncNotifierProvider<ChannelTrackOverridesNotifier> channelTrackOverridesProvider(
+    {.name = "channelTrackOverridesProvider"});
+
 }  // namespace velmora

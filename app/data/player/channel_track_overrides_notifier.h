@@ -41,7 +41,8 @@ private:
     StoreDeps m_deps;
 };
 
-inline const AsyncNotifierProvider<ChannelTrackOverridesNotifier> channelTrackOverridesProvider(
-    {.name = "channelTrackOverridesProvider"});
+extern const AsyncNotifierProvider<ChannelTrackOverridesNotifier> channelTrackOverridesProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, ChannelTrackOverridesNotifier::State);
+VELMORA_DECLARE_ELEMENTS(ASYNC_NOTIFIER, ChannelTrackOverridesNotifier);
 
 }  // namespace velmora

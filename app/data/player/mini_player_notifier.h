@@ -18,6 +18,8 @@ public:
     void clear() { setState(std::nullopt); }
 };
 
-inline const NotifierProvider<MiniPlayerNotifier> miniPlayerProvider({.name = "miniPlayerProvider"});
+extern const NotifierProvider<MiniPlayerNotifier> miniPlayerProvider;
+VELMORA_DECLARE_ELEMENTS(VALUE, MiniPlayerNotifier::State);
+VELMORA_DECLARE_ELEMENTS(NOTIFIER, MiniPlayerNotifier);
 
 }  // namespace velmora

@@ -139,4 +139,18 @@ bool isRatingAllowed(const std::optional<QString> &rating, const std::optional<Q
     return true;
 }
 
+const FutureProvider<std::shared_ptr<PinController>> pinControllerProvider(
+    [](Ref ref) -> QCoro::Task<std::shared_ptr<PinController>> {
+        co_return std::make_shared<PinController>(co_await ref.watchAsync(sharedPrefsProvider));
+    },
+    {.name = "pinControllerProvider"});
+
+const FutureProviderFamily<QString, std::shared_ptr<ProfilePinController>> profilePinProvider(
+    [](Ref ref, QString profileId) -> QCoro::Task<std::shared_ptr<ProfilePinController>> {
+        co_return std::make_shared<ProfilePinController>(co_await ref.watchAsync(sharedPrefsProvider), profileId);
+    },
+    {.name = "profilePinProvider"});
+
+const NotifierProvider<PinUnlockNotifier> pinUnlockProvider({.name = "pinUnlockProvider"});
+
 }  // namespace velmora

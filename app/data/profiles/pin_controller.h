@@ -58,19 +58,15 @@ public:
     void unlock() { setState(true); }
 };
 
-inline const FutureProvider<std::shared_ptr<PinController>> pinControllerProvider(
-    [](Ref ref) -> QCoro::Task<std::shared_ptr<PinController>> {
-        co_return std::make_shared<PinController>(co_await ref.watchAsync(sharedPrefsProvider));
-    },
-    {.name = "pinControllerProvider"});
+extern const FutureProvider<std::shared_ptr<PinController>> pinControllerProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, std::shared_ptr<PinController>);
 
-inline const FutureProviderFamily<QString, std::shared_ptr<ProfilePinController>> profilePinProvider(
-    [](Ref ref, QString profileId) -> QCoro::Task<std::shared_ptr<ProfilePinController>> {
-        co_return std::make_shared<ProfilePinController>(co_await ref.watchAsync(sharedPrefsProvider), profileId);
-    },
-    {.name = "profilePinProvider"});
+extern const FutureProviderFamily<QString, std::shared_ptr<ProfilePinController>> profilePinProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, std::shared_ptr<ProfilePinController>);
 
-inline const NotifierProvider<PinUnlockNotifier> pinUnlockProvider({.name = "pinUnlockProvider"});
+extern const NotifierProvider<PinUnlockNotifier> pinUnlockProvider;
+VELMORA_DECLARE_ELEMENTS(VALUE, PinUnlockNotifier::State);
+VELMORA_DECLARE_ELEMENTS(NOTIFIER, PinUnlockNotifier);
 
 // Whether an item rated `rating` may be shown under the limit `maximum` (film or television ladder).
 [[nodiscard]] bool isRatingAllowed(const std::optional<QString> &rating, const std::optional<QString> &maximum);

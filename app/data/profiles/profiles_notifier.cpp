@@ -112,4 +112,20 @@ QCoro::Task<> CurrentProfileIdNotifier::set(QString id)
     setState(id);
 }
 
+const AsyncNotifierProvider<ProfilesNotifier> profilesProvider({.name = "profilesProvider"});
+
+const NotifierProvider<CurrentProfileIdNotifier> currentProfileIdProvider({.name = "currentProfileIdProvider"});
+
+const Provider<Profile> currentProfileProvider(
+    [](Ref ref) {
+        const QString id = ref.watch(currentProfileIdProvider);
+        const AsyncValue<QList<Profile>> profiles = ref.watch(profilesProvider);
+        if (const auto *list = profiles.valueOrNull())
+            for (const Profile &p : *list)
+                if (p.id == id)
+                    return p;
+        return Profile::builtInDefault();
+    },
+    {.name = "currentProfileProvider"});
+
 }  // namespace velmora

@@ -40,21 +40,16 @@ public:
     QCoro::Task<> set(QString id);
 };
 
-inline const AsyncNotifierProvider<ProfilesNotifier> profilesProvider({.name = "profilesProvider"});
-inline const NotifierProvider<CurrentProfileIdNotifier> currentProfileIdProvider({.name = "currentProfileIdProvider"});
+extern const AsyncNotifierProvider<ProfilesNotifier> profilesProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, ProfilesNotifier::State);
+VELMORA_DECLARE_ELEMENTS(ASYNC_NOTIFIER, ProfilesNotifier);
+extern const NotifierProvider<CurrentProfileIdNotifier> currentProfileIdProvider;
+VELMORA_DECLARE_ELEMENTS(VALUE, CurrentProfileIdNotifier::State);
+VELMORA_DECLARE_ELEMENTS(NOTIFIER, CurrentProfileIdNotifier);
 
 // The first profile of the list with the current id; the built-in profile while the list loads, fails or
 // has no such entry.
-inline const Provider<Profile> currentProfileProvider(
-    [](Ref ref) {
-        const QString id = ref.watch(currentProfileIdProvider);
-        const AsyncValue<QList<Profile>> profiles = ref.watch(profilesProvider);
-        if (const auto *list = profiles.valueOrNull())
-            for (const Profile &p : *list)
-                if (p.id == id)
-                    return p;
-        return Profile::builtInDefault();
-    },
-    {.name = "currentProfileProvider"});
+extern const Provider<Profile> currentProfileProvider;
+VELMORA_DECLARE_ELEMENTS(VALUE, Profile);
 
 }  // namespace velmora

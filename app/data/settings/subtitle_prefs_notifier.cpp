@@ -106,4 +106,6 @@ QCoro::Task<> SubtitlePrefsNotifier::setAutoSkipIntro(bool value) { return chang
 QCoro::Task<> SubtitlePrefsNotifier::setAutoSkipCredits(bool value) { return change({.autoSkipCredits = value}); }
 QCoro::Task<> SubtitlePrefsNotifier::setAutoDownloadNext(bool value) { return change({.autoDownloadNext = value}); }
 
+const AsyncNotifierProvider<SubtitlePrefsNotifier> subtitlePrefsProvider({.name = "subtitlePrefsProvider"});
+
 }  // namespace velmora

@@ -37,6 +37,8 @@ private:
     StoreDeps m_deps;
 };
 
-inline const AsyncNotifierProvider<SubtitlePrefsNotifier> subtitlePrefsProvider({.name = "subtitlePrefsProvider"});
+extern const AsyncNotifierProvider<SubtitlePrefsNotifier> subtitlePrefsProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, SubtitlePrefsNotifier::State);
+VELMORA_DECLARE_ELEMENTS(ASYNC_NOTIFIER, SubtitlePrefsNotifier);
 
 }  // namespace velmora

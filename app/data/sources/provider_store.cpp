@@ -115,4 +115,11 @@ QCoro::Task<> ProviderStore::save(SourceList sources)
     }
 }
 
+const FutureProvider<std::shared_ptr<ProviderStore>> providerStoreProvider(
+    [](Ref ref) -> QCoro::Task<std::shared_ptr<ProviderStore>> {
+        auto prefs = co_await ref.watchAsync(sharedPrefsProvider);
+        co_return std::make_shared<ProviderStore>(prefs, ref.watch(credentialStoreProvider));
+    },
+    {.name = "providerStoreProvider"});
+
 }  // namespace velmora

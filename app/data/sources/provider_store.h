@@ -36,11 +36,7 @@ private:
     std::shared_ptr<CredentialStore> m_credentials;
 };
 
-inline const FutureProvider<std::shared_ptr<ProviderStore>> providerStoreProvider(
-    [](Ref ref) -> QCoro::Task<std::shared_ptr<ProviderStore>> {
-        auto prefs = co_await ref.watchAsync(sharedPrefsProvider);
-        co_return std::make_shared<ProviderStore>(prefs, ref.watch(credentialStoreProvider));
-    },
-    {.name = "providerStoreProvider"});
+extern const FutureProvider<std::shared_ptr<ProviderStore>> providerStoreProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, std::shared_ptr<ProviderStore>);
 
 }  // namespace velmora

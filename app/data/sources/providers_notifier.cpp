@@ -143,4 +143,6 @@ QCoro::Task<> ProvidersNotifier::updateProvider(IptvProvider provider)
     co_await mutate(change, mirror);
 }
 
+const AsyncNotifierProvider<ProvidersNotifier> providersProvider({.name = "providersProvider"});
+
 }  // namespace velmora

@@ -35,6 +35,8 @@ private:
     std::shared_ptr<SyncRepo> m_sync;
 };
 
-inline const AsyncNotifierProvider<ProvidersNotifier> providersProvider({.name = "providersProvider"});
+extern const AsyncNotifierProvider<ProvidersNotifier> providersProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, ProvidersNotifier::State);
+VELMORA_DECLARE_ELEMENTS(ASYNC_NOTIFIER, ProvidersNotifier);
 
 }  // namespace velmora

@@ -245,4 +245,13 @@ void ImageLoader::deliver(const std::shared_ptr<Job> &job, const QImage &image)
         entry.second(image);
 }
 
+const Provider<std::shared_ptr<ImageLoader>> imageLoaderProvider(
+    [](Ref ref) {
+        const std::shared_ptr<Folders> folders = ref.watch(foldersProvider);
+        return std::make_shared<ImageLoader>(folders->cache() + QStringLiteral("/images"));
+    },
+    {.name = "imageLoaderProvider"});
+
+VELMORA_INSTANTIATE_ELEMENTS(VALUE, std::shared_ptr<ImageLoader>);
+
 }  // namespace velmora

@@ -8,6 +8,7 @@
 //   if (auto hit = loader->cached(url, size)) paint(*hit);
 //   else m_request = loader->request(url, size, [this](const QImage &image) { ... });  // null: failed
 
+#include "platform/state/instantiate.h"
 #include "platform/net/cancel_token.h"
 #include "platform/services.h"
 
@@ -102,11 +103,7 @@ private:
     quint64 m_nextId = 1;
 };
 
-inline const Provider<std::shared_ptr<ImageLoader>> imageLoaderProvider(
-    [](Ref ref) {
-        const std::shared_ptr<Folders> folders = ref.watch(foldersProvider);
-        return std::make_shared<ImageLoader>(folders->cache() + QStringLiteral("/images"));
-    },
-    {.name = "imageLoaderProvider"});
+extern const Provider<std::shared_ptr<ImageLoader>> imageLoaderProvider;
+VELMORA_DECLARE_ELEMENTS(VALUE, std::shared_ptr<ImageLoader>);
 
 }  // namespace velmora

@@ -109,4 +109,9 @@ void KeepAwake::uninhibit()
     Q_EMIT inhibitedChanged(false);
 }
 
+const Provider<std::shared_ptr<KeepAwake>> keepAwakeProvider([](Ref) { return std::make_shared<KeepAwake>(); },
+                                                                    {.name = "keepAwakeProvider"});
+
+VELMORA_INSTANTIATE_ELEMENTS(VALUE, std::shared_ptr<KeepAwake>);
+
 }  // namespace velmora

@@ -6,6 +6,7 @@
 //
 //   m_awake = keepAwake->hold(QStringLiteral("Playing video"));   // released with m_awake
 
+#include "platform/state/instantiate.h"
 #include "platform/state/state.h"
 
 #include <QDBusConnection>
@@ -68,7 +69,7 @@ private:
     std::optional<uint> m_cookie;
 };
 
-inline const Provider<std::shared_ptr<KeepAwake>> keepAwakeProvider([](Ref) { return std::make_shared<KeepAwake>(); },
-                                                                    {.name = "keepAwakeProvider"});
+extern const Provider<std::shared_ptr<KeepAwake>> keepAwakeProvider;
+VELMORA_DECLARE_ELEMENTS(VALUE, std::shared_ptr<KeepAwake>);
 
 }  // namespace velmora

@@ -9,6 +9,7 @@
 
 #include <exception>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace velmora {
@@ -58,6 +59,21 @@ public:
         if (!hasValue())
             throw ProgrammingError(hasError() ? failureMessage(m_error) : QStringLiteral("The value is still loading"));
         return *m_value;
+    }
+
+    // The result of data(value), loading() or error(message), whichever the state is.
+    template<typename D, typename L, typename E>
+    auto when(D &&data, L &&loading, E &&error) const -> std::invoke_result_t<D, const T &>
+    {
+        switch (m_status) {
+        case AsyncStatus::Data:
+            return data(*m_value);
+        case AsyncStatus::Error:
+            return error(failureMessage(m_error));
+        case AsyncStatus::Loading:
+            break;
+        }
+        return loading();
     }
 
     [[nodiscard]] std::exception_ptr exception() const { return m_error; }

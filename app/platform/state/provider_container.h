@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+#include <concepts>
+#include <exception>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -50,23 +52,18 @@ public:
     [[nodiscard]] ProviderSubscription listen(const H &h, F callback, bool fireImmediately = false)
     {
         using E = typename H::Element;
-        auto element = elementFor<E>(h.providerId());
-        element->ensureFresh();
-        element->retain();
-        typename E::Listener listener(std::move(callback));
-        const auto id = element->addListener(listener);
-        std::weak_ptr<E> weak = element;
-        ProviderSubscription subscription(element, [weak, id] {
-            if (auto e = weak.lock()) {
-                e->removeListener(id);
-                e->release();
-            }
-        });
-        if (fireImmediately && element->currentState()) {
-            const auto current = *element->currentState();
-            listener(nullptr, current);
-        }
-        return subscription;
+        return elementFor<E>(h.providerId())->subscribe(typename E::Listener(std::move(callback)), {}, fireImmediately);
+    }
+    // As above; onError(std::exception_ptr) also hears every failure of a synchronous provider's build (an
+    // asynchronous provider's failure is its state).
+    template<typename H, typename F, typename G>
+        requires std::invocable<G, const std::exception_ptr &>
+    [[nodiscard]] ProviderSubscription listen(const H &h, F callback, G onError, bool fireImmediately = false)
+    {
+        using E = typename H::Element;
+        return elementFor<E>(h.providerId())
+            ->subscribe(typename E::Listener(std::move(callback)), typename E::ErrorListener(std::move(onError)),
+                        fireImmediately);
     }
     // Marks h for a rebuild (and everything that watches it); retries start counting again.
     template<typename H>
@@ -118,14 +115,19 @@ private:
 // Ref's templates need the container.
 
 template<typename H>
+std::shared_ptr<typename H::Element> Ref::dependOn(const H &h, bool futureOnly) const
+{
+    auto me = self();
+    auto dependency = m_container->elementFor<typename H::Element>(h.providerId());
+    dependency->ensureFresh();
+    me->recordDependency(m_generation, dependency, futureOnly);
+    return dependency;
+}
+
+template<typename H>
 auto Ref::watch(const H &h) const
 {
-    using E = typename H::Element;
-    auto me = self();
-    auto dependency = m_container->elementFor<E>(h.providerId());
-    dependency->ensureFresh();
-    me->recordDependency(m_generation, dependency, false);
-    return dependency->readState();
+    return dependOn(h, false)->readState();
 }
 
 template<typename H>
@@ -138,12 +140,7 @@ auto Ref::read(const H &h) const
 template<typename H>
 auto Ref::watchAsync(const H &h) const
 {
-    using E = typename H::Element;
-    auto me = self();
-    auto dependency = m_container->elementFor<E>(h.providerId());
-    dependency->ensureFresh();
-    me->recordDependency(m_generation, dependency, true);
-    return E::awaitValue(std::move(dependency));
+    return H::Element::awaitValue(dependOn(h, true));
 }
 
 template<typename H>

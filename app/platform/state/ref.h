@@ -5,6 +5,7 @@
 // mounted() fails with a ProgrammingError, which ends the stale build quietly (its result is dropped).
 
 #include "platform/state/element.h"
+#include "platform/state/provider_subscription.h"
 
 #include <QCoroTask>
 
@@ -13,6 +14,26 @@
 #include <memory>
 
 namespace velmora {
+
+// Holds a provider alive (and rebuilt eagerly) until closed, or until the build that made it ends.
+class KeepAliveLink
+{
+public:
+    KeepAliveLink() = default;
+    explicit KeepAliveLink(std::shared_ptr<ProviderSubscription> hold)
+        : m_hold(std::move(hold))
+    {
+    }
+    void close()
+    {
+        if (m_hold)
+            m_hold->close();
+    }
+    [[nodiscard]] bool isActive() const { return m_hold && m_hold->isActive(); }
+
+private:
+    std::shared_ptr<ProviderSubscription> m_hold;
+};
 
 class Ref
 {
@@ -47,6 +68,9 @@ public:
     void invalidate(const H &h) const;
 
     void invalidateSelf() const;
+    // Keeps this provider from being disposed while nothing watches it; the link lasts until it is closed or
+    // this build is superseded or disposed (a rebuild that still wants it asks again).
+    [[nodiscard]] KeepAliveLink keepAlive() const;
     // Runs when this build is superseded by a rebuild or the element is disposed.
     void onDispose(std::function<void()> hook) const;
     // Whether this build is still the element's current one.
@@ -55,6 +79,9 @@ public:
 
 private:
     [[nodiscard]] std::shared_ptr<ElementBase> self() const;
+    // Subscribes this build to h (to its published values only, with futureOnly) and returns h's element.
+    template<typename H>
+    std::shared_ptr<typename H::Element> dependOn(const H &h, bool futureOnly) const;
     void checkMounted() const { (void)self(); }
 
     std::weak_ptr<ElementBase> m_element;

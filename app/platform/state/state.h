@@ -2,13 +2,14 @@
 
 // The state container: lazily created providers owned by one ProviderContainer.
 //
-// One provider of each kind, declared as `inline const` objects in the header of what they provide:
+// One provider of each kind, declared `extern const` in the header of what they provide and defined in its
+// .cpp (platform/state/instantiate.h keeps the element code of their state in one place too):
 //
 //   // A computed value.
-//   inline const Provider<bool> isTvModeProvider([](Ref ref) { return ref.watch(screenSizeProvider).width() >= 1920; });
+//   const Provider<bool> isTvModeProvider([](Ref ref) { return ref.watch(screenSizeProvider).width() >= 1920; });
 //
 //   // A computed asynchronous value (a family keyed by the source record's identity).
-//   inline const FutureProviderFamily<std::shared_ptr<const IptvProvider>, QList<Channel>> channelsProvider(
+//   const FutureProviderFamily<std::shared_ptr<const IptvProvider>, QList<Channel>> channelsProvider(
 //       [](Ref ref, std::shared_ptr<const IptvProvider> source) -> QCoro::Task<QList<Channel>> {
 //           co_return co_await loadChannels(*source);
 //       });
@@ -20,7 +21,7 @@
 //       QString build(Ref ref) { return ref.watch(sharedPrefsProvider).hasValue() ? ... : "default"; }
 //       void set(QString id) { setState(std::move(id)); }
 //   };
-//   inline const NotifierProvider<CurrentProfileIdNotifier> currentProfileIdProvider;
+//   const NotifierProvider<CurrentProfileIdNotifier> currentProfileIdProvider;
 //
 //   // An asynchronous notifier: a coroutine build; operations publish new states.
 //   class ProfilesNotifier : public AsyncNotifier<QList<Profile>>
@@ -29,7 +30,7 @@
 //       QCoro::Task<QList<Profile>> build(Ref ref);          // co_await ref.watchAsync(sharedPrefsProvider) ...
 //       QCoro::Task<> remove(QString id);                     // keepAlive(); co_await future(); ...; setData(next);
 //   };
-//   inline const AsyncNotifierProvider<ProfilesNotifier> profilesProvider({.name = "profilesProvider"});
+//   const AsyncNotifierProvider<ProfilesNotifier> profilesProvider({.name = "profilesProvider"});
 //
 // Outside builds:
 //   ProviderContainer container({sharedPrefsProvider.overrideWithValue(memoryPrefs)});   // tests inject fakes
@@ -37,7 +38,8 @@
 //   QList<Profile> list = co_await container.readAsync(profilesProvider);
 //   container.notifier(profilesProvider)->remove("p_1");
 //   auto subscription = container.listen(profilesProvider, [](const auto *previous, const auto &next) { ... });
-// Widgets hold a Watch (platform/state/watch.h).
+//   profiles.when([](const QList<Profile> &list) { ... }, [] { ... }, [](const QString &message) { ... });
+// Widgets hold a Watch (platform/state/watch.h) and start operations through Watch::run.
 //
 // Rules the container keeps:
 // - A build runs on first use only. Watching subscribes: a change rebuilds every watcher, transitively,
@@ -45,13 +47,17 @@
 //   next event-loop turn; the rest on their next read.
 // - A rebuild started while an older build still runs wins; the older result is dropped.
 // - A build that fails with velmora::Exception is computed again (RetryPolicy: at most 10 times,
-//   200 ms x 2^n capped at 6400 ms); ProgrammingError is not retried. Watchers see the error meanwhile.
+//   200 ms x 2^n capped at 6400 ms); ProgrammingError is not retried. Watchers see the error meanwhile;
+//   a synchronous provider's failure also reaches its listeners' error callbacks, on every attempt.
+// - Ref::keepAlive() holds an auto-dispose provider while nothing watches it, until the link is closed
+//   or the build that asked ends.
 // - Auto-dispose elements (ProviderOptions::autoDispose) go once nothing watches or listens to them, on
 //   the next event-loop turn, running their onDispose hooks. Destroying the container disposes every
 //   element in reverse order of creation.
 
 #include "platform/state/async_value.h"
 #include "platform/state/elements.h"
+#include "platform/state/instantiate.h"
 #include "platform/state/mutation_queue.h"
 #include "platform/state/provider_container.h"
 #include "platform/state/providers.h"

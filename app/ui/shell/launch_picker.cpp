@@ -1,7 +1,6 @@
 #include "ui/shell/launch_picker.h"
 
 #include "data/profiles/profiles_notifier.h"
-#include "ui/widgets/bound_task.h"
 #include "ui/widgets/snack_bar_host.h"
 #include "ui/models/model_feed.h"
 #include "ui/models/tile_delegate.h"
@@ -71,8 +70,8 @@ void LaunchPicker::choose(const QString &profileId)
     if (profileId.isEmpty())
         return;
     // The notifier writes then publishes; a failed write leaves the picker up, nothing more to undo here.
-    runBound(this, m_watch.notifier(currentProfileIdProvider)->set(profileId),
-             [this](const QString &message) { showSnackBar(this, message); });
+    m_watch.run(m_watch.notifier(currentProfileIdProvider)->set(profileId),
+                [this](const QString &message) { showSnackBar(this, message); });
 }
 
 }  // namespace velmora

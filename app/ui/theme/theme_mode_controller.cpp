@@ -20,4 +20,13 @@ QCoro::Task<> ThemeModeController::set(ThemeMode mode)
     setData(mode);
 }
 
+const AsyncNotifierProvider<ThemeModeController> themeModeProvider({.name = "themeModeProvider"});
+
+const FutureProvider<bool> isTvModeProvider([](Ref) -> QCoro::Task<bool> { co_return false; },
+                                            {.name = "isTvModeProvider"});
+
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, bool);
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, ThemeModeController::State);
+VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, ThemeModeController);
+
 }  // namespace velmora

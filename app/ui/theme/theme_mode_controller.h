@@ -19,10 +19,12 @@ private:
     std::shared_ptr<PrefStore> m_prefs;
 };
 
-inline const AsyncNotifierProvider<ThemeModeController> themeModeProvider({.name = "themeModeProvider"});
+extern const AsyncNotifierProvider<ThemeModeController> themeModeProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, ThemeModeController::State);
+VELMORA_DECLARE_ELEMENTS(ASYNC_NOTIFIER, ThemeModeController);
 
 // Television mode selects the television-style home for "/"; this system never turns it on.
-inline const FutureProvider<bool> isTvModeProvider([](Ref) -> QCoro::Task<bool> { co_return false; },
-                                                   {.name = "isTvModeProvider"});
+extern const FutureProvider<bool> isTvModeProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, bool);
 
 }  // namespace velmora

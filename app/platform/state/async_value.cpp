@@ -1,0 +1,35 @@
+#include "platform/state/async_value.h"
+
+namespace velmora {
+
+QString failureMessage(const std::exception_ptr &error)
+{
+    if (!error)
+        return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const Exception &e) {
+        return e.message();
+    } catch (const ProgrammingError &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown failure");
+    }
+}
+
+bool isRetryableFailure(const std::exception_ptr &error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const Exception &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace velmora
