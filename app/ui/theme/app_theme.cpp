@@ -1,6 +1,5 @@
 #include "ui/theme/app_theme.h"
 
-#include "ui/theme/kit_metrics.h"
 #include "ui/theme/theme_tokens.h"
 
 #include <QApplication>
@@ -196,13 +195,14 @@ QString kitStyleSheet(const AppTheme &theme)
                "#bottomSheet { background: %2; border-top-left-radius: %3px; border-top-right-radius: %3px; }\n"
                "#bottomSheetGrip { background: %4; border-radius: %5px; }\n"
                "#confirmDialog { background: %2; }\n"
-               "#dialogTitle { font-size: 18px; font-weight: 600; }\n"
+               "#dialogTitle { font-size: %9px; font-weight: 600; }\n"
                "#dialogMessage, #stateErrorText { color: %6; }\n"
                "#formError { color: %7; }\n"
                "QPushButton[tone=\"error\"] { background: %7; color: %8; }\n")
-        .arg(css(withOpacity(QColor(Qt::black), kit::kScrimOpacity)), css(s.surface)).arg(kit::kSheetRadius)
-        .arg(css(s.onSurfaceVariant)).arg(kit::kSheetHandleHeight / 2)
-        .arg(css(withOpacity(s.onSurface, 0.78)), css(s.error), css(s.onError));
+        .arg(css(withOpacity(QColor(Qt::black), tokens::scrimOpacity)), css(s.surface)).arg(tokens::sheetRadius)
+        .arg(css(s.onSurfaceVariant)).arg(tokens::sheetHandleHeight / 2)
+        .arg(css(withOpacity(s.onSurface, 0.78)), css(s.error), css(s.onError))
+        .arg(tokens::textTitle);
 }
 // --- end of the screen kit -----------------------------------------------------------------------
 

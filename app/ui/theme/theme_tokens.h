@@ -33,6 +33,16 @@ inline constexpr int columnMessage = 360;
 // Tile pictures.
 inline constexpr int profileTile = 120;
 
+// Shared views: bottom sheets, dialogs, images.
+inline constexpr int sheetRadius = 16;
+inline constexpr int sheetHandleWidth = 36;
+inline constexpr int sheetHandleHeight = 4;
+inline constexpr int sheetHandleArea = 24;  // the strip that takes the drag
+inline constexpr int sheetMaxWidth = 720;   // wider windows centre the sheet
+inline constexpr double scrimOpacity = 0.5;
+inline constexpr int dialogWidth = 400;
+inline constexpr int imageFadeMs = 150;
+
 inline constexpr int focusRingWidth = 2;
 inline constexpr int focusGlow = 6;
 inline constexpr int focusAnimationMs = 140;

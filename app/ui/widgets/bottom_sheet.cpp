@@ -1,6 +1,6 @@
 #include "ui/widgets/bottom_sheet.h"
 
-#include "ui/theme/kit_metrics.h"
+#include "ui/theme/theme_tokens.h"
 #include "ui/widgets/callback_awaiter.h"
 
 #include <QApplication>
@@ -59,7 +59,7 @@ BottomSheet::BottomSheet(QWidget *host, QWidget *content, SheetOptions options)
     if (m_options.dragHandle) {
         m_handle = new QWidget(m_panel);
         m_handle->setObjectName(QStringLiteral("bottomSheetHandle"));
-        m_handle->setFixedHeight(kit::kSheetHandleArea);
+        m_handle->setFixedHeight(tokens::sheetHandleArea);
         m_handle->setCursor(Qt::SizeVerCursor);
         auto *gripRow = new QVBoxLayout(m_handle);
         gripRow->setContentsMargins(0, 0, 0, 0);
@@ -67,7 +67,7 @@ BottomSheet::BottomSheet(QWidget *host, QWidget *content, SheetOptions options)
         grip->setObjectName(QStringLiteral("bottomSheetGrip"));
         grip->setAttribute(Qt::WA_StyledBackground);
         grip->setAttribute(Qt::WA_TransparentForMouseEvents);
-        grip->setFixedSize(kit::kSheetHandleWidth, kit::kSheetHandleHeight);
+        grip->setFixedSize(tokens::sheetHandleWidth, tokens::sheetHandleHeight);
         gripRow->addWidget(grip, 0, Qt::AlignCenter);
         m_handle->installEventFilter(this);
         layout->addWidget(m_handle);
@@ -152,8 +152,8 @@ void BottomSheet::place()
     if (!host)
         return;
     setGeometry(host->rect());
-    const int height = std::max(kit::kSheetHandleArea, int(host->height() * m_fraction));
-    const int width = std::min(host->width(), kit::kSheetMaxWidth);
+    const int height = std::max(tokens::sheetHandleArea, int(host->height() * m_fraction));
+    const int width = std::min(host->width(), tokens::sheetMaxWidth);
     m_panel->setGeometry((host->width() - width) / 2, host->height() - height, width, height);
 }
 

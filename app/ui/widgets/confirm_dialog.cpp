@@ -1,6 +1,6 @@
 #include "ui/widgets/confirm_dialog.h"
 
-#include "ui/theme/kit_metrics.h"
+#include "ui/theme/theme_tokens.h"
 #include "ui/widgets/callback_awaiter.h"
 #include "ui/widgets/plain_label.h"
 
@@ -18,10 +18,10 @@ ConfirmDialog::ConfirmDialog(const ConfirmOptions &options, QWidget *parent)
 {
     setObjectName(QStringLiteral("confirmDialog"));
     setWindowTitle(options.title);
-    setMinimumWidth(kit::kDialogWidth);
+    setMinimumWidth(tokens::dialogWidth);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(kit::kDialogPadding, kit::kDialogPadding, kit::kDialogPadding, kit::kDialogPadding);
-    layout->setSpacing(kit::kGap);
+    layout->setContentsMargins(tokens::space6, tokens::space6, tokens::space6, tokens::space6);
+    layout->setSpacing(tokens::space3);
     if (!options.title.isEmpty()) {
         QLabel *title = plainLabel(options.title, this);
         title->setObjectName(QStringLiteral("dialogTitle"));

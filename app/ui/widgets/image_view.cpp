@@ -1,7 +1,7 @@
 #include "ui/widgets/image_view.h"
 
 #include "ui/theme/app_theme.h"
-#include "ui/theme/kit_metrics.h"
+#include "ui/theme/theme_tokens.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -16,7 +16,7 @@ ImageView::ImageView(std::shared_ptr<ImageLoader> loader, Fit fit, QWidget *pare
     setObjectName(QStringLiteral("imageView"));
     m_fade.setStartValue(0.0);
     m_fade.setEndValue(1.0);
-    m_fade.setDuration(kit::kImageFadeMs);
+    m_fade.setDuration(tokens::imageFadeMs);
     connect(&m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         m_opacity = v.toReal();
         update();
@@ -92,7 +92,7 @@ void ImageView::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     QPainterPath clip;
-    clip.addRoundedRect(rect(), kit::kImageRadius, kit::kImageRadius);
+    clip.addRoundedRect(rect(), tokens::radiusMedium, tokens::radiusMedium);
     painter.setClipPath(clip);
     const ColorScheme &scheme = activeTheme().scheme;
     if (m_state != State::Loaded || m_opacity < 1.0)

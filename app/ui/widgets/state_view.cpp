@@ -1,6 +1,6 @@
 #include "ui/widgets/state_view.h"
 
-#include "ui/theme/kit_metrics.h"
+#include "ui/theme/theme_tokens.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/skeleton.h"
 
@@ -39,7 +39,7 @@ StateView::StateView(QWidget *content, Skeleton skeleton, std::function<void()> 
     m_loading->setObjectName(QStringLiteral("stateLoading"));
     m_error->setObjectName(QStringLiteral("stateError"));
     auto *column = new QVBoxLayout(m_error);
-    column->setSpacing(kit::kGap);
+    column->setSpacing(tokens::space3);
     m_errorText->setObjectName(QStringLiteral("stateErrorText"));
     m_errorText->setParent(m_error);
     m_errorText->setWordWrap(true);
