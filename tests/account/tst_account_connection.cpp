@@ -118,6 +118,31 @@ private Q_SLOTS:
         QVERIFY(restarted.isSignedIn());
     }
 
+    void lateRefreshOfADisposedConnectionKeepsTheNewerSignIn()
+    {
+        Setup s;
+        QVERIFY(runTask(s.connect().signIn("alice@example.com", "pw-alice")).ok());
+        s.server.addUser("bob@example.com", "pw-bob");
+        s.server.http().clearRequests();
+        s.server.delay("POST", "/api/collections/users/auth-refresh", 300ms);
+
+        auto old = std::make_unique<AccountConnection>(std::make_shared<RecordApiClient>(s.server.url()), s.prefs,
+                                                       s.credentials);
+        QVERIFY(runTask(old->restore()).ok());
+        QVERIFY(old->isRefreshing());
+        QVERIFY(waitUntil([&] { return s.server.http().count("POST", "/api/collections/users/auth-refresh") == 1; }));
+
+        // The rebuilt connection signs in another user; then the old one goes, its refresh still unanswered.
+        AccountConnection rebuilt = s.connect();
+        QVERIFY(runTask(rebuilt.signIn("bob@example.com", "pw-bob")).ok());
+        const QString bobToken = s.storedToken();
+        old.reset();
+
+        QTest::qWait(500);
+        QCOMPARE(s.storedToken(), bobToken);
+        QCOMPARE(s.prefEntry().value("model").toObject().value("email").toString(), QString("bob@example.com"));
+    }
+
     void expiredTokenIsKeptButNotSent()
     {
         Setup s;

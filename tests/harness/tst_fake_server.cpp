@@ -154,12 +154,16 @@ private Q_SLOTS:
 
     void runTaskReportsTimeoutAndFailure()
     {
-        auto slow = []() -> QCoro::Task<int> {
-            co_await QCoro::sleepFor(2s);
+        auto slow = [](std::shared_ptr<bool> finished) -> QCoro::Task<int> {
+            co_await QCoro::sleepFor(300ms);
+            *finished = true;
             co_return 1;
         };
-        auto r = runTask(slow(), 100ms);
+        auto finished = std::make_shared<bool>(false);
+        auto r = runTask(slow(finished), 100ms);
         QVERIFY(r.timedOut);
+        // The timed-out task runs on: let it end, so that nothing of it outlives the test.
+        QVERIFY(waitUntil([&] { return *finished; }));
         auto failing = []() -> QCoro::Task<int> {
             co_await QCoro::sleepFor(1ms);
             throw std::runtime_error("boom");

@@ -5,6 +5,7 @@
 #include "test_paths.h"
 
 #include "data/player/tracked_players.h"
+#include "platform/state/provider_container.h"
 
 #include <QTest>
 #include <QSignalSpy>
@@ -20,10 +21,35 @@ class TestTrackedPlayers : public QObject
 private Q_SLOTS:
     void initTestCase() { MediaPlayer::setExtraCreationOptions({{"ao", "null"}}); }
 
+    void init() { m_players = std::make_unique<TrackedPlayers>(); }
+
     void cleanup()
     {
-        QVERIFY(runTask(TrackedPlayers::disposeAll()).ok());
-        QCOMPARE(TrackedPlayers::trackedCount(), 0);
+        QVERIFY(runTask(m_players->disposeAll()).ok());
+        QCOMPARE(m_players->trackedCount(), 0);
+    }
+
+    void oneRegistryPerContainer()
+    {
+        ProviderContainer first;
+        ProviderContainer second;
+        const auto registry = first.read(trackedPlayersProvider);
+        QCOMPARE(first.read(trackedPlayersProvider), registry);
+        QVERIFY(second.read(trackedPlayersProvider) != registry);
+        auto player = registry->create(TrackedPlayerProfile::standard);
+        QVERIFY(registry->isTracked(player));
+        QVERIFY(!second.read(trackedPlayersProvider)->isTracked(player));
+        QVERIFY(runTask(registry->disposeAll()).ok());
+    }
+
+    void disposalOutlivesItsRegistry()
+    {
+        auto player = m_players->create(TrackedPlayerProfile::liveTv);
+        auto disposing = m_players->dispose(player);
+        QVERIFY(!disposing.isReady());
+        m_players = std::make_unique<TrackedPlayers>();
+        QVERIFY(runTask(std::move(disposing)).ok());
+        QVERIFY(player->isReleased());
     }
 
     void profileSettings_data()
@@ -51,8 +77,8 @@ private Q_SLOTS:
         QFETCH(QString, readahead);
         QFETCH(QString, maxBytes);
         QFETCH(QString, maxBackBytes);
-        auto player = TrackedPlayers::create(profile);
-        QVERIFY(TrackedPlayers::isTracked(player));
+        auto player = m_players->create(profile);
+        QVERIFY(m_players->isTracked(player));
         QCOMPARE(player->propertyText("vo"), QStringLiteral("null"));
         QCOMPARE(player->propertyText("demuxer-lavf-o"),
                  QStringLiteral("protocol_whitelist=udp,rtp,tcp,tls,data,file,http,https,crypto"));
@@ -76,7 +102,7 @@ private Q_SLOTS:
 
     void configureSwallowsFailures()
     {
-        auto player = TrackedPlayers::create(TrackedPlayerProfile::quadView);
+        auto player = m_players->create(TrackedPlayerProfile::quadView);
         QVERIFY(runTask(player->release()).ok());
         auto configured = runTask(TrackedPlayers::configure(player, TrackedPlayerProfile::liveTv));
         QVERIFY2(configured.ok(), qPrintable(configured.message()));
@@ -84,65 +110,68 @@ private Q_SLOTS:
 
     void disposeRightAfterCreate()
     {
-        auto player = TrackedPlayers::create(TrackedPlayerProfile::standard);
-        auto disposed = runTask(TrackedPlayers::dispose(player));
+        auto player = m_players->create(TrackedPlayerProfile::standard);
+        auto disposed = runTask(m_players->dispose(player));
         QVERIFY2(disposed.ok(), qPrintable(disposed.message()));
         QVERIFY(player->isReleased());
-        QVERIFY(!TrackedPlayers::isTracked(player));
-        QCOMPARE(TrackedPlayers::pendingDisposalCount(), 0);
+        QVERIFY(!m_players->isTracked(player));
+        QCOMPARE(m_players->pendingDisposalCount(), 0);
     }
 
     void disposeTwiceReleasesOnce()
     {
-        auto player = TrackedPlayers::create(TrackedPlayerProfile::liveTv);
+        auto player = m_players->create(TrackedPlayerProfile::liveTv);
         QSignalSpy releasing(player.get(), &MediaPlayer::releasing);
-        auto first = TrackedPlayers::dispose(player);
+        auto first = m_players->dispose(player);
         QVERIFY(!first.isReady());
-        auto second = TrackedPlayers::dispose(player);
+        auto second = m_players->dispose(player);
         QVERIFY(second.isReady());
-        QCOMPARE(TrackedPlayers::pendingDisposalCount(), 1);
+        QCOMPARE(m_players->pendingDisposalCount(), 1);
         QVERIFY(runTask(std::move(first)).ok());
         QVERIFY(player->isReleased());
         QCOMPARE(releasing.count(), 1);
-        QCOMPARE(TrackedPlayers::pendingDisposalCount(), 0);
+        QCOMPARE(m_players->pendingDisposalCount(), 0);
     }
 
     void disposeIgnoresForeignPlayers()
     {
         auto foreign = std::make_shared<MediaPlayer>();
-        auto none = TrackedPlayers::dispose(nullptr);
+        auto none = m_players->dispose(nullptr);
         QVERIFY(none.isReady());
-        auto disposed = TrackedPlayers::dispose(foreign);
+        auto disposed = m_players->dispose(foreign);
         QVERIFY(disposed.isReady());
         QVERIFY(!foreign->isReleasing());
     }
 
     void disposeAllWithNothingFinishesAtOnce()
     {
-        auto all = TrackedPlayers::disposeAll();
+        auto all = m_players->disposeAll();
         QVERIFY(all.isReady());
     }
 
     void disposeAllWaitsForPendingDispose()
     {
-        auto disposing = TrackedPlayers::create(TrackedPlayerProfile::standard);
-        auto playing = TrackedPlayers::create(TrackedPlayerProfile::liveTv);
-        auto tile = TrackedPlayers::create(TrackedPlayerProfile::quadView);
+        auto disposing = m_players->create(TrackedPlayerProfile::standard);
+        auto playing = m_players->create(TrackedPlayerProfile::liveTv);
+        auto tile = m_players->create(TrackedPlayerProfile::quadView);
         QVERIFY(runTask(playing->open(QStringLiteral(VELMORA_TEST_MEDIA_DIR "/clip.mp4"))).ok());
         QVERIFY(waitUntil([&] { return playing->state().playing; }, 10s));
 
-        auto pending = TrackedPlayers::dispose(disposing);
+        auto pending = m_players->dispose(disposing);
         QVERIFY(!pending.isReady());
-        QCOMPARE(TrackedPlayers::trackedCount(), 2);
-        auto all = runTask(TrackedPlayers::disposeAll());
+        QCOMPARE(m_players->trackedCount(), 2);
+        auto all = runTask(m_players->disposeAll());
         QVERIFY2(all.ok(), qPrintable(all.message()));
         QVERIFY(disposing->isReleased());
         QVERIFY(playing->isReleased());
         QVERIFY(tile->isReleased());
-        QCOMPARE(TrackedPlayers::trackedCount(), 0);
+        QCOMPARE(m_players->trackedCount(), 0);
         QVERIFY(runTask(std::move(pending)).ok());
-        QCOMPARE(TrackedPlayers::pendingDisposalCount(), 0);
+        QCOMPARE(m_players->pendingDisposalCount(), 0);
     }
+
+private:
+    std::unique_ptr<TrackedPlayers> m_players;
 };
 
 VELMORA_TEST_GUILESS_MAIN(TestTrackedPlayers)

@@ -73,7 +73,7 @@ private Q_SLOTS:
         MediaPlayer::setExtraCreationOptions({{"ao", "null"}, {"hwdec", "no"}});
     }
 
-    void cleanup() { QVERIFY(runTask(TrackedPlayers::disposeAll()).ok()); }
+    void cleanup() { QVERIFY(runTask(m_players.disposeAll()).ok()); }
 
     void rendersTestPattern()
     {
@@ -176,15 +176,18 @@ private Q_SLOTS:
         Window window;
         QVERIFY(QTest::qWaitForWindowExposed(&window.top));
 
-        auto player = TrackedPlayers::create(TrackedPlayerProfile::liveTv);
+        auto player = m_players.create(TrackedPlayerProfile::liveTv);
         window.surface->setPlayer(player.get());
         auto opened = runTask(player->open(server.url("/live/stream.ts")));
 
         QVERIFY2(opened.ok(), qPrintable(opened.message()));
         QVERIFY(showsFrames(&window.top));
-        QVERIFY(runTask(TrackedPlayers::dispose(player)).ok());
+        QVERIFY(runTask(m_players.dispose(player)).ok());
         QVERIFY(!window.surface->videoView()->isRendering());
     }
+
+private:
+    TrackedPlayers m_players;
 };
 
 VELMORA_TEST_MAIN(TestVideoView)

@@ -258,9 +258,11 @@ private Q_SLOTS:
 
     void closingTwiceDisposesOnceAndDestroysOnceAfterTheWait()
     {
-        auto player = TrackedPlayers::create(TrackedPlayerProfile::liveTv);
-        QCOMPARE(TrackedPlayers::trackedCount(), 1);
-        QPointer<MainWindow> window = new MainWindow;
+        Fixture f;
+        const auto players = f.container->read(trackedPlayersProvider);
+        auto player = players->create(TrackedPlayerProfile::liveTv);
+        QCOMPARE(players->trackedCount(), 1);
+        QPointer<MainWindow> window = new MainWindow(*f.container);
         window->show();
         QSignalSpy started(window.data(), &MainWindow::closeSequenceStarted);
         QElapsedTimer timer;
@@ -272,7 +274,7 @@ private Q_SLOTS:
         QVERIFY(window);
         QTest::qWait(900);
         QVERIFY(window);  // not before the 1200 ms wait
-        QCOMPARE(TrackedPlayers::trackedCount(), 0);
+        QCOMPARE(players->trackedCount(), 0);
         QVERIFY(waitUntil([&] { return window.isNull(); }, 3s));
         QVERIFY2(timer.elapsed() >= 1150, qPrintable(QString::number(timer.elapsed())));
     }

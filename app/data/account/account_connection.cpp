@@ -19,15 +19,20 @@ QCoro::Task<> persist(std::shared_ptr<RecordApiClient> client, std::shared_ptr<P
     }
 }
 
-// Owns what it needs: the connection may be rebuilt while the refresh runs.
+// Owns what it needs, and never touches its connection: that may be gone when the answer comes.
 QCoro::Task<> refreshInBackground(std::shared_ptr<RecordApiClient> client, std::shared_ptr<PrefStore> prefs,
-                                  std::shared_ptr<CredentialStore> credentials)
+                                  std::shared_ptr<CredentialStore> credentials, CancelToken disposed)
 {
     try {
-        co_await client->authRefresh();
+        RequestOptions options;
+        options.cancel = disposed;
+        co_await client->authRefresh(std::move(options));
+        // A newer connection may have persisted another sign-in meanwhile.
+        if (disposed.isCancelled())
+            co_return;
         co_await persist(client, prefs, credentials);
     } catch (...) {
-        // An expired or revoked token fails here; the user signs in again.
+        // An expired or revoked token fails here (the user signs in again), and so does a cancelled one.
     }
 }
 
@@ -46,22 +51,28 @@ AccountConnection::AccountConnection(std::shared_ptr<RecordApiClient> client, st
 {
 }
 
-QCoro::Task<> AccountConnection::restore() const
+AccountConnection::~AccountConnection()
+{
+    m_disposed.cancel();
+}
+
+QCoro::Task<> AccountConnection::restore()
 {
     auto client = m_client;
     auto prefs = m_prefs;
     auto credentials = m_credentials;
+    const CancelToken disposed = m_disposed;
     std::optional<PersistedSignIn> persisted;
     try {
         persisted = co_await readPersistedSignIn(prefs, credentials);
     } catch (...) {
         co_return;   // an unavailable keychain leaves the store empty
     }
-    if (!persisted)
-        co_return;
+    if (disposed.isCancelled() || !persisted)
+        co_return;   // `this` is gone when disposed
     client->authStore().save(persisted->token, persisted->model);
-    // Not awaited: the coroutine runs on by itself.
-    [[maybe_unused]] auto refresh = refreshInBackground(client, prefs, credentials);
+    // Not awaited; kept so the connection knows it and cancels it when it goes.
+    m_refresh = refreshInBackground(client, prefs, credentials, disposed);
 }
 
 QCoro::Task<> AccountConnection::persistAuth() const

@@ -5,6 +5,7 @@
 // client() and userId().
 
 #include "data/account/record_api_client.h"
+#include "platform/net/cancel_token.h"
 #include "platform/store/credential_store.h"
 #include "platform/store/pref_store.h"
 
@@ -23,6 +24,10 @@ class AccountConnection
 public:
     AccountConnection(std::shared_ptr<RecordApiClient> client, std::shared_ptr<PrefStore> prefs,
                       std::shared_ptr<CredentialStore> credentials);
+    // Cancels the background refresh: once the connection is gone, a late answer writes nothing.
+    ~AccountConnection();
+    AccountConnection(const AccountConnection &) = delete;
+    AccountConnection &operator=(const AccountConnection &) = delete;
 
     [[nodiscard]] RecordApiClient &client() const { return *m_client; }
     [[nodiscard]] const std::shared_ptr<RecordApiClient> &sharedClient() const { return m_client; }
@@ -31,8 +36,10 @@ public:
     [[nodiscard]] const std::shared_ptr<CredentialStore> &credentials() const { return m_credentials; }
 
     // Fills the auth store from the persisted sign-in and starts, without waiting, a token refresh that
-    // is persisted when it succeeds. Never fails: anything unreadable leaves the store empty.
-    [[nodiscard]] QCoro::Task<> restore() const;
+    // is persisted when it succeeds while this connection lives. Never fails: anything unreadable leaves
+    // the store empty.
+    [[nodiscard]] QCoro::Task<> restore();
+    [[nodiscard]] bool isRefreshing() const { return m_refresh && !m_refresh->isReady(); }
     // Writes the store's token and record when both are there; removes the persisted sign-in otherwise.
     [[nodiscard]] QCoro::Task<> persistAuth() const;
     [[nodiscard]] QCoro::Task<> clearPersistedAuth() const;
@@ -54,6 +61,8 @@ private:
     std::shared_ptr<RecordApiClient> m_client;
     std::shared_ptr<PrefStore> m_prefs;
     std::shared_ptr<CredentialStore> m_credentials;
+    CancelToken m_disposed;
+    std::optional<QCoro::Task<>> m_refresh;
 };
 
 }  // namespace velmora

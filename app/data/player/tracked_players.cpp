@@ -17,23 +17,9 @@ QCoro::Task<> runToPromise(QCoro::Task<> work, std::shared_ptr<QPromise<void>> p
 
 }  // namespace
 
-// Never destroyed: a player still registered at exit must not be torn down after the application object,
-// when its release could no longer run. Quitting calls disposeAll first.
-std::vector<std::shared_ptr<MediaPlayer>> &TrackedPlayers::players()
+bool TrackedPlayers::isTracked(const std::shared_ptr<MediaPlayer> &player) const
 {
-    static auto *registered = new std::vector<std::shared_ptr<MediaPlayer>>;
-    return *registered;
-}
-
-std::map<std::uint64_t, QFuture<void>> &TrackedPlayers::pendingDisposals()
-{
-    static auto *pending = new std::map<std::uint64_t, QFuture<void>>;
-    return *pending;
-}
-
-bool TrackedPlayers::isTracked(const std::shared_ptr<MediaPlayer> &player)
-{
-    const auto &registered = players();
+    const auto &registered = m_state->players;
     return player && std::find(registered.begin(), registered.end(), player) != registered.end();
 }
 
@@ -42,7 +28,7 @@ std::shared_ptr<MediaPlayer> TrackedPlayers::create(TrackedPlayerProfile profile
     MediaPlayerOptions options;
     options.demuxerBufferBytes = demuxerBufferBytes(profile);
     auto player = std::make_shared<MediaPlayer>(std::move(options));
-    players().push_back(player);
+    m_state->players.push_back(player);
     // Multi-view tiles configure their player themselves, once their stream lease is granted.
     if (profile != TrackedPlayerProfile::quadView)
         (void)configure(player, profile);
@@ -85,26 +71,28 @@ QFuture<void> TrackedPlayers::startDisposal(std::shared_ptr<MediaPlayer> player)
     return done;
 }
 
+// Both use only the shared state after their first co_await: the registry may be gone by then.
 QCoro::Task<> TrackedPlayers::dispose(std::shared_ptr<MediaPlayer> player)
 {
-    auto &registered = players();
+    const std::shared_ptr<State> state = m_state;
+    auto &registered = state->players;
     const auto it = std::find(registered.begin(), registered.end(), player);
     if (!player || it == registered.end())
         co_return;
     registered.erase(it);
-    static std::uint64_t nextDisposal = 0;
-    const std::uint64_t key = ++nextDisposal;
+    const std::uint64_t key = ++state->lastDisposal;
     QFuture<void> done = startDisposal(std::move(player));
-    pendingDisposals().emplace(key, done);
+    state->pendingDisposals.emplace(key, done);
     co_await done;
-    pendingDisposals().erase(key);
+    state->pendingDisposals.erase(key);
 }
 
 QCoro::Task<> TrackedPlayers::disposeAll()
 {
-    const auto taken = std::exchange(players(), {});
+    const std::shared_ptr<State> state = m_state;
+    const auto taken = std::exchange(state->players, {});
     std::vector<QFuture<void>> operations;
-    for (const auto &[key, done] : pendingDisposals())
+    for (const auto &[key, done] : state->pendingDisposals)
         operations.push_back(done);
     for (const auto &player : taken)
         operations.push_back(startDisposal(player));

@@ -29,6 +29,9 @@ VideoView::~VideoView()
 {
     // First of all: after this no update callback can reach the dying widget.
     freeRenderContext(true);
+    // The QOpenGLWidget destructor destroys the GL context after this body has run; a handler on this
+    // object would then run on a destroyed VideoView.
+    disconnect(m_contextGone);
 }
 
 void VideoView::setPlayer(MediaPlayer *player)
@@ -53,8 +56,9 @@ void VideoView::setPlayer(MediaPlayer *player)
 
 void VideoView::initializeGL()
 {
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] { freeRenderContext(true); },
-            Qt::DirectConnection);
+    disconnect(m_contextGone);
+    m_contextGone = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this,
+                            [this] { freeRenderContext(true); }, Qt::DirectConnection);
     createRenderContext();
 }
 

@@ -38,6 +38,7 @@ private:
 
     QPointer<MediaPlayer> m_player;
     QMetaObject::Connection m_releasing;
+    QMetaObject::Connection m_contextGone;
     mpv_render_context *m_render = nullptr;
 };
 

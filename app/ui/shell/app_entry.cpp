@@ -19,12 +19,11 @@ extern "C" int velmora_app_run()
     // The media engine refuses any numeric locale but "C"; the host sets it too, this keeps it true for
     // any caller.
     std::setlocale(LC_NUMERIC, "C");
-    AppExitHook &exitHook = AppExitHook::install();
-
     int status = 0;
     {
         ProviderContainer container;
-        QPointer<MainWindow> window = new MainWindow;
+        AppExitHook &exitHook = AppExitHook::install(container);
+        QPointer<MainWindow> window = new MainWindow(container);
         auto *quit = new QAction(QStringLiteral("Quit Velmorane"), window);
         quit->setShortcut(QKeySequence::Quit);
         window->addAction(quit);

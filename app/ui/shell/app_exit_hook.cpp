@@ -2,6 +2,7 @@
 
 #include "data/player/tracked_players.h"
 #include "platform/errors.h"
+#include "platform/state/provider_container.h"
 
 #include <QCoroTimer>
 #include <QGuiApplication>
@@ -29,16 +30,17 @@ void onSignal(int)
 
 }  // namespace
 
-AppExitHook::AppExitHook()
+AppExitHook::AppExitHook(std::weak_ptr<TrackedPlayers> players)
+    : m_players(std::move(players))
 {
     watchSignals();
 }
 
-AppExitHook &AppExitHook::install()
+AppExitHook &AppExitHook::install(ProviderContainer &container)
 {
     if (s_hook)
         throw ProgrammingError(QStringLiteral("\"appExitListener\" already initialised"));
-    s_hook = new AppExitHook;
+    s_hook = new AppExitHook(container.read(trackedPlayersProvider));
     s_hook->setParent(QCoreApplication::instance());
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         app->setQuitOnLastWindowClosed(false);
@@ -54,7 +56,9 @@ bool AppExitHook::isInstalled()
 
 QCoro::Task<> AppExitHook::requestExit(int exitCode)
 {
-    co_await TrackedPlayers::disposeAll();
+    // The container may be gone already (its window closed last); its players went with it.
+    if (const std::shared_ptr<TrackedPlayers> players = m_players.lock())
+        co_await players->disposeAll();
     co_await QCoro::sleepFor(kExitSettle);
     QCoreApplication::exit(exitCode);
 }

@@ -1,6 +1,7 @@
 #include "ui/shell/main_window.h"
 
 #include "data/player/tracked_players.h"
+#include "platform/state/provider_container.h"
 
 #include <QCloseEvent>
 #include <QCoroTimer>
@@ -15,8 +16,9 @@ constexpr auto kSettle = 1200ms;
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget *parent)
+MainWindow::MainWindow(ProviderContainer &container, QWidget *parent)
     : QMainWindow(parent)
+    , m_container(container)
 {
     setWindowTitle(QStringLiteral("Velmorane"));
 }
@@ -38,7 +40,8 @@ QCoro::Task<> MainWindow::onWindowClose()
     m_closing = true;
     Q_EMIT closeSequenceStarted();
     QPointer<MainWindow> self(this);
-    co_await TrackedPlayers::disposeAll();
+    const std::shared_ptr<TrackedPlayers> players = m_container.read(trackedPlayersProvider);
+    co_await players->disposeAll();
     co_await QCoro::sleepFor(kSettle);
     if (!self)
         co_return;

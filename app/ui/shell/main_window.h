@@ -9,11 +9,14 @@
 
 namespace velmora {
 
+class ProviderContainer;
+
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    // The container's players are the ones a close releases; it must outlive the window.
+    explicit MainWindow(ProviderContainer &container, QWidget *parent = nullptr);
 
     [[nodiscard]] bool isClosing() const { return m_closing; }
 
@@ -26,6 +29,7 @@ protected:
 private:
     QCoro::Task<> onWindowClose();
 
+    ProviderContainer &m_container;
     bool m_closing = false;
     bool m_mayClose = false;
 };
