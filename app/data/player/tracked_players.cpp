@@ -100,4 +100,9 @@ QCoro::Task<> TrackedPlayers::disposeAll()
         co_await done;
 }
 
+const Provider<std::shared_ptr<TrackedPlayers>> trackedPlayersProvider(
+    [](Ref) { return std::make_shared<TrackedPlayers>(); }, {.name = "trackedPlayersProvider"});
+
+VELMORA_INSTANTIATE_ELEMENTS(VALUE, std::shared_ptr<TrackedPlayers>);
+
 }  // namespace velmora

@@ -8,6 +8,7 @@
 
 #include "data/player/tracked_player_profile.h"
 #include "platform/media/media_player.h"
+#include "platform/state/instantiate.h"
 #include "platform/state/state.h"
 
 #include <QCoroTask>
@@ -56,7 +57,7 @@ private:
 };
 
 // The application's player registry; lives as long as its container.
-inline const Provider<std::shared_ptr<TrackedPlayers>> trackedPlayersProvider(
-    [](Ref) { return std::make_shared<TrackedPlayers>(); }, {.name = "trackedPlayersProvider"});
+extern const Provider<std::shared_ptr<TrackedPlayers>> trackedPlayersProvider;
+VELMORA_DECLARE_ELEMENTS(VALUE, std::shared_ptr<TrackedPlayers>);
 
 }  // namespace velmora

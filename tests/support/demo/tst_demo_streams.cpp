@@ -57,9 +57,10 @@ struct Screen
 {
     QWidget top;
     VideoSurface *surface = new VideoSurface(&top);
-    std::shared_ptr<MediaPlayer> player = TrackedPlayers::create(TrackedPlayerProfile::liveTv);
+    std::shared_ptr<MediaPlayer> player;
 
-    explicit Screen(QSize size)
+    Screen(QSize size, TrackedPlayers &players)
+        : player(players.create(TrackedPlayerProfile::liveTv))
     {
         auto *layout = new QVBoxLayout(&top);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -85,7 +86,7 @@ private Q_SLOTS:
         MediaPlayer::setExtraCreationOptions({{"ao", "null"}, {"hwdec", "no"}});
     }
 
-    void cleanup() { QVERIFY(runTask(TrackedPlayers::disposeAll()).ok()); }
+    void cleanup() { QVERIFY(runTask(m_players.disposeAll()).ok()); }
 
     void panelReadsAsChannels_data()
     {
@@ -155,7 +156,7 @@ private Q_SLOTS:
     void streamShowsFrames()
     {
         QFETCH(QString, path);
-        Screen screen(QSize(640, 360));
+        Screen screen(QSize(640, 360), m_players);
         QVERIFY(QTest::qWaitForWindowExposed(&screen.top));
         auto opened = runTask(screen.player->open(m_server.url(path)));
         QVERIFY2(opened.ok(), qPrintable(opened.message()));
@@ -167,7 +168,7 @@ private Q_SLOTS:
     // The looping body goes on past the end of the clip, and the player's clock with it.
     void loopingStreamPlaysPastTheClip()
     {
-        Screen screen(QSize(320, 180));
+        Screen screen(QSize(320, 180), m_players);
         QVERIFY(QTest::qWaitForWindowExposed(&screen.top));
         const auto &player = screen.player;
         QVERIFY(runTask(player->open(m_server.url("/stream/101.ts"))).ok());
@@ -185,6 +186,7 @@ private Q_SLOTS:
 
 private:
     DemoServer m_server;
+    TrackedPlayers m_players;
 };
 
 VELMORA_TEST_MAIN(TestDemoStreams)
