@@ -4,6 +4,7 @@
 #include "account_fixture.h"
 #include "data/account/server_time.h"
 #include "data/account/sync_repo.h"
+#include "source_builder.h"
 #include "task_wait.h"
 
 #include <QTest>
@@ -41,15 +42,7 @@ struct SignedIn
 
 IptvProvider xtream(const QString &id)
 {
-    IptvProvider p;
-    p.id = id;
-    p.name = "Name " + id;
-    p.kind = ProviderKind::xtream;
-    p.server = "http://tv.example";
-    p.username = "bob";
-    p.password = "pw";
-    p.connectionLimit = 3;
-    return p;
+    return sources::xtream(id, "http://tv.example", "bob").name("Name " + id).connectionLimit(3);
 }
 
 QStringList field(const QList<QJsonObject> &records, const QString &name)

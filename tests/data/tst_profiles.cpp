@@ -1,10 +1,10 @@
 #include "test_main.h"
 #include "data/profiles/pin_controller.h"
 #include "data/profiles/profiles_notifier.h"
+#include "container_builder.h"
 #include "platform/store/memory_pref_store.h"
 #include "task_wait.h"
 
-#include <QCoroTimer>
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,26 +15,16 @@ using namespace velmora::test;
 
 namespace {
 
-// The store arrives a moment later, as a real one may.
-QCoro::Task<std::shared_ptr<PrefStore>> later(std::shared_ptr<PrefStore> prefs)
-{
-    co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-    co_return prefs;
-}
-
 struct Fixture
 {
-    std::shared_ptr<MemoryPrefStore> prefs = std::make_shared<MemoryPrefStore>();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1'700'000'000'123);
+    // The store arrives a moment later, as a real one may.
+    ContainerBuilder setup = ContainerBuilder().prefsArriveAfter(std::chrono::milliseconds(5)).withClock(clock);
+    std::shared_ptr<MemoryPrefStore> prefs = setup.prefs();
     std::unique_ptr<ProviderContainer> container;
 
     Fixture() { restart(); }
-    void restart()
-    {
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            sharedPrefsProvider.overrideWith([p = prefs](Ref) { return later(p); }),
-            clockProvider.overrideWithValue(clock)});
-    }
+    void restart() { container = setup.build(); }
     QList<Profile> profiles() { return runTask(container->readAsync(profilesProvider)).value(); }
 };
 

@@ -3,11 +3,11 @@
 #include "data/live/channel_loader.h"
 #include "data/live/channel_prefs_notifier.h"
 #include "data/live/visible_channels.h"
+#include "container_builder.h"
 #include "fake_server.h"
 #include "platform/background.h"
 #include "platform/services.h"
-#include "platform/store/memory_credential_store.h"
-#include "platform/store/memory_pref_store.h"
+#include "source_builder.h"
 #include "task_wait.h"
 
 #include <QJsonDocument>
@@ -50,18 +50,16 @@ public:
 
 struct Fixture
 {
-    std::shared_ptr<MemoryPrefStore> prefs = std::make_shared<MemoryPrefStore>();
     std::shared_ptr<FakeSyncRepo> sync = std::make_shared<FakeSyncRepo>();
+    ContainerBuilder setup = ContainerBuilder().withSync(sync);
+    std::shared_ptr<MemoryPrefStore> prefs = setup.prefs();
     std::unique_ptr<ProviderContainer> container;
 
     Fixture() { restart(); }
     void restart()
     {
         container.reset();
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            sharedPrefsProvider.overrideWithValue(prefs),
-            credentialStoreProvider.overrideWithValue(std::make_shared<MemoryCredentialStore>()),
-            syncRepoProvider.overrideWithValue(std::static_pointer_cast<SyncRepo>(sync))});
+        container = setup.build();
     }
     TaskResult<QList<Channel>> channels(const IptvProviderPtr &source)
     {
@@ -83,24 +81,15 @@ struct Fixture
 
 IptvProviderPtr xtreamSource(const FakeServer &server, const QString &id = QStringLiteral("x1"))
 {
-    IptvProvider p;
-    p.id = id;
-    p.name = QStringLiteral("Xtream");
-    p.kind = ProviderKind::xtream;
-    p.server = server.url(QStringLiteral("/"));
-    p.username = QStringLiteral("user");
-    p.password = secret;
-    return std::make_shared<const IptvProvider>(p);
+    return sources::xtream(id, server.url(QStringLiteral("/")), QStringLiteral("user"))
+        .name(QStringLiteral("Xtream"))
+        .password(secret)
+        .ptr();
 }
 
 IptvProviderPtr m3uSource(const QString &url, const QString &id = QStringLiteral("m1"))
 {
-    IptvProvider p;
-    p.id = id;
-    p.name = QStringLiteral("Playlist");
-    p.kind = ProviderKind::m3u;
-    p.m3uUrl = url;
-    return std::make_shared<const IptvProvider>(p);
+    return sources::m3u(id, url).name(QStringLiteral("Playlist")).ptr();
 }
 
 QJsonObject stream(int id, const QString &name, const QJsonValue &category, const QJsonValue &archive = {})
