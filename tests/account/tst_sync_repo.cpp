@@ -178,12 +178,7 @@ private Q_SLOTS:
         QCOMPARE(f.records("providers")[0].value("name").toString(), QString("Renamed"));
         QCOMPARE(f.records("providers")[0].value("connectionLimit").toInt(), 4);
 
-        IptvProvider m3u;
-        m3u.id = "m";
-        m3u.kind = ProviderKind::m3u;
-        m3u.m3uUrl = "http://list";
-        m3u.connectionLimit = 9;
-        QVERIFY(runTask(f.repo->pushProviderUpsert(m3u)).ok());
+        QVERIFY(runTask(f.repo->pushProviderUpsert(sources::m3u("m", "http://list").connectionLimit(9))).ok());
         const QJsonObject m3uRecord = f.records("providers")[1];
         QCOMPARE(m3uRecord.value("connectionLimit").toInt(), 5);
         QCOMPARE(m3uRecord.value("server").toString(), QString(""));

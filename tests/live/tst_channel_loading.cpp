@@ -273,12 +273,8 @@ private Q_SLOTS:
 
     void otherKindsGiveNoChannelsAtOnce()
     {
-        IptvProvider emby;
-        emby.id = "e1";
-        emby.kind = ProviderKind::emby;
-        emby.server = m_server.url("/");
         Fixture f;
-        auto result = f.channels(std::make_shared<const IptvProvider>(emby));
+        auto result = f.channels(SourceBuilder(ProviderKind::emby, "e1").server(m_server.url("/")).ptr());
         QVERIFY(result.ok());
         QVERIFY(result.value().isEmpty());
         QVERIFY(m_server.requests().isEmpty());
