@@ -6,6 +6,7 @@
 #include "data/account/sync_repo.h"
 #include "data/sources/provider_store.h"
 #include "data/sources/providers_notifier.h"
+#include "record_fields.h"
 #include "source_builder.h"
 #include "task_wait.h"
 
@@ -25,14 +26,6 @@ const QString kStoredSources =
     R"("connectionLimit":2,"m3uUrl":null,"shared":false,"token":null,"userId":null,"plexMachineId":null},)"
     R"({"id":"j1","name":"Films","kind":"jellyfin","server":"http://jf","username":"bob","password":null,)"
     R"("connectionLimit":5,"m3uUrl":null,"shared":false,"token":null,"userId":"u","plexMachineId":null}])";
-
-QStringList field(const QList<QJsonObject> &records, const QString &name)
-{
-    QStringList values;
-    for (const auto &r : records)
-        values << r.value(name).toString();
-    return values;
-}
 
 }  // namespace
 

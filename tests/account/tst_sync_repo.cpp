@@ -4,6 +4,7 @@
 #include "account_fixture.h"
 #include "data/account/server_time.h"
 #include "data/account/sync_repo.h"
+#include "record_fields.h"
 #include "source_builder.h"
 #include "task_wait.h"
 
@@ -43,14 +44,6 @@ struct SignedIn
 IptvProvider xtream(const QString &id)
 {
     return sources::xtream(id, "http://tv.example", "bob").name("Name " + id).connectionLimit(3);
-}
-
-QStringList field(const QList<QJsonObject> &records, const QString &name)
-{
-    QStringList values;
-    for (const auto &r : records)
-        values << r.value(name).toString();
-    return values;
 }
 
 }  // namespace
