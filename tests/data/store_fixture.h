@@ -3,7 +3,7 @@
 // A container over a memory preference store and a FakeSyncRepo; restart() builds a fresh container over
 // the same store, like a new run of the application.
 
-#include "container_builder.h"
+#include "container_fixture.h"
 #include "data/profiles/profiles_notifier.h"
 #include "fake_sync_repo.h"
 #include "task_wait.h"
@@ -12,22 +12,14 @@
 
 namespace velmora::test {
 
-struct StoreFixture
+struct StoreFixture : ContainerFixture
 {
     std::shared_ptr<FakeSyncRepo> sync = std::make_shared<FakeSyncRepo>();
-    ContainerBuilder setup;
-    std::shared_ptr<MemoryPrefStore> prefs = setup.prefs();
-    std::unique_ptr<ProviderContainer> container;
 
     explicit StoreFixture(const QString &profileId = QStringLiteral("default"))
     {
         setup.withProfile(profileId).withSync(sync);
         restart();
-    }
-    void restart()
-    {
-        container.reset();
-        container = setup.build();
     }
     [[nodiscard]] bool switchProfile(const QString &id)
     {

@@ -1,7 +1,7 @@
 #include "test_main.h"
 #include "data/profiles/pin_controller.h"
 #include "data/profiles/profiles_notifier.h"
-#include "container_builder.h"
+#include "container_fixture.h"
 #include "platform/store/memory_pref_store.h"
 #include "task_wait.h"
 
@@ -15,16 +15,16 @@ using namespace velmora::test;
 
 namespace {
 
-struct Fixture
+struct Fixture : ContainerFixture
 {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1'700'000'000'123);
-    // The store arrives a moment later, as a real one may.
-    ContainerBuilder setup = ContainerBuilder().prefsArriveAfter(std::chrono::milliseconds(5)).withClock(clock);
-    std::shared_ptr<MemoryPrefStore> prefs = setup.prefs();
-    std::unique_ptr<ProviderContainer> container;
 
-    Fixture() { restart(); }
-    void restart() { container = setup.build(); }
+    Fixture()
+    {
+        // The store arrives a moment later, as a real one may.
+        setup.prefsArriveAfter(std::chrono::milliseconds(5)).withClock(clock);
+        restart();
+    }
     QList<Profile> profiles() { return runTask(container->readAsync(profilesProvider)).value(); }
 };
 

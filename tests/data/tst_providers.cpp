@@ -1,6 +1,6 @@
 #include "test_main.h"
 #include "data/sources/providers_notifier.h"
-#include "container_builder.h"
+#include "container_fixture.h"
 #include "source_builder.h"
 #include "task_wait.h"
 
@@ -47,19 +47,15 @@ IptvProvider xtream(const QString &id, const QString &server, const QString &use
     return sources::xtream(id, server, user).password(QStringLiteral("secret-") + id).shared(shared);
 }
 
-struct Fixture
+struct Fixture : ContainerFixture
 {
     std::shared_ptr<FakeSyncRepo> sync = std::make_shared<FakeSyncRepo>();
-    ContainerBuilder setup = ContainerBuilder().withSync(sync);
-    std::shared_ptr<MemoryPrefStore> prefs = setup.prefs();
     std::shared_ptr<MemoryCredentialStore> credentials = setup.credentials();
-    std::unique_ptr<ProviderContainer> container;
 
-    Fixture() { restart(); }
-    void restart()
+    Fixture()
     {
-        container.reset();
-        container = setup.build();
+        setup.withSync(sync);
+        restart();
     }
     void storeLocal(const QList<IptvProvider> &list) { storeSources(*prefs, list); }
     TaskResult<SourceList> load() { return runTask(container->readAsync(providersProvider)); }

@@ -3,7 +3,7 @@
 #include "data/live/channel_loader.h"
 #include "data/live/channel_prefs_notifier.h"
 #include "data/live/visible_channels.h"
-#include "container_builder.h"
+#include "container_fixture.h"
 #include "fake_server.h"
 #include "platform/background.h"
 #include "platform/services.h"
@@ -48,18 +48,14 @@ public:
     }
 };
 
-struct Fixture
+struct Fixture : ContainerFixture
 {
     std::shared_ptr<FakeSyncRepo> sync = std::make_shared<FakeSyncRepo>();
-    ContainerBuilder setup = ContainerBuilder().withSync(sync);
-    std::shared_ptr<MemoryPrefStore> prefs = setup.prefs();
-    std::unique_ptr<ProviderContainer> container;
 
-    Fixture() { restart(); }
-    void restart()
+    Fixture()
     {
-        container.reset();
-        container = setup.build();
+        setup.withSync(sync);
+        restart();
     }
     TaskResult<QList<Channel>> channels(const IptvProviderPtr &source)
     {

@@ -5,7 +5,7 @@
 #include "data/profiles/pin_controller.h"
 #include "data/profiles/profiles_notifier.h"
 #include "platform/media/media_player.h"
-#include "container_builder.h"
+#include "container_fixture.h"
 #include "task_wait.h"
 #include "test_paths.h"
 #include "ui/models/tile_grid_view.h"
@@ -34,15 +34,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Fixture
+struct Fixture : ContainerFixture
 {
-    ContainerBuilder setup;
-    std::shared_ptr<MemoryPrefStore> prefs = setup.prefs();
-    std::unique_ptr<ProviderContainer> container;
-
     explicit Fixture(std::chrono::milliseconds prefsDelay = 1ms)
     {
-        container = setup.prefsArriveAfter(prefsDelay).build();
+        setup.prefsArriveAfter(prefsDelay);
+        restart();
     }
     void twoProfiles()
     {
