@@ -1,11 +1,10 @@
 // Signing in, out and back in across restarts, against the fake account server.
 
 #include "test_main.h"
+#include "container_builder.h"
 #include "data/account/account_connection.h"
 #include "data/account/persisted_auth.h"
 #include "fake_account_server.h"
-#include "platform/store/memory_credential_store.h"
-#include "platform/store/memory_pref_store.h"
 #include "task_wait.h"
 
 #include <QTest>
@@ -21,8 +20,9 @@ struct Setup
 {
     FakeAccountServer server;
     QString alice;
-    std::shared_ptr<MemoryPrefStore> prefs = std::make_shared<MemoryPrefStore>();
-    std::shared_ptr<MemoryCredentialStore> credentials = std::make_shared<MemoryCredentialStore>();
+    ContainerBuilder stores;  // only its stores: the connection is made by hand
+    std::shared_ptr<MemoryPrefStore> prefs = stores.prefs();
+    std::shared_ptr<MemoryCredentialStore> credentials = stores.credentials();
 
     Setup()
     {
@@ -41,12 +41,7 @@ struct Setup
         return QJsonDocument::fromJson(prefs->getString(kAuthPrefKey).value_or(QString()).toUtf8()).object();
     }
     QString storedToken() const { return credentials->entries().value(kAuthTokenCredentialKey); }
-    void persist(const QString &token, const QJsonObject &entry)
-    {
-        if (!token.isEmpty())
-            credentials->put(kAuthTokenCredentialKey, token);
-        prefs->setString(kAuthPrefKey, QString::fromUtf8(QJsonDocument(entry).toJson(QJsonDocument::Compact)));
-    }
+    void persist(const QString &token, const QJsonObject &entry) { stores.withPersistedAuth(token, entry); }
 };
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "data/account/sync_repo.h"
 #include "data/sources/provider_store.h"
 #include "data/sources/providers_notifier.h"
+#include "record_fields.h"
+#include "source_builder.h"
 #include "task_wait.h"
 
 #include <QTest>
@@ -24,14 +26,6 @@ const QString kStoredSources =
     R"("connectionLimit":2,"m3uUrl":null,"shared":false,"token":null,"userId":null,"plexMachineId":null},)"
     R"({"id":"j1","name":"Films","kind":"jellyfin","server":"http://jf","username":"bob","password":null,)"
     R"("connectionLimit":5,"m3uUrl":null,"shared":false,"token":null,"userId":"u","plexMachineId":null}])";
-
-QStringList field(const QList<QJsonObject> &records, const QString &name)
-{
-    QStringList values;
-    for (const auto &r : records)
-        values << r.value(name).toString();
-    return values;
-}
 
 }  // namespace
 
@@ -155,12 +149,8 @@ private Q_SLOTS:
             auto container = account.container();
             QVERIFY(signIn(*container).ok());
             QVERIFY(runTask(container->readAsync(providersProvider)).ok());
-            IptvProvider source;
-            source.id = "x9";
-            source.name = "Nine";
-            source.server = "http://nine.example";
-            source.username = "nine";
-            source.password = "secret-9";
+            const IptvProvider source =
+                sources::xtream("x9", "http://nine.example", "nine").name("Nine").password("secret-9");
             auto added = runTask(container->notifier(providersProvider)->add(source));
             QVERIFY2(added.ok(), qPrintable(added.message()));
             QCOMPARE(field(account.server.records("providers"), "clientId"), QStringList{"x9"});

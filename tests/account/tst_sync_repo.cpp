@@ -4,6 +4,8 @@
 #include "account_fixture.h"
 #include "data/account/server_time.h"
 #include "data/account/sync_repo.h"
+#include "record_fields.h"
+#include "source_builder.h"
 #include "task_wait.h"
 
 #include <QTest>
@@ -41,23 +43,7 @@ struct SignedIn
 
 IptvProvider xtream(const QString &id)
 {
-    IptvProvider p;
-    p.id = id;
-    p.name = "Name " + id;
-    p.kind = ProviderKind::xtream;
-    p.server = "http://tv.example";
-    p.username = "bob";
-    p.password = "pw";
-    p.connectionLimit = 3;
-    return p;
-}
-
-QStringList field(const QList<QJsonObject> &records, const QString &name)
-{
-    QStringList values;
-    for (const auto &r : records)
-        values << r.value(name).toString();
-    return values;
+    return sources::xtream(id, "http://tv.example", "bob").name("Name " + id).connectionLimit(3);
 }
 
 }  // namespace
@@ -185,12 +171,7 @@ private Q_SLOTS:
         QCOMPARE(f.records("providers")[0].value("name").toString(), QString("Renamed"));
         QCOMPARE(f.records("providers")[0].value("connectionLimit").toInt(), 4);
 
-        IptvProvider m3u;
-        m3u.id = "m";
-        m3u.kind = ProviderKind::m3u;
-        m3u.m3uUrl = "http://list";
-        m3u.connectionLimit = 9;
-        QVERIFY(runTask(f.repo->pushProviderUpsert(m3u)).ok());
+        QVERIFY(runTask(f.repo->pushProviderUpsert(sources::m3u("m", "http://list").connectionLimit(9))).ok());
         const QJsonObject m3uRecord = f.records("providers")[1];
         QCOMPARE(m3uRecord.value("connectionLimit").toInt(), 5);
         QCOMPARE(m3uRecord.value("server").toString(), QString(""));

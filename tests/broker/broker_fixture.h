@@ -3,16 +3,13 @@
 // Devices of one household on one fake account server: each device is a container with its own
 // preferences and credentials (so its own device id), the given sources, and a settable clock.
 
+#include "container_builder.h"
 #include "data/account/persisted_auth.h"
 #include "data/account/server_url_notifier.h"
 #include "data/broker/connection_broker.h"
 #include "fake_account_server.h"
-#include "platform/store/memory_credential_store.h"
-#include "platform/store/memory_pref_store.h"
+#include "source_builder.h"
 #include "task_wait.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
 
 #include <memory>
 
@@ -20,15 +17,7 @@ namespace velmora::test {
 
 inline IptvProvider xtreamAccount(const QString &id, const QString &server, const QString &user, int limit = 5)
 {
-    IptvProvider p;
-    p.id = id;
-    p.name = id;
-    p.kind = ProviderKind::xtream;
-    p.server = server;
-    p.username = user;
-    p.password = QStringLiteral("pw-") + user;
-    p.connectionLimit = limit;
-    return p;
+    return sources::xtream(id, server, user).password(QStringLiteral("pw-") + user).connectionLimit(limit);
 }
 
 inline Channel liveChannel(const QString &providerId, qint64 streamId, const QString &url = {})
@@ -44,27 +33,18 @@ inline Channel liveChannel(const QString &providerId, qint64 streamId, const QSt
 
 struct Device
 {
-    std::shared_ptr<MemoryPrefStore> prefs = std::make_shared<MemoryPrefStore>();
-    std::shared_ptr<MemoryCredentialStore> credentials = std::make_shared<MemoryCredentialStore>();
+    ContainerBuilder setup;
+    std::shared_ptr<MemoryPrefStore> prefs = setup.prefs();
+    std::shared_ptr<MemoryCredentialStore> credentials = setup.credentials();
     std::unique_ptr<ProviderContainer> container;
 
     Device(FakeAccountServer &server, const std::optional<QString> &userId, const QList<IptvProvider> &providers,
            std::shared_ptr<Clock> clock)
     {
-        prefs->setString(kServerUrlPrefKey, server.url());
-        if (userId) {
-            credentials->put(kAuthTokenCredentialKey, server.tokenFor(*userId));
-            prefs->setString(kAuthPrefKey,
-                             QString::fromUtf8(QJsonDocument(QJsonObject{{"model", server.userRecord(*userId)}})
-                                                   .toJson(QJsonDocument::Compact)));
-        }
-        QJsonArray list;
-        for (const IptvProvider &p : providers)
-            list.append(p.toJson());
-        prefs->setString(QStringLiteral("providers"), QString::fromUtf8(QJsonDocument(list).toJson()));
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            sharedPrefsProvider.overrideWithValue(prefs), credentialStoreProvider.overrideWithValue(credentials),
-            clockProvider.overrideWithValue(std::move(clock))});
+        setup.withAccountServer(server).withSources(providers).withClock(std::move(clock));
+        if (userId)
+            setup.signedInAs(server, *userId);
+        container = setup.build();
     }
 
     [[nodiscard]] std::shared_ptr<ConnectionBroker> broker() const

@@ -213,17 +213,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, providerId);
         Household home;
-        IptvProvider m3u;
-        m3u.id = "M";
-        m3u.name = "M";
-        m3u.kind = ProviderKind::m3u;
-        m3u.m3uUrl = "http://x.com/list.m3u";
-        IptvProvider plex;
-        plex.id = "X";
-        plex.name = "X";
-        plex.kind = ProviderKind::plex;
-        plex.server = "http://x.com";
-        auto device = home.device({m3u, plex, xtreamAccount("A", "http://x.com", "ua")});
+        auto device = home.device({sources::m3u("M", "http://x.com/list.m3u"),
+                                   SourceBuilder(ProviderKind::plex, "X").server("http://x.com"),
+                                   xtreamAccount("A", "http://x.com", "ua")});
         const Channel channel = liveChannel(providerId, 5, "http://x.com/live/u/p/5.m3u8");
         auto r = runTask(device->broker()->acquire(channel, StreamKind::live));
         QVERIFY2(r.ok(), qPrintable(r.message()));

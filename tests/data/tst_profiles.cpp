@@ -1,10 +1,10 @@
 #include "test_main.h"
 #include "data/profiles/pin_controller.h"
 #include "data/profiles/profiles_notifier.h"
+#include "container_fixture.h"
 #include "platform/store/memory_pref_store.h"
 #include "task_wait.h"
 
-#include <QCoroTimer>
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,25 +15,15 @@ using namespace velmora::test;
 
 namespace {
 
-// The store arrives a moment later, as a real one may.
-QCoro::Task<std::shared_ptr<PrefStore>> later(std::shared_ptr<PrefStore> prefs)
+struct Fixture : ContainerFixture
 {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-    co_return prefs;
-}
-
-struct Fixture
-{
-    std::shared_ptr<MemoryPrefStore> prefs = std::make_shared<MemoryPrefStore>();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1'700'000'000'123);
-    std::unique_ptr<ProviderContainer> container;
 
-    Fixture() { restart(); }
-    void restart()
+    Fixture()
     {
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            sharedPrefsProvider.overrideWith([p = prefs](Ref) { return later(p); }),
-            clockProvider.overrideWithValue(clock)});
+        // The store arrives a moment later, as a real one may.
+        setup.prefsArriveAfter(std::chrono::milliseconds(5)).withClock(clock);
+        restart();
     }
     QList<Profile> profiles() { return runTask(container->readAsync(profilesProvider)).value(); }
 };

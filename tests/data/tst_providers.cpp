@@ -1,7 +1,7 @@
 #include "test_main.h"
 #include "data/sources/providers_notifier.h"
-#include "platform/store/memory_credential_store.h"
-#include "platform/store/memory_pref_store.h"
+#include "container_fixture.h"
+#include "source_builder.h"
 #include "task_wait.h"
 
 #include <QJsonArray>
@@ -44,50 +44,20 @@ public:
 
 IptvProvider xtream(const QString &id, const QString &server, const QString &user, bool shared = false)
 {
-    IptvProvider p;
-    p.id = id;
-    p.name = id;
-    p.kind = ProviderKind::xtream;
-    p.server = server;
-    p.username = user;
-    p.password = QStringLiteral("secret-") + id;
-    p.shared = shared;
-    return p;
+    return sources::xtream(id, server, user).password(QStringLiteral("secret-") + id).shared(shared);
 }
 
-IptvProvider m3u(const QString &id, const QString &url)
+struct Fixture : ContainerFixture
 {
-    IptvProvider p;
-    p.id = id;
-    p.name = id;
-    p.kind = ProviderKind::m3u;
-    p.m3uUrl = url;
-    return p;
-}
-
-struct Fixture
-{
-    std::shared_ptr<MemoryPrefStore> prefs = std::make_shared<MemoryPrefStore>();
-    std::shared_ptr<MemoryCredentialStore> credentials = std::make_shared<MemoryCredentialStore>();
     std::shared_ptr<FakeSyncRepo> sync = std::make_shared<FakeSyncRepo>();
-    std::unique_ptr<ProviderContainer> container;
+    std::shared_ptr<MemoryCredentialStore> credentials = setup.credentials();
 
-    Fixture() { restart(); }
-    void restart()
+    Fixture()
     {
-        container.reset();
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            sharedPrefsProvider.overrideWithValue(prefs),
-            credentialStoreProvider.overrideWithValue(credentials),
-            syncRepoProvider.overrideWithValue(sync)});
+        setup.withSync(sync);
+        restart();
     }
-    void storeLocal(const QList<IptvProvider> &list)
-    {
-        QJsonArray array;
-        for (const auto &p : list)
-            array.append(p.toJson());
-        prefs->setString("providers", QString::fromUtf8(QJsonDocument(array).toJson()));
-    }
+    void storeLocal(const QList<IptvProvider> &list) { storeSources(*prefs, list); }
     TaskResult<SourceList> load() { return runTask(container->readAsync(providersProvider)); }
 };
 
@@ -135,7 +105,8 @@ private Q_SLOTS:
     {
         Fixture f;
         f.storeLocal({xtream("A", " HTTP://Host.tv// ", " Bob "), xtream("B", "http://host.tv", "bob"),
-                      m3u("M1", "http://x/List.m3u"), m3u("M2", "http://x/list.m3u"), m3u("M3", "http://x/List.m3u/")});
+                      sources::m3u("M1", "http://x/List.m3u"), sources::m3u("M2", "http://x/list.m3u"),
+                      sources::m3u("M3", "http://x/List.m3u/")});
         f.sync->cloud = {};
         const SourceList list = f.load().value();
         QCOMPARE(ids(list), (QStringList{"A", "M1", "M2"}));  // M3U URLs keep their case
@@ -146,7 +117,7 @@ private Q_SLOTS:
     void sharedSourceReplacesUnsharedHolderInPlace()
     {
         Fixture f;
-        f.storeLocal({m3u("M", "http://m"), xtream("A", "http://host", "bob"), xtream("C", "http://c", "u")});
+        f.storeLocal({sources::m3u("M", "http://m"), xtream("A", "http://host", "bob"), xtream("C", "http://c", "u")});
         f.sync->cloud = {xtream("S", "http://HOST/", "BOB", true)};
         QCOMPARE(ids(f.load().value()), (QStringList{"M", "S", "C"}));
         QCOMPARE(f.sync->deleted, QStringList{"A"});

@@ -7,11 +7,11 @@
 #include "data/profiles/profiles_notifier.h"
 #include "data/sources/providers_notifier.h"
 #include "platform/services.h"
-#include "platform/store/memory_credential_store.h"
-#include "platform/store/memory_pref_store.h"
 
+#include "container_builder.h"
 #include "fake_server.h"
 #include "guide_test_support.h"
+#include "source_builder.h"
 #include "task_wait.h"
 #include "test_paths.h"
 
@@ -45,26 +45,10 @@ QByteArray fixture(const QString &name)
     return file.readAll();
 }
 
+// The fake server tells sources apart by user name.
 IptvProvider xtreamSource(const QString &id, const QString &server, std::optional<QString> password = "pw")
 {
-    IptvProvider p;
-    p.id = id;
-    p.name = id;
-    p.kind = ProviderKind::xtream;
-    p.server = server;
-    p.username = id;  // the fake server tells sources apart by user name
-    p.password = std::move(password);
-    return p;
-}
-
-IptvProvider m3uSource(const QString &id, const QString &url)
-{
-    IptvProvider p;
-    p.id = id;
-    p.name = id;
-    p.kind = ProviderKind::m3u;
-    p.m3uUrl = url;
-    return p;
+    return sources::xtream(id, server, id).password(std::move(password));
 }
 
 Channel channel(const QString &id, std::optional<QString> guideId)
@@ -87,7 +71,8 @@ QStringList titles(const QList<TonightItem> &items)
 // A fresh container over in-memory stores, a fixed clock and a guide server that answers per user name.
 struct Fixture
 {
-    std::shared_ptr<MemoryPrefStore> prefs = std::make_shared<MemoryPrefStore>();
+    ContainerBuilder setup;
+    std::shared_ptr<MemoryPrefStore> prefs = setup.prefs();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(kNow.toMSecsSinceEpoch());
     FakeServer server;
     QHash<QString, FakeReply> guides;           // by user name; unknown users get 404
@@ -108,10 +93,7 @@ struct Fixture
         Profile profile = Profile::builtInDefault();
         profile.maxRating = maxRating;
         auto *self = this;
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            sharedPrefsProvider.overrideWithValue(prefs),
-            credentialStoreProvider.overrideWithValue(std::make_shared<MemoryCredentialStore>()),
-            clockProvider.overrideWithValue(clock),
+        container = setup.withClock(clock).build({
             currentProfileProvider.overrideWithValue(profile),
             epgRefreshPeriodProvider.overrideWithValue(refreshPeriod),
             channelsProvider.overrideWith([self](Ref, IptvProviderPtr source) {
@@ -193,7 +175,7 @@ private Q_SLOTS:
         Fixture f;
         f.start();
         f.add(xtreamSource("alice", f.url(), std::nullopt));
-        f.add(m3uSource("m", f.url("/list.m3u")));
+        f.add(sources::m3u("m", f.url("/list.m3u")));
         const SourceList sources = f.sources();
 
         const auto missingPassword = f.guide(sources[0]);
@@ -222,7 +204,7 @@ private Q_SLOTS:
         f.channels["m"] = {channel("m:1", "ch1")};
         f.start();
         f.add(xtreamSource("alice", f.url()));
-        f.add(m3uSource("m", f.url("/list.m3u")));
+        f.add(sources::m3u("m", f.url("/list.m3u")));
         f.add(xtreamSource("bob", f.url()));
 
         const auto result = runTask(f.container->readAsync(tonightProvider));
@@ -261,7 +243,7 @@ private Q_SLOTS:
         f.guides["alice"] = FakeReply::text(feed(show("ch1", 60, "x")));
         f.start();
         f.add(xtreamSource("alice", f.url()));
-        f.add(m3uSource("m", f.url("/list.m3u")));
+        f.add(sources::m3u("m", f.url("/list.m3u")));
         const SourceList sources = f.sources();
         QVERIFY(f.guide(sources[0]).ok());
         QVERIFY(f.guide(sources[1]).ok());

@@ -3,11 +3,11 @@
 #include "data/live/channel_loader.h"
 #include "data/live/channel_prefs_notifier.h"
 #include "data/live/visible_channels.h"
+#include "container_fixture.h"
 #include "fake_server.h"
 #include "platform/background.h"
 #include "platform/services.h"
-#include "platform/store/memory_credential_store.h"
-#include "platform/store/memory_pref_store.h"
+#include "source_builder.h"
 #include "task_wait.h"
 
 #include <QJsonDocument>
@@ -48,20 +48,14 @@ public:
     }
 };
 
-struct Fixture
+struct Fixture : ContainerFixture
 {
-    std::shared_ptr<MemoryPrefStore> prefs = std::make_shared<MemoryPrefStore>();
     std::shared_ptr<FakeSyncRepo> sync = std::make_shared<FakeSyncRepo>();
-    std::unique_ptr<ProviderContainer> container;
 
-    Fixture() { restart(); }
-    void restart()
+    Fixture()
     {
-        container.reset();
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            sharedPrefsProvider.overrideWithValue(prefs),
-            credentialStoreProvider.overrideWithValue(std::make_shared<MemoryCredentialStore>()),
-            syncRepoProvider.overrideWithValue(std::static_pointer_cast<SyncRepo>(sync))});
+        setup.withSync(sync);
+        restart();
     }
     TaskResult<QList<Channel>> channels(const IptvProviderPtr &source)
     {
@@ -83,24 +77,15 @@ struct Fixture
 
 IptvProviderPtr xtreamSource(const FakeServer &server, const QString &id = QStringLiteral("x1"))
 {
-    IptvProvider p;
-    p.id = id;
-    p.name = QStringLiteral("Xtream");
-    p.kind = ProviderKind::xtream;
-    p.server = server.url(QStringLiteral("/"));
-    p.username = QStringLiteral("user");
-    p.password = secret;
-    return std::make_shared<const IptvProvider>(p);
+    return sources::xtream(id, server.url(QStringLiteral("/")), QStringLiteral("user"))
+        .name(QStringLiteral("Xtream"))
+        .password(secret)
+        .ptr();
 }
 
 IptvProviderPtr m3uSource(const QString &url, const QString &id = QStringLiteral("m1"))
 {
-    IptvProvider p;
-    p.id = id;
-    p.name = QStringLiteral("Playlist");
-    p.kind = ProviderKind::m3u;
-    p.m3uUrl = url;
-    return std::make_shared<const IptvProvider>(p);
+    return sources::m3u(id, url).name(QStringLiteral("Playlist")).ptr();
 }
 
 QJsonObject stream(int id, const QString &name, const QJsonValue &category, const QJsonValue &archive = {})
@@ -284,12 +269,8 @@ private Q_SLOTS:
 
     void otherKindsGiveNoChannelsAtOnce()
     {
-        IptvProvider emby;
-        emby.id = "e1";
-        emby.kind = ProviderKind::emby;
-        emby.server = m_server.url("/");
         Fixture f;
-        auto result = f.channels(std::make_shared<const IptvProvider>(emby));
+        auto result = f.channels(SourceBuilder(ProviderKind::emby, "e1").server(m_server.url("/")).ptr());
         QVERIFY(result.ok());
         QVERIFY(result.value().isEmpty());
         QVERIFY(m_server.requests().isEmpty());

@@ -33,7 +33,7 @@ QByteArray fixture(const char *name)
 
 Q_DECLARE_METATYPE(QList<Expected>)
 
-class TstM3uParser : public QObject
+class TestM3uParser : public QObject
 {
     Q_OBJECT
 
@@ -219,5 +219,5 @@ private Q_SLOTS:
     }
 };
 
-VELMORA_TEST_GUILESS_MAIN(TstM3uParser)
+VELMORA_TEST_GUILESS_MAIN(TestM3uParser)
 #include "tst_m3u_parser.moc"

@@ -2,12 +2,14 @@
 #include "data/live/xtream_credentials.h"
 #include "data/live/xtream_reply.h"
 #include "platform/errors.h"
+#include "source_builder.h"
 
 #include <QTimeZone>
 #include <QUrlQuery>
 #include <QTest>
 
 using namespace velmora;
+using namespace velmora::test;
 
 using QueryItems = QList<std::pair<QString, QString>>;
 Q_DECLARE_METATYPE(QueryItems)
@@ -37,12 +39,7 @@ private Q_SLOTS:
 
     void credentialsOfASource()
     {
-        IptvProvider source;
-        source.id = "x1";
-        source.name = "Panel";
-        source.server = "http://h/";
-        source.username = "u";
-        source.password = "secret";
+        IptvProvider source = sources::xtream("x1", "http://h/", "u").name("Panel").password("secret");
         QCOMPARE(XtreamCredentials::forSource(source).liveStreamUrl(3), QString("http://h/live/u/secret/3.ts"));
         source.password.reset();
         try {

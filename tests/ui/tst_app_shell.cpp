@@ -5,8 +5,7 @@
 #include "data/profiles/pin_controller.h"
 #include "data/profiles/profiles_notifier.h"
 #include "platform/media/media_player.h"
-#include "platform/store/memory_credential_store.h"
-#include "platform/store/memory_pref_store.h"
+#include "container_fixture.h"
 #include "task_wait.h"
 #include "test_paths.h"
 #include "ui/models/tile_grid_view.h"
@@ -21,7 +20,6 @@
 #include "ui/theme/theme_mode_controller.h"
 #include "ui/shell/velmora_app.h"
 
-#include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,22 +34,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QCoro::Task<std::shared_ptr<PrefStore>> after(std::shared_ptr<PrefStore> prefs, std::chrono::milliseconds wait)
+struct Fixture : ContainerFixture
 {
-    co_await QCoro::sleepFor(wait);
-    co_return prefs;
-}
-
-struct Fixture
-{
-    std::shared_ptr<MemoryPrefStore> prefs = std::make_shared<MemoryPrefStore>();
-    std::unique_ptr<ProviderContainer> container;
-
     explicit Fixture(std::chrono::milliseconds prefsDelay = 1ms)
     {
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            sharedPrefsProvider.overrideWith([p = prefs, prefsDelay](Ref) { return after(p, prefsDelay); }),
-            credentialStoreProvider.overrideWithValue(std::make_shared<MemoryCredentialStore>())});
+        setup.prefsArriveAfter(prefsDelay);
+        restart();
     }
     void twoProfiles()
     {
