@@ -251,7 +251,8 @@ private Q_SLOTS:
         QVERIFY(save->isEnabled());
 
         // A form destroyed while its work runs is not touched afterwards.
-        auto *doomed = new FormState(FormState::makeErrorLine(), {});
+        QWidget doomedForm;
+        auto *doomed = new FormState(FormState::makeErrorLine(&doomedForm), {});
         doomed->run([]() -> QCoro::Task<> {
             co_await QCoro::sleepFor(std::chrono::milliseconds(10));
             throw Exception(QStringLiteral("late"));

@@ -78,12 +78,16 @@ BottomSheet::BottomSheet(QWidget *host, QWidget *content, SheetOptions options)
     }
     if (host)
         host->installEventFilter(this);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { keepFocusInside(now); });
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this,
+                           [this](QWidget *, QWidget *now) { keepFocusInside(now); });
     place();
 }
 
 BottomSheet::~BottomSheet()
 {
+    // The QWidget destructor deletes the children after this one has run, and moving focus off them fires
+    // focusChanged: the handler must be gone by then.
+    disconnect(m_focusWatch);
     // Awaiting callers must never hang on a sheet whose window went away.
     if (!m_finished) {
         m_finished = true;

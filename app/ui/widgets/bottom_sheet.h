@@ -78,6 +78,7 @@ private:
     int m_dragStartY = -1;
     double m_dragStartFraction = 0.0;
     bool m_finished = false;
+    QMetaObject::Connection m_focusWatch;
     QVariant m_result;
     std::vector<std::function<void(const QVariant &)>> m_callbacks;
 };
