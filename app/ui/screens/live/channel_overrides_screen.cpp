@@ -133,10 +133,10 @@ ChannelOverridesScreen::ChannelOverridesScreen(ProviderContainer &container, QWi
     layout->addWidget(m_stack, 1);
 
     connect(m_clearAll, &QPushButton::clicked, this, &ChannelOverridesScreen::clearAll);
-    m_watch(channelTrackOverridesProvider, [this](const AsyncValue<ChannelTrackOverrides> &v) { show(v); });
+    m_watch(channelTrackOverridesProvider, [this](const AsyncValue<ChannelTrackOverrides> &v) { showValue(v); });
 }
 
-void ChannelOverridesScreen::show(const AsyncValue<ChannelTrackOverrides> &value)
+void ChannelOverridesScreen::showValue(const AsyncValue<ChannelTrackOverrides> &value)
 {
     if (value.isLoading()) {
         m_clearAll->setVisible(!m_shown.isEmpty());

@@ -31,7 +31,7 @@ public:
     [[nodiscard]] QString messageText() const;
 
 private:
-    void show(const AsyncValue<ChannelTrackOverrides> &value);
+    void showValue(const AsyncValue<ChannelTrackOverrides> &value);
     static QCoro::Task<> clearEvery(QPointer<ChannelOverridesScreen> self, ChannelTrackOverrides shown);
 
     Watch m_watch;

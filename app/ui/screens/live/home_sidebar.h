@@ -64,6 +64,7 @@ public:
     void setState(const HomePickerState &state);
 
     [[nodiscard]] QList<QPushButton *> sourceChips() const;
+    [[nodiscard]] bool showsSourceChips() const { return !m_sourceStrip->isHidden(); }
     [[nodiscard]] QList<QPushButton *> categoryChips() const;
 
 private:
