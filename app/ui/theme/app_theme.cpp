@@ -206,6 +206,14 @@ QString liveStyleSheet(const AppTheme &theme)
                     "#homeCategories::item { padding: {s2} {s3}; border-radius: {rMedium}; color: {onSurface}; }\n"
                     "#homeCategories::item:hover { background: {high}; }\n"
                     "#homeCategories::item:selected { background: {primaryContainer}; color: {onPrimaryContainer}; }\n"
+                    "#homeCategories::item:disabled { padding: 0px; margin: {s1} {s3}; min-height: 1px; max-height: 1px;"
+                    " background: {border}; border-radius: 0px; }\n"
+                    "#homeChipStrip QScrollBar:horizontal, #homeRowStrip QScrollBar:horizontal { height: {s1};"
+                    " background: transparent; border: none; }\n"
+                    "#homeChipStrip QScrollBar::handle:horizontal, #homeRowStrip QScrollBar::handle:horizontal {"
+                    " background: {border}; border-radius: 2px; min-width: {s8}; }\n"
+                    "#homeChipStrip QScrollBar::add-line, #homeChipStrip QScrollBar::sub-line,"
+                    " #homeRowStrip QScrollBar::add-line, #homeRowStrip QScrollBar::sub-line { width: 0px; }\n"
                     "#homeNavEntry, #homeBarAction { background: transparent; border: none; color: {secondary};"
                     " padding: {s2}; border-radius: {rMedium}; }\n"
                     "#homeBarAction { font-size: {icon}; }\n"
@@ -247,6 +255,7 @@ QString liveStyleSheet(const AppTheme &theme)
                  {"s1", QString::number(space1) + QStringLiteral("px")},
                  {"s2", QString::number(space2) + QStringLiteral("px")},
                  {"s3", QString::number(space3) + QStringLiteral("px")},
+                 {"s8", QString::number(space8) + QStringLiteral("px")},
                  {"rMedium", QString::number(radiusMedium) + QStringLiteral("px")},
                  {"rCard", QString::number(radiusCard) + QStringLiteral("px")},
                  {"rPill", QString::number(radiusPill) + QStringLiteral("px")}});

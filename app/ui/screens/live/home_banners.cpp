@@ -103,6 +103,7 @@ ProfileAvatarButton::ProfileAvatarButton(ProviderContainer &container, QWidget *
     setCursor(Qt::PointingHandCursor);
     m_watch(currentProfileProvider, [this](const Profile &profile) {
         m_emoji = profile.emoji;
+        m_initial = profile.name.trimmed().left(1).toUpper();
         m_colour = profile.color();
         setToolTip(QStringLiteral("Switch profile (") + profile.name + u')');
         update();
@@ -123,7 +124,10 @@ void ProfileAvatarButton::paintEvent(QPaintEvent *)
     emojiFont.setPointSize(kEmojiPt);
     painter.setFont(emojiFont);
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(rect(), Qt::AlignCenter, m_emoji);
+    // An emoji the fonts lack would show as a box: the name's initial instead.
+    const QFontMetrics metrics(emojiFont);
+    const bool drawable = !m_emoji.isEmpty() && metrics.inFontUcs4(m_emoji.toUcs4().value(0));
+    painter.drawText(rect(), Qt::AlignCenter, drawable ? m_emoji : m_initial);
     if (hasFocus()) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(palette().color(QPalette::Highlight), focusRingWidth));

@@ -58,6 +58,7 @@ protected:
 private:
     Watch m_watch;
     QString m_emoji;
+    QString m_initial;
     QColor m_colour;
 };
 

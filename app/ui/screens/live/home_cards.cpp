@@ -45,7 +45,7 @@ HomeCardView::HomeCardView(HomeCard card, ImageSource *images, QWidget *parent)
 
 void HomeCardView::paintEvent(QPaintEvent *)
 {
-    const AppTheme &theme = themeAt(this);
+    const AppTheme &theme = themeAt(themeSource(this));
     const AppColors colors = AppColors::fromScheme(theme.scheme);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -103,7 +103,6 @@ HomeSidebar::HomeSidebar(HomePickerActions actions, QWidget *parent)
     m_categories = new QListWidget(this);
     m_categories->setObjectName(QStringLiteral("homeCategories"));
     m_categories->setFrameShape(QFrame::NoFrame);
-    m_categories->setUniformItemSizes(true);
     layout->addWidget(m_categories, 1);
 
     connect(m_sources, &QComboBox::activated, this, [this](int index) {
@@ -167,7 +166,7 @@ void HomeSidebar::setState(const HomePickerState &state)
             auto *item = new QListWidgetItem(m_categories);
             if (!category) {
                 item->setFlags(Qt::NoItemFlags);
-                item->setSizeHint(QSize(0, space2));
+                item->setSizeHint(QSize(0, space2 + 1));
                 item->setData(Qt::AccessibleDescriptionRole, QStringLiteral("separator"));
                 m_rows.append(CategorySelection::all());
                 continue;

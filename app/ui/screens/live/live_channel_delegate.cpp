@@ -44,9 +44,16 @@ int paintBadge(QPainter &painter, const QString &text, const QColor &colour, int
 
 }  // namespace
 
+const QWidget *themeSource(const QWidget *widget)
+{
+    // A style-sheet background (the transparent list) leaves a palette that reads as dark; the window's
+    // palette tells the theme in force.
+    return widget ? widget->window() : nullptr;
+}
+
 void paintChannelGlyph(QPainter &painter, const QWidget *widget, const QRectF &rect)
 {
-    const AppColors colors = AppColors::of(widget);
+    const AppColors colors = AppColors::of(themeSource(widget));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath box;
@@ -82,7 +89,7 @@ QSize LiveChannelDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
 
 void LiveChannelDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const AppTheme &theme = themeAt(option.widget);
+    const AppTheme &theme = themeAt(themeSource(option.widget));
     const AppColors colors = AppColors::fromScheme(theme.scheme);
     const QRect row = option.rect;
     painter->save();

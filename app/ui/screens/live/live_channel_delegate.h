@@ -21,6 +21,9 @@ struct RowGuide
     std::optional<EpgProgramme> next;
 };
 
+// Where the theme of a painted view is read: its window.
+[[nodiscard]] const QWidget *themeSource(const QWidget *widget);
+
 // A rounded box with a small television drawn in it: the picture of a channel without a logo.
 void paintChannelGlyph(QPainter &painter, const QWidget *widget, const QRectF &rect);
 
