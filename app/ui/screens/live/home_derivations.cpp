@@ -3,8 +3,10 @@
 #include "data/live/channel_taxonomy.h"
 
 #include <QSet>
+#include <QStringMatcher>
 
 #include <algorithm>
+#include <vector>
 
 namespace velmora {
 
@@ -79,10 +81,24 @@ IptvProviderPtr resolveSelectedProvider(const IptvProviderPtr &stored, const QLi
 QList<GroupSummary> deriveGroups(const QList<Channel> &channels)
 {
     QHash<QString, int> counts;
+    // Line-ups come mostly in runs of one group: a run costs one lookup.
+    const QString *runGroup = nullptr;
+    int run = 0;
+    const auto flush = [&] {
+        if (runGroup && run > 0)
+            counts[*runGroup] += run;
+        run = 0;
+    };
     for (const Channel &channel : channels) {
-        if (channel.group && !channel.group->isEmpty())
-            ++counts[*channel.group];
+        if (!channel.group || channel.group->isEmpty())
+            continue;
+        if (!runGroup || *runGroup != *channel.group) {
+            flush();
+            runGroup = &*channel.group;
+        }
+        ++run;
     }
+    flush();
     struct Keyed
     {
         QString key;
@@ -133,11 +149,21 @@ QHash<QString, const Channel *> channelsById(const QList<Channel> &channels)
 QList<Channel> categoryChannels(const QList<Channel> &visible, const CategorySelection &category,
                                 const QStringList &favourites, const QStringList &recents)
 {
+    // One pass over the line-up with a lookup in the (short) id list, then the list's order.
     const auto pick = [&visible](const QStringList &ids) {
-        const QHash<QString, const Channel *> byId = channelsById(visible);
+        QHash<QString, qsizetype> slotOf;
+        slotOf.reserve(ids.size());
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            slotOf.insert(ids[i], i);
+        std::vector<const Channel *> slots(size_t(ids.size()), nullptr);
+        for (const Channel &channel : visible) {
+            const auto it = slotOf.constFind(channel.id);
+            if (it != slotOf.cend() && !slots[size_t(*it)])
+                slots[size_t(*it)] = &channel;
+        }
         QList<Channel> picked;
-        for (const QString &id : ids) {
-            if (const Channel *channel = byId.value(id))
+        for (const Channel *channel : slots) {
+            if (channel)
                 picked.append(*channel);
         }
         return picked;
@@ -161,10 +187,11 @@ QList<Channel> matchQuery(const QList<Channel> &channels, const QString &query)
     const QString key = query.trimmed().toLower();
     if (key.isEmpty())
         return channels;
+    const QStringMatcher matcher(key, Qt::CaseInsensitive);
     QList<Channel> matching;
+    matching.reserve(channels.size());
     for (const Channel &channel : channels) {
-        if (channel.name.contains(key, Qt::CaseInsensitive)
-            || (channel.group && channel.group->contains(key, Qt::CaseInsensitive)))
+        if (matcher.indexIn(channel.name) >= 0 || (channel.group && matcher.indexIn(*channel.group) >= 0))
             matching.append(channel);
     }
     return matching;
