@@ -19,6 +19,7 @@
 #include "ui/screens/live/home_screen.h"
 #include "ui/screens/live/home_sidebar.h"
 #include "ui/screens/live/live_channel_list.h"
+#include "ui/widgets/snack_bar_host.h"
 
 #include <QCoroTimer>
 #include <QGuiApplication>
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -132,6 +134,13 @@ private Q_SLOTS:
         f.add(emby);
         QTRY_COMPARE(f.home()->messageText(), QStringLiteral("Live TV is not enabled for this account."));
         QVERIFY(f.home()->rail()->entry("movies")->isEnabled());  // the library flag
+        // No source to search in: a snack bar, and nothing opens.
+        SnackBarHost snacks(&f.stack);
+        f.stack.resize(899, 700);
+        QTRY_VERIFY(!f.home()->bottomNav()->isHidden());
+        f.home()->bottomNav()->entry("search")->click();
+        QCOMPARE(snacks.message(), QStringLiteral("Pick a provider first."));
+        QCOMPARE(f.router->currentPath(), QStringLiteral("/"));
 
         f.add(m3u("broken"));  // no line-up in the table: it fails
         QTRY_COMPARE(f.home()->body(), HomeScreen::Body::loading);
