@@ -64,6 +64,16 @@ QPushButton *chip(const QString &label, bool selected, QWidget *parent)
     return button;
 }
 
+QList<QPushButton *> chipsIn(const QHBoxLayout *row)
+{
+    QList<QPushButton *> chips;
+    for (int i = 0; i < row->count(); ++i) {
+        if (auto *b = qobject_cast<QPushButton *>(row->itemAt(i)->widget()))
+            chips << b;
+    }
+    return chips;
+}
+
 void clearRow(QHBoxLayout *row)
 {
     while (QLayoutItem *item = row->takeAt(0)) {
@@ -244,22 +254,12 @@ void HomeNarrowHeader::setState(const HomePickerState &state)
 
 QList<QPushButton *> HomeNarrowHeader::sourceChips() const
 {
-    QList<QPushButton *> chips;
-    for (int i = 0; i < m_sourceRow->count(); ++i) {
-        if (auto *b = qobject_cast<QPushButton *>(m_sourceRow->itemAt(i)->widget()))
-            chips << b;
-    }
-    return chips;
+    return chipsIn(m_sourceRow);
 }
 
 QList<QPushButton *> HomeNarrowHeader::categoryChips() const
 {
-    QList<QPushButton *> chips;
-    for (int i = 0; i < m_categoryRow->count(); ++i) {
-        if (auto *b = qobject_cast<QPushButton *>(m_categoryRow->itemAt(i)->widget()))
-            chips << b;
-    }
-    return chips;
+    return chipsIn(m_categoryRow);
 }
 
 }  // namespace velmora

@@ -95,13 +95,8 @@ void LiveChannelDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
 
-    const QRectF card = QRectF(row).adjusted(space1, 1, -space1, -1);
-    QPainterPath cardPath;
-    cardPath.addRoundedRect(card, radiusMedium, radiusMedium);
-    if (option.state & QStyle::State_Selected)
-        painter->fillPath(cardPath, theme.scheme.primaryContainer);
-    else if (option.state & QStyle::State_MouseOver)
-        painter->fillPath(cardPath, colors.subtleSurface);
+    const QRectF card = paintRowCard(*painter, theme, row, option.state & QStyle::State_Selected,
+                                     option.state & QStyle::State_MouseOver);
     // The divider between rows.
     painter->setPen(QPen(colors.subtleBorder, 1));
     painter->drawLine(QPointF(row.left() + space4 + kLogo + space3, row.bottom() + 0.5),
