@@ -98,6 +98,24 @@ private Q_SLOTS:
         QVERIFY(requestedLogos(server).size() < 50);
     }
 
+    void arrivalsFadeInHitsDoNot()
+    {
+        QTemporaryDir dir;
+        FakeServer server;
+        server.on("GET", "/logo/*", png());
+        auto loader = std::make_shared<ImageLoader>(dir.path());
+        LoaderImageSource images(loader);
+        const QUrl url(server.url("/logo/1.png"));
+        qreal atArrival = -1;
+        QVERIFY(!images.image(url, QSize(40, 40), [&] { atArrival = images.fadeIn(url, QSize(40, 40)); }).has_value());
+        QTRY_VERIFY(atArrival >= 0);
+        QVERIFY(atArrival < 0.5);
+        QTRY_COMPARE(images.fadeIn(url, QSize(40, 40)), 1.0);
+        LoaderImageSource again(loader);
+        QVERIFY(again.image(url, QSize(40, 40), {}).has_value());
+        QCOMPARE(again.fadeIn(url, QSize(40, 40)), 1.0);
+    }
+
     void aFailedLogoIsNotAskedForAgain()
     {
         QTemporaryDir dir;

@@ -13,6 +13,20 @@ LoaderImageSource::LoaderImageSource(std::shared_ptr<ImageLoader> loader, QObjec
     : QObject(parent)
     , m_loader(std::move(loader))
 {
+    m_clock.start();
+}
+
+qreal LoaderImageSource::fadeIn(const QUrl &url, QSize size)
+{
+    const auto it = m_arrivedAt.constFind(Key{url, size});
+    if (it == m_arrivedAt.cend())
+        return 1.0;
+    const qreal done = qreal(m_clock.elapsed() - *it) / kFadeMs;
+    if (done >= 1.0) {
+        m_arrivedAt.erase(it);
+        return 1.0;
+    }
+    return std::max<qreal>(done, 0.0);
 }
 
 LoaderImageSource::~LoaderImageSource() = default;
@@ -43,6 +57,8 @@ std::optional<QImage> LoaderImageSource::image(const QUrl &url, QSize size, std:
                 return;
             if (image.isNull())
                 guard->m_failed.insert(key);
+            else
+                guard->m_arrivedAt.insert(key, guard->m_clock.elapsed());
             // The handle goes on the next turn, not inside the loader's own delivery.
             QTimer::singleShot(0, guard, [guard, key] {
                 if (guard)

@@ -6,6 +6,7 @@
 
 #include "ui/models/image_source.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -26,7 +27,11 @@ public:
     explicit LoaderImageSource(std::shared_ptr<ImageLoader> loader, QObject *parent = nullptr);
     ~LoaderImageSource() override;
 
+    static constexpr int kFadeMs = 150;
+
     [[nodiscard]] std::optional<QImage> image(const QUrl &url, QSize size, std::function<void()> ready) override;
+    // Images that came over the network fade in; hits in memory show at once.
+    [[nodiscard]] qreal fadeIn(const QUrl &url, QSize size) override;
 
     // Cancels the requests for every url not in urls.
     void keepOnly(const QSet<QUrl> &urls);
@@ -49,7 +54,9 @@ private:
 
     std::shared_ptr<ImageLoader> m_loader;
     QHash<Key, std::shared_ptr<ImageRequest>> m_pending;
-    QSet<Key> m_failed;  // asked again, these would fail at once and repaint for ever
+    QSet<Key> m_failed;
+    QHash<Key, qint64> m_arrivedAt;  // ms on m_clock, while fading
+    QElapsedTimer m_clock;  // asked again, these would fail at once and repaint for ever
     bool m_sweepQueued = false;
 };
 

@@ -55,12 +55,7 @@ void HomeCardView::paintEvent(QPaintEvent *)
     painter.fillPath(path, underMouse() ? colors.subtleSurface : theme.scheme.surfaceContainer);
 
     const QRectF logo(space3, space3, kLogo, kLogo);
-    const QImage image = imageFor(m_images, m_card.channel.logo ? QUrl(*m_card.channel.logo) : QUrl(),
-                                  QSize(kLogo, kLogo), this);
-    if (image.isNull())
-        paintChannelGlyph(painter, this, logo);
-    else
-        paintImage(painter, logo, radiusSmall, image);
+    paintLogo(painter, m_images, m_card.channel.logo ? QUrl(*m_card.channel.logo) : QUrl(), logo, this);
 
     QFont nameFont = font();
     nameFont.setPixelSize(textCaption + 1);

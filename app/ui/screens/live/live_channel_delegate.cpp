@@ -6,7 +6,11 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/theme_tokens.h"
 
+#include "ui/models/image_source.h"
+
+#include <QAbstractItemView>
 #include <QDateTime>
+#include <QTimer>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -70,6 +74,28 @@ void paintChannelGlyph(QPainter &painter, const QWidget *widget, const QRectF &r
     painter.restore();
 }
 
+void paintLogo(QPainter &painter, ImageSource *images, const QUrl &url, const QRectF &rect, const QWidget *paintedIn)
+{
+    const QSize size = rect.size().toSize();
+    const QImage image = imageFor(images, url, size, paintedIn);
+    const qreal fade = image.isNull() ? 0.0 : images->fadeIn(url, size);
+    if (fade < 1.0)
+        paintChannelGlyph(painter, paintedIn, rect);
+    if (image.isNull())
+        return;
+    painter.save();
+    painter.setOpacity(fade);
+    paintImage(painter, rect, radiusSmall, image);
+    painter.restore();
+    if (fade < 1.0) {
+        QWidget *target = const_cast<QWidget *>(paintedIn);
+        if (auto *view = qobject_cast<QAbstractItemView *>(target))
+            target = view->viewport();
+        if (target)
+            QTimer::singleShot(16, target, [target, r = rect.toAlignedRect()] { target->update(r); });
+    }
+}
+
 LiveChannelDelegate::LiveChannelDelegate(ImageSource *images, GuideLookup guide, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_images(images)
@@ -103,12 +129,7 @@ void LiveChannelDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
                       QPointF(row.right() - space4, row.bottom() + 0.5));
 
     const QRectF logo(row.left() + space4, row.center().y() - kLogo / 2.0, kLogo, kLogo);
-    const QImage image = imageFor(m_images, index.data(ChannelListModel::LogoRole).toUrl(), QSize(kLogo, kLogo),
-                                  option.widget);
-    if (image.isNull())
-        paintChannelGlyph(*painter, option.widget, logo);
-    else
-        paintImage(*painter, logo, radiusSmall, image);
+    paintLogo(*painter, m_images, index.data(ChannelListModel::LogoRole).toUrl(), logo, option.widget);
 
     const QRect star = starRect(row);
     const QRect play(star.right() + space1, star.top(), kStar, kStar);

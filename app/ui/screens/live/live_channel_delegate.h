@@ -27,6 +27,9 @@ struct RowGuide
 // A rounded box with a small television drawn in it: the picture of a channel without a logo.
 void paintChannelGlyph(QPainter &painter, const QWidget *widget, const QRectF &rect);
 
+// The channel's logo faded in as it arrives; the glyph while it loads, when it failed or there is none.
+void paintLogo(QPainter &painter, ImageSource *images, const QUrl &url, const QRectF &rect, const QWidget *paintedIn);
+
 class LiveChannelDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
