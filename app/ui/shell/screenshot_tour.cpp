@@ -45,10 +45,10 @@ QList<Stop> stopsFromEnvironment(const QDir &dir)
             // "name=/path@899" takes the picture at 899 px wide.
             const qsizetype at = route.lastIndexOf(u'@');
             const int width = at < 0 ? 0 : route.mid(at + 1).toInt();
-            const QString spec = at < 0 ? route : route.left(at);
-            const qsizetype equals = spec.indexOf(u'=');
-            const QString path = equals < 0 ? spec : spec.mid(equals + 1);
-            const QString name = equals < 0 ? nameOfPath(path) : spec.left(equals);
+            const QString entry = at < 0 ? route : route.left(at);
+            const qsizetype equals = entry.indexOf(u'=');
+            const QString path = equals < 0 ? entry : entry.mid(equals + 1);
+            const QString name = equals < 0 ? nameOfPath(path) : entry.left(equals);
             stops.append({mode, folder.filePath(name + QStringLiteral(".png")), path, width});
         }
     }
