@@ -6,10 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 routes=(
-  root=/ live=/live add=/add movies=/movies series=/series settings=/settings devices=/devices
+  root=/ live=/live live-narrow=/live@899 add=/add movies=/movies series=/series settings=/settings devices=/devices
   recordings=/recordings profiles=/profiles providers-manage=/providers/manage plex-watchlist=/plex/watchlist
   continue=/continue tonight=/tonight downloads=/downloads history=/history
-  channel-overrides=/channel-overrides export=/export login=/login pair-tv=/pair-tv
+  channel-overrides=/channel-overrides channel-overrides-narrow=/channel-overrides@899 export=/export login=/login pair-tv=/pair-tv
 )
 bash tools/deps.sh
 bash tools/build.sh velmorane velmora_demo_server velmora_demo_seed

@@ -47,7 +47,9 @@ void ChannelSearchFilter::setQuery(const QString &query)
     if (key == m_key)
         return;
     m_key = key;
-    invalidateFilter();
+    // A whole new filter, not an incremental one: over 50,000 rows the row-by-row removal of scattered
+    // ranges costs tens of milliseconds per key press.
+    invalidate();
 }
 
 bool ChannelSearchFilter::filterAcceptsRow(int row, const QModelIndex &parent) const

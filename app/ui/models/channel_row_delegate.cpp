@@ -53,13 +53,8 @@ void ChannelRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
 
-    const QRectF card = QRectF(row).adjusted(space1, 1, -space1, -1);
-    QPainterPath cardPath;
-    cardPath.addRoundedRect(card, radiusMedium, radiusMedium);
-    if (option.state & QStyle::State_Selected)
-        painter->fillPath(cardPath, theme.scheme.primaryContainer);
-    else if (option.state & QStyle::State_MouseOver)
-        painter->fillPath(cardPath, colors.subtleSurface);
+    const QRectF card = paintRowCard(*painter, theme, row, option.state & QStyle::State_Selected,
+                                     option.state & QStyle::State_MouseOver);
 
     const QString name = index.data(Qt::DisplayRole).toString();
     const QRectF logo(row.left() + space4, row.center().y() - kLogo / 2.0, kLogo, kLogo);

@@ -56,6 +56,19 @@ void paintImage(QPainter &painter, const QRectF &rect, qreal radius, const QImag
     painter.restore();
 }
 
+QRectF paintRowCard(QPainter &painter, const AppTheme &theme, const QRect &row, bool selected, bool hovered)
+{
+    using namespace tokens;
+    const QRectF card = QRectF(row).adjusted(space1, 1, -space1, -1);
+    QPainterPath path;
+    path.addRoundedRect(card, radiusMedium, radiusMedium);
+    if (selected)
+        painter.fillPath(path, theme.scheme.primaryContainer);
+    else if (hovered)
+        painter.fillPath(path, AppColors::fromScheme(theme.scheme).subtleSurface);
+    return card;
+}
+
 void paintFocusRing(QPainter &painter, const AppTheme &theme, const QRectF &tile, qreal radius, qreal emphasis)
 {
     if (emphasis <= 0.0)

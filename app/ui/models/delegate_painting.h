@@ -25,6 +25,9 @@ void paintPlaceholder(QPainter &painter, const AppTheme &theme, const QRectF &re
 // An image scaled to cover rect, clipped to its rounded corners.
 void paintImage(QPainter &painter, const QRectF &rect, qreal radius, const QImage &image);
 
+// A list row's rounded card, filled when the row is selected or under the pointer; returns the card.
+[[nodiscard]] QRectF paintRowCard(QPainter &painter, const AppTheme &theme, const QRect &row, bool selected, bool hovered);
+
 // The accent ring with a soft glow; emphasis 0 draws nothing, 1 the full ring grown by 4 %.
 void paintFocusRing(QPainter &painter, const AppTheme &theme, const QRectF &tile, qreal radius, qreal emphasis);
 

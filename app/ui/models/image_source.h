@@ -20,6 +20,8 @@ public:
     // The image when it is at hand; otherwise starts getting it (once per url and size) and calls ready
     // when it arrives or failed, and the caller repaints.
     [[nodiscard]] virtual std::optional<QImage> image(const QUrl &url, QSize size, std::function<void()> ready) = 0;
+    // How far an image that just arrived has faded in, 0..1; 1 when the source does not fade.
+    [[nodiscard]] virtual qreal fadeIn(const QUrl &url, QSize size) { (void)url; (void)size; return 1.0; }
 };
 
 }  // namespace velmora

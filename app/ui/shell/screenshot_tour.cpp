@@ -19,6 +19,7 @@ struct Stop
     ThemeMode mode;
     QString file;
     QString path;
+    int width = 0;  // 0: the window's own width
 };
 
 // "/" is "root"; "/providers/manage" is "providers-manage".
@@ -41,10 +42,14 @@ QList<Stop> stopsFromEnvironment(const QDir &dir)
         const ThemeMode mode = theme == QLatin1String("light") ? ThemeMode::Light : ThemeMode::Dark;
         const QDir folder = mode == ThemeMode::Light ? QDir(dir.filePath(QStringLiteral("light"))) : dir;
         for (const QString &route : routes) {
-            const qsizetype equals = route.indexOf(u'=');
-            const QString path = equals < 0 ? route : route.mid(equals + 1);
-            const QString name = equals < 0 ? nameOfPath(path) : route.left(equals);
-            stops.append({mode, folder.filePath(name + QStringLiteral(".png")), path});
+            // "name=/path@899" takes the picture at 899 px wide.
+            const qsizetype at = route.lastIndexOf(u'@');
+            const int width = at < 0 ? 0 : route.mid(at + 1).toInt();
+            const QString entry = at < 0 ? route : route.left(at);
+            const qsizetype equals = entry.indexOf(u'=');
+            const QString path = equals < 0 ? entry : entry.mid(equals + 1);
+            const QString name = equals < 0 ? nameOfPath(path) : entry.left(equals);
+            stops.append({mode, folder.filePath(name + QStringLiteral(".png")), path, width});
         }
     }
     return stops;
@@ -90,6 +95,9 @@ private:
             return;
         }
         const Stop &stop = m_stops[index];
+        if (!m_ownSize.isValid())
+            m_ownSize = m_window->size();
+        m_window->resize(stop.width > 0 ? stop.width : m_ownSize.width(), m_ownSize.height());
         applyTheme(themeFor(stop.mode));
         if (Router *router = m_app->router())
             router->go(stop.path);
@@ -110,6 +118,7 @@ private:
     QPointer<VelmoraApp> m_app;
     QList<Stop> m_stops;
     int m_settleMs;
+    QSize m_ownSize;
     QElapsedTimer m_sinceStart;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // A developer's hook for tools/shots.sh. With VELMORA_SHOTS_DIR set, the window visits the routes of
-// VELMORA_SHOTS_ROUTES in turn ("name=/path" or "/path", blank-separated), once per theme of
+// VELMORA_SHOTS_ROUTES in turn ("name=/path" or "/path", blank-separated; "name=/path@899" at 899 px wide), once per theme of
 // VELMORA_SHOTS_THEMES ("dark", "light"; dark when unset), waits VELMORA_SHOTS_SETTLE_MS (1500) on each,
 // saves a picture of itself as <dir>/<name>.png (light ones under <dir>/light/), then closes.
 

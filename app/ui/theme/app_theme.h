@@ -41,6 +41,8 @@ struct AppTheme
 
 // The screen kit's rules of the application sheet (sheets, dialogs, form errors, state views).
 [[nodiscard]] QString kitStyleSheet(const AppTheme &theme);
+// The live-TV screens' rules (the live home, the track overrides list).
+[[nodiscard]] QString liveStyleSheet(const AppTheme &theme);
 
 [[nodiscard]] AppTheme darkTheme();
 [[nodiscard]] AppTheme lightTheme();

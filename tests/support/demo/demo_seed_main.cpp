@@ -2,8 +2,12 @@
 // provider list (preferences under $HOME, passwords in the keyring of the session), as a user adding
 // them would. Sources already there are left as they are.
 
+#include "demo_lineup.h"
 #include "demo_panel.h"
 
+#include "data/favorites/favorites_notifier.h"
+#include "data/favorites/recents_notifier.h"
+#include "data/player/channel_track_overrides_notifier.h"
 #include "data/sources/providers_notifier.h"
 #include "platform/state/provider_container.h"
 
@@ -41,6 +45,37 @@ IptvProvider playlist(const QString &base)
     return p;
 }
 
+// A few favourites, recently played channels and remembered tracks, so the live home's rows and the
+// overrides list have something to show; only into empty lists.
+QCoro::Task<> seedPersonal(ProviderContainer &container)
+{
+    QStringList withGuide;
+    for (const demo::DemoChannel &c : demo::smallLineup().channels) {
+        if (!c.epgId.isEmpty())
+            withGuide << QStringLiteral("demo-xtream:%1").arg(c.streamId);
+    }
+    if ((co_await container.readAsync(favoritesProvider)).isEmpty()) {
+        for (const QString &id : withGuide.mid(0, 5))
+            co_await container.notifier(favoritesProvider)->toggle(id);
+    }
+    if ((co_await container.readAsync(recentsProvider)).isEmpty()) {
+        for (const QString &id : withGuide.mid(6, 3))
+            co_await container.notifier(recentsProvider)->push(id);
+    }
+    if ((co_await container.readAsync(channelTrackOverridesProvider)).isEmpty() && withGuide.size() > 2) {
+        auto overrides = container.notifier(channelTrackOverridesProvider);
+        // Named values: GCC 12 mis-builds braced temporaries inside a co_await.
+        const QList<QPair<QString, ChannelTrackOverride>> entries{
+            {withGuide[0], ChannelTrackOverride{QStringLiteral("eng"), QStringLiteral("off")}},
+            {withGuide[2], ChannelTrackOverride{QStringLiteral("fra"), std::nullopt}},
+            {QStringLiteral("demo-xtream:vod:1001"), ChannelTrackOverride{std::nullopt, QStringLiteral("eng")}},
+            {QStringLiteral("demo-xtream:episode:20017"),
+             ChannelTrackOverride{QStringLiteral("deu"), QStringLiteral("deu")}}};
+        for (const auto &[id, entry] : entries)
+            co_await overrides->set(id, entry);
+    }
+}
+
 QCoro::Task<int> seed(ProviderContainer &container, QString base, bool large)
 {
     QList<IptvProvider> wanted{
@@ -62,6 +97,7 @@ QCoro::Task<int> seed(ProviderContainer &container, QString base, bool large)
         }
         const SourceList stored = co_await container.readAsync(providersProvider);
         std::printf("%lld sources stored\n", static_cast<long long>(stored.size()));
+        co_await seedPersonal(container);
         co_return 0;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "velmora_demo_seed: %s\n", e.what());

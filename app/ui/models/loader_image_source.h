@@ -1,0 +1,63 @@
+#pragma once
+
+// The image loader behind the list delegates' ImageSource. A delegate's ask starts a request that lives
+// until the image arrives or the view stops showing the row: keepOnly() (driven by trackVisibleRows)
+// drops every request whose image no visible row asks for, which cancels its download.
+
+#include "ui/models/image_source.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+
+#include <memory>
+
+class QAbstractItemView;
+
+namespace velmora {
+
+class ImageLoader;
+class ImageRequest;
+
+class LoaderImageSource : public QObject, public ImageSource
+{
+    Q_OBJECT
+public:
+    explicit LoaderImageSource(std::shared_ptr<ImageLoader> loader, QObject *parent = nullptr);
+    ~LoaderImageSource() override;
+
+    static constexpr int kFadeMs = 150;
+
+    [[nodiscard]] std::optional<QImage> image(const QUrl &url, QSize size, std::function<void()> ready) override;
+    // Images that came over the network fade in; hits in memory show at once.
+    [[nodiscard]] qreal fadeIn(const QUrl &url, QSize size) override;
+
+    // Cancels the requests for every url not in urls.
+    void keepOnly(const QSet<QUrl> &urls);
+    // After each scroll, resize or model change of view, keeps only the requests of its visible rows' urls
+    // (read from role).
+    void trackVisibleRows(QAbstractItemView *view, int role);
+
+    [[nodiscard]] int pendingCount() const { return int(m_pending.size()); }
+
+private:
+    struct Key
+    {
+        QUrl url;
+        QSize size;
+        bool operator==(const Key &) const = default;
+    };
+    friend size_t qHash(const Key &key, size_t seed) { return qHashMulti(seed, key.url, key.size.width(), key.size.height()); }
+
+    void sweep(QAbstractItemView *view, int role);
+
+    std::shared_ptr<ImageLoader> m_loader;
+    QHash<Key, std::shared_ptr<ImageRequest>> m_pending;
+    QSet<Key> m_failed;
+    QHash<Key, qint64> m_arrivedAt;  // ms on m_clock, while fading
+    QElapsedTimer m_clock;  // asked again, these would fail at once and repaint for ever
+    bool m_sweepQueued = false;
+};
+
+}  // namespace velmora

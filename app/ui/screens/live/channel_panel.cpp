@@ -1,0 +1,159 @@
+#include "ui/screens/live/channel_panel.h"
+
+#include "ui/screens/live/home_cards.h"
+#include "ui/screens/live/live_channel_list.h"
+#include "ui/theme/text_role.h"
+#include "ui/theme/theme_tokens.h"
+#include "ui/widgets/plain_label.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+
+namespace velmora {
+
+using namespace tokens;
+
+ChannelPanel::ChannelPanel(ImageSource *images, LiveChannelDelegate::GuideLookup guide, Actions actions, QWidget *parent)
+    : QWidget(parent)
+    , m_actions(std::move(actions))
+    , m_filters(&m_model)
+    , m_view(m_filters.view())
+{
+    setObjectName(QStringLiteral("channelPanel"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(space4, space3, space4, space2);
+    searchRow->setSpacing(space2);
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("channelSearch"));
+    m_search->setClearButtonEnabled(true);
+    m_quad = new QPushButton(QStringLiteral("Quad view"), this);
+    m_quad->setObjectName(QStringLiteral("quadViewButton"));
+    m_count = new QLabel(this);
+    m_count->setObjectName(QStringLiteral("channelCount"));
+    setTextRole(m_count, TextRole::Secondary);
+    searchRow->addWidget(m_search, 1);
+    searchRow->addWidget(m_quad);
+    searchRow->addWidget(m_count);
+    layout->addLayout(searchRow);
+
+    m_rows = new HomeRows(images, m_actions.play, this);
+    layout->addWidget(m_rows);
+
+    m_body = new QStackedWidget(this);
+    m_list = new LiveChannelList(m_body);
+    auto *delegate = new LiveChannelDelegate(images, std::move(guide), m_list);
+    m_list->setItemDelegate(delegate);
+    m_list->setModel(m_filters.view());
+    m_list->setStarRect(&LiveChannelDelegate::starRect);
+    m_list->setTooltipText([delegate](const QModelIndex &index) {
+        const RowGuide guide = delegate->guideFor(index);
+        return buildNowNextTip(guide.now, guide.next);
+    });
+    m_empty = plainLabel({}, m_body);
+    m_empty->setObjectName(QStringLiteral("channelEmpty"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setWordWrap(true);
+    setTextRole(m_empty, TextRole::Secondary);
+    m_body->addWidget(m_list);
+    m_body->addWidget(m_empty);
+    layout->addWidget(m_body, 1);
+
+    connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_filters.search().setQuery(text);
+        updateShown();
+        if (m_actions.changeQuery)
+            m_actions.changeQuery(text);
+    });
+    connect(m_quad, &QPushButton::clicked, this, [this] {
+        QStringList ids;
+        for (int row = 0; row < std::min(shownCount(), 4); ++row)
+            ids << shownChannel(row)->id;
+        if (m_actions.quadView)
+            m_actions.quadView(ids);
+    });
+    const auto forChannel = [this](const std::function<void(const Channel &)> &action) {
+        return [this, action](const QModelIndex &index) {
+            if (const Channel *channel = channelAt(index); channel && action)
+                action(*channel);
+        };
+    };
+    connect(m_list, &LiveChannelList::playRequested, this, forChannel(m_actions.play));
+    connect(m_list, &LiveChannelList::longPressed, this, forChannel(m_actions.openMini));
+    connect(m_list, &LiveChannelList::starClicked, this, forChannel(m_actions.toggleFavourite));
+    setChannels({}, CategorySelection::all());
+}
+
+const Channel *ChannelPanel::channelAt(const QModelIndex &viewIndex) const
+{
+    return viewIndex.isValid() ? m_model.channelAt(m_filters.sourceRow(viewIndex.row())) : nullptr;
+}
+
+void ChannelPanel::setChannels(const QList<Channel> &channels, const CategorySelection &category)
+{
+    m_category = category;
+    m_search->setPlaceholderText(searchHint(category));
+    m_empty->setText(emptyListText(category));
+    const QList<Channel> &held = m_model.channels();
+    const bool same = held.size() == channels.size()
+        && std::equal(held.begin(), held.end(), channels.begin(), [](const Channel &a, const Channel &b) {
+               return a.id == b.id && a.name == b.name && a.logo == b.logo && a.group == b.group;
+           });
+    if (!same) {
+        m_model.setItems(channels);
+        if (m_list->model()->rowCount() > 0 && !m_list->currentIndex().isValid())
+            m_list->setCurrentIndex(m_list->model()->index(0, 0));
+    }
+    updateShown();
+}
+
+void ChannelPanel::setFavourites(const QStringList &ids)
+{
+    m_model.setFavourites(QSet<QString>(ids.begin(), ids.end()));
+}
+
+void ChannelPanel::setRows(const HomeRowsData &rows)
+{
+    m_rows->setRows(rows);
+    m_rowsWanted = !rows.isEmpty();
+    updateShown();
+}
+
+void ChannelPanel::setQuery(const QString &query)
+{
+    m_search->setText(query);
+    m_filters.search().setQuery(query);
+    updateShown();
+}
+
+void ChannelPanel::refreshGuide()
+{
+    m_list->viewport()->update();
+}
+
+int ChannelPanel::shownCount() const
+{
+    return m_view->rowCount();
+}
+
+const Channel *ChannelPanel::shownChannel(int row) const
+{
+    return channelAt(m_view->index(row, 0));
+}
+
+void ChannelPanel::updateShown()
+{
+    const int shown = shownCount();
+    m_count->setText(QString::number(shown));
+    m_quad->setEnabled(shown > 0);
+    m_body->setCurrentWidget(shown > 0 ? static_cast<QWidget *>(m_list) : m_empty);
+    m_rows->setVisible(m_rowsWanted && m_category.kind == CategoryKind::all && m_search->text().trimmed().isEmpty());
+}
+
+}  // namespace velmora

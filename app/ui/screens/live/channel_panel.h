@@ -1,0 +1,79 @@
+#pragma once
+
+// The channel panel of the live home: the search row (field, "Quad view", the number shown), the rows of
+// cards while nothing narrows the list, and the channel list or the category's empty text. The list is
+// the shared channel model under its search layer, so a keystroke re-filters only that layer.
+
+#include "data/channel.h"
+#include "ui/models/channel_filters.h"
+#include "ui/models/channel_list_model.h"
+#include "ui/screens/live/home_derivations.h"
+#include "ui/screens/live/home_rows.h"
+#include "ui/screens/live/live_channel_delegate.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+
+namespace velmora {
+
+class HomeRows;
+class ImageSource;
+class LiveChannelList;
+
+class ChannelPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Actions
+    {
+        std::function<void(const QString &)> changeQuery;
+        std::function<void(const Channel &)> play;
+        std::function<void(const Channel &)> openMini;
+        std::function<void(const Channel &)> toggleFavourite;
+        std::function<void(const QStringList &firstIds)> quadView;
+    };
+
+    ChannelPanel(ImageSource *images, LiveChannelDelegate::GuideLookup guide, Actions actions, QWidget *parent = nullptr);
+
+    // The category's channels before the query; the list keeps its scroll place when they did not change.
+    void setChannels(const QList<Channel> &channels, const CategorySelection &category);
+    void setFavourites(const QStringList &ids);
+    void setRows(const HomeRowsData &rows);
+    // The field's text without telling changeQuery (a source change empties it).
+    void setQuery(const QString &query);
+    void refreshGuide();
+
+    [[nodiscard]] int shownCount() const;
+    [[nodiscard]] const Channel *shownChannel(int row) const;
+    [[nodiscard]] QLineEdit *searchField() const { return m_search; }
+    [[nodiscard]] QPushButton *quadButton() const { return m_quad; }
+    [[nodiscard]] LiveChannelList *list() const { return m_list; }
+    [[nodiscard]] HomeRows *rows() const { return m_rows; }
+    [[nodiscard]] QLabel *emptyLabel() const { return m_empty; }
+    [[nodiscard]] const Channel *channelAt(const QModelIndex &viewIndex) const;
+
+private:
+    void updateShown();
+
+    Actions m_actions;
+    ChannelListModel m_model;
+    ChannelFilters m_filters;
+    QAbstractItemModel *m_view;  // the filters' last layer
+    CategorySelection m_category;
+    bool m_rowsWanted = false;
+    QLineEdit *m_search;
+    QPushButton *m_quad;
+    QLabel *m_count;
+    HomeRows *m_rows;
+    QStackedWidget *m_body;
+    LiveChannelList *m_list;
+    QLabel *m_empty;
+};
+
+}  // namespace velmora

@@ -1,0 +1,4 @@
+velmora_add_test(tst_home_derivations SOURCES tst_home_derivations.cpp)
+velmora_add_test(tst_home_screen SOURCES tst_home_screen.cpp)
+velmora_add_test(tst_channel_overrides SOURCES tst_channel_overrides.cpp)
+velmora_add_test(tst_loader_image_source SOURCES tst_loader_image_source.cpp)

@@ -1,0 +1,260 @@
+#include "test_main.h"
+#include "data/favorites/favorites_notifier.h"
+#include "data/favorites/recents_notifier.h"
+#include "data/live/channel_loader.h"
+#include "data/player/mini_player_notifier.h"
+#include "data/sources/providers_notifier.h"
+#include "platform/errors.h"
+#include "platform/images/image_loader.h"
+#include "platform/services.h"
+#include "platform/state/state.h"
+#include "platform/store/memory_credential_store.h"
+#include "platform/store/memory_pref_store.h"
+#include "task_wait.h"
+#include "ui/router/router.h"
+#include "ui/screens/live/channel_panel.h"
+#include "ui/screens/live/home_banners.h"
+#include "ui/screens/live/home_cards.h"
+#include "ui/screens/live/home_navigation.h"
+#include "ui/screens/live/home_screen.h"
+#include "ui/screens/live/home_sidebar.h"
+#include "ui/screens/live/live_channel_list.h"
+#include "ui/widgets/snack_bar_host.h"
+
+#include <QCoroTimer>
+#include <QGuiApplication>
+#include <QStyleHints>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+using namespace velmora;
+using namespace velmora::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+IptvProvider m3u(const QString &id)
+{
+    IptvProvider p;
+    p.id = id;
+    p.name = QStringLiteral("Playlist ") + id;
+    p.kind = ProviderKind::m3u;
+    p.m3uUrl = QStringLiteral("http://127.0.0.1:1/") + id + QStringLiteral(".m3u");
+    return p;
+}
+
+QList<Channel> channels(const QString &source, int count)
+{
+    QList<Channel> list;
+    for (int i = 0; i < count; ++i) {
+        Channel c;
+        c.id = source + QStringLiteral(":%1").arg(i);
+        c.providerId = source;
+        c.name = QStringLiteral("Channel %1").arg(i);
+        c.url = QStringLiteral("http://127.0.0.1:1/%1.ts").arg(i);
+        c.group = i % 2 ? QStringLiteral("Sports") : QStringLiteral("News");
+        list << c;
+    }
+    return list;
+}
+
+// The home in a routed stack over memory stores; the line-ups come from the table below, failing for
+// a source whose table entry is missing.
+struct HomeFixture
+{
+    std::shared_ptr<MemoryPrefStore> prefs = std::make_shared<MemoryPrefStore>();
+    QHash<QString, QList<Channel>> lineUps;
+    std::chrono::milliseconds channelDelay{0};
+    std::unique_ptr<ProviderContainer> container;
+    QStackedWidget stack;
+    std::unique_ptr<Router> router;
+    std::optional<Channel> played;
+
+    void start()
+    {
+        auto *self = this;
+        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            sharedPrefsProvider.overrideWithValue(prefs),
+            credentialStoreProvider.overrideWithValue(std::make_shared<MemoryCredentialStore>()),
+            imageLoaderProvider.overrideWithValue(nullptr),
+            channelsProvider.overrideWith([self](Ref, IptvProviderPtr source) -> QCoro::Task<QList<Channel>> {
+                const QString id = source->id;
+                if (self->channelDelay.count() > 0)
+                    co_await QCoro::sleepFor(self->channelDelay);
+                if (!self->lineUps.contains(id))
+                    throw ProgrammingError(QStringLiteral("Playlist failed: http://127.0.0.1:1/live/alice/s3cret/1.ts"));
+                co_return self->lineUps.value(id);
+            })});
+        std::vector<Route> routes;
+        routes.push_back({QStringLiteral("/"), [self](const std::any &) { return new HomeScreen(*self->container); }, {}});
+        routes.push_back({QStringLiteral("/play"),
+                          [self](const std::any &argument) -> QWidget * {
+                              if (const Channel *c = routeArgument<Channel>(argument))
+                                  self->played = *c;
+                              return new QLabel(QStringLiteral("player"));
+                          },
+                          {}});
+        router = std::make_unique<Router>(std::move(routes), &stack);
+        Router::attach(&stack, router.get());
+        stack.resize(1280, 800);
+        router->go(QStringLiteral("/"));
+        stack.show();
+    }
+    void add(const IptvProvider &p)
+    {
+        const auto done = runTask(container->notifier(providersProvider)->add(p));
+        QVERIFY2(done.ok(), qPrintable(done.message()));
+    }
+    HomeScreen *home() const { return stack.findChild<HomeScreen *>(); }
+    ChannelPanel *panel() const { return home()->panel(); }
+};
+
+}  // namespace
+
+class TestHomeScreen : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void bodyStates()
+    {
+        HomeFixture f;
+        f.channelDelay = 100ms;
+        f.start();
+        QTRY_COMPARE(f.home()->body(), HomeScreen::Body::onboarding);
+
+        IptvProvider emby = m3u("e");
+        emby.kind = ProviderKind::emby;
+        f.add(emby);
+        QTRY_COMPARE(f.home()->messageText(), QStringLiteral("Live TV is not enabled for this account."));
+        QVERIFY(f.home()->rail()->entry("movies")->isEnabled());  // the library flag
+        // No source to search in: a snack bar, and nothing opens.
+        SnackBarHost snacks(&f.stack);
+        f.stack.resize(899, 700);
+        QTRY_VERIFY(!f.home()->bottomNav()->isHidden());
+        f.home()->bottomNav()->entry("search")->click();
+        QCOMPARE(snacks.message(), QStringLiteral("Pick a provider first."));
+        QCOMPARE(f.router->currentPath(), QStringLiteral("/"));
+
+        f.add(m3u("broken"));  // no line-up in the table: it fails
+        QTRY_COMPARE(f.home()->body(), HomeScreen::Body::loading);
+        QTRY_VERIFY(f.home()->messageText().startsWith(QStringLiteral("Failed to load channels:\n")));
+        QVERIFY2(!f.home()->messageText().contains("s3cret"), qPrintable(f.home()->messageText()));
+        QVERIFY(!f.home()->messageText().contains("alice"));
+    }
+
+    void tapPlaysAndLongPressOpensTheMiniPlayer()
+    {
+        HomeFixture f;
+        f.lineUps["a"] = channels("a", 30);
+        f.start();
+        f.add(m3u("a"));
+        QTRY_COMPARE(f.home()->body(), HomeScreen::Body::content);
+        QCOMPARE(f.panel()->shownCount(), 30);
+        LiveChannelList *list = f.panel()->list();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.stack));
+
+        const QRect second = list->visualRect(list->model()->index(1, 0));
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, second.center());
+        QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 100);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, second.center());
+        const auto mini = f.container->read(miniPlayerProvider);
+        QVERIFY(mini.has_value());
+        QCOMPARE(mini->id, QStringLiteral("a:1"));
+        QCOMPARE(f.router->currentPath(), QStringLiteral("/"));  // a long press opens nothing else
+
+        const QRect first = list->visualRect(list->model()->index(0, 0));
+        // QTest's own clock does not see the wait: a delay keeps this press from counting as a double click.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center(), 1000);
+        QCOMPARE(f.router->currentPath(), QStringLiteral("/play"));
+        QCOMPARE(f.played->id, QStringLiteral("a:0"));
+    }
+
+    void categoriesSearchAndRows()
+    {
+        HomeFixture f;
+        f.lineUps["a"] = channels("a", 10);
+        f.lineUps["b"] = channels("b", 4);
+        f.start();
+        f.add(m3u("a"));
+        f.add(m3u("b"));
+        QTRY_COMPARE(f.home()->body(), HomeScreen::Body::content);
+        QVERIFY(runTask(f.container->notifier(favoritesProvider)->toggle("b:1")).ok());
+        QVERIFY(runTask(f.container->notifier(recentsProvider)->push("a:3")).ok());
+
+        // Favourites of another source only: the empty text, while the sidebar counts them.
+        f.home()->chooseCategory(CategorySelection::favorites());
+        QTRY_VERIFY(!f.panel()->emptyLabel()->isHidden());
+        QCOMPARE(f.panel()->emptyLabel()->text(), QStringLiteral("No favorites yet — tap the star on any channel."));
+        QVERIFY(f.home()->sidebar()->categories()->item(1)->text().endsWith(QStringLiteral("1")));
+        QVERIFY(f.home()->sidebar()->showsSourceSection());
+
+        f.home()->chooseCategory(CategorySelection::all());
+        QTRY_COMPARE(f.panel()->rows()->rowTitles(), QStringList({"Recently watched"}));
+        QVERIFY(!f.panel()->rows()->isHidden());
+        QTest::keyClicks(f.panel()->searchField(), "port");
+        QCOMPARE(f.panel()->shownCount(), 5);  // the group "Sports" matches
+        QVERIFY(f.panel()->rows()->isHidden());
+        QCOMPARE(f.home()->query(), QStringLiteral("port"));
+        f.panel()->searchField()->clear();
+        Q_EMIT f.panel()->searchField()->textEdited(QString());
+        QVERIFY(!f.panel()->rows()->isHidden());
+
+        // Choosing a source resets the category and empties the search.
+        f.home()->chooseCategory(CategorySelection::ofGroup("News"));
+        QTest::keyClicks(f.panel()->searchField(), "x");
+        f.home()->chooseProvider(f.home()->selectedProvider());
+        QCOMPARE(f.home()->category(), CategorySelection::all());
+        QCOMPARE(f.panel()->searchField()->text(), QString());
+        QCOMPARE(f.home()->query(), QString());
+
+        // Removing the selected source: the first option, category all, the query kept.
+        f.home()->chooseProvider(f.home()->sidebar()->sourcePicker()->itemData(1).value<IptvProviderPtr>());
+        QTRY_COMPARE(f.home()->selectedProvider()->id, QStringLiteral("b"));
+        f.home()->changeQuery("keep");
+        f.home()->removeProvider();
+        QTRY_COMPARE(f.home()->selectedProvider()->id, QStringLiteral("a"));
+        QCOMPARE(f.home()->query(), QStringLiteral("keep"));
+        QVERIFY(!f.home()->sidebar()->showsSourceSection());
+    }
+
+    void wideAndNarrow()
+    {
+        HomeFixture f;
+        f.lineUps["a"] = channels("a", 3);
+        f.start();
+        f.add(m3u("a"));
+        QTRY_COMPARE(f.home()->body(), HomeScreen::Body::content);
+        const auto values = [&f] {
+            QStringList out;
+            for (const MenuEntry &e : f.home()->moreMenu())
+                out << e.value;
+            return out;
+        };
+        f.stack.resize(900, 700);
+        QTRY_VERIFY(f.home()->isWide());
+        QVERIFY(!f.home()->rail()->isHidden());
+        QVERIFY(f.home()->bottomNav()->isHidden());
+        QVERIFY(!f.home()->tuneAction()->isHidden());
+        QVERIFY(!values().contains("epg") && !values().contains("tidy"));
+
+        f.stack.resize(899, 700);
+        QTRY_VERIFY(!f.home()->isWide());
+        QVERIFY(f.home()->rail()->isHidden());
+        QVERIFY(!f.home()->bottomNav()->isHidden());
+        QVERIFY(f.home()->tuneAction()->isHidden());
+        QVERIFY(values().contains("epg") && values().contains("tidy"));
+        QCOMPARE(f.home()->bottomNav()->values(), QStringList({"live", "search", "more"}));
+        QVERIFY(!f.home()->narrowHeader()->showsSourceChips());  // one live option: no source chips
+        QCOMPARE(f.home()->narrowHeader()->categoryChips().size(), 5);
+    }
+};
+
+VELMORA_TEST_MAIN(TestHomeScreen)
+#include "tst_home_screen.moc"
