@@ -1,0 +1,34 @@
+#pragma once
+
+// The platform word media servers see in their device headers: "macOS" on macOS, "Linux" elsewhere, so
+// a server's device list tells the two builds apart.
+
+#include <QString>
+#include <QUrl>
+
+namespace velmora {
+
+[[nodiscard]] inline QString mediaServerPlatform()
+{
+#if defined(Q_OS_MACOS)
+    return QStringLiteral("macOS");
+#else
+    return QStringLiteral("Linux");
+#endif
+}
+
+// A server-supplied id as one path segment: a "/" or "?" in it cannot reach another resource.
+[[nodiscard]] inline QString pathSegment(const QString &id)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
+
+// A base URL as an HTTP client's base: one trailing "/" dropped.
+[[nodiscard]] inline QString withoutOneTrailingSlash(QString url)
+{
+    if (url.endsWith(QLatin1Char('/')))
+        url.chop(1);
+    return url;
+}
+
+}  // namespace velmora
