@@ -11,7 +11,7 @@ namespace velmora::emby {
 
 namespace {
 
-QList<EmbyItem> objectsOf(const QJsonArray &array)
+QList<EmbyItem> itemObjectsOf(const QJsonArray &array)
 {
     QList<EmbyItem> items;
     items.reserve(array.size());
@@ -39,7 +39,7 @@ std::optional<QList<EmbyItem>> itemsOf(const QByteArray &body)
     const QJsonValue items = document.object().value(QLatin1String("Items"));
     if (!document.isObject() || !items.isArray())
         return std::nullopt;
-    return objectsOf(items.toArray());
+    return itemObjectsOf(items.toArray());
 }
 
 QList<EmbyItem> listOrItems(const QByteArray &body)
@@ -48,8 +48,8 @@ QList<EmbyItem> listOrItems(const QByteArray &body)
     if (!document)
         return {};
     if (document->isArray())
-        return objectsOf(document->array());
-    return objectsOf(document->object().value(QLatin1String("Items")).toArray());
+        return itemObjectsOf(document->array());
+    return itemObjectsOf(document->object().value(QLatin1String("Items")).toArray());
 }
 
 QList<EmbyChapter> chaptersOf(const QByteArray &body)

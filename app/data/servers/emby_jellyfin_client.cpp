@@ -32,11 +32,6 @@ QList<QPair<QString, QString>> libraryQuery(const QString &type)
             {QStringLiteral("SortOrder"), QStringLiteral("Ascending")}};
 }
 
-QString encodedQueryValue(const QString &value)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(value));
-}
-
 }  // namespace
 
 EmbyJellyfinClient::EmbyJellyfinClient(QString baseUrl, std::optional<QString> token, std::optional<QString> userId)
@@ -87,7 +82,7 @@ HttpHeaders EmbyJellyfinClient::serverHeaders(const std::optional<QString> &toke
 
 QString EmbyJellyfinClient::userPath(const QString &rest) const
 {
-    return QStringLiteral("/Users/") + pathSegment(m_userId.value_or(QString())) + rest;
+    return QStringLiteral("/Users/") + urlComponent(m_userId.value_or(QString())) + rest;
 }
 
 QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::itemList(QString path, QList<QPair<QString, QString>> query) const
@@ -146,7 +141,7 @@ QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::resumeItems() const
 
 QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::episodes(QString seriesId) const
 {
-    return itemList(QStringLiteral("/Shows/") + pathSegment(seriesId) + QStringLiteral("/Episodes"),
+    return itemList(QStringLiteral("/Shows/") + urlComponent(seriesId) + QStringLiteral("/Episodes"),
                     {{QStringLiteral("UserId"), m_userId.value_or(QString())}, {QStringLiteral("Fields"), kListC}});
 }
 
@@ -174,7 +169,7 @@ QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::collectionItems(QString collect
 
 QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::similar(QString itemId) const
 {
-    return itemListOrEmpty(QStringLiteral("/Items/") + pathSegment(itemId) + QStringLiteral("/Similar"),
+    return itemListOrEmpty(QStringLiteral("/Items/") + urlComponent(itemId) + QStringLiteral("/Similar"),
                            {{QStringLiteral("UserId"), m_userId.value_or(QString())},
                             {QStringLiteral("Limit"), QStringLiteral("12")},
                             {QStringLiteral("Fields"), kListE}});
@@ -182,7 +177,7 @@ QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::similar(QString itemId) const
 
 QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::extras(QString itemId, QString kind) const
 {
-    return itemListOrEmpty(userPath(QStringLiteral("/Items/") + pathSegment(itemId) + QLatin1Char('/') + kind), {});
+    return itemListOrEmpty(userPath(QStringLiteral("/Items/") + urlComponent(itemId) + QLatin1Char('/') + kind), {});
 }
 
 QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::specialFeatures(QString itemId) const
@@ -198,7 +193,7 @@ QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::localTrailers(QString itemId) c
 QCoro::Task<QList<EmbyChapter>> EmbyJellyfinClient::chapters(QString itemId) const
 {
     try {
-        const QString path = userPath(QStringLiteral("/Items/") + pathSegment(itemId));
+        const QString path = userPath(QStringLiteral("/Items/") + urlComponent(itemId));
         const RequestOptions options{.query = {{QStringLiteral("Fields"), QStringLiteral("Chapters")}}};
         const HttpResponse reply = co_await m_http.get(path, options);
         co_return emby::chaptersOf(reply.body);
@@ -209,7 +204,7 @@ QCoro::Task<QList<EmbyChapter>> EmbyJellyfinClient::chapters(QString itemId) con
 
 QCoro::Task<bool> EmbyJellyfinClient::setFavorite(QString itemId, bool favourite) const
 {
-    const QString path = userPath(QStringLiteral("/FavoriteItems/") + pathSegment(itemId));
+    const QString path = userPath(QStringLiteral("/FavoriteItems/") + urlComponent(itemId));
     try {
         if (favourite)
             co_await m_http.post(path);
@@ -237,21 +232,21 @@ QString EmbyJellyfinClient::accountSuffix() const
     const auto account = accountToken();
     if (!account || viaLan() || !isLibraryServer(m_baseUrl))
         return {};
-    return QStringLiteral("&_pbauth=") + encodedQueryValue(*account);
+    return QStringLiteral("&_pbauth=") + urlComponent(*account);
 }
 
 QString EmbyJellyfinClient::imageUrl(const QString &itemId, int maxWidth) const
 {
-    return byteBase() + QStringLiteral("/Items/") + pathSegment(itemId) + QStringLiteral("/Images/Primary?maxWidth=")
+    return byteBase() + QStringLiteral("/Items/") + urlComponent(itemId) + QStringLiteral("/Images/Primary?maxWidth=")
            + QString::number(maxWidth) + QStringLiteral("&quality=85") + accountSuffix();
 }
 
 QString EmbyJellyfinClient::streamUrl(const QString &itemId, const QString &container) const
 {
-    const QString extension = container.isEmpty() ? QStringLiteral("mkv") : pathSegment(container);
-    return byteBase() + QStringLiteral("/Videos/") + pathSegment(itemId) + QStringLiteral("/stream.") + extension
-           + QStringLiteral("?Static=true&api_key=") + encodedQueryValue(m_token.value_or(QString()))
-           + QStringLiteral("&DeviceId=") + encodedQueryValue(deviceId()) + accountSuffix();
+    const QString extension = container.isEmpty() ? QStringLiteral("mkv") : urlComponent(container);
+    return byteBase() + QStringLiteral("/Videos/") + urlComponent(itemId) + QStringLiteral("/stream.") + extension
+           + QStringLiteral("?Static=true&api_key=") + urlComponent(m_token.value_or(QString()))
+           + QStringLiteral("&DeviceId=") + urlComponent(deviceId()) + accountSuffix();
 }
 
 }  // namespace velmora

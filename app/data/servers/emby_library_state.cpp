@@ -16,7 +16,7 @@ std::optional<QString> &accountTokenSlot()
     return token;
 }
 
-EmbyServices &servicesSlot()
+EmbyServices &embyServicesSlot()
 {
     static EmbyServices services;
     return services;
@@ -76,17 +76,17 @@ std::optional<QString> EmbyJellyfinClient::accountToken()
 
 void EmbyJellyfinClient::setServices(EmbyServices services)
 {
-    servicesSlot() = std::move(services);
+    embyServicesSlot() = std::move(services);
 }
 
 EmbyServices EmbyJellyfinClient::services()
 {
-    return servicesSlot();
+    return embyServicesSlot();
 }
 
 bool EmbyJellyfinClient::isLibraryServer(const QString &url)
 {
-    const QString library = comparable(servicesSlot().libraryServerUrl);
+    const QString library = comparable(embyServicesSlot().libraryServerUrl);
     return !library.isEmpty() && comparable(url) == library;
 }
 
@@ -96,7 +96,7 @@ QCoro::Task<bool> EmbyJellyfinClient::probeLan()
     if (probe.result)
         co_return *probe.result;
     if (!probe.running) {
-        const QString url = servicesSlot().lanLibraryServerUrl;
+        const QString url = embyServicesSlot().lanLibraryServerUrl;
         if (url.isEmpty()) {
             probe.result = false;
             co_return false;

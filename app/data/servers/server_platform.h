@@ -17,10 +17,11 @@ namespace velmora {
 #endif
 }
 
-// A server-supplied id as one path segment: a "/" or "?" in it cannot reach another resource.
-[[nodiscard]] inline QString pathSegment(const QString &id)
+// Text as one path segment or one query name or value: a server-supplied id with a "/" or "?" in it
+// cannot reach another resource.
+[[nodiscard]] inline QString urlComponent(const QString &text)
 {
-    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
 // A base URL as an HTTP client's base: one trailing "/" dropped.
