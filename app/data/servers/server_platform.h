@@ -1,7 +1,7 @@
 #pragma once
 
-// The platform word media servers see in their device headers: "macOS" on macOS, "Linux" elsewhere, so
-// a server's device list tells the two builds apart.
+// What the media-server clients share: the platform word servers see in their device headers ("macOS"
+// on macOS, "Linux" elsewhere) and the encoding of URL parts.
 
 #include <QString>
 #include <QUrl>
