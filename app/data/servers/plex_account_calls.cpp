@@ -72,9 +72,7 @@ QCoro::Task<QString> pollPin(qint64 pinId, CancelToken cancel, PlexPinTiming tim
 
 QByteArray PlexClient::basicCredentials(const QString &userName, const QString &password)
 {
-    const QString text = userName + QLatin1Char(':') + password;
-    const bool latin1 = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
-    return "Basic " + (latin1 ? text.toLatin1() : text.toUtf8()).toBase64();
+    return "Basic " + (userName + QLatin1Char(':') + password).toUtf8().toBase64();
 }
 
 QCoro::Task<QString> PlexClient::signIn(QString userName, QString password)

@@ -90,7 +90,7 @@ public:
     [[nodiscard]] static QCoro::Task<PlexPinStart> startPinAuth(PlexPinTiming timing = {});
     // The account's e-mail, else its user name, else empty text.
     [[nodiscard]] static QCoro::Task<QString> verifyAccount(QString token);
-    // "Basic " and the Base64 credentials: Latin-1 bytes when every character fits, else UTF-8.
+    // "Basic " and the Base64 of "<user>:<password>" in UTF-8, as the account service reads it.
     [[nodiscard]] static QByteArray basicCredentials(const QString &userName, const QString &password);
 
 private:
