@@ -499,9 +499,10 @@ FakePlexTv::FakePlexTv(FakeServer &http)
 }
 
 QString FakePlexTv::addAccount(const QString &login, const QString &password, const QString &email,
-                               const QString &username)
+                               const QString &username, QString token)
 {
-    const QString token = QStringLiteral("plextv-token-%1").arg(m_accounts.size() + 1);
+    if (token.isEmpty())
+        token = QStringLiteral("plextv-token-%1").arg(m_accounts.size() + 1);
     m_accounts.insert(login, {password, email, username, token});
     return token;
 }

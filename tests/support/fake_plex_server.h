@@ -89,8 +89,9 @@ public:
     [[nodiscard]] QString url() const { return m_http.url(); }
     [[nodiscard]] FakeServer &http() { return m_http; }
 
-    // Returns the account token.
-    QString addAccount(const QString &login, const QString &password, const QString &email, const QString &username);
+    // Returns the account token (one is made when none is given).
+    QString addAccount(const QString &login, const QString &password, const QString &email, const QString &username,
+                       QString token = {});
     // The resources document /api/resources answers with (as the real service's XML).
     void setResources(const QByteArray &xml) { m_resources = xml; }
     // A resources document with one server device whose connections are given as (uri, local).
