@@ -6,6 +6,7 @@
 #include "data/sources/iptv_provider.h"
 #include "fake_emby_server.h"
 #include "task_wait.h"
+#include "unreachable.h"
 
 #include <QDate>
 #include <QSignalSpy>
@@ -39,13 +40,6 @@ QStringList names(const QList<EmbyItem> &items)
     for (const EmbyItem &item : items)
         out.append(item.value("Name").toString());
     return out;
-}
-
-// A closed port on 127.0.0.1: the server of a FakeServer that was just destroyed.
-QString unreachableUrl()
-{
-    FakeServer gone;
-    return gone.url();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "data/sources/iptv_provider.h"
 #include "fake_plex_server.h"
 #include "task_wait.h"
+#include "unreachable.h"
 
 #include <QTest>
 
@@ -29,12 +30,6 @@ QStringList titles(const QList<PlexItem> &items)
     for (const PlexItem &item : items)
         out.append(item.value("title").toString());
     return out;
-}
-
-QString unreachableUrl()
-{
-    FakeServer gone;
-    return gone.url();
 }
 
 }  // namespace

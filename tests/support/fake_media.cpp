@@ -32,6 +32,11 @@ QByteArray plainPoster(const QString &, const QString &id)
     const QByteArray hash = QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Md5);
     QImage image(60, 90, QImage::Format_RGB32);
     image.fill(qRgb(quint8(hash[0]), quint8(hash[1]), quint8(hash[2])));
+    return pngOf(image);
+}
+
+QByteArray pngOf(const QImage &image)
+{
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);

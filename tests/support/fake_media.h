@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QImage;
+
 namespace velmora::test {
 
 struct FakeMedia
@@ -26,5 +28,6 @@ struct FakeMedia
 // A PNG for an item (title, id); the default paints a colour of the id, without fonts.
 using PosterPainter = std::function<QByteArray(const QString &title, const QString &id)>;
 [[nodiscard]] QByteArray plainPoster(const QString &title, const QString &id);
+[[nodiscard]] QByteArray pngOf(const QImage &image);
 
 }  // namespace velmora::test

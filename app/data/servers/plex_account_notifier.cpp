@@ -17,17 +17,23 @@ QCoro::Task<PlexAccount> PlexAccountNotifier::build(Ref ref)
     co_return account;
 }
 
-QCoro::Task<> PlexAccountNotifier::setToken(QString token, std::optional<QString> email)
+QCoro::Task<MutationQueue::Turn> PlexAccountNotifier::changeTurn()
 {
-    auto self = keepAlive();
     auto turn = co_await m_mutations.acquire();
     try {
         co_await future();
     } catch (...) {
-        // A failed read (an old entry the keychain refused) must not block linking anew.
+        // A failed read (an old entry the keychain refused) must block neither linking anew nor signing out.
     }
     if (!m_credentials)
-        throw Exception(QStringLiteral("The Plex account cannot be stored yet"));
+        throw Exception(QStringLiteral("The Plex account cannot be changed: the stores are not available"));
+    co_return turn;
+}
+
+QCoro::Task<> PlexAccountNotifier::setToken(QString token, std::optional<QString> email)
+{
+    auto self = keepAlive();
+    auto turn = co_await changeTurn();
     co_await m_credentials->write(kPlexAccountTokenCredential, token);
     if (email)
         m_prefs->setString(prefkeys::plexAccountEmail.text(), *email);
@@ -37,14 +43,7 @@ QCoro::Task<> PlexAccountNotifier::setToken(QString token, std::optional<QString
 QCoro::Task<> PlexAccountNotifier::signOut()
 {
     auto self = keepAlive();
-    auto turn = co_await m_mutations.acquire();
-    try {
-        co_await future();
-    } catch (...) {
-        // Signing out is how a user clears an account that no longer reads.
-    }
-    if (!m_credentials)
-        throw Exception(QStringLiteral("The Plex account cannot be changed yet"));
+    auto turn = co_await changeTurn();
     co_await m_credentials->remove(kPlexAccountTokenCredential);
     m_prefs->remove(prefkeys::plexAccountEmail.text());
     m_prefs->remove(prefkeys::plexAccountToken.text());

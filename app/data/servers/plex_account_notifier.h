@@ -22,6 +22,9 @@ public:
     QCoro::Task<> signOut();
 
 private:
+    // The change's turn, once the build has ended (failed or not) and the stores are known.
+    [[nodiscard]] QCoro::Task<MutationQueue::Turn> changeTurn();
+
     std::shared_ptr<PrefStore> m_prefs;
     std::shared_ptr<CredentialStore> m_credentials;
     MutationQueue m_mutations;

@@ -1,6 +1,5 @@
 #include "demo_media_servers.h"
 
-#include <QBuffer>
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -45,11 +44,7 @@ QByteArray posterPng(const QString &title, const QString &id)
         painter.drawText(image.rect().adjusted(20, 0, -20, -60), Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap,
                          title);
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return test::pngOf(image);
 }
 
 DemoMediaServers::DemoMediaServers(test::FakeServer &http, const QByteArray &clip, double clipSeconds)
