@@ -197,16 +197,27 @@ private Q_SLOTS:
     void cancelledPinAdoptsNothing()
     {
         PlexTv plex;
-        plex.tv.claimPinAfter(3, plex.token);
-        auto start = runTask(PlexClient::startPinAuth({.interval = 50ms, .attempts = 150}));
+        plex.tv.claimPinAfter(1, plex.token);
+        auto start = runTask(PlexClient::startPinAuth({.interval = 300ms, .attempts = 150}));
         const CancelToken cancel = start.value().cancel;
-        QTimer::singleShot(70, [cancel] { cancel.cancel(); });
+        QTimer::singleShot(50, [cancel] { cancel.cancel(); });
         QElapsedTimer clock;
         clock.start();
+        // The wait ends at the cancel, not after the interval, and the claimed PIN is never asked for.
         auto token = runTask(start.value().poll());
         QVERIFY(token.failed());
-        QVERIFY(clock.elapsed() < 140);
-        QVERIFY(plex.tv.pinPolls() < 3);
+        QVERIFY2(clock.elapsed() < 290, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(plex.tv.pinPolls(), 0);
+
+        // A token that arrives after the cancel is dropped.
+        auto late = runTask(PlexClient::startPinAuth({.interval = 10ms, .attempts = 150}));
+        plex.http.on("GET", "/api/v2/pins/*",
+                     FakeReply::json(QJsonObject{{"id", late.value().pinId}, {"authToken", plex.token}}).after(200ms));
+        const CancelToken lateCancel = late.value().cancel;
+        QTimer::singleShot(80, [lateCancel] { lateCancel.cancel(); });
+        auto dropped = runTask(late.value().poll());
+        QVERIFY(dropped.failed());
+        QVERIFY2(dropped.message().contains("cancel"), qPrintable(dropped.message()));
     }
 
     void pinWithoutCode()
