@@ -41,6 +41,7 @@ struct AppTheme
 
 // The screen kit's rules of the application sheet (sheets, dialogs, form errors, state views).
 [[nodiscard]] QString kitStyleSheet(const AppTheme &theme);
+[[nodiscard]] QString playerStyleSheet(const AppTheme &theme);
 
 [[nodiscard]] AppTheme darkTheme();
 [[nodiscard]] AppTheme lightTheme();
