@@ -80,9 +80,10 @@ void PlayerScreen::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
+    // The view lets go of the player first, so its render context is gone before the core goes.
+    m_frame->surface()->setPlayer(nullptr);
     m_session->dispose();
     m_awake.release();
-    m_frame->surface()->setPlayer(nullptr);
 }
 
 void PlayerScreen::showCapacity(const QString &message)
