@@ -7,6 +7,7 @@
 #include "data/account/scrobble_repo.h"
 #include "data/favorites/recents_notifier.h"
 #include "data/playback/playback_notifier.h"
+#include "data/player/channel_track_overrides_notifier.h"
 #include "data/player/tracked_players.h"
 #include "data/settings/subtitle_prefs_notifier.h"
 #include "fake_server.h"
@@ -33,7 +34,12 @@ class FakeDownloads : public PlayerDownloads
 public:
     std::optional<QString> path;
     QList<QString> enqueued;
-    QCoro::Task<std::optional<QString>> localPath(QString) override { co_return path; }
+    QCoro::Task<std::optional<QString>> localPath(QString) override
+    {
+        // A copy: GCC 12 moves a member named in co_return.
+        std::optional<QString> found = path;
+        co_return found;
+    }
     QCoro::Task<> enqueueAutomatic(Channel episode) override
     {
         enqueued.append(episode.id);
@@ -266,6 +272,31 @@ private Q_SLOTS:
         QVERIFY(!screen->session().lease());
         QVERIFY(!screen->session().isLeaseHeartbeating());
         QCOMPARE(rig.home.requestsTo("POST"), 0);
+        delete screen;
+    }
+
+    void tracksFollowTheChannelThenThePreferences()
+    {
+        Rig rig;
+        rig.downloads->path = QStringLiteral(VELMORA_TEST_MEDIA_DIR "/tracks.mkv");
+        Channel film = rig.film();
+        auto prefs = rig.container().notifier(subtitlePrefsProvider);
+        QVERIFY(runTask(prefs->setAudioLang(QStringLiteral("en"))).ok());
+        QVERIFY(runTask(prefs->setSubtitleLang(QStringLiteral("en"))).ok());
+        auto overrides = rig.container().notifier(channelTrackOverridesProvider);
+        QVERIFY(runTask(overrides->setAudio(film.id, QStringLiteral("fr"))).ok());
+        QVERIFY(runTask(rig.container().readAsync(channelTrackOverridesProvider)).ok());
+        PlayerScreen *screen = rig.open(film);
+        const auto current = [&] { return screen->session().player()->state().currentTracks; };
+        QVERIFY(waitUntil([&] {
+            return current().audio.language == QStringLiteral("fra") && current().subtitle.language == QStringLiteral("eng");
+        }));
+        delete screen;
+
+        // "off" turns the subtitles off, whatever the stream marks as default.
+        QVERIFY(runTask(prefs->setSubtitleLang(QStringLiteral("off"))).ok());
+        screen = rig.open(film);
+        QVERIFY(waitUntil([&] { return current().audio.language == QStringLiteral("fra") && current().subtitle.isOff(); }));
         delete screen;
     }
 

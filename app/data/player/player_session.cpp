@@ -166,7 +166,8 @@ QCoro::Task<> PlayerSession::openMedia()
         co_return;
     if (path) {
         m_localPath = path;
-        co_await openInEngine(*path);
+        const QString file = *path;
+        co_await openInEngine(file);
         co_return;
     }
 
@@ -186,7 +187,8 @@ QCoro::Task<> PlayerSession::openMedia()
     // None: disposed meanwhile, and the holder has released the late lease.
     if (!self || m_disposed || !lease)
         co_return;
-    co_await openInEngine(lease->url);
+    const QString url = lease->url;
+    co_await openInEngine(url);
 }
 
 QCoro::Task<> PlayerSession::openInEngine(QString source)
