@@ -46,16 +46,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("id");
         QTest::addColumn<bool>("live");
-        QTest::addRow("film") << "p1:vod:42" << false;
-        QTest::addRow("episode") << "p1:episode:7" << false;
-        QTest::addRow("catch-up programme") << "p1:123:ts:1717" << true;
-        QTest::addRow("live channel") << "p1:123" << true;
-        QTest::addRow("film extra") << "p1:extra:9" << true;
+        QTest::addColumn<bool>("catchup");
+        QTest::addRow("film") << "p1:vod:42" << false << false;
+        QTest::addRow("episode") << "p1:episode:7" << false << false;
+        QTest::addRow("catch-up programme") << "p1:123:ts:1717" << true << true;
+        QTest::addRow("live channel") << "p1:123" << true << false;
+        QTest::addRow("film extra") << "p1:extra:9" << true << false;
     }
     void itemKind()
     {
         QFETCH(QString, id);
         QFETCH(bool, live);
+        QFETCH(bool, catchup);
+        QCOMPARE(isCatchupId(id), catchup);
         const ItemKind kind = itemKindOf(withId(id));
         QCOMPARE(isLiveItem(withId(id)), live);
         QCOMPARE(playerProfileFor(kind), live ? TrackedPlayerProfile::liveTv : TrackedPlayerProfile::standard);

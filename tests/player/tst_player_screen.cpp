@@ -79,6 +79,9 @@ struct Rig
         media.serveFile(QStringLiteral("/live/ua/pw-ua/1.ts"), kClipTs, "video/mp2t");
         media.serveFile(QStringLiteral("/movie/ua/pw-ua/42.mp4"), kFilm, "video/mp4");
         media.on("GET", QStringLiteral("/live/ua/pw-ua/3.ts"), FakeReply::text("this is no video at all"));
+        QFile clip(kClipTs);
+        if (clip.open(QIODevice::ReadOnly))
+            media.on("GET", QStringLiteral("/live/ua/pw-ua/4.ts"), FakeReply::text(clip.read(120'000), 200, "video/mp2t"));
         device = home.device({xtreamAccount(QStringLiteral("A"), media.url(), QStringLiteral("ua"), limit)});
         // The same device, with the seeds of the other areas faked.
         device->container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
@@ -248,6 +251,7 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("streamId");
         QTest::addRow("404") << qint64(2);
         QTest::addRow("not media") << qint64(3);
+        QTest::addRow("stops mid-way") << qint64(4);
     }
     void deadStreamShowsItsError()
     {

@@ -17,6 +17,11 @@ bool isFilmId(const QString &id)
     return id.contains(QLatin1String(":vod:"));
 }
 
+bool isCatchupId(const QString &id)
+{
+    return id.contains(QLatin1String(":ts:"));
+}
+
 TrackedPlayerProfile playerProfileFor(ItemKind kind)
 {
     return kind == ItemKind::live ? TrackedPlayerProfile::liveTv : TrackedPlayerProfile::standard;

@@ -17,6 +17,8 @@ enum class ItemKind { live, filmOrEpisode };
 // Only episodes have a next one to prefetch.
 [[nodiscard]] bool isEpisodeId(const QString &id);
 [[nodiscard]] bool isFilmId(const QString &id);
+// A catch-up programme: live by kind, but a recording with an end.
+[[nodiscard]] bool isCatchupId(const QString &id);
 
 // The registry profile and the lease kind of the full player.
 [[nodiscard]] TrackedPlayerProfile playerProfileFor(ItemKind kind);

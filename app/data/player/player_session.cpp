@@ -150,6 +150,12 @@ void PlayerSession::subscribe()
     m_subscriptions.push_back(connect(player, &MediaPlayer::currentTracksChanged, this,
                                       [this](const CurrentTracks &current) { m_current = current; }));
     m_subscriptions.push_back(connect(player, &MediaPlayer::errorOccurred, this, &PlayerSession::onEngineError));
+    // A live channel has no end: one that ends has stopped mid-way.
+    if (isLive() && !isCatchupId(m_channel.id))
+        m_subscriptions.push_back(connect(player, &MediaPlayer::completedChanged, this, [this](bool completed) {
+            if (completed)
+                onEngineError(QStringLiteral("The stream ended"));
+        }));
 }
 
 QCoro::Task<> PlayerSession::openMedia()
