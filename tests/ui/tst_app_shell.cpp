@@ -16,6 +16,7 @@
 #include "ui/route_table.h"
 #include "ui/routes.h"
 #include "ui/screens/placeholder_screen.h"
+#include "ui/screens/player/player_screen.h"
 #include "ui/screens/profiles/pin_screen.h"
 #include "ui/theme/theme_mode_controller.h"
 #include "ui/shell/velmora_app.h"
@@ -55,6 +56,8 @@ QString pageName(QWidget *page)
         return {};
     if (auto *root = page->findChild<RootScreen *>())
         return root->shownScreen();
+    if (page->findChild<PlayerScreen *>())
+        return QStringLiteral("PlayerScreen");
     if (auto *placeholder = page->findChild<PlaceholderScreen *>())
         return placeholder->screenName();
     if (page->findChild<QWidget *>(QStringLiteral("notFoundPage")))

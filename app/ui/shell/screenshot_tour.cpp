@@ -1,5 +1,8 @@
 #include "ui/shell/screenshot_tour.h"
 
+#include "data/live/channel_loader.h"
+#include "data/sources/providers_notifier.h"
+#include "ui/routes.h"
 #include "ui/shell/velmora_app.h"
 #include "ui/theme/app_theme.h"
 
@@ -64,6 +67,7 @@ public:
         , m_app(&app)
         , m_stops(std::move(stops))
         , m_settleMs(settleMs)
+        , m_watch(app.container())
     {
         m_sinceStart.start();
         QTimer::singleShot(200, this, [this] { awaitRoutedShell(); });
@@ -99,8 +103,45 @@ private:
             m_ownSize = m_window->size();
         m_window->resize(stop.width > 0 ? stop.width : m_ownSize.width(), m_ownSize.height());
         applyTheme(themeFor(stop.mode));
+        if (stop.path == QLatin1String(routes::play.path)) {
+            m_watch.run(playFirstChannel(index), [this, index](const QString &why) {
+                qWarning("screenshot tour: no channel to play: %s", qPrintable(why));
+                settle(index);
+            });
+            return;
+        }
         if (Router *router = m_app->router())
             router->go(stop.path);
+        settle(index);
+    }
+
+    // "/play" needs a channel: the first MPEG-TS channel of the first source, else its first channel.
+    QCoro::Task<> playFirstChannel(qsizetype index)
+    {
+        const QPointer<ScreenshotTour> self(this);
+        ProviderContainer &container = m_watch.container();
+        const SourceList sources = co_await container.readAsync(providersProvider);
+        if (!self || sources.isEmpty())
+            throw Exception(QStringLiteral("no source"));
+        const QList<Channel> channels = co_await container.readAsync(channelsProvider(sources.first()));
+        if (!self || !m_app)
+            co_return;
+        if (channels.isEmpty())
+            throw Exception(QStringLiteral("the first source has no channels"));
+        Channel chosen = channels.first();
+        for (const Channel &channel : channels) {
+            if (channel.url.endsWith(QLatin1String(".ts"))) {
+                chosen = channel;
+                break;
+            }
+        }
+        if (Router *router = m_app->router())
+            router->go(routes::play, chosen);
+        settle(index);
+    }
+
+    void settle(qsizetype index)
+    {
         QTimer::singleShot(m_settleMs, this, [this, index] {
             if (!m_window)
                 return;
@@ -119,6 +160,7 @@ private:
     QList<Stop> m_stops;
     int m_settleMs;
     QSize m_ownSize;
+    Watch m_watch;
     QElapsedTimer m_sinceStart;
 };
 

@@ -2,6 +2,7 @@
 
 #include "data/profiles/pin_controller.h"
 #include "data/profiles/profiles_notifier.h"
+#include "data/settings/subtitle_prefs_notifier.h"
 #include "ui/route_table.h"
 #include "ui/routes.h"
 #include "ui/shell/launch_picker.h"
@@ -47,6 +48,8 @@ VelmoraApp::VelmoraApp(ProviderContainer &container, QWidget *parent)
     m_watch(pinUnlockProvider, reevaluate);
     m_watch(profilesProvider, reevaluate);
     m_watch(profilePickedProvider, reevaluate);
+    // Loaded from the start, so a player that is the first page already finds its playback speed.
+    m_watch(subtitlePrefsProvider, [](const auto &) {});
     evaluate();
 }
 

@@ -183,7 +183,7 @@ QString AppTheme::styleSheet() const
                  {"rSmall", px(radiusSmall)},
                  {"rMedium", px(radiusMedium)},
                  {"rCard", px(radiusCard)}})
-           + kitStyleSheet(*this) + liveStyleSheet(*this);
+           + kitStyleSheet(*this) + liveStyleSheet(*this) + playerStyleSheet(*this);
 }
 
 // --- Live TV home and the track overrides list ------------------------------------------------------
@@ -260,6 +260,16 @@ QString liveStyleSheet(const AppTheme &theme)
                  {"rPill", QString::number(radiusPill) + QStringLiteral("px")}});
 }
 // --- end of the live TV screens ---------------------------------------------------------------------
+
+// --- Full player: video on black whatever the theme ------------------------------------------------
+QString playerStyleSheet(const AppTheme &)
+{
+    return QStringLiteral("#playerPage, #videoFrame { background: %1; }\n"
+                          "#playerError { color: %2; padding: %3px; }\n")
+        .arg(css(QColor(Qt::black)), css(withOpacity(QColor(Qt::white), 0.9)))
+        .arg(tokens::space6);
+}
+// --- end of the full player ----------------------------------------------------------------------
 
 // --- Screen kit: bottom sheets, dialogs, form errors, state views ---------------------------------
 QString kitStyleSheet(const AppTheme &theme)

@@ -43,6 +43,7 @@ struct AppTheme
 [[nodiscard]] QString kitStyleSheet(const AppTheme &theme);
 // The live-TV screens' rules (the live home, the track overrides list).
 [[nodiscard]] QString liveStyleSheet(const AppTheme &theme);
+[[nodiscard]] QString playerStyleSheet(const AppTheme &theme);
 
 [[nodiscard]] AppTheme darkTheme();
 [[nodiscard]] AppTheme lightTheme();

@@ -3,14 +3,13 @@
 #include "ui/router/route_registry.h"
 #include "ui/routes.h"
 #include "ui/screens/placeholder_screen.h"
+#include "ui/screens/player/player_screen.h"
 
 namespace velmora {
 
-void registerPlayerRoutes(RouteRegistry &registry, ProviderContainer &)
+void registerPlayerRoutes(RouteRegistry &registry, ProviderContainer &container)
 {
-    registry.add(routes::play, [](const Channel &channel) {
-        return new PlaceholderScreen(QStringLiteral("PlayerScreen"), channel.name);
-    });
+    registry.add(routes::play, [&container](const Channel &channel) { return new PlayerScreen(container, channel); });
     registry.add(routes::quad, [](const QuadViewArgs &args) {
         return new PlaceholderScreen(QStringLiteral("QuadViewScreen"), QStringLiteral("%1 channels, start %2")
                                                                            .arg(args.channels.size())

@@ -1,0 +1,27 @@
+#pragma once
+
+// What kind of item a channel is, decided by its id alone: films and episodes play on demand (resume,
+// saving, chapters); everything else, catch-up programmes included, plays as live. The full player, the
+// mini player and the tiles all ask here.
+
+#include "data/broker/stream_lease.h"
+#include "data/channel.h"
+#include "data/player/tracked_player_profile.h"
+
+namespace velmora {
+
+enum class ItemKind { live, filmOrEpisode };
+
+[[nodiscard]] ItemKind itemKindOf(const Channel &channel);
+[[nodiscard]] inline bool isLiveItem(const Channel &channel) { return itemKindOf(channel) == ItemKind::live; }
+// Only episodes have a next one to prefetch.
+[[nodiscard]] bool isEpisodeId(const QString &id);
+[[nodiscard]] bool isFilmId(const QString &id);
+// A catch-up programme: live by kind, but a recording with an end.
+[[nodiscard]] bool isCatchupId(const QString &id);
+
+// The registry profile and the lease kind of the full player.
+[[nodiscard]] TrackedPlayerProfile playerProfileFor(ItemKind kind);
+[[nodiscard]] StreamKind streamKindFor(ItemKind kind);
+
+}  // namespace velmora

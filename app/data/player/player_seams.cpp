@@ -1,0 +1,64 @@
+#include "data/player/player_seams.h"
+
+#include <QStringList>
+
+namespace velmora {
+
+QCoro::Task<std::optional<QString>> PlayerDownloads::localPath(QString)
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<> PlayerDownloads::enqueueAutomatic(Channel)
+{
+    co_return;
+}
+
+QCoro::Task<> PlayerDownloads::deleteFinishedAutomatic(QString)
+{
+    co_return;
+}
+
+QCoro::Task<std::optional<Channel>> NextEpisodes::next(NextEpisodeRequest)
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<WatchlistRemoval::Outcome> WatchlistRemoval::removeFinished(QString)
+{
+    co_return Outcome::nothingToRemove;
+}
+
+QCoro::Task<QList<Chapter>> ChapterSource::chapters(IptvProviderPtr, QString)
+{
+    co_return QList<Chapter>{};
+}
+
+const Provider<std::shared_ptr<PlayerDownloads>> playerDownloadsProvider(
+    [](Ref) { return std::make_shared<PlayerDownloads>(); }, {.name = "playerDownloadsProvider"});
+const Provider<std::shared_ptr<NextEpisodes>> nextEpisodesProvider([](Ref) { return std::make_shared<NextEpisodes>(); },
+                                                                   {.name = "nextEpisodesProvider"});
+const Provider<std::shared_ptr<WatchlistRemoval>> watchlistRemovalProvider(
+    [](Ref) { return std::make_shared<WatchlistRemoval>(); }, {.name = "watchlistRemovalProvider"});
+const Provider<std::shared_ptr<ChapterSource>> chapterSourceProvider(
+    [](Ref) { return std::make_shared<ChapterSource>(); }, {.name = "chapterSourceProvider"});
+
+VELMORA_INSTANTIATE_ELEMENTS(VALUE, std::shared_ptr<PlayerDownloads>);
+VELMORA_INSTANTIATE_ELEMENTS(VALUE, std::shared_ptr<NextEpisodes>);
+VELMORA_INSTANTIATE_ELEMENTS(VALUE, std::shared_ptr<WatchlistRemoval>);
+VELMORA_INSTANTIATE_ELEMENTS(VALUE, std::shared_ptr<ChapterSource>);
+
+std::optional<QString> chapterItemId(const QString &channelId)
+{
+    const QStringList parts = channelId.split(u':');
+    if (parts.size() < 3 || (parts[1] != QLatin1String("episode") && parts[1] != QLatin1String("vod")))
+        return std::nullopt;
+    return parts.mid(2).join(u':');
+}
+
+QString downloadExtensionFor(const QString &url)
+{
+    return url.contains(QLatin1String(".mkv")) ? QStringLiteral("mkv") : QStringLiteral("mp4");
+}
+
+}  // namespace velmora

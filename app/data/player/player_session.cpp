@@ -1,0 +1,457 @@
+#include "data/player/player_session.h"
+
+#include "data/account/scrobble_repo.h"
+#include "data/favorites/recents_notifier.h"
+#include "data/player/channel_track_overrides_notifier.h"
+#include "data/player/resume_rules.h"
+#include "data/player/track_choice.h"
+#include "data/player/tracked_players.h"
+#include "data/playback/playback_notifier.h"
+#include "data/settings/subtitle_prefs_notifier.h"
+#include "data/sources/providers_notifier.h"
+#include "platform/net/redact.h"
+#include "platform/services.h"
+
+namespace velmora {
+
+// Watching events wait for the account's repository; the last one ("stop" or "finish") is sent after the
+// session has gone, so this outlives it.
+struct WatchingSink
+{
+    struct Event
+    {
+        QString action;
+        qint64 durationMs = 0;
+        qint64 positionMs = 0;
+    };
+
+    QString channelId;
+    QString title;
+    bool ready = false;
+    std::shared_ptr<ScrobbleRepo> repo;
+    QList<Event> pending;
+
+    void send(const Event &event)
+    {
+        if (!ready) {
+            pending.append(event);
+            return;
+        }
+        if (repo)
+            [[maybe_unused]] auto logging = repo->log(event.action, channelId, event.durationMs, event.positionMs, title);
+    }
+
+    void arrive(std::shared_ptr<ScrobbleRepo> loaded)
+    {
+        ready = true;
+        repo = std::move(loaded);
+        for (const Event &event : std::exchange(pending, {}))
+            send(event);
+    }
+};
+
+namespace {
+
+constexpr int kMaxPrefetchedEpisodes = 3;
+
+QCoro::Task<> loadWatchingSink(QPointer<ProviderContainer> container, std::shared_ptr<WatchingSink> sink)
+{
+    std::shared_ptr<ScrobbleRepo> repo;
+    try {
+        if (container)
+            repo = co_await container->readAsync(scrobbleRepoProvider);
+    } catch (...) {
+        // No repository: the events are lost, as when signed out.
+    }
+    sink->arrive(std::move(repo));
+}
+
+QString couldNotStart(const QString &why)
+{
+    return redact(QStringLiteral("Could not start stream: ") + why);
+}
+
+}  // namespace
+
+PlayerSession::PlayerSession(ProviderContainer &container, Channel channel, QObject *parent)
+    : PlayerSession(container, std::move(channel), Timing{}, parent)
+{
+}
+
+PlayerSession::PlayerSession(ProviderContainer &container, Channel channel, Timing timing, QObject *parent)
+    : QObject(parent)
+    , m_container(container)
+    , m_watch(container)
+    , m_channel(std::move(channel))
+    , m_kind(itemKindOf(m_channel))
+    , m_timing(timing)
+    , m_players(container.read(trackedPlayersProvider))
+    , m_player(m_players->create(playerProfileFor(m_kind)))
+    , m_leases(container, timing.leaseHeartbeat)
+{
+    m_saveTimer.setInterval(m_timing.save);
+    connect(&m_saveTimer, &QTimer::timeout, this, &PlayerSession::savePosition);
+    m_watchingHeartbeat.setInterval(m_timing.watchingHeartbeat);
+    connect(&m_watchingHeartbeat, &QTimer::timeout, this, [this] {
+        if (const auto action = m_events.heartbeatTick(m_playing))
+            sendWatchingEvent(*action);
+    });
+}
+
+PlayerSession::~PlayerSession()
+{
+    if (!m_disposed)
+        dispose();
+}
+
+void PlayerSession::start()
+{
+    if (m_started || m_disposed)
+        return;
+    m_started = true;
+    subscribe();
+    runDetached(openMedia());
+
+    m_watchingSink = std::make_shared<WatchingSink>();
+    m_watchingSink->channelId = m_channel.id;
+    m_watchingSink->title = m_channel.name;
+    runDetached(loadWatchingSink(&m_container, m_watchingSink));
+
+    const AsyncValue<SubtitlePrefs> prefsState = m_container.read(subtitlePrefsProvider);
+    const SubtitlePrefs *prefs = prefsState.valueOrNull();
+    if (prefs && prefs->playbackSpeed != 1.0)
+        m_player->setRate(prefs->playbackSpeed);
+    // Started now so that the first track list usually finds it loaded.
+    [[maybe_unused]] const auto overrides = m_container.read(channelTrackOverridesProvider);
+
+    if (!isLive())
+        m_playbackNotifier = m_container.notifier(playbackProvider);
+
+    QTimer::singleShot(0, this, [this] {
+        m_watch.run(m_container.notifier(recentsProvider)->push(m_channel.id), {});
+    });
+    if (!isLive())
+        m_saveTimer.start();
+    if (prefs && prefs->autoDownloadNext && isEpisodeId(m_channel.id))
+        QTimer::singleShot(0, this, [this] { runDetached(prefetchNextEpisodes()); });
+}
+
+void PlayerSession::subscribe()
+{
+    MediaPlayer *player = m_player.get();
+    m_subscriptions.push_back(connect(player, &MediaPlayer::durationChanged, this, &PlayerSession::onDuration));
+    m_subscriptions.push_back(connect(player, &MediaPlayer::positionChanged, this, [this](std::chrono::milliseconds p) {
+        m_position = p;
+    }));
+    m_subscriptions.push_back(connect(player, &MediaPlayer::playingChanged, this, &PlayerSession::onPlaying));
+    m_subscriptions.push_back(connect(player, &MediaPlayer::bufferingChanged, this, [this](bool buffering) {
+        m_buffering = buffering;
+    }));
+    m_subscriptions.push_back(connect(player, &MediaPlayer::tracksChanged, this, &PlayerSession::onTracks));
+    m_subscriptions.push_back(connect(player, &MediaPlayer::currentTracksChanged, this,
+                                      [this](const CurrentTracks &current) { m_current = current; }));
+    m_subscriptions.push_back(connect(player, &MediaPlayer::errorOccurred, this, &PlayerSession::onEngineError));
+    // A live channel has no end: one that ends has stopped mid-way.
+    if (isLive() && !isCatchupId(m_channel.id))
+        m_subscriptions.push_back(connect(player, &MediaPlayer::completedChanged, this, [this](bool completed) {
+            if (completed)
+                onEngineError(QStringLiteral("The stream ended"));
+        }));
+}
+
+QCoro::Task<> PlayerSession::openMedia()
+{
+    const QPointer<PlayerSession> self(this);
+    const std::shared_ptr<PlayerDownloads> downloads = m_container.read(playerDownloadsProvider);
+    std::optional<QString> path;
+    try {
+        path = co_await downloads->localPath(m_channel.id);
+    } catch (...) {
+        // No download known: the stream it is.
+    }
+    if (!self || m_disposed)
+        co_return;
+    if (path) {
+        m_localPath = path;
+        const QString file = *path;
+        co_await openInEngine(file);
+        co_return;
+    }
+
+    std::optional<StreamLease> lease;
+    try {
+        lease = co_await m_leases.acquire(m_channel, streamKindFor(m_kind));
+    } catch (const ConnectionCapacityException &capacity) {
+        if (self && !m_disposed)
+            Q_EMIT capacityRefused(redact(capacity.message()));
+        co_return;
+    } catch (...) {
+        const QString why = failureMessage(std::current_exception());
+        if (self && !m_disposed)
+            Q_EMIT openFailed(couldNotStart(why));
+        co_return;
+    }
+    // None: disposed meanwhile, and the holder has released the late lease.
+    if (!self || m_disposed || !lease)
+        co_return;
+    const QString url = lease->url;
+    co_await openInEngine(url);
+}
+
+QCoro::Task<> PlayerSession::openInEngine(QString source)
+{
+    const QPointer<PlayerSession> self(this);
+    const std::shared_ptr<MediaPlayer> player = m_player;
+    try {
+        co_await player->open(source);
+    } catch (...) {
+        const QString why = failureMessage(std::current_exception());
+        if (self && !m_disposed)
+            Q_EMIT openFailed(couldNotStart(why));
+        co_return;
+    }
+    if (self && !m_disposed)
+        m_opened = true;
+}
+
+void PlayerSession::onEngineError(const QString &message)
+{
+    if (m_disposed)
+        return;
+    // A dead stream holds no slot of the account's pool.
+    m_leases.release();
+    Q_EMIT streamFailed(couldNotStart(message));
+}
+
+void PlayerSession::onDuration(std::chrono::milliseconds duration)
+{
+    if (m_disposed)
+        return;
+    m_duration = duration;
+    maybeResume();
+}
+
+void PlayerSession::onPlaying(bool playing)
+{
+    if (m_disposed)
+        return;
+    m_playing = playing;
+    const WatchingEvents::Step step = m_events.playingChanged(playing);
+    if (step.restartHeartbeat)
+        m_watchingHeartbeat.start();
+    if (step.send)
+        sendWatchingEvent(*step.send);
+    Q_EMIT playingChanged(playing);
+}
+
+void PlayerSession::onTracks(const MediaTracks &tracks)
+{
+    if (m_disposed)
+        return;
+    m_tracks = tracks;
+    autoSelectTracks();
+}
+
+void PlayerSession::maybeResume()
+{
+    if (isLive() || m_resumed || wholeSeconds(m_duration) <= 0)
+        return;
+    m_resumed = true;
+    loadChaptersIfNeeded();
+    runDetached(resumeFromStore());
+}
+
+QCoro::Task<> PlayerSession::resumeFromStore()
+{
+    const QPointer<PlayerSession> self(this);
+    const PlaybackPositions positions = co_await m_container.readAsync(playbackProvider);
+    if (!self || m_disposed)
+        co_return;
+    const auto found = positions.constFind(m_channel.id);
+    const std::optional<PlaybackPosition> stored =
+        found == positions.cend() ? std::nullopt : std::optional<PlaybackPosition>(*found);
+    if (const auto point = resumePoint(stored))
+        m_player->seek(*point);
+}
+
+void PlayerSession::savePosition()
+{
+    if (!m_playbackNotifier)
+        return;
+    switch (saveStepFor(m_position, m_duration)) {
+    case SaveStep::nothing:
+        return;
+    case SaveStep::clear:
+        runDetached(m_playbackNotifier->clear(m_channel.id));
+        if (!m_disposed) {
+            maybeRemoveFromWatchlist();
+            maybeDeleteFinishedDownload();
+        }
+        return;
+    case SaveStep::save: {
+        PlaybackPosition position;
+        position.positionSeconds = wholeSeconds(m_position);
+        position.durationSeconds = wholeSeconds(m_duration);
+        position.updatedAtMs = m_container.read(clockProvider)->nowMs();
+        position.title = m_channel.name;
+        position.seriesKey = m_channel.seriesKey;
+        runDetached(m_playbackNotifier->save(m_channel.id, std::move(position)));
+        return;
+    }
+    }
+}
+
+void PlayerSession::maybeRemoveFromWatchlist()
+{
+    if (!isFilmId(m_channel.id) || m_watchlistRemovalTried)
+        return;
+    m_watchlistRemovalTried = true;
+    runDetached(removeFromWatchlist());
+}
+
+QCoro::Task<> PlayerSession::removeFromWatchlist()
+{
+    const QPointer<PlayerSession> self(this);
+    const std::shared_ptr<WatchlistRemoval> watchlist = m_container.read(watchlistRemovalProvider);
+    WatchlistRemoval::Outcome outcome = WatchlistRemoval::Outcome::failed;
+    try {
+        outcome = co_await watchlist->removeFinished(m_channel.id);
+    } catch (...) {
+    }
+    // A failure lets the next save tick try again; nothing to remove does not.
+    if (self && outcome == WatchlistRemoval::Outcome::failed)
+        m_watchlistRemovalTried = false;
+}
+
+void PlayerSession::maybeDeleteFinishedDownload()
+{
+    if (isEpisodeId(m_channel.id))
+        runDetached(m_container.read(playerDownloadsProvider)->deleteFinishedAutomatic(m_channel.id));
+}
+
+void PlayerSession::sendWatchingEvent(WatchingAction action)
+{
+    if (!m_watchingSink)
+        return;
+    m_watchingSink->send({watchingActionName(action), m_duration.count(), m_position.count()});
+}
+
+void PlayerSession::autoSelectTracks()
+{
+    const AsyncValue<SubtitlePrefs> prefsState = m_container.read(subtitlePrefsProvider);
+    const SubtitlePrefs *prefs = prefsState.valueOrNull();
+    if (!prefs)
+        return;
+    const AsyncValue<ChannelTrackOverrides> overridesState = m_container.read(channelTrackOverridesProvider);
+    const ChannelTrackOverrides *overrides = overridesState.valueOrNull();
+    const std::optional<ChannelTrackOverride> override =
+        overrides ? findTrackOverride(*overrides, m_channel.id) : std::nullopt;
+    const TrackChoice choice = chooseTracks(m_tracks, m_current, prefs->audioLang, prefs->subtitleLang, override);
+    if (choice.audioId)
+        runDetached(m_player->selectAudioTrack(*choice.audioId));
+    if (choice.subtitleId)
+        runDetached(m_player->selectSubtitleTrack(*choice.subtitleId));
+}
+
+QCoro::Task<> PlayerSession::prefetchNextEpisodes()
+{
+    const QPointer<PlayerSession> self(this);
+    const std::shared_ptr<NextEpisodes> episodes = m_container.read(nextEpisodesProvider);
+    const std::shared_ptr<PlayerDownloads> downloads = m_container.read(playerDownloadsProvider);
+    Channel current = m_channel;
+    for (int queued = 0; queued < kMaxPrefetchedEpisodes; ++queued) {
+        if (!self || m_disposed)
+            co_return;
+        NextEpisodeRequest request{current.id, current.seriesKey, current.name};
+        std::optional<Channel> next;
+        try {
+            next = co_await episodes->next(std::move(request));
+        } catch (...) {
+            co_return;
+        }
+        if (!next)
+            co_return;
+        current = *next;
+        try {
+            co_await downloads->enqueueAutomatic(current);
+        } catch (...) {
+            // One episode that cannot be queued does not stop the next.
+        }
+    }
+}
+
+void PlayerSession::loadChaptersIfNeeded()
+{
+    if (m_chaptersRequested)
+        return;
+    m_chaptersRequested = true;
+    const std::optional<QString> itemId = chapterItemId(m_channel.id);
+    if (!itemId)
+        return;
+    const AsyncValue<SourceList> sourcesState = m_container.read(providersProvider);
+    const SourceList *sources = sourcesState.valueOrNull();
+    if (!sources)
+        return;
+    for (const IptvProviderPtr &source : *sources) {
+        if (source->id != m_channel.providerId)
+            continue;
+        if (source->kind == ProviderKind::emby || source->kind == ProviderKind::jellyfin)
+            runDetached(loadChapters(source, *itemId));
+        return;
+    }
+}
+
+QCoro::Task<> PlayerSession::loadChapters(IptvProviderPtr server, QString itemId)
+{
+    const QPointer<PlayerSession> self(this);
+    const std::shared_ptr<ChapterSource> source = m_container.read(chapterSourceProvider);
+    QList<Chapter> chapters;
+    try {
+        chapters = co_await source->chapters(std::move(server), std::move(itemId));
+    } catch (...) {
+        co_return;
+    }
+    if (!self || m_disposed)
+        co_return;
+    m_chapters = std::move(chapters);
+    Q_EMIT chaptersChanged();
+}
+
+void PlayerSession::setCovered(bool covered)
+{
+    if (m_disposed)
+        return;
+    if (covered && !m_volumeBeforeCover) {
+        bool ok = false;
+        const double volume = m_player->propertyText("volume").toDouble(&ok);
+        m_volumeBeforeCover = ok ? volume : 100.0;
+        m_player->setVolume(0);
+    } else if (!covered && m_volumeBeforeCover) {
+        m_player->setVolume(*std::exchange(m_volumeBeforeCover, std::nullopt));
+    }
+}
+
+void PlayerSession::dispose()
+{
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    m_position = std::max(m_position, m_player->state().position);
+    savePosition();
+    if (m_started)
+        sendWatchingEvent(m_events.dispose(m_duration, m_position));
+    m_saveTimer.stop();
+    m_leases.release();
+    m_watchingHeartbeat.stop();
+    for (const QMetaObject::Connection &subscription : m_subscriptions)
+        disconnect(subscription);
+    m_subscriptions.clear();
+    runDetached(m_players->dispose(m_player));
+}
+
+void PlayerSession::runDetached(QCoro::Task<> task)
+{
+    m_watch.run(std::move(task), {});
+}
+
+}  // namespace velmora

@@ -1,0 +1,142 @@
+#pragma once
+
+// The life of one full-window playback, from the first frame to disposal: the registry player of the
+// item's kind, the stream (a completed download, else a lease through the broker), resume and the periodic
+// save of films and episodes, the recents entry, the watching events, the automatic track choice, the
+// playback speed, the next-episode prefetch and the chapters. One session plays one channel; switching
+// channel disposes it and starts another.
+//
+// Every continuation after a wait checks that the session lives and is not disposed before it touches
+// anything; a lease granted after disposal is released at once.
+
+#include "data/broker/stream_lease_holder.h"
+#include "data/channel.h"
+#include "data/player/item_kind.h"
+#include "data/player/player_seams.h"
+#include "data/player/watching_events.h"
+#include "platform/media/media_player.h"
+#include "platform/state/watch.h"
+
+#include <QList>
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace velmora {
+
+class PlaybackNotifier;
+class TrackedPlayers;
+struct WatchingSink;
+
+class PlayerSession : public QObject
+{
+    Q_OBJECT
+public:
+    struct Timing
+    {
+        std::chrono::milliseconds save{std::chrono::seconds(10)};
+        std::chrono::milliseconds leaseHeartbeat = StreamLeaseHolder::kHeartbeatPeriod;
+        std::chrono::milliseconds watchingHeartbeat = WatchingEvents::kHeartbeatPeriod;
+    };
+
+    // Takes the player from the registry at once, so a view can show it before the stream opens.
+    PlayerSession(ProviderContainer &container, Channel channel, Timing timing, QObject *parent = nullptr);
+    PlayerSession(ProviderContainer &container, Channel channel, QObject *parent = nullptr);
+    // Disposes when that has not happened yet.
+    ~PlayerSession() override;
+
+    // Subscribes to the engine and starts opening the stream without waiting for it.
+    void start();
+    // Saves, sends the last watching event, releases the lease and hands the player back to the registry.
+    void dispose();
+
+    // A covered session is muted; uncovering restores the volume it had. Lease and position stay.
+    void setCovered(bool covered);
+
+    [[nodiscard]] const Channel &channel() const { return m_channel; }
+    [[nodiscard]] ItemKind kind() const { return m_kind; }
+    [[nodiscard]] bool isLive() const { return m_kind == ItemKind::live; }
+    [[nodiscard]] bool isDisposed() const { return m_disposed; }
+    [[nodiscard]] const std::shared_ptr<MediaPlayer> &player() const { return m_player; }
+    [[nodiscard]] const std::optional<StreamLease> &lease() const { return m_leases.lease(); }
+    [[nodiscard]] bool isLeaseHeartbeating() const { return m_leases.isHeartbeating(); }
+    // The completed download's path when there is one, else the channel's own URL; never the lease's.
+    [[nodiscard]] QString resolveUrl() const { return m_localPath.value_or(m_channel.url); }
+    [[nodiscard]] std::chrono::milliseconds position() const { return m_position; }
+    [[nodiscard]] std::chrono::milliseconds duration() const { return m_duration; }
+    [[nodiscard]] bool isPlaying() const { return m_playing; }
+    [[nodiscard]] bool isBuffering() const { return m_buffering; }
+    [[nodiscard]] const MediaTracks &tracks() const { return m_tracks; }
+    [[nodiscard]] const CurrentTracks &currentTracks() const { return m_current; }
+    [[nodiscard]] const QList<Chapter> &chapters() const { return m_chapters; }
+
+Q_SIGNALS:
+    // Every account of the stream's pool is full; message says so.
+    void capacityRefused(const QString &message);
+    // "Could not start stream: ..." (redacted): the broker, the lease or the engine's open failed.
+    void openFailed(const QString &message);
+    // As above, for a stream that failed in the engine after it was opened.
+    void streamFailed(const QString &message);
+    void playingChanged(bool playing);
+    void chaptersChanged();
+
+private:
+    [[nodiscard]] QCoro::Task<> openMedia();
+    [[nodiscard]] QCoro::Task<> openInEngine(QString source);
+    [[nodiscard]] QCoro::Task<> resumeFromStore();
+    [[nodiscard]] QCoro::Task<> prefetchNextEpisodes();
+    [[nodiscard]] QCoro::Task<> removeFromWatchlist();
+    [[nodiscard]] QCoro::Task<> loadChapters(IptvProviderPtr server, QString itemId);
+
+    void subscribe();
+    void onDuration(std::chrono::milliseconds duration);
+    void onPlaying(bool playing);
+    void onTracks(const MediaTracks &tracks);
+    void onEngineError(const QString &message);
+    void maybeResume();
+    void savePosition();
+    void maybeRemoveFromWatchlist();
+    void maybeDeleteFinishedDownload();
+    void sendWatchingEvent(WatchingAction action);
+    void autoSelectTracks();
+    void loadChaptersIfNeeded();
+    // A task that needs nothing from this session once started; failures are ignored.
+    void runDetached(QCoro::Task<> task);
+
+    ProviderContainer &m_container;
+    Watch m_watch;
+    Channel m_channel;
+    ItemKind m_kind;
+    Timing m_timing;
+    std::shared_ptr<TrackedPlayers> m_players;
+    std::shared_ptr<MediaPlayer> m_player;
+    StreamLeaseHolder m_leases;
+    std::shared_ptr<PlaybackNotifier> m_playbackNotifier;
+    std::shared_ptr<WatchingSink> m_watchingSink;
+    WatchingEvents m_events;
+    std::vector<QMetaObject::Connection> m_subscriptions;
+    QTimer m_saveTimer;
+    QTimer m_watchingHeartbeat;
+    std::optional<QString> m_localPath;
+    std::optional<double> m_volumeBeforeCover;
+
+    bool m_started = false;
+    bool m_disposed = false;
+    bool m_opened = false;
+    bool m_resumed = false;
+    bool m_chaptersRequested = false;
+    bool m_watchlistRemovalTried = false;
+    std::chrono::milliseconds m_position{0};
+    std::chrono::milliseconds m_duration{0};
+    bool m_playing = true;
+    bool m_buffering = false;
+    MediaTracks m_tracks;
+    CurrentTracks m_current{MediaTrack::autoTrack(), MediaTrack::autoTrack(), MediaTrack::offTrack()};
+    QList<Chapter> m_chapters;
+};
+
+}  // namespace velmora

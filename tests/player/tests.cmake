@@ -1,0 +1,12 @@
+# A two-minute film for resume and saving, which the 5 s clips are too short for.
+add_custom_command(
+  OUTPUT ${VELMORA_TEST_MEDIA_DIR}/film.mp4
+  COMMAND ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i testsrc2=size=160x90:rate=10:duration=120
+          -f lavfi -i sine=frequency=440:sample_rate=48000:duration=120 -c:v libx264 -preset ultrafast -pix_fmt yuv420p
+          -c:a aac -b:a 32k -shortest -movflags +faststart ${VELMORA_TEST_MEDIA_DIR}/film.mp4
+  COMMENT "Making the long test film with ffmpeg")
+add_custom_target(velmora_test_film DEPENDS ${VELMORA_TEST_MEDIA_DIR}/film.mp4)
+
+velmora_add_test(tst_player_rules SOURCES tst_player_rules.cpp)
+velmora_add_test(tst_scrobble_repo SOURCES tst_scrobble_repo.cpp)
+velmora_add_test(tst_player_screen SOURCES tst_player_screen.cpp DEPENDS velmora_test_film)

@@ -1,0 +1,341 @@
+// The player page on real clips served over loopback, with the real broker on a fake account server:
+// the lease flow from grant to release, capacity refusals, a lease granted too late, dead streams, a
+// downloaded file, resume and save, and what is read from the preferences at start.
+
+#include "test_main.h"
+#include "../broker/broker_fixture.h"
+#include "data/account/scrobble_repo.h"
+#include "data/favorites/recents_notifier.h"
+#include "data/playback/playback_notifier.h"
+#include "data/player/channel_track_overrides_notifier.h"
+#include "data/player/tracked_players.h"
+#include "data/settings/subtitle_prefs_notifier.h"
+#include "fake_server.h"
+#include "test_paths.h"
+#include "ui/screens/player/player_screen.h"
+#include "ui/screens/player/video_frame.h"
+#include "ui/widgets/snack_bar_host.h"
+
+#include <QFile>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace velmora;
+using namespace velmora::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kClipTs = QStringLiteral(VELMORA_TEST_MEDIA_DIR "/clip.ts");
+const QString kFilm = QStringLiteral(VELMORA_TEST_MEDIA_DIR "/film.mp4");
+
+class FakeDownloads : public PlayerDownloads
+{
+public:
+    std::optional<QString> path;
+    QList<QString> enqueued;
+    QCoro::Task<std::optional<QString>> localPath(QString) override
+    {
+        // A copy: GCC 12 moves a member named in co_return.
+        std::optional<QString> found = path;
+        co_return found;
+    }
+    QCoro::Task<> enqueueAutomatic(Channel episode) override
+    {
+        enqueued.append(episode.id);
+        co_return;
+    }
+};
+
+// Episode 7 is followed by 8, which is the last.
+class FakeNextEpisodes : public NextEpisodes
+{
+public:
+    QList<QString> asked;
+    QCoro::Task<std::optional<Channel>> next(NextEpisodeRequest request) override
+    {
+        asked.append(request.currentId);
+        if (request.currentId != QLatin1String("A:episode:7"))
+            co_return std::nullopt;
+        Channel next;
+        next.id = QStringLiteral("A:episode:8");
+        next.name = QStringLiteral("Episode 8");
+        co_return next;
+    }
+};
+
+struct Rig
+{
+    Household home;
+    FakeServer media;
+    std::unique_ptr<Device> device;
+    std::shared_ptr<FakeDownloads> downloads = std::make_shared<FakeDownloads>();
+    std::shared_ptr<FakeNextEpisodes> episodes = std::make_shared<FakeNextEpisodes>();
+    QWidget window;
+    SnackBarHost *snacks = new SnackBarHost(&window);
+
+    explicit Rig(int limit = 5)
+    {
+        media.serveFile(QStringLiteral("/live/ua/pw-ua/1.ts"), kClipTs, "video/mp2t");
+        media.serveFile(QStringLiteral("/movie/ua/pw-ua/42.mp4"), kFilm, "video/mp4");
+        media.on("GET", QStringLiteral("/live/ua/pw-ua/3.ts"), FakeReply::text("this is no video at all"));
+        QFile clip(kClipTs);
+        if (clip.open(QIODevice::ReadOnly))
+            media.on("GET", QStringLiteral("/live/ua/pw-ua/4.ts"), FakeReply::text(clip.read(120'000), 200, "video/mp2t"));
+        device = home.device({xtreamAccount(QStringLiteral("A"), media.url(), QStringLiteral("ua"), limit)});
+        // The same device, with the seeds of the other areas faked.
+        device->container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            sharedPrefsProvider.overrideWithValue(device->prefs),
+            credentialStoreProvider.overrideWithValue(device->credentials),
+            clockProvider.overrideWithValue(std::shared_ptr<Clock>(home.clock)),
+            playerDownloadsProvider.overrideWithValue(std::shared_ptr<PlayerDownloads>(downloads)),
+            nextEpisodesProvider.overrideWithValue(std::shared_ptr<NextEpisodes>(episodes))});
+        new QVBoxLayout(&window);
+        window.resize(640, 400);
+        window.show();
+    }
+
+    [[nodiscard]] ProviderContainer &container() const { return *device->container; }
+    [[nodiscard]] std::shared_ptr<TrackedPlayers> players() const { return container().read(trackedPlayersProvider); }
+
+    [[nodiscard]] Channel live(qint64 streamId) const
+    {
+        return liveChannel(QStringLiteral("A"), streamId, media.url(QStringLiteral("/live/ua/pw-ua/%1.ts").arg(streamId)));
+    }
+    [[nodiscard]] Channel film() const
+    {
+        Channel c;
+        c.id = QStringLiteral("A:vod:42");
+        c.providerId = QStringLiteral("A");
+        c.name = QStringLiteral("The Film");
+        c.url = media.url(QStringLiteral("/movie/ua/pw-ua/42.mp4"));
+        c.streamId = 42;
+        return c;
+    }
+
+    PlayerScreen *open(const Channel &channel)
+    {
+        PlayerSession::Timing timing;
+        timing.save = 200ms;
+        timing.watchingHeartbeat = 300ms;
+        auto *screen = new PlayerScreen(container(), channel, timing, &window);
+        window.layout()->addWidget(screen);
+        return screen;
+    }
+
+    [[nodiscard]] QStringList actions() const
+    {
+        QStringList names;
+        for (const QJsonObject &record : home.server.records(kScrobblesCollection))
+            names << record.value("action").toString();
+        return names;
+    }
+};
+
+bool playing(const PlayerScreen &screen)
+{
+    const MediaPlayerState &state = screen.session().player()->state();
+    return state.playing && state.position > 0ms;
+}
+
+}  // namespace
+
+class TestPlayerScreen : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { MediaPlayer::setExtraCreationOptions({{"ao", "null"}}); }
+
+    void surfaceIsFitted16x9_data()
+    {
+        QTest::addColumn<QSize>("area");
+        QTest::addColumn<QRect>("fitted");
+        QTest::addRow("wide") << QSize(1000, 360) << QRect(180, 0, 640, 360);
+        QTest::addRow("tall") << QSize(640, 800) << QRect(0, 220, 640, 360);
+        QTest::addRow("exact") << QSize(1280, 720) << QRect(0, 0, 1280, 720);
+        QTest::addRow("empty") << QSize(0, 0) << QRect();
+    }
+    void surfaceIsFitted16x9()
+    {
+        QFETCH(QSize, area);
+        QFETCH(QRect, fitted);
+        QCOMPARE(fitted16x9(area), fitted);
+    }
+
+    void leaseFlowFromGrantToDisposal()
+    {
+        Rig rig;
+        const Channel channel = rig.live(1);
+        PlayerScreen *screen = rig.open(channel);
+        PlayerSession &session = screen->session();
+        const std::shared_ptr<MediaPlayer> player = session.player();
+        QVERIFY(rig.players()->isTracked(player));
+        QVERIFY(waitUntil([&] { return session.lease() && session.lease()->brokered; }));
+        QVERIFY(session.isLeaseHeartbeating());
+        QCOMPARE(rig.home.leases().size(), 1);
+        QVERIFY(waitUntil([&] { return playing(*screen); }));
+        QVERIFY(screen->holdsKeepAwake());
+        QCOMPARE(session.resolveUrl(), channel.url);
+        QVERIFY(waitUntil([&] { return rig.actions().contains(QStringLiteral("heartbeat")); }));
+        QCOMPARE(rig.actions().first(), QStringLiteral("start"));
+        const auto recents = rig.container().read(recentsProvider);
+        QVERIFY(recents.valueOrNull() && recents.valueOrNull()->startsWith(channel.id));
+
+        // Covered by another page: muted, the lease kept; uncovered: the volume it had.
+        screen->setCovered(true);
+        QVERIFY(waitUntil([&] { return player->propertyText("volume").toDouble() == 0.0; }));
+        QVERIFY(session.lease());
+        screen->setCovered(false);
+        QVERIFY(waitUntil([&] { return player->propertyText("volume").toDouble() == 100.0; }));
+
+        screen->dispose();
+        QVERIFY(!session.lease());
+        QVERIFY(!screen->holdsKeepAwake());
+        QVERIFY(!rig.players()->isTracked(player));
+        QVERIFY(waitUntil([&] { return rig.home.leases().isEmpty(); }));
+        // A live stream with a known duration, closed within 30 s of it, finishes like a film.
+        QVERIFY(waitUntil([&] { return rig.actions().last() == QLatin1String("finish"); }));
+        const qsizetype sent = rig.actions().size();
+        QTest::qWait(400);
+        QCOMPARE(rig.actions().size(), sent);
+        delete screen;
+    }
+
+    void capacityRefusalOffersManage()
+    {
+        Rig rig(1);
+        const QString pool = rig.media.url().toLower();
+        rig.home.seedLease(pool, pool + QStringLiteral("|ua"));
+        PlayerScreen *screen = rig.open(rig.live(1));
+        QVERIFY(waitUntil([&] { return rig.snacks->isShowing(); }));
+        QCOMPARE(rig.snacks->actionLabel(), QStringLiteral("Manage"));
+        QVERIFY(!rig.snacks->message().isEmpty());
+        QVERIFY(!screen->session().lease());
+        QVERIFY(screen->errorText().isEmpty());
+        QCOMPARE(rig.media.requests().size(), 0);
+        delete screen;
+        rig.snacks->dismiss();
+
+        // Closed before the refusal came: nothing is shown.
+        rig.home.server.delay("GET", "/api/collections/connection_leases/*", 300ms);
+        screen = rig.open(rig.live(1));
+        QTest::qWait(50);
+        delete screen;
+        QTest::qWait(600);
+        QVERIFY(!rig.snacks->isShowing());
+    }
+
+    void leaseGrantedAfterDisposalIsReleased()
+    {
+        Rig rig;
+        rig.home.server.delay("POST", "/api/collections/connection_leases/*", 400ms);
+        PlayerScreen *screen = rig.open(rig.live(1));
+        const std::shared_ptr<MediaPlayer> player = screen->session().player();
+        QVERIFY(waitUntil([&] { return rig.home.server.http().count("POST", "/api/collections/connection_leases/records") == 1; }));
+        delete screen;
+        QVERIFY(!rig.players()->isTracked(player));
+        QVERIFY(waitUntil([&] { return rig.home.requestsTo("DELETE") == 1 && rig.home.leases().isEmpty(); }));
+        QCOMPARE(rig.media.requests().size(), 0);
+        // The closing event still goes, although playback never started.
+        QVERIFY(waitUntil([&] { return rig.actions() == QStringList{QStringLiteral("stop")}; }));
+    }
+
+    void deadStreamShowsItsError_data()
+    {
+        QTest::addColumn<qint64>("streamId");
+        QTest::addRow("404") << qint64(2);
+        QTest::addRow("not media") << qint64(3);
+        QTest::addRow("stops mid-way") << qint64(4);
+    }
+    void deadStreamShowsItsError()
+    {
+        QFETCH(qint64, streamId);
+        Rig rig;
+        PlayerScreen *screen = rig.open(rig.live(streamId));
+        QVERIFY(waitUntil([&] { return !screen->errorText().isEmpty(); }, 10s));
+        QVERIFY2(screen->errorText().startsWith(QLatin1String("Could not start stream: ")), qPrintable(screen->errorText()));
+        QVERIFY(!screen->errorText().contains(QLatin1String("pw-ua")));
+        QVERIFY(!screen->holdsKeepAwake());
+        QVERIFY(waitUntil([&] { return rig.home.leases().isEmpty(); }));
+        delete screen;
+    }
+
+    void downloadedFileNeedsNoLease()
+    {
+        Rig rig;
+        rig.downloads->path = kClipTs;
+        PlayerScreen *screen = rig.open(rig.film());
+        QVERIFY(waitUntil([&] { return playing(*screen); }));
+        QCOMPARE(screen->session().resolveUrl(), kClipTs);
+        QVERIFY(!screen->session().lease());
+        QVERIFY(!screen->session().isLeaseHeartbeating());
+        QCOMPARE(rig.home.requestsTo("POST"), 0);
+        delete screen;
+    }
+
+    void tracksFollowTheChannelThenThePreferences()
+    {
+        Rig rig;
+        rig.downloads->path = QStringLiteral(VELMORA_TEST_MEDIA_DIR "/tracks.mkv");
+        Channel film = rig.film();
+        auto prefs = rig.container().notifier(subtitlePrefsProvider);
+        QVERIFY(runTask(prefs->setAudioLang(QStringLiteral("en"))).ok());
+        QVERIFY(runTask(prefs->setSubtitleLang(QStringLiteral("en"))).ok());
+        auto overrides = rig.container().notifier(channelTrackOverridesProvider);
+        QVERIFY(runTask(overrides->setAudio(film.id, QStringLiteral("fr"))).ok());
+        QVERIFY(runTask(rig.container().readAsync(channelTrackOverridesProvider)).ok());
+        PlayerScreen *screen = rig.open(film);
+        const auto current = [&] { return screen->session().player()->state().currentTracks; };
+        QVERIFY(waitUntil([&] {
+            return current().audio.language == QStringLiteral("fra") && current().subtitle.language == QStringLiteral("eng");
+        }));
+        delete screen;
+
+        // "off" turns the subtitles off, whatever the stream marks as default.
+        QVERIFY(runTask(prefs->setSubtitleLang(QStringLiteral("off"))).ok());
+        screen = rig.open(film);
+        QVERIFY(waitUntil([&] { return current().audio.language == QStringLiteral("fra") && current().subtitle.isOff(); }));
+        delete screen;
+    }
+
+    void filmResumesAndSavesItsPosition()
+    {
+        Rig rig;
+        const Channel film = rig.film();
+        auto notifier = rig.container().notifier(playbackProvider);
+        QVERIFY(runTask(notifier->save(film.id, PlaybackPosition{50, 120, 1, film.name, std::nullopt})).ok());
+        PlayerScreen *screen = rig.open(film);
+        QVERIFY(waitUntil([&] { return screen->session().position() >= 50s; }, 10s));
+        QCOMPARE(rig.home.leases().size(), 1);
+        QCOMPARE(rig.home.leases().first().value("streamKind").toString(), QStringLiteral("vod"));
+        delete screen;
+        const auto saved = rig.container().read(playbackProvider);
+        QVERIFY(saved.valueOrNull() && saved.valueOrNull()->contains(film.id));
+        const PlaybackPosition position = saved.valueOrNull()->value(film.id);
+        QVERIFY2(position.positionSeconds >= 50 && position.positionSeconds < 60, qPrintable(QString::number(position.positionSeconds)));
+        QCOMPARE(position.durationSeconds, 120);
+        QCOMPARE(position.title, film.name);
+        QCOMPARE(position.updatedAtMs, rig.home.clock->nowMs());
+    }
+
+    void preferencesLoadedAtStartApply()
+    {
+        Rig rig;
+        auto prefs = rig.container().notifier(subtitlePrefsProvider);
+        QVERIFY(runTask(prefs->setPlaybackSpeed(1.5)).ok());
+        QVERIFY(runTask(prefs->setAutoDownloadNext(true)).ok());
+        Channel episode = rig.film();
+        episode.id = QStringLiteral("A:episode:7");
+        PlayerScreen *screen = rig.open(episode);
+        QVERIFY(waitUntil([&] { return rig.downloads->enqueued.size() == 1; }));
+        QTest::qWait(50);
+        QCOMPARE(rig.downloads->enqueued, QList<QString>{QStringLiteral("A:episode:8")});
+        QCOMPARE(rig.episodes->asked, (QList<QString>{QStringLiteral("A:episode:7"), QStringLiteral("A:episode:8")}));
+        QVERIFY(waitUntil([&] { return screen->session().player()->propertyText("speed").toDouble() == 1.5; }));
+        delete screen;
+    }
+};
+
+VELMORA_TEST_MAIN(TestPlayerScreen)
+#include "tst_player_screen.moc"
