@@ -18,6 +18,7 @@
 #include "data/player/mini_player_notifier.h"
 #include "data/profiles/pin_controller.h"
 #include "data/profiles/profiles_notifier.h"
+#include "data/recordings/recordings_notifier.h"
 #include "data/settings/subtitle_prefs_notifier.h"
 #include "data/sources/provider_store.h"
 #include "data/sources/providers_notifier.h"
@@ -54,6 +55,7 @@ VELMORA_INSTANTIATE_ELEMENTS(FUTURE, ProvidersNotifier::State);
 VELMORA_INSTANTIATE_ELEMENTS(FUTURE, ChannelPrefsNotifier::State);
 VELMORA_INSTANTIATE_ELEMENTS(FUTURE, FavoritesNotifier::State);  // also RecentsNotifier's
 VELMORA_INSTANTIATE_ELEMENTS(FUTURE, ChannelTrackOverridesNotifier::State);
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, RecordingsNotifier::State);
 
 VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, ProfilesNotifier);
 VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, ServerUrlNotifier);
@@ -65,5 +67,6 @@ VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, ChannelPrefsNotifier);
 VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, RecentsNotifier);
 VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, FavoritesNotifier);
 VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, ChannelTrackOverridesNotifier);
+VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, RecordingsNotifier);
 
 }  // namespace velmora

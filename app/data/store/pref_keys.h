@@ -45,6 +45,9 @@ inline constexpr PrefKey playbackSpeed{u"pref_playback_speed", KeyScope::Device}
 inline constexpr PrefKey autoSkipIntro{u"pref_auto_skip_intro", KeyScope::Device};
 inline constexpr PrefKey autoSkipCredits{u"pref_auto_skip_credits", KeyScope::Device};
 inline constexpr PrefKey autoDownloadNext{u"pref_auto_download_next", KeyScope::Device};
+inline constexpr PrefKey recordings{u"recordings.v1", KeyScope::Device};
+// Where an unreadable "recordings.v1" is kept before the next write replaces it.
+inline constexpr PrefKey recordingsUnreadable{u"recordings.v1.unreadable", KeyScope::Device};
 
 inline constexpr PrefKey channelPrefs{u"channel_prefs", KeyScope::Source};
 
@@ -70,6 +73,8 @@ inline constexpr std::array kPrefKeys{
     prefkeys::autoSkipIntro,
     prefkeys::autoSkipCredits,
     prefkeys::autoDownloadNext,
+    prefkeys::recordings,
+    prefkeys::recordingsUnreadable,
     prefkeys::channelPrefs,
 };
 

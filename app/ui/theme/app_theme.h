@@ -41,6 +41,8 @@ struct AppTheme
 
 // The screen kit's rules of the application sheet (sheets, dialogs, form errors, state views).
 [[nodiscard]] QString kitStyleSheet(const AppTheme &theme);
+// The programme guide's rules.
+[[nodiscard]] QString guideStyleSheet(const AppTheme &theme);
 
 [[nodiscard]] AppTheme darkTheme();
 [[nodiscard]] AppTheme lightTheme();

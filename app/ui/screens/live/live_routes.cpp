@@ -2,16 +2,15 @@
 
 #include "ui/router/route_registry.h"
 #include "ui/routes.h"
+#include "ui/screens/guide/epg_screen.h"
 #include "ui/screens/placeholder_screen.h"
 
 namespace velmora {
 
-void registerLiveRoutes(RouteRegistry &registry, ProviderContainer &)
+void registerLiveRoutes(RouteRegistry &registry, ProviderContainer &container)
 {
     registry.add(routes::live, placeholderPage("HomeScreen"));
-    registry.add(routes::epg, [](const routes::Source &source) {
-        return new PlaceholderScreen(QStringLiteral("EpgScreen"), source ? source->name : QString());
-    });
+    registry.add(routes::epg, [&container](const routes::Source &source) { return new EpgScreen(container, source); });
     registry.add(routes::channelOverrides, placeholderPage("ChannelOverridesScreen"));
 }
 
