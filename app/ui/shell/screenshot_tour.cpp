@@ -1,9 +1,12 @@
 #include "ui/shell/screenshot_tour.h"
 
+#include "data/sources/providers_notifier.h"
 #include "ui/shell/velmora_app.h"
 #include "ui/theme/app_theme.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QPointer>
@@ -19,7 +22,26 @@ struct Stop
     ThemeMode mode;
     QString file;
     QString path;
+    bool firstSource = false;     // "/epg@first-source": the route's argument is the first source
+    std::optional<QPoint> click;  // "...!click=x,y": a click at that window point once the page has settled
 };
+
+// Splits "<path>[@first-source][!click=x,y]".
+void parseRoute(Stop &stop, QString route)
+{
+    const qsizetype bang = route.indexOf(QLatin1String("!click="));
+    if (bang >= 0) {
+        const QStringList xy = route.mid(bang + 7).split(u',');
+        if (xy.size() == 2)
+            stop.click = QPoint(xy[0].toInt(), xy[1].toInt());
+        route.truncate(bang);
+    }
+    if (route.endsWith(QLatin1String("@first-source"))) {
+        stop.firstSource = true;
+        route.chop(13);
+    }
+    stop.path = route;
+}
 
 // "/" is "root"; "/providers/manage" is "providers-manage".
 QString nameOfPath(const QString &path)
@@ -43,8 +65,11 @@ QList<Stop> stopsFromEnvironment(const QDir &dir)
         for (const QString &route : routes) {
             const qsizetype equals = route.indexOf(u'=');
             const QString path = equals < 0 ? route : route.mid(equals + 1);
-            const QString name = equals < 0 ? nameOfPath(path) : route.left(equals);
-            stops.append({mode, folder.filePath(name + QStringLiteral(".png")), path});
+            const QString name = equals < 0 ? nameOfPath(path.section(u'@', 0, 0).section(u'!', 0, 0))
+                                            : route.left(equals);
+            Stop stop{mode, folder.filePath(name + QStringLiteral(".png")), path, false, std::nullopt};
+            parseRoute(stop, path);
+            stops.append(stop);
         }
     }
     return stops;
@@ -90,10 +115,23 @@ private:
             return;
         }
         const Stop &stop = m_stops[index];
+        // The source list loads on first read; give it a few seconds.
+        if (stop.firstSource && !firstSource() && m_sinceStart.elapsed() < 30'000) {
+            QTimer::singleShot(200, this, [this, index] { visit(index); });
+            return;
+        }
         applyTheme(themeFor(stop.mode));
-        if (Router *router = m_app->router())
-            router->go(stop.path);
-        QTimer::singleShot(m_settleMs, this, [this, index] {
+        if (Router *router = m_app->router()) {
+            if (stop.firstSource)
+                router->go(stop.path, std::any(firstSource()));
+            else
+                router->go(stop.path);
+        }
+        if (stop.click) {
+            QTimer::singleShot(m_settleMs, this, [this, index] { clickAt(*m_stops[index].click); });
+        }
+        const int settle = stop.click ? 2 * m_settleMs : m_settleMs;
+        QTimer::singleShot(settle, this, [this, index] {
             if (!m_window)
                 return;
             const Stop &shot = m_stops[index];
@@ -104,6 +142,27 @@ private:
                 qWarning("screenshot tour: could not write %s", qPrintable(shot.file));
             visit(index + 1);
         });
+    }
+
+    [[nodiscard]] std::shared_ptr<const IptvProvider> firstSource() const
+    {
+        const auto sources = m_app->container().read(providersProvider).valueOr({});
+        return sources.isEmpty() ? nullptr : sources.first();
+    }
+
+    void clickAt(const QPoint &windowPos)
+    {
+        if (!m_window)
+            return;
+        QWidget *target = m_window->childAt(windowPos);
+        if (!target)
+            return;
+        const QPoint local = target->mapFrom(m_window, windowPos);
+        const QPointF global = target->mapToGlobal(QPointF(local));
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), global, Qt::LeftButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(target, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(local), global, Qt::LeftButton, {}, {});
+        QCoreApplication::sendEvent(target, &release);
     }
 
     QPointer<QWidget> m_window;

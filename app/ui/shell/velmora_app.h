@@ -29,6 +29,7 @@ public:
     // Created the first time the routed shell is shown; lives as long as the root view.
     [[nodiscard]] Router *router() const { return m_router.get(); }
     [[nodiscard]] QWidget *currentShellWidget() const;
+    [[nodiscard]] ProviderContainer &container() const { return m_container; }
 
 private:
     void evaluate();

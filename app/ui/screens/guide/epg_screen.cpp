@@ -45,7 +45,7 @@ namespace {
 using namespace tokens;
 using guide::EpgFilterKind;
 
-constexpr double kSheetHeight = 0.6;
+constexpr double kSheetHeight = 0.5;
 constexpr double kSheetMaxHeight = 0.92;
 
 bool isEditable(const QWidget *w)
