@@ -1,0 +1,1 @@
+velmora_add_test(tst_guide_layout SOURCES tst_guide_layout.cpp)
