@@ -119,8 +119,24 @@ void EpgGridView::setGuide(QList<Channel> rows, EpgIndex index, QDateTime gridSt
 {
     m_rows = std::move(rows);
     m_index = std::move(index);
-    m_gridStart = std::move(gridStart);
+    if (gridStart != m_gridStart || m_ticks.isEmpty()) {
+        m_gridStart = std::move(gridStart);
+        m_gridStartMs = m_gridStartMs;
+        m_ticks.clear();
+        QDate lastDate;
+        for (int m = 0; m <= kWindowMinutes; m += kTickMinutes) {
+            const QDateTime tick = m_gridStart.addSecs(qint64(m) * 60);
+            const bool newDate = tick.date() != lastDate;
+            lastDate = tick.date();
+            m_ticks.append({rulerTime(tick), newDate ? rulerDate(tick.date()) : QString()});
+        }
+    }
     m_guideCount = guideCount;
+    m_rowProgrammes.clear();
+    m_rowProgrammes.reserve(m_rows.size());
+    const EpgIndex::ChannelMap byChannel = m_index.byChannel();
+    for (const Channel &c : m_rows)
+        m_rowProgrammes.append(c.epgChannelId ? byChannel.value(*c.epgChannelId) : EpgIndex::Programmes());
     m_pressed.reset();
     updateRanges();
     viewport()->update();
@@ -129,6 +145,7 @@ void EpgGridView::setGuide(QList<Channel> rows, EpgIndex index, QDateTime gridSt
 void EpgGridView::setNow(const QDateTime &now)
 {
     m_now = now;
+    m_nowMs = now.toMSecsSinceEpoch();
     viewport()->update();
 }
 
@@ -183,8 +200,7 @@ void EpgGridView::resizeEvent(QResizeEvent *event)
 
 EpgIndex::Programmes EpgGridView::programmesOf(int row) const
 {
-    const Channel &c = m_rows[row];
-    return c.epgChannelId ? m_index.byChannel().value(*c.epgChannelId) : EpgIndex::Programmes();
+    return m_rowProgrammes.value(row);
 }
 
 std::optional<EpgGridView::Hit> EpgGridView::hitAt(const QPoint &pos) const
@@ -201,7 +217,7 @@ std::optional<EpgGridView::Hit> EpgGridView::hitAt(const QPoint &pos) const
     if (yInRow < kBlockInset || yInRow >= kRowHeight - kBlockInset)
         return std::nullopt;
     std::optional<qsizetype> found;
-    forEachBlock(programmesOf(row), m_gridStart.toMSecsSinceEpoch(), x, x + 1,
+    forEachBlock(programmesOf(row), m_gridStartMs, x, x + 1,
                  [&](qsizetype i, const BlockSpan &) {
                      if (!found)
                          found = i;
@@ -214,7 +230,7 @@ std::optional<EpgGridView::Hit> EpgGridView::hitAt(const QPoint &pos) const
 QRect EpgGridView::blockRect(int row, qsizetype programme) const
 {
     const EpgIndex::Programmes list = programmesOf(row);
-    const BlockSpan span = spanOf(list.startMs(programme), list.stopMs(programme), m_gridStart.toMSecsSinceEpoch());
+    const BlockSpan span = spanOf(list.startMs(programme), list.stopMs(programme), m_gridStartMs);
     const int y = rowsTop() + row * kRowHeight - verticalScrollBar()->value();
     return QRect(kChannelColumn + span.left - offset(), y + kBlockInset, span.width, kRowHeight - 2 * kBlockInset);
 }
@@ -235,7 +251,7 @@ void EpgGridView::paintFrame(QPainter &p, const QRect &area)
     p.fillRect(area, s.surface);
     p.setRenderHint(QPainter::Antialiasing);
 
-    const qint64 nowMs = m_now.toMSecsSinceEpoch();
+    const qint64 nowMs = m_nowMs;
     const int top = rowsTop();
     const int scrollY = verticalScrollBar()->value();
     if (m_rows.isEmpty()) {
@@ -271,22 +287,19 @@ void EpgGridView::paintHeader(QPainter &p, const QRect &all)
     const QFont dateFont = sized(font(), kRulerDatePx, QFont::DemiBold);
     const QFontMetrics timeMetrics(timeFont);
     const QFontMetrics dateMetrics(dateFont);
-    QDate lastDate;
-    for (int m = 0; m <= kWindowMinutes; m += kTickMinutes) {
-        const QDateTime tick = m_gridStart.addSecs(qint64(m) * 60);
-        const bool newDate = tick.date() != lastDate;
-        lastDate = tick.date();
+    for (qsizetype t = 0; t < m_ticks.size(); ++t) {
+        const int m = int(t) * kTickMinutes;
         const int x = kChannelColumn + m * kPxPerMinute - off;
         if (x + kTickMinutes * kPxPerMinute < ruler.left() || x > ruler.right())
             continue;
         p.fillRect(QRect(x, 0, 1, kRulerHeight), s.outline);
         p.setPen(colors.secondaryText);
         p.setFont(timeFont);
-        p.drawText(QPoint(x + space1, kRulerTimeTop + timeMetrics.ascent()), rulerTime(tick));
-        if (newDate) {
+        p.drawText(QPoint(x + space1, kRulerTimeTop + timeMetrics.ascent()), m_ticks[t].time);
+        if (!m_ticks[t].date.isEmpty()) {
             p.setPen(theme.accent);
             p.setFont(dateFont);
-            p.drawText(QPoint(x + space1, kRulerDateTop + dateMetrics.ascent()), rulerDate(tick.date()));
+            p.drawText(QPoint(x + space1, kRulerDateTop + dateMetrics.ascent()), m_ticks[t].date);
         }
     }
     p.restore();
@@ -320,7 +333,7 @@ void EpgGridView::paintRow(QPainter &p, int row, int y, int left, int right, qin
         const QFont icon = sized(font(), kReplayIcon);
         const QColor catchupBorder = QColor::fromRgba(kCatchupBorderRgba);
         const EpgIndex::Programmes list = programmesOf(row);
-        forEachBlock(list, m_gridStart.toMSecsSinceEpoch(), fromX, toX, [&](qsizetype i, const BlockSpan &span) {
+        forEachBlock(list, m_gridStartMs, fromX, toX, [&](qsizetype i, const BlockSpan &span) {
             const qint64 start = list.startMs(i);
             const qint64 stop = list.stopMs(i);
             const bool isOn = isLive(start, stop, nowMs);
@@ -392,7 +405,7 @@ void EpgGridView::paintNowLine(QPainter &p, const QRect &all)
 {
     if (!m_now.isValid())
         return;
-    const int x = kChannelColumn + nowX(m_gridStart, m_now) - offset();
+    const int x = kChannelColumn + int((m_nowMs - m_gridStartMs) / 60'000 * kPxPerMinute) - offset();
     if (x < kChannelColumn - kNowDot || x > all.right())
         return;
     const AppTheme &theme = themeAt(this);

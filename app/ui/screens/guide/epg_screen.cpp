@@ -272,7 +272,7 @@ void EpgScreen::rebuild()
     const QList<Channel> guideChannels = guide::guideChannels(*m_channels.valueOrNull(), index);
     const QList<Channel> filtered = guide::filterChannels(guideChannels, m_filter, m_group, m_favorites, m_recents);
     QList<Channel> visible;
-    const QDateTime searchNow = now();
+    const QDateTime searchNow = now().toUTC();  // UTC compares without a time-zone lookup
     for (const Channel &c : filtered)
         if (guide::matchesSearch(c, index, m_query, searchNow))
             visible.append(c);
