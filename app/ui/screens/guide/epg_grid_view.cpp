@@ -121,7 +121,7 @@ void EpgGridView::setGuide(QList<Channel> rows, EpgIndex index, QDateTime gridSt
     m_index = std::move(index);
     if (gridStart != m_gridStart || m_ticks.isEmpty()) {
         m_gridStart = std::move(gridStart);
-        m_gridStartMs = m_gridStartMs;
+        m_gridStartMs = m_gridStart.toMSecsSinceEpoch();
         m_ticks.clear();
         QDate lastDate;
         for (int m = 0; m <= kWindowMinutes; m += kTickMinutes) {
@@ -359,7 +359,7 @@ void EpgGridView::paintRow(QPainter &p, int row, int y, int left, int right, qin
                 text.setLeft(text.left() + fm.horizontalAdvance(kReplayGlyph) + 3);
             }
             p.setPen(isOn ? s.primary : colors.primaryText);
-            drawTwoLines(p, text, list[i].title, isOn ? live : plain);
+            drawTwoLines(p, text, list.title(i), isOn ? live : plain);
             p.restore();
         });
         p.restore();

@@ -79,13 +79,18 @@ bool matchesSearch(const Channel &channel, const EpgIndex &index, const QString 
     const QString q = query.trimmed().toLower();
     if (q.isEmpty())
         return true;
-    if (channel.name.toLower().contains(q))
+    if (channel.name.contains(q, Qt::CaseInsensitive))
         return true;
-    if (channel.group && channel.group->toLower().contains(q))
+    if (channel.group && channel.group->contains(q, Qt::CaseInsensitive))
         return true;
-    if (const auto on = index.nowFor(channel.epgChannelId, now); on && on->title.toLower().contains(q))
+    if (!channel.epgChannelId)
+        return false;
+    // The titles of what nowFor and nextFor give, read without making whole programmes.
+    const EpgIndex::Programmes list = index.byChannel().value(*channel.epgChannelId);
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    if (const auto on = list.indexOnAt(nowMs); on && list.title(*on).contains(q, Qt::CaseInsensitive))
         return true;
-    if (const auto next = index.nextFor(channel.epgChannelId, now); next && next->title.toLower().contains(q))
+    if (const auto next = list.indexNextAfter(nowMs); next && list.title(*next).contains(q, Qt::CaseInsensitive))
         return true;
     return false;
 }
