@@ -10,7 +10,7 @@ routes=(
   recordings=/recordings profiles=/profiles providers-manage=/providers/manage plex-watchlist=/plex/watchlist
   continue=/continue tonight=/tonight downloads=/downloads history=/history
   channel-overrides=/channel-overrides export=/export login=/login pair-tv=/pair-tv
-  epg=/epg@first-source epg-sheet=/epg@first-source!click=215,240
+  epg=/epg@first-source epg-sheet=/epg@first-source!click=1197,18!click=330,240
 )
 bash tools/deps.sh
 bash tools/build.sh velmorane velmora_demo_server velmora_demo_seed

@@ -23,18 +23,18 @@ struct Stop
     QString file;
     QString path;
     bool firstSource = false;     // "/epg@first-source": the route's argument is the first source
-    std::optional<QPoint> click;  // "...!click=x,y": a click at that window point once the page has settled
+    QList<QPoint> clicks;  // "...!click=x,y": clicks at those window points, each once the page has settled
 };
 
-// Splits "<path>[@first-source][!click=x,y]".
+// Splits "<path>[@first-source][!click=x,y]...".
 void parseRoute(Stop &stop, QString route)
 {
-    const qsizetype bang = route.indexOf(QLatin1String("!click="));
-    if (bang >= 0) {
-        const QStringList xy = route.mid(bang + 7).split(u',');
-        if (xy.size() == 2)
-            stop.click = QPoint(xy[0].toInt(), xy[1].toInt());
-        route.truncate(bang);
+    const QStringList parts = route.split(u'!');
+    route = parts.first();
+    for (const QString &part : parts.mid(1)) {
+        const QStringList xy = part.mid(6).split(u',');
+        if (part.startsWith(QLatin1String("click=")) && xy.size() == 2)
+            stop.clicks.append(QPoint(xy[0].toInt(), xy[1].toInt()));
     }
     if (route.endsWith(QLatin1String("@first-source"))) {
         stop.firstSource = true;
@@ -67,7 +67,7 @@ QList<Stop> stopsFromEnvironment(const QDir &dir)
             const QString path = equals < 0 ? route : route.mid(equals + 1);
             const QString name = equals < 0 ? nameOfPath(path.section(u'@', 0, 0).section(u'!', 0, 0))
                                             : route.left(equals);
-            Stop stop{mode, folder.filePath(name + QStringLiteral(".png")), path, false, std::nullopt};
+            Stop stop{mode, folder.filePath(name + QStringLiteral(".png")), path, false, {}};
             parseRoute(stop, path);
             stops.append(stop);
         }
@@ -127,10 +127,10 @@ private:
             else
                 router->go(stop.path);
         }
-        if (stop.click) {
-            QTimer::singleShot(m_settleMs, this, [this, index] { clickAt(*m_stops[index].click); });
+        for (qsizetype i = 0; i < stop.clicks.size(); ++i) {
+            QTimer::singleShot(int(i + 1) * m_settleMs, this, [this, index, i] { clickAt(m_stops[index].clicks[i]); });
         }
-        const int settle = stop.click ? 2 * m_settleMs : m_settleMs;
+        const int settle = int(stop.clicks.size() + 1) * m_settleMs;
         QTimer::singleShot(settle, this, [this, index] {
             if (!m_window)
                 return;

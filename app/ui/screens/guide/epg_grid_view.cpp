@@ -346,7 +346,9 @@ void EpgGridView::paintRow(QPainter &p, int row, int y, int left, int right, qin
             p.setBrush(isOn ? withAlpha(s.primary, kLiveFillOpacity) : s.surfaceContainerHigh);
             const qreal half = width / 2;
             p.drawRoundedRect(box.adjusted(half, half, -half, -half), kBlockRadius, kBlockRadius);
+            // A block cut by the channel column keeps its title in view.
             QRectF text = box.adjusted(space2, space1 + 2, -space1, -space1);
+            text.setLeft(std::max(text.left(), qreal(kChannelColumn + space2)));
             if (text.width() < space2)
                 return;
             p.save();
@@ -444,7 +446,7 @@ void EpgGridView::mouseMoveEvent(QMouseEvent *event)
     m_hoverPos = event->position().toPoint();
     const auto hit = hitAt(m_hoverPos);
     viewport()->setCursor(hit ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    if (hit && hit->programme) {
+    if (hit) {
         m_tooltipTimer.start();
     } else {
         m_tooltipTimer.stop();
@@ -476,8 +478,14 @@ bool EpgGridView::viewportEvent(QEvent *event)
 void EpgGridView::showTooltip()
 {
     const auto hit = hitAt(m_hoverPos);
-    if (!hit || !hit->programme)
+    if (!hit)
         return;
+    if (!hit->programme) {
+        // The cell elides long names.
+        const QRect cell(0, rowsTop() + hit->row * kRowHeight - verticalScrollBar()->value(), kChannelColumn, kRowHeight);
+        QToolTip::showText(viewport()->mapToGlobal(m_hoverPos), m_rows[hit->row].name, viewport(), cell);
+        return;
+    }
     const EpgProgramme programme = programmesOf(hit->row)[*hit->programme];
     QToolTip::showText(viewport()->mapToGlobal(m_hoverPos), programmeTooltip(programme), viewport(),
                        blockRect(hit->row, *hit->programme));

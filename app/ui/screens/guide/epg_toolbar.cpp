@@ -6,7 +6,11 @@
 #include "ui/theme/theme_tokens.h"
 #include "ui/widgets/plain_label.h"
 
+#include "ui/theme/app_theme.h"
+
 #include <QComboBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -22,6 +26,21 @@ using namespace tokens;
 using guide::EpgFilterKind;
 
 constexpr int kPickerWidth = 180;
+constexpr int kSearchIcon = 16;
+
+// A magnifier: a ring and its handle.
+QIcon searchIcon(const QColor &color)
+{
+    QPixmap pixmap(kSearchIcon * 2, kSearchIcon * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawEllipse(QRectF(2, 2, 9, 9));
+    p.drawLine(QPointF(10, 10), QPointF(14, 14));
+    return QIcon(pixmap);
+}
 constexpr int kSearchToChips = 10;
 
 }  // namespace
@@ -38,7 +57,7 @@ EpgToolbar::EpgToolbar(QWidget *parent)
     m_search->setObjectName(QStringLiteral("guideSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search channels or programmes"));
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(QIcon(), QLineEdit::LeadingPosition)->setText(QStringLiteral("\u2315"));
+    m_search->addAction(searchIcon(AppColors::of(this).tertiaryText), QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, &EpgToolbar::queryChanged);
 
     auto *strip = new QHBoxLayout(m_chipStrip);
