@@ -64,4 +64,15 @@ inline QDateTime openedAt()
     return QDateTime(QDate(2025, 12, 15), QTime(14, 37));
 }
 
+// A local time some days from the opening day.
+inline QDateTime at(int dayOffset, int h, int m, int s = 0)
+{
+    return QDateTime(openedAt().date().addDays(dayOffset), QTime(h, m, s));
+}
+
+inline EpgProgramme programmeOf(const QDateTime &start, const QDateTime &stop, const QString &title = QStringLiteral("Show"))
+{
+    return EpgProgramme{start, stop, title, std::nullopt, std::nullopt};
+}
+
 }  // namespace velmora::test

@@ -39,11 +39,6 @@ using namespace velmora::test;
 
 namespace {
 
-QDateTime at(int dayOffset, int h, int m)
-{
-    return QDateTime(openedAt().date().addDays(dayOffset), QTime(h, m));
-}
-
 struct Guide
 {
     QList<Channel> channels;
@@ -141,11 +136,6 @@ Guide aroundNow(int channelCount = 3)
     }
     g.index = guideOf(entries);
     return g;
-}
-
-EpgProgramme programme(const QDateTime &start, const QDateTime &stop, const QString &title)
-{
-    return EpgProgramme{start, stop, title, std::nullopt, std::nullopt};
 }
 
 }  // namespace
@@ -322,7 +312,7 @@ private Q_SLOTS:
         Fixture f(aroundNow());
         QTRY_VERIFY(f.grid()->rows().size() == 3);
         const Channel channel = channelOf(1, QStringLiteral("News"), archiveDays);
-        f.screen()->onProgrammeTap(channel, programme(start, stop, QStringLiteral("Past")));
+        f.screen()->onProgrammeTap(channel, programmeOf(start, stop, QStringLiteral("Past")));
         ProgrammeSheet *sheet = f.screen()->openSheet();
         QVERIFY(sheet);
         QCOMPARE(sheet->pillTexts().at(1), pill);
@@ -343,7 +333,7 @@ private Q_SLOTS:
         Fixture f(g);
         QTRY_VERIFY(f.grid()->rows().size() == 3);
         const Channel channel = channelOf(2, QStringLiteral("Sport"));
-        f.screen()->onProgrammeTap(channel, programme(at(0, 13, 0), at(0, 13, 37), QStringLiteral("Match Day")));
+        f.screen()->onProgrammeTap(channel, programmeOf(at(0, 13, 0), at(0, 13, 37), QStringLiteral("Match Day")));
         f.screen()->openSheet()->action(QStringLiteral("Save offline"))->click();
         SnackBarHost *host = SnackBarHost::of(&f.window);
         QTRY_COMPARE(host->message(), QStringLiteral("Recording \u201CMatch Day\u201D"));
@@ -364,7 +354,7 @@ private Q_SLOTS:
         QFile blocker(QDir(f.root.path()).filePath(QStringLiteral("support")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        f.screen()->saveCatchup(channelOf(1), programme(at(0, 13, 0), at(0, 13, 37), QStringLiteral("X")),
+        f.screen()->saveCatchup(channelOf(1), programmeOf(at(0, 13, 0), at(0, 13, 37), QStringLiteral("X")),
                                 QStringLiteral("http://127.0.0.1:1/timeshift/user/pass/37/x/1.ts"));
         SnackBarHost *host = SnackBarHost::of(&f.window);
         QTRY_VERIFY(host->message().startsWith(QStringLiteral("Recording failed: ")));

@@ -14,11 +14,6 @@ using namespace velmora::test;
 
 namespace {
 
-QDateTime at(int dayOffset, int h, int m, int s = 0)
-{
-    return QDateTime(openedAt().date().addDays(dayOffset), QTime(h, m, s));
-}
-
 IptvProvider xtream()
 {
     IptvProvider p;
@@ -29,11 +24,6 @@ IptvProvider xtream()
     p.username = QStringLiteral("user");
     p.password = QStringLiteral("pass");
     return p;
-}
-
-EpgProgramme programmeOf(const QDateTime &start, const QDateTime &stop, const QString &title = QStringLiteral("Show"))
-{
-    return EpgProgramme{start, stop, title, std::nullopt, std::nullopt};
 }
 
 QStringList ids(const QList<Channel> &channels)
