@@ -11,6 +11,7 @@ routes=(
   continue=/continue tonight=/tonight downloads=/downloads history=/history
   channel-overrides=/channel-overrides export=/export login=/login pair-tv=/pair-tv
   epg=/epg@first-source epg-sheet=/epg@first-source!click=1197,18!click=330,240
+  epg-saved=/epg@first-source!click=1197,18!click=330,240!click=420,640
 )
 bash tools/deps.sh
 bash tools/build.sh velmorane velmora_demo_server velmora_demo_seed
