@@ -393,9 +393,14 @@ void EpgGridView::paintChannelCell(QPainter &p, const Channel &channel, const QR
         p.setClipPath(clip, Qt::IntersectClip);
         p.drawImage(target, image);
         p.restore();
-    } else if (!hasLogo || (m_logos && m_logos->failed(url))) {
+    } else if (!hasLogo || !m_logos || m_logos->failed(url)) {
         const QRectF icon(logo.center().x() - kTvIcon / 2.0, logo.center().y() - kTvIcon / 2.0, kTvIcon, kTvIcon);
         paintTvIcon(p, icon, colors.tertiaryText);
+    } else {
+        // Still loading: an empty box of the logo's size, so nothing jumps when it arrives.
+        p.setPen(Qt::NoPen);
+        p.setBrush(colors.subtleSurface);
+        p.drawRoundedRect(logo, kLogoRadius, kLogoRadius);
     }
     const QRectF name(logo.right() + space2, cell.top() + space1, cell.right() - logo.right() - space2 - space2,
                       cell.height() - 2 * space1);
