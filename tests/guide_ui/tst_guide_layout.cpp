@@ -50,6 +50,15 @@ private Q_SLOTS:
         QCOMPARE(rulerDate(start.date()), QStringLiteral("12/15"));
         QCOMPARE(scrollToNowTarget(start, openedAt(), 100'000), 548);
         QCOMPARE(nowX(start, openedAt()), 628);
+
+        const QList<RulerTick> ticks = rulerTicks(start);
+        QCOMPARE(ticks.size(), 61);
+        QCOMPARE(ticks.first(), (RulerTick{"12:00", "12/15"}));
+        QCOMPARE(ticks[1], (RulerTick{"12:30", ""}));
+        QCOMPARE(ticks[24], (RulerTick{"00:00", "12/16"}));
+        QCOMPARE(ticks.last(), (RulerTick{"18:00", ""}));
+        for (qsizetype i = 1; i < ticks.size(); ++i)
+            QCOMPARE(ticks[i].date.isEmpty(), i != 24);
     }
 
     void blocks_data()

@@ -122,14 +122,7 @@ void EpgGridView::setGuide(QList<Channel> rows, EpgIndex index, QDateTime gridSt
     if (gridStart != m_gridStart || m_ticks.isEmpty()) {
         m_gridStart = std::move(gridStart);
         m_gridStartMs = m_gridStart.toMSecsSinceEpoch();
-        m_ticks.clear();
-        QDate lastDate;
-        for (int m = 0; m <= kWindowMinutes; m += kTickMinutes) {
-            const QDateTime tick = m_gridStart.addSecs(qint64(m) * 60);
-            const bool newDate = tick.date() != lastDate;
-            lastDate = tick.date();
-            m_ticks.append({rulerTime(tick), newDate ? rulerDate(tick.date()) : QString()});
-        }
+        m_ticks = rulerTicks(m_gridStart);
     }
     m_guideCount = guideCount;
     m_rowProgrammes.clear();

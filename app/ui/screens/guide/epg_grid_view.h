@@ -7,6 +7,7 @@
 
 #include "data/channel.h"
 #include "data/guide/epg_index.h"
+#include "ui/screens/guide/guide_texts.h"
 
 #include <QAbstractScrollArea>
 #include <QDateTime>
@@ -78,12 +79,6 @@ private:
     void paintChannelCell(QPainter &p, const Channel &channel, const QRect &cell);
     void paintNowLine(QPainter &p, const QRect &area);
 
-    struct Tick
-    {
-        QString time;
-        QString date;  // empty unless the date changes here
-    };
-
     QList<Channel> m_rows;
     QList<EpgIndex::Programmes> m_rowProgrammes;
     EpgIndex m_index;
@@ -92,7 +87,7 @@ private:
     // Local times convert through the time zone on every call: painting uses these instead.
     qint64 m_gridStartMs = 0;
     qint64 m_nowMs = 0;
-    QList<Tick> m_ticks;
+    QList<guide::RulerTick> m_ticks;
     qsizetype m_guideCount = 0;
     GuideLogoSource *m_logos = nullptr;
     QVariantAnimation m_jump;

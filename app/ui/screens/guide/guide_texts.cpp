@@ -1,5 +1,7 @@
 #include "ui/screens/guide/guide_texts.h"
 
+#include "ui/screens/guide/guide_layout.h"
+
 #include <algorithm>
 
 namespace velmora::guide {
@@ -58,6 +60,19 @@ QString rulerTime(const QDateTime &tick)
 QString rulerDate(const QDate &date)
 {
     return QStringLiteral("%1/%2").arg(date.month()).arg(date.day());
+}
+
+QList<RulerTick> rulerTicks(const QDateTime &gridStart)
+{
+    QList<RulerTick> ticks;
+    QDate lastDate;
+    for (int m = 0; m <= kWindowMinutes; m += kTickMinutes) {
+        const QDateTime tick = gridStart.addSecs(qint64(m) * 60);
+        const bool newDate = tick.date() != lastDate;
+        lastDate = tick.date();
+        ticks.append({rulerTime(tick), newDate ? rulerDate(tick.date()) : QString()});
+    }
+    return ticks;
 }
 
 QString countText(qsizetype visible, qsizetype total)

@@ -5,6 +5,7 @@
 #include "data/guide/epg_programme.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -22,6 +23,15 @@ namespace velmora::guide {
 // "14:30" and "12/15" for the ruler.
 [[nodiscard]] QString rulerTime(const QDateTime &tick);
 [[nodiscard]] QString rulerDate(const QDate &date);
+// The ruler's labels for m = 0, 30, ..., 1800 minutes after the grid start; the date only at the first tick
+// and where the date changes.
+struct RulerTick
+{
+    QString time;
+    QString date;
+    bool operator==(const RulerTick &) const = default;
+};
+[[nodiscard]] QList<RulerTick> rulerTicks(const QDateTime &gridStart);
 // "v / g".
 [[nodiscard]] QString countText(qsizetype visible, qsizetype total);
 // The rating pill's text; none when the rating is absent or blank.
