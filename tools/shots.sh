@@ -11,6 +11,8 @@ routes=(
   continue=/continue tonight=/tonight downloads=/downloads history=/history
   channel-overrides=/channel-overrides channel-overrides-narrow=/channel-overrides@899 export=/export login=/login pair-tv=/pair-tv
   play=/play
+  epg=/epg@first-source epg-sheet=/epg@first-source!click=1197,18!click=330,240
+  epg-saved=/epg@first-source!click=1197,18!click=330,240!click=420,640
 )
 bash tools/deps.sh
 bash tools/build.sh velmorane velmora_demo_server velmora_demo_seed

@@ -19,6 +19,7 @@
 #include "data/profiles/pin_controller.h"
 #include "data/profiles/profiles_notifier.h"
 #include "data/servers/plex_account_notifier.h"
+#include "data/recordings/recordings_notifier.h"
 #include "data/settings/subtitle_prefs_notifier.h"
 #include "data/sources/provider_store.h"
 #include "data/sources/providers_notifier.h"
@@ -56,6 +57,7 @@ VELMORA_INSTANTIATE_ELEMENTS(FUTURE, ChannelPrefsNotifier::State);
 VELMORA_INSTANTIATE_ELEMENTS(FUTURE, FavoritesNotifier::State);  // also RecentsNotifier's
 VELMORA_INSTANTIATE_ELEMENTS(FUTURE, ChannelTrackOverridesNotifier::State);
 VELMORA_INSTANTIATE_ELEMENTS(FUTURE, PlexAccountNotifier::State);
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, RecordingsNotifier::State);
 
 VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, ProfilesNotifier);
 VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, ServerUrlNotifier);
@@ -68,5 +70,6 @@ VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, ChannelPrefsNotifier);
 VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, RecentsNotifier);
 VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, FavoritesNotifier);
 VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, ChannelTrackOverridesNotifier);
+VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, RecordingsNotifier);
 
 }  // namespace velmora

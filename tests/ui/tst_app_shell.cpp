@@ -15,6 +15,7 @@
 #include "ui/root_screen.h"
 #include "ui/route_table.h"
 #include "ui/routes.h"
+#include "ui/screens/guide/epg_screen.h"
 #include "ui/screens/placeholder_screen.h"
 #include "ui/screens/player/player_screen.h"
 #include "ui/screens/profiles/pin_screen.h"
@@ -60,6 +61,8 @@ QString pageName(QWidget *page)
         return QStringLiteral("PlayerScreen");
     if (auto *placeholder = page->findChild<PlaceholderScreen *>())
         return placeholder->screenName();
+    if (page->findChild<EpgScreen *>())
+        return QStringLiteral("EpgScreen");
     if (page->findChild<QWidget *>(QStringLiteral("notFoundPage")))
         return QStringLiteral("Page not found");
     return {};

@@ -118,6 +118,30 @@ std::optional<QString> EpgIndex::Programmes::rating(qsizetype i) const
     return optionalTextOf(*m_data, row(i).rating);
 }
 
+QString EpgIndex::Programmes::title(qsizetype i) const
+{
+    return textOf(*m_data, row(i).title);
+}
+
+std::optional<qsizetype> EpgIndex::Programmes::indexOnAt(qint64 ms) const
+{
+    // Sorted by start: nothing after the first later start can be on.
+    for (qsizetype i = 0; i < m_size && startMs(i) <= ms; ++i) {
+        if (ms < stopMs(i))
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<qsizetype> EpgIndex::Programmes::indexNextAfter(qint64 ms) const
+{
+    for (qsizetype i = 0; i < m_size; ++i) {
+        if (startMs(i) > ms)
+            return i;
+    }
+    return std::nullopt;
+}
+
 // --- ChannelMap
 
 qsizetype EpgIndex::ChannelMap::size() const
@@ -186,13 +210,8 @@ std::optional<EpgProgramme> EpgIndex::nowFor(const std::optional<QString> &chann
     if (!channelId)
         return std::nullopt;
     const Programmes list = byChannel().value(*channelId);
-    const qint64 nowMs = now.toMSecsSinceEpoch();
-    // Sorted by start: nothing after the first later start can be on.
-    for (qsizetype i = 0; i < list.size() && list.startMs(i) <= nowMs; ++i) {
-        if (nowMs < list.stopMs(i))
-            return list.at(i);
-    }
-    return std::nullopt;
+    const auto i = list.indexOnAt(now.toMSecsSinceEpoch());
+    return i ? std::optional<EpgProgramme>(list.at(*i)) : std::nullopt;
 }
 
 std::optional<EpgProgramme> EpgIndex::nextFor(const std::optional<QString> &channelId) const
@@ -205,12 +224,8 @@ std::optional<EpgProgramme> EpgIndex::nextFor(const std::optional<QString> &chan
     if (!channelId)
         return std::nullopt;
     const Programmes list = byChannel().value(*channelId);
-    const qint64 nowMs = now.toMSecsSinceEpoch();
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (list.startMs(i) > nowMs)
-            return list.at(i);
-    }
-    return std::nullopt;
+    const auto i = list.indexNextAfter(now.toMSecsSinceEpoch());
+    return i ? std::optional<EpgProgramme>(list.at(*i)) : std::nullopt;
 }
 
 qsizetype EpgIndex::programmeCount() const

@@ -55,6 +55,10 @@ public:
         [[nodiscard]] qint64 startMs(qsizetype i) const;
         [[nodiscard]] qint64 stopMs(qsizetype i) const;
         [[nodiscard]] std::optional<QString> rating(qsizetype i) const;
+        [[nodiscard]] QString title(qsizetype i) const;
+        // The programme on at ms, and the first starting after ms (what nowFor and nextFor give).
+        [[nodiscard]] std::optional<qsizetype> indexOnAt(qint64 ms) const;
+        [[nodiscard]] std::optional<qsizetype> indexNextAfter(qint64 ms) const;
         [[nodiscard]] const_iterator begin() const { return {this, 0}; }
         [[nodiscard]] const_iterator end() const { return {this, m_size}; }
 

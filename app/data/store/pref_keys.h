@@ -48,6 +48,9 @@ inline constexpr PrefKey autoDownloadNext{u"pref_auto_download_next", KeyScope::
 inline constexpr PrefKey plexAccountEmail{u"plex_account_email", KeyScope::Device};
 // Only read to move an older version's token into the credential store.
 inline constexpr PrefKey plexAccountToken{u"plex_account_token", KeyScope::Device};
+inline constexpr PrefKey recordings{u"recordings.v1", KeyScope::Device};
+// Where an unreadable "recordings.v1" is kept before the next write replaces it.
+inline constexpr PrefKey recordingsUnreadable{u"recordings.v1.unreadable", KeyScope::Device};
 
 inline constexpr PrefKey channelPrefs{u"channel_prefs", KeyScope::Source};
 
@@ -75,6 +78,8 @@ inline constexpr std::array kPrefKeys{
     prefkeys::autoDownloadNext,
     prefkeys::plexAccountEmail,
     prefkeys::plexAccountToken,
+    prefkeys::recordings,
+    prefkeys::recordingsUnreadable,
     prefkeys::channelPrefs,
 };
 

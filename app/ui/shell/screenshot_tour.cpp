@@ -2,11 +2,14 @@
 
 #include "data/live/channel_loader.h"
 #include "data/sources/providers_notifier.h"
+#include "platform/errors.h"
 #include "ui/routes.h"
 #include "ui/shell/velmora_app.h"
 #include "ui/theme/app_theme.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QPointer>
@@ -22,8 +25,32 @@ struct Stop
     ThemeMode mode;
     QString file;
     QString path;
-    int width = 0;  // 0: the window's own width
+    bool firstSource = false;  // "/epg@first-source": the route's argument is the first source
+    int width = 0;             // "/live@899": the picture is taken at 899 px wide; 0 keeps the window's width
+    QList<QPoint> clicks;      // "...!click=x,y": clicks at those window points, each once the page has settled
 };
+
+// Splits "<path>[@first-source|@<width>][!click=x,y]...".
+void parseRoute(Stop &stop, QString route)
+{
+    const QStringList parts = route.split(u'!');
+    route = parts.first();
+    for (const QString &part : parts.mid(1)) {
+        const QStringList xy = part.mid(6).split(u',');
+        if (part.startsWith(QLatin1String("click=")) && xy.size() == 2)
+            stop.clicks.append(QPoint(xy[0].toInt(), xy[1].toInt()));
+    }
+    const qsizetype at = route.lastIndexOf(u'@');
+    if (at >= 0) {
+        const QString option = route.mid(at + 1);
+        if (option == QLatin1String("first-source"))
+            stop.firstSource = true;
+        else
+            stop.width = option.toInt();
+        route.truncate(at);
+    }
+    stop.path = route;
+}
 
 // "/" is "root"; "/providers/manage" is "providers-manage".
 QString nameOfPath(const QString &path)
@@ -45,14 +72,13 @@ QList<Stop> stopsFromEnvironment(const QDir &dir)
         const ThemeMode mode = theme == QLatin1String("light") ? ThemeMode::Light : ThemeMode::Dark;
         const QDir folder = mode == ThemeMode::Light ? QDir(dir.filePath(QStringLiteral("light"))) : dir;
         for (const QString &route : routes) {
-            // "name=/path@899" takes the picture at 899 px wide.
-            const qsizetype at = route.lastIndexOf(u'@');
-            const int width = at < 0 ? 0 : route.mid(at + 1).toInt();
-            const QString entry = at < 0 ? route : route.left(at);
-            const qsizetype equals = entry.indexOf(u'=');
-            const QString path = equals < 0 ? entry : entry.mid(equals + 1);
-            const QString name = equals < 0 ? nameOfPath(path) : entry.left(equals);
-            stops.append({mode, folder.filePath(name + QStringLiteral(".png")), path, width});
+            const qsizetype equals = route.indexOf(u'=');
+            const QString path = equals < 0 ? route : route.mid(equals + 1);
+            const QString name = equals < 0 ? nameOfPath(path.section(u'@', 0, 0).section(u'!', 0, 0))
+                                            : route.left(equals);
+            Stop stop{mode, folder.filePath(name + QStringLiteral(".png")), path, false, 0, {}};
+            parseRoute(stop, path);
+            stops.append(stop);
         }
     }
     return stops;
@@ -99,6 +125,11 @@ private:
             return;
         }
         const Stop &stop = m_stops[index];
+        // The source list loads on first read; give it a few seconds.
+        if (stop.firstSource && !firstSource() && m_sinceStart.elapsed() < 30'000) {
+            QTimer::singleShot(200, this, [this, index] { visit(index); });
+            return;
+        }
         if (!m_ownSize.isValid())
             m_ownSize = m_window->size();
         m_window->resize(stop.width > 0 ? stop.width : m_ownSize.width(), m_ownSize.height());
@@ -110,8 +141,12 @@ private:
             });
             return;
         }
-        if (Router *router = m_app->router())
-            router->go(stop.path);
+        if (Router *router = m_app->router()) {
+            if (stop.firstSource)
+                router->go(stop.path, std::any(firstSource()));
+            else
+                router->go(stop.path);
+        }
         settle(index);
     }
 
@@ -140,9 +175,15 @@ private:
         settle(index);
     }
 
+    // Clicks the stop's points one settle apart, then takes the picture one settle after the last.
     void settle(qsizetype index)
     {
-        QTimer::singleShot(m_settleMs, this, [this, index] {
+        const Stop &stop = m_stops[index];
+        for (qsizetype i = 0; i < stop.clicks.size(); ++i) {
+            QTimer::singleShot(int(i + 1) * m_settleMs, this, [this, index, i] { clickAt(m_stops[index].clicks[i]); });
+        }
+        const int settle = int(stop.clicks.size() + 1) * m_settleMs;
+        QTimer::singleShot(settle, this, [this, index] {
             if (!m_window)
                 return;
             const Stop &shot = m_stops[index];
@@ -155,13 +196,34 @@ private:
         });
     }
 
+    [[nodiscard]] std::shared_ptr<const IptvProvider> firstSource() const
+    {
+        const auto sources = m_app->container().read(providersProvider).valueOr({});
+        return sources.isEmpty() ? nullptr : sources.first();
+    }
+
+    void clickAt(const QPoint &windowPos)
+    {
+        if (!m_window)
+            return;
+        QWidget *target = m_window->childAt(windowPos);
+        if (!target)
+            return;
+        const QPoint local = target->mapFrom(m_window, windowPos);
+        const QPointF global = target->mapToGlobal(QPointF(local));
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), global, Qt::LeftButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(target, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(local), global, Qt::LeftButton, {}, {});
+        QCoreApplication::sendEvent(target, &release);
+    }
+
     QPointer<QWidget> m_window;
     QPointer<VelmoraApp> m_app;
     QList<Stop> m_stops;
     int m_settleMs;
+    QElapsedTimer m_sinceStart;
     QSize m_ownSize;
     Watch m_watch;
-    QElapsedTimer m_sinceStart;
 };
 
 }  // namespace

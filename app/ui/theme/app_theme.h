@@ -44,6 +44,8 @@ struct AppTheme
 // The live-TV screens' rules (the live home, the track overrides list).
 [[nodiscard]] QString liveStyleSheet(const AppTheme &theme);
 [[nodiscard]] QString playerStyleSheet(const AppTheme &theme);
+// The programme guide's rules.
+[[nodiscard]] QString guideStyleSheet(const AppTheme &theme);
 
 [[nodiscard]] AppTheme darkTheme();
 [[nodiscard]] AppTheme lightTheme();

@@ -1,9 +1,11 @@
 #include "ui/screens/live/live_routes.h"
 
 #include "ui/router/route_registry.h"
+#include "ui/router/router.h"
 #include "ui/routes.h"
 #include "ui/screens/live/channel_overrides_screen.h"
 #include "ui/screens/live/home_screen.h"
+#include "ui/screens/guide/epg_screen.h"
 #include "ui/screens/placeholder_screen.h"
 
 namespace velmora {
@@ -11,8 +13,8 @@ namespace velmora {
 void registerLiveRoutes(RouteRegistry &registry, ProviderContainer &container)
 {
     registry.add(routes::live, [&container] { return new HomeScreen(container); });
-    registry.add(routes::epg, [](const routes::Source &source) {
-        return new PlaceholderScreen(QStringLiteral("EpgScreen"), source ? source->name : QString());
+    registry.add(routes::epg, [&container](const routes::Source &source) -> QWidget * {
+        return source ? new EpgScreen(container, source) : makeNotFoundPage(routes::epg.path);
     });
     registry.add(routes::channelOverrides, [&container] { return new ChannelOverridesScreen(container); });
 }

@@ -1,0 +1,240 @@
+#include "data/recordings/recordings_notifier.h"
+
+#include "data/recordings/recording_files.h"
+#include "platform/clock.h"
+#include "platform/folders.h"
+#include "platform/json_values.h"
+#include "platform/net/redact.h"
+#include "platform/services.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+
+namespace velmora {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+Recordings decode(const QString &text)
+{
+    const QJsonDocument doc = parseJson(text.toUtf8(), prefkeys::recordings.text());
+    if (!doc.isArray())
+        throw ProgrammingError(QStringLiteral("The stored recordings are not a list"));
+    Recordings list;
+    for (const QJsonValue &v : doc.array()) {
+        if (!v.isObject())
+            throw ProgrammingError(QStringLiteral("A stored recording is not an object"));
+        list.append(Recording::fromJson(v.toObject()));
+    }
+    return list;
+}
+
+qsizetype indexOf(const Recordings &list, const QString &id)
+{
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (list[i].id == id)
+            return i;
+    return -1;
+}
+
+void removeFile(const QString &path)
+{
+    if (QFile::exists(path))
+        QFile::remove(path);
+}
+
+QString errorText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Exception &e) {
+        return redact(e.message());
+    } catch (const ProgrammingError &e) {
+        return redact(e.message());
+    } catch (const std::exception &e) {
+        return redact(QString::fromUtf8(e.what()));
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+}  // namespace
+
+QCoro::Task<Recordings> RecordingsNotifier::build(Ref ref)
+{
+    m_deps = co_await StoreDeps::watch(ref, StoreDeps::Needs::Prefs);
+    const QString text = m_deps.prefs->getString(prefkeys::recordings.text()).value_or(QString());
+    if (text.isEmpty())
+        co_return Recordings{};
+    Recordings list;
+    try {
+        list = decode(text);
+    } catch (...) {
+        m_unreadable = text;
+        co_return Recordings{};
+    }
+    bool changed = false;
+    for (Recording &r : list) {
+        if (r.status == RecordingStatus::downloading) {
+            r = r.copyWith({.status = RecordingStatus::failed, .error = QStringLiteral("Interrupted")});
+            changed = true;
+        }
+    }
+    if (changed)
+        write(list);
+    co_return list;
+}
+
+QString RecordingsNotifier::folder() const
+{
+    return QDir(ref().read(foldersProvider)->applicationSupport()).filePath(QStringLiteral("recordings"));
+}
+
+QCoro::Task<Recording> RecordingsNotifier::startCatchupRecording(QString channelId, QString channelName,
+                                                                 std::optional<QString> logo,
+                                                                 QDateTime programmeStart, QDateTime programmeStop,
+                                                                 QString sourceUrl, QString title)
+{
+    auto self = keepAlive();
+    co_await future();
+    const QString dir = folder();
+    if (!QDir().mkpath(dir))
+        throw Exception(QStringLiteral("Cannot create the recordings folder %1").arg(dir));
+
+    Recording record;
+    record.id = recordingId(ref().read(clockProvider)->nowMs(), channelId);
+    record.channelId = channelId;
+    record.channelName = channelName;
+    record.title = title;
+    record.logo = logo;
+    record.sourceUrl = redact(sourceUrl);
+    record.filePath = recordingFilePath(dir, record.id, title);
+    record.programmeStart = programmeStart;
+    record.programmeStop = programmeStop;
+    record.createdAt = ref().read(clockProvider)->now();
+
+    const Change change = [record](Recordings current) -> std::optional<Recordings> {
+        current.prepend(record);
+        return current;
+    };
+    co_await mutate(change);
+    // Runs on by itself: a started coroutine lives until it ends, and it holds the notifier alive.
+    QCoro::Task<> transfer = runDownload(record.id, sourceUrl, record.filePath);
+    Q_UNUSED(transfer);
+    co_return record;
+}
+
+QCoro::Task<> RecordingsNotifier::runDownload(QString id, QString url, QString filePath)
+{
+    auto self = keepAlive();
+    const CancelToken token;
+    m_active.insert(id, token);
+    RequestOptions request;
+    request.cancel = token;
+    request.connectTimeout = std::chrono::milliseconds(30s);
+    request.receiveTimeout = m_receiveTimeout;
+    std::optional<Recording::Changes> end;
+    try {
+        const DownloadProgress progress = [this, id](qint64 received, qint64 expected) {
+            updateProgress(id, received, expected >= 1 ? std::optional<qint64>(expected) : std::nullopt);
+        };
+        co_await m_http.download(url, filePath, progress, request);
+        end = Recording::Changes{.status = RecordingStatus::completed};
+    } catch (const HttpException &e) {
+        if (e.failure() == HttpFailure::Cancelled || token.isCancelled())
+            end = Recording::Changes{.status = RecordingStatus::cancelled};
+        else
+            end = Recording::Changes{.status = RecordingStatus::failed, .error = redact(e.message())};
+    } catch (...) {
+        end = Recording::Changes{.status = RecordingStatus::failed, .error = errorText(std::current_exception())};
+    }
+    m_active.remove(id);
+    m_lastWrite.remove(id);
+    if (end->status != RecordingStatus::completed)
+        removeFile(filePath);  // the client removes what it wrote; this covers a file it never saw
+    try {
+        co_await finish(id, *end);
+    } catch (...) {
+        // The list in memory already holds the end; the next write stores it.
+    }
+}
+
+void RecordingsNotifier::updateProgress(const QString &id, qint64 received, std::optional<qint64> total)
+{
+    const AsyncValue<Recordings> state = this->state();
+    if (!state.hasValue())
+        return;
+    Recordings list = *state.value();
+    const qsizetype i = indexOf(list, id);
+    if (i < 0)
+        return;
+    list[i] = list[i].copyWith({.bytesDownloaded = received, .bytesTotal = total});
+    setData(list);
+    if (received - m_lastWrite.value(id, 0) > kRecordingPersistStep) {
+        m_lastWrite.insert(id, received);
+        write(list);
+    }
+}
+
+QCoro::Task<> RecordingsNotifier::finish(QString id, Recording::Changes changes)
+{
+    const Change change = [id, changes](Recordings current) -> std::optional<Recordings> {
+        const qsizetype i = indexOf(current, id);
+        if (i < 0)
+            return std::nullopt;
+        current[i] = current[i].copyWith(changes);
+        return current;
+    };
+    co_await mutate(change);
+}
+
+void RecordingsNotifier::cancel(const QString &id)
+{
+    const auto it = m_active.constFind(id);
+    if (it != m_active.cend())
+        it->cancel();
+}
+
+QCoro::Task<> RecordingsNotifier::remove(QString id)
+{
+    auto self = keepAlive();
+    const Recordings current = co_await future();
+    const qsizetype i = indexOf(current, id);
+    if (i < 0)
+        co_return;
+    const QString filePath = current[i].filePath;
+    cancel(id);
+    removeFile(filePath);
+    const Change change = [id](Recordings list) -> std::optional<Recordings> {
+        const qsizetype at = indexOf(list, id);
+        if (at < 0)
+            return std::nullopt;
+        list.removeAt(at);
+        return list;
+    };
+    co_await mutate(change);
+}
+
+QCoro::Task<> RecordingsNotifier::persist(Recordings recordings)
+{
+    write(recordings);
+    co_return;
+}
+
+void RecordingsNotifier::write(const Recordings &recordings)
+{
+    if (m_unreadable) {
+        m_deps.prefs->setString(prefkeys::recordingsUnreadable.text(), *m_unreadable);
+        m_unreadable.reset();
+    }
+    QJsonArray array;
+    for (const Recording &r : recordings)
+        array.append(r.toJson());
+    m_deps.prefs->setJson(prefkeys::recordings.text(), array);
+}
+
+const AsyncNotifierProvider<RecordingsNotifier> recordingsProvider({.name = "recordingsProvider"});
+
+}  // namespace velmora

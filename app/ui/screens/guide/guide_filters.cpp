@@ -1,0 +1,98 @@
+#include "ui/screens/guide/guide_filters.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace velmora::guide {
+
+QList<Channel> guideChannels(const QList<Channel> &channels, const EpgIndex &index)
+{
+    const EpgIndex::ChannelMap map = index.byChannel();
+    QList<Channel> out;
+    for (const Channel &c : channels)
+        if (c.epgChannelId && map.contains(*c.epgChannelId))
+            out.append(c);
+    return out;
+}
+
+QList<Channel> filterChannels(const QList<Channel> &guideChannels, EpgFilterKind filter,
+                              const std::optional<QString> &group, const QStringList &favorites,
+                              const QStringList &recents)
+{
+    switch (filter) {
+    case EpgFilterKind::all:
+        return guideChannels;
+    case EpgFilterKind::favorites: {
+        const QSet<QString> ids(favorites.begin(), favorites.end());
+        QList<Channel> out;
+        for (const Channel &c : guideChannels)
+            if (ids.contains(c.id))
+                out.append(c);
+        return out;
+    }
+    case EpgFilterKind::recent: {
+        QHash<QString, qsizetype> byId;
+        for (qsizetype i = 0; i < guideChannels.size(); ++i)
+            byId.insert(guideChannels[i].id, i);
+        QList<Channel> out;
+        for (const QString &id : recents) {
+            const auto it = byId.constFind(id);
+            if (it != byId.cend())
+                out.append(guideChannels[*it]);
+        }
+        return out;
+    }
+    case EpgFilterKind::group: {
+        if (!group)
+            return guideChannels;
+        QList<Channel> out;
+        for (const Channel &c : guideChannels)
+            if (c.group && c.group->trimmed() == *group)
+                out.append(c);
+        return out;
+    }
+    }
+    return guideChannels;
+}
+
+QStringList groups(const QList<Channel> &channels)
+{
+    QStringList names;
+    QSet<QString> seen;
+    for (const Channel &c : channels) {
+        if (!c.group)
+            continue;
+        const QString name = c.group->trimmed();
+        if (name.isEmpty() || seen.contains(name))
+            continue;
+        seen.insert(name);
+        names.append(name);
+    }
+    std::stable_sort(names.begin(), names.end(),
+                     [](const QString &a, const QString &b) { return a.toLower() < b.toLower(); });
+    return names;
+}
+
+bool matchesSearch(const Channel &channel, const EpgIndex &index, const QString &query, const QDateTime &now)
+{
+    const QString q = query.trimmed().toLower();
+    if (q.isEmpty())
+        return true;
+    if (channel.name.contains(q, Qt::CaseInsensitive))
+        return true;
+    if (channel.group && channel.group->contains(q, Qt::CaseInsensitive))
+        return true;
+    if (!channel.epgChannelId)
+        return false;
+    // The titles of what nowFor and nextFor give, read without making whole programmes.
+    const EpgIndex::Programmes list = index.byChannel().value(*channel.epgChannelId);
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    if (const auto on = list.indexOnAt(nowMs); on && list.title(*on).contains(q, Qt::CaseInsensitive))
+        return true;
+    if (const auto next = list.indexNextAfter(nowMs); next && list.title(*next).contains(q, Qt::CaseInsensitive))
+        return true;
+    return false;
+}
+
+}  // namespace velmora::guide

@@ -1,0 +1,35 @@
+#pragma once
+
+// Which channels the guide lists: the channels with guide data, narrowed by the filter chips, the group
+// picker and the search text.
+
+#include "data/channel.h"
+#include "data/guide/epg_index.h"
+
+#include <QList>
+#include <QSet>
+#include <QStringList>
+
+#include <optional>
+
+namespace velmora::guide {
+
+enum class EpgFilterKind { all, favorites, recent, group };
+
+// The channels, in list order, whose guide channel id is a key of the index.
+[[nodiscard]] QList<Channel> guideChannels(const QList<Channel> &channels, const EpgIndex &index);
+
+// The guide channels that the filter keeps: favourites in guide order, recents in recents order.
+[[nodiscard]] QList<Channel> filterChannels(const QList<Channel> &guideChannels, EpgFilterKind filter,
+                                            const std::optional<QString> &group, const QStringList &favorites,
+                                            const QStringList &recents);
+
+// The trimmed, non-empty groups, each once, sorted by their lower-cased names.
+[[nodiscard]] QStringList groups(const QList<Channel> &channels);
+
+// The channel name, its group, or the title of what is on now or next contains the trimmed query
+// (case-insensitive); an empty query matches every channel.
+[[nodiscard]] bool matchesSearch(const Channel &channel, const EpgIndex &index, const QString &query,
+                                 const QDateTime &now);
+
+}  // namespace velmora::guide

@@ -1,0 +1,125 @@
+// The programme guide's grid with 2,000 channels x 30 hours, painted offscreen at 1920 x 1080: the time of
+// one frame at a scroll position, and of one search key press (filtering by a word over the now and next
+// titles, then handing the rows to the grid and painting). Targets: a frame under 8 ms, a key press under
+// 16 ms. Run with QT_QPA_PLATFORM=offscreen.
+
+#include "bench_support.h"
+#include "data/guide/xmltv_parser.h"
+#include "ui/screens/guide/epg_grid_view.h"
+#include "ui/screens/guide/guide_filters.h"
+#include "ui/screens/guide/guide_layout.h"
+#include "ui/theme/app_theme.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+
+using namespace velmora;
+
+namespace {
+
+constexpr int kChannels = 2000;
+constexpr int kHours = 30;
+
+const char *const kTitles[] = {"Morning Briefing", "World Today", "Match Day Live", "The Long Road Home",
+                               "Evening Headlines", "Cooking with Ana", "Nature's Giants", "Late Edition"};
+
+QByteArray xmltvTime(const QDateTime &t)
+{
+    return t.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + " +0000";
+}
+
+QByteArray guideFeed(const QDateTime &gridStart, qsizetype &programmes)
+{
+    QByteArray feed = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv>\n";
+    programmes = 0;
+    for (int c = 0; c < kChannels; ++c) {
+        const QByteArray id = "ch" + QByteArray::number(c);
+        // Lengths of 20 to 90 minutes, different per channel, so blocks do not line up.
+        QDateTime t = gridStart.addSecs(-3600);
+        int i = c;
+        while (t < gridStart.addSecs(qint64(kHours) * 3600)) {
+            const QDateTime stop = t.addSecs(60 * (20 + (i * 37) % 71));
+            feed += "<programme start=\"" + xmltvTime(t) + "\" stop=\"" + xmltvTime(stop) + "\" channel=\"" + id
+                + "\"><title>" + kTitles[i % 8] + " " + QByteArray::number(i % 97) + "</title></programme>\n";
+            t = stop;
+            ++i;
+            ++programmes;
+        }
+    }
+    return feed + "</tv>\n";
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    applyTheme(darkTheme());
+
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime gridStart = guide::gridStartFor(now);
+    qsizetype programmes = 0;
+    const EpgIndex index = parseXmltv(guideFeed(gridStart, programmes));
+    QList<Channel> channels;
+    for (int c = 0; c < kChannels; ++c) {
+        Channel ch;
+        ch.id = QStringLiteral("src:%1").arg(c);
+        ch.name = QStringLiteral("Channel %1 %2").arg(c).arg(c % 3 ? QStringLiteral("HD") : QStringLiteral("News"));
+        ch.group = c % 5 ? QStringLiteral("Entertainment") : QStringLiteral("News");
+        ch.epgChannelId = QStringLiteral("ch%1").arg(c);
+        ch.streamId = c;
+        ch.catchup = c % 2 == 0;
+        channels.append(ch);
+    }
+
+    EpgGridView grid;
+    grid.setAttribute(Qt::WA_DontShowOnScreen);
+    grid.resize(1920, 1080);
+    grid.show();
+    const QList<Channel> all = guide::guideChannels(channels, index);
+    grid.setGuide(all, index, gridStart, all.size());
+    grid.setNow(now);
+    const QDateTime utcNow = now.toUTC();
+    grid.horizontalScrollBar()->setValue(guide::scrollToNowTarget(gridStart, now, grid.maxOffset()));
+    grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum() / 2);
+
+    const QSize size = grid.viewport()->size();
+    QImage frame(size, QImage::Format_ARGB32_Premultiplied);
+    const auto paint = [&] {
+        QPainter p(&frame);
+        grid.paintFrame(p, QRect(QPoint(0, 0), size));
+    };
+    paint();  // warm the glyph caches
+    const double frameMs = bench::medianMs(60, paint);
+
+    // One key press of the search field: the screen's filter over now and next titles, then the new rows.
+    const QStringList words{QStringLiteral("m"), QStringLiteral("ma"), QStringLiteral("mat"), QStringLiteral("matc"),
+                            QStringLiteral("match"), QStringLiteral("match d")};
+    qsizetype kept = 0;
+    int word = 0;
+    const double searchMs = bench::medianMs(30, [&] {
+        const QString query = words[word++ % words.size()];
+        const QList<Channel> guideChannels = guide::guideChannels(channels, index);
+        const QList<Channel> filtered = guide::filterChannels(guideChannels, guide::EpgFilterKind::all, std::nullopt,
+                                                              {}, {});
+        const QStringList groups = guide::groups(guideChannels);
+        QList<Channel> visible;
+        for (const Channel &c : filtered)
+            if (guide::matchesSearch(c, index, query, utcNow))
+                visible.append(c);
+        kept = visible.size();
+        grid.setGuide(std::move(visible), index, gridStart, guideChannels.size());
+        paint();
+    });
+
+    bench::print("channels", qint64(kChannels));
+    bench::print("programmes", qint64(programmes));
+    std::printf("viewport: %dx%d\n", size.width(), size.height());
+    bench::print("frame_ms", frameMs);
+    bench::print("search_key_ms", searchMs);
+    bench::print("search_last_rows", qint64(kept));
+    return 0;
+}

@@ -1,0 +1,2 @@
+velmora_add_test(tst_guide_layout SOURCES tst_guide_layout.cpp)
+velmora_add_test(tst_epg_screen SOURCES tst_epg_screen.cpp)

@@ -1,0 +1,365 @@
+#include "test_main.h"
+
+#include "data/favorites/favorites_notifier.h"
+#include "data/guide/epg_index_provider.h"
+#include "data/live/visible_channels.h"
+#include "data/recordings/recordings_notifier.h"
+#include "fake_server.h"
+#include "guide_ui_support.h"
+#include "platform/clock.h"
+#include "platform/folders.h"
+#include "platform/services.h"
+#include "platform/store/memory_credential_store.h"
+#include "platform/store/memory_pref_store.h"
+#include "task_wait.h"
+#include "ui/router/route_registry.h"
+#include "ui/router/router.h"
+#include "ui/routes.h"
+#include "ui/screens/guide/epg_grid_view.h"
+#include "ui/screens/guide/epg_screen.h"
+#include "ui/screens/guide/epg_toolbar.h"
+#include "ui/screens/guide/programme_sheet.h"
+#include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/snack_bar_host.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+struct Guide
+{
+    QList<Channel> channels;
+    EpgIndex index;
+    std::optional<QString> channelsFailure;
+    ProviderKind kind = ProviderKind::xtream;
+    QString server = QStringLiteral("http://127.0.0.1:1");
+};
+
+// A guide screen in a routed window over memory stores, at 14:37.
+struct Fixture
+{
+    QTemporaryDir root;
+    std::shared_ptr<MemoryPrefStore> prefs = std::make_shared<MemoryPrefStore>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(openedAt().toMSecsSinceEpoch());
+    std::unique_ptr<ProviderContainer> container;
+    IptvProviderPtr source;
+    QWidget window;
+    QStackedWidget *stack = nullptr;
+    std::unique_ptr<Router> router;
+    QStringList played;
+
+    explicit Fixture(const Guide &guide)
+    {
+        prefs->setString(QStringLiteral("profiles.current"), QStringLiteral("default"));
+        auto p = std::make_shared<IptvProvider>();
+        p->id = QStringLiteral("src");
+        p->name = QStringLiteral("Demo");
+        p->kind = guide.kind;
+        p->server = guide.server;
+        p->username = QStringLiteral("user");
+        p->password = QStringLiteral("pass");
+        source = p;
+        const QList<Channel> channels = guide.channels;
+        const EpgIndex index = guide.index;
+        const auto failure = guide.channelsFailure;
+        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            sharedPrefsProvider.overrideWithValue(std::static_pointer_cast<PrefStore>(prefs)),
+            credentialStoreProvider.overrideWithValue(std::make_shared<MemoryCredentialStore>()),
+            clockProvider.overrideWithValue(std::static_pointer_cast<Clock>(clock)),
+            foldersProvider.overrideWithValue(Folders::under(root.path())),
+            visibleChannelsProvider.overrideWith([channels, failure](Ref, IptvProviderPtr) -> QCoro::Task<QList<Channel>> {
+                if (failure)
+                    throw ProgrammingError(*failure);
+                co_return channels;
+            }),
+            epgIndexProvider.overrideWith([index](Ref, IptvProviderPtr) -> QCoro::Task<EpgIndex> { co_return index; }),
+        });
+        window.resize(1280, 800);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        stack = new QStackedWidget(&window);
+        layout->addWidget(stack);
+        new SnackBarHost(&window);
+        RouteRegistry registry({routes::root.path, routes::epg.path, routes::play.path, routes::recordings.path});
+        registry.add(routes::root, [] { return new QWidget; });
+        registry.add(routes::epg, [this](const routes::Source &s) { return new EpgScreen(*container, s); });
+        registry.add(routes::play, [this](const Channel &c) {
+            played.append(c.id);
+            return new QWidget;
+        });
+        registry.add(routes::recordings, [] { return new QWidget; });
+        router = std::make_unique<Router>(registry.take(), stack);
+        Router::attach(stack, router.get());
+        router->go(routes::root);
+        router->push(routes::epg, source);
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+    ~Fixture()
+    {
+        router.reset();
+        window.hide();
+    }
+    EpgScreen *screen() const { return window.findChild<EpgScreen *>(); }
+    EpgGridView *grid() const { return screen()->grid(); }
+    bool settled() const { return !grid()->isAnimating(); }
+    void key(Qt::Key k)
+    {
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : screen(), k);
+    }
+};
+
+Guide aroundNow(int channelCount = 3)
+{
+    Guide g;
+    QList<GuideEntry> entries;
+    for (int n = 1; n <= channelCount; ++n) {
+        g.channels.append(channelOf(n, n % 2 ? QStringLiteral(" News ") : QStringLiteral("Sport")));
+        entries.append({QStringLiteral("c%1").arg(n), at(0, 13, 0), at(0, 13, 37), QStringLiteral("Earlier %1").arg(n)});
+        entries.append({QStringLiteral("c%1").arg(n), at(0, 14, 0), at(0, 15, 0), QStringLiteral("Now %1").arg(n),
+                        QStringLiteral("What is on"), QStringLiteral(" TV-14 ")});
+        entries.append({QStringLiteral("c%1").arg(n), at(0, 15, 22), at(0, 16, 0), QStringLiteral("Soon %1").arg(n)});
+    }
+    g.index = guideOf(entries);
+    return g;
+}
+
+}  // namespace
+
+class TestEpgScreen : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void opensAtNowAndMovesWithTheKeys()
+    {
+        Fixture f(aroundNow());
+        QVERIFY(f.screen());
+        QCOMPARE(f.screen()->title(), QStringLiteral("EPG \u00B7 Demo"));
+        QCOMPARE(f.grid()->gridStart(), at(0, 12, 0));
+        QTRY_COMPARE(f.grid()->offset(), 548);
+        QTRY_VERIFY(f.settled());
+        QTRY_VERIFY(QApplication::focusWidget() == f.screen());
+
+        const struct
+        {
+            Qt::Key key;
+            int offset;
+        } steps[] = {{Qt::Key_Right, 668}, {Qt::Key_L, 1148}, {Qt::Key_PageDown, 1628}, {Qt::Key_J, 1148},
+                     {Qt::Key_PageUp, 668}, {Qt::Key_Left, 548}, {Qt::Key_N, 548}};
+        for (const auto &step : steps) {
+            f.key(step.key);
+            QTRY_VERIFY(f.settled());
+            QCOMPARE(f.grid()->offset(), step.offset);
+        }
+        f.grid()->horizontalScrollBar()->setValue(200);
+        f.key(Qt::Key_PageUp);
+        QTRY_COMPARE(f.grid()->offset(), 0);
+        f.grid()->horizontalScrollBar()->setValue(f.grid()->maxOffset());
+        f.key(Qt::Key_Right);
+        QTRY_VERIFY(f.settled());
+        QCOMPARE(f.grid()->offset(), f.grid()->maxOffset());
+        f.screen()->appBarButton(QStringLiteral("Jump to now"))->click();
+        QTRY_COMPARE(f.grid()->offset(), 548);
+        f.screen()->appBarButton(QStringLiteral("Back 2 hours"))->click();
+        QTRY_COMPARE(f.grid()->offset(), 68);
+        f.screen()->appBarButton(QStringLiteral("Forward 2 hours"))->click();
+        QTRY_COMPARE(f.grid()->offset(), 548);
+    }
+
+    void searchFieldTakesLettersAndEscapeLeavesIt()
+    {
+        Fixture f(aroundNow());
+        QTRY_COMPARE(f.grid()->offset(), 548);
+        QTRY_VERIFY(f.settled());
+        QLineEdit *search = f.screen()->toolbar()->searchField();
+        search->setFocus();
+        QTRY_VERIFY(f.screen()->textInputFocused());
+        QTest::keyClicks(search, QStringLiteral("nj"));
+        QCOMPARE(search->text(), QStringLiteral("nj"));
+        QTest::qWait(300);
+        QCOMPARE(f.grid()->offset(), 548);
+        f.key(Qt::Key_Escape);
+        QVERIFY(!f.screen()->textInputFocused());
+        QCOMPARE(f.router->currentPath(), QStringLiteral("/epg"));
+        f.key(Qt::Key_Escape);
+        QCOMPARE(f.router->currentPath(), QStringLiteral("/"));
+    }
+
+    void searchKeepsTheNowAndNextTitles()
+    {
+        Fixture f(aroundNow());
+        QTRY_VERIFY(f.grid()->rows().size() == 3);
+        f.screen()->toolbar()->searchField()->setText(QStringLiteral("now 2"));
+        QCOMPARE(f.grid()->rows().size(), 1);
+        QCOMPARE(f.grid()->rows().first().id, QStringLiteral("src:2"));
+        f.screen()->toolbar()->searchField()->setText(QStringLiteral("soon 3"));
+        QCOMPARE(f.grid()->rows().first().id, QStringLiteral("src:3"));
+        f.screen()->toolbar()->searchField()->setText(QStringLiteral("earlier"));
+        QCOMPARE(f.screen()->toolbar()->countText(), QStringLiteral("0 / 3"));  // past titles do not count
+    }
+
+    void filtersAndCounts()
+    {
+        Fixture f(aroundNow(250));
+        EpgToolbar *bar = nullptr;
+        QTRY_VERIFY((bar = f.screen()->toolbar()) && bar->countText() == QStringLiteral("250 / 250"));
+        bar->chip(guide::EpgFilterKind::favorites)->click();
+        QCOMPARE(bar->countText(), QStringLiteral("0 / 250"));
+        QCOMPARE(f.screen()->bodyText(), QStringLiteral("No channels match this guide filter."));
+
+        QComboBox *picker = bar->groupPicker();
+        QCOMPARE(picker->count(), 2);
+        QCOMPARE(picker->itemText(0), QStringLiteral("News"));
+        picker->setCurrentIndex(0);
+        Q_EMIT picker->activated(0);
+        QCOMPARE(f.screen()->filter(), guide::EpgFilterKind::group);
+        QCOMPARE(bar->countText(), QStringLiteral("125 / 250"));
+        QCOMPARE(picker->currentText(), QStringLiteral("News"));
+        bar->chip(guide::EpgFilterKind::all)->click();
+        QCOMPARE(bar->countText(), QStringLiteral("250 / 250"));
+        QCOMPARE(picker->currentIndex(), -1);
+    }
+
+    void bodyStates_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("not an Xtream source")
+            << 0 << QStringLiteral("No EPG available for this provider.\nXMLTV feed was empty or unreachable.");
+        QTest::newRow("channel list failed") << 1 << QStringLiteral("Failed to load: panel said no");
+    }
+    void bodyStates()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        Guide g = aroundNow();
+        if (kind == 0) {
+            g.kind = ProviderKind::m3u;
+            g.index = EpgIndex();
+        } else {
+            g.channelsFailure = QStringLiteral("panel said no");
+        }
+        Fixture f(g);
+        QTRY_COMPARE(f.screen()->bodyText(), text);
+        f.key(Qt::Key_Right);  // harmless without the ruler
+        QCOMPARE(f.grid()->offset(), 0);
+    }
+
+    void tappingTheLiveBlock()
+    {
+        Fixture f(aroundNow());
+        QTRY_COMPARE(f.grid()->offset(), 548);
+        QTRY_VERIFY(f.settled());
+        const QRect block = f.grid()->blockRect(0, 1);
+        QTest::mouseClick(f.grid()->viewport(), Qt::LeftButton, {}, block.center());
+        ProgrammeSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = f.screen()->openSheet()));
+        QCOMPARE(sheet->pillTexts(), (QStringList{"2:00 PM - 3:00 PM", "Live now", "TV-14"}));
+        QVERIFY(sheet->showsProgress());
+        QCOMPARE(sheet->blurb(), QStringLiteral("What is on"));
+        QCOMPARE(sheet->actionTitles(), (QStringList{"Watch live", "Favorite channel"}));
+
+        sheet->action(QStringLiteral("Favorite channel"))->click();
+        QTRY_COMPARE(sheet->actionTitles().last(), QStringLiteral("Favorited channel"));
+        QVERIFY(f.screen()->openSheet() == sheet);
+
+        sheet->action(QStringLiteral("Watch live"))->click();
+        QCOMPARE(f.played, QStringList{QStringLiteral("src:1")});
+        QTRY_VERIFY(!f.screen() || !f.screen()->openSheet());
+    }
+
+    void pastAndFutureProgrammes_data()
+    {
+        QTest::addColumn<int>("archiveDays");
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<QDateTime>("stop");
+        QTest::addColumn<QString>("pill");
+        QTest::addColumn<QStringList>("actions");
+        const QStringList withCatchup{"Open channel", "Play catch-up", "Save offline", "Favorite channel"};
+        const QStringList without{"Open channel", "Favorite channel"};
+        QTest::newRow("ended an hour ago, 7 days") << 7 << at(0, 13, 0) << at(0, 13, 37)
+                                                   << QStringLiteral("Catch-up available") << withCatchup;
+        QTest::newRow("archive 0") << 0 << at(-20, 13, 0) << at(-20, 14, 0) << QStringLiteral("Catch-up available")
+                                   << withCatchup;
+        QTest::newRow("too old for 3 days") << 3 << openedAt().addSecs(-(3 * 86400 + 3600))
+                                            << openedAt().addSecs(-(3 * 86400)) << QStringLiteral("Catch-up unavailable")
+                                            << without;
+        QTest::newRow("in 45 minutes") << 7 << openedAt().addSecs(45 * 60) << openedAt().addSecs(90 * 60)
+                                       << QStringLiteral("Starts in 45 min") << without;
+    }
+    void pastAndFutureProgrammes()
+    {
+        QFETCH(int, archiveDays);
+        QFETCH(QDateTime, start);
+        QFETCH(QDateTime, stop);
+        QFETCH(QString, pill);
+        QFETCH(QStringList, actions);
+        Fixture f(aroundNow());
+        QTRY_VERIFY(f.grid()->rows().size() == 3);
+        const Channel channel = channelOf(1, QStringLiteral("News"), archiveDays);
+        f.screen()->onProgrammeTap(channel, programmeOf(start, stop, QStringLiteral("Past")));
+        ProgrammeSheet *sheet = f.screen()->openSheet();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->pillTexts().at(1), pill);
+        QCOMPARE(sheet->actionTitles(), actions);
+        QVERIFY(!sheet->showsProgress());
+        if (!sheet->action(QStringLiteral("Play catch-up")))
+            return;
+        sheet->action(QStringLiteral("Play catch-up"))->click();
+        QCOMPARE(f.played, QStringList{QStringLiteral("src:1:ts:") + QString::number(start.toMSecsSinceEpoch())});
+    }
+
+    void saveOffline()
+    {
+        FakeServer server;
+        server.on("GET", QStringLiteral("/timeshift/*"), FakeReply::text(QByteArray(2048, 't'), 200, "video/mp2t"));
+        Guide g = aroundNow();
+        g.server = server.url();
+        Fixture f(g);
+        QTRY_VERIFY(f.grid()->rows().size() == 3);
+        const Channel channel = channelOf(2, QStringLiteral("Sport"));
+        f.screen()->onProgrammeTap(channel, programmeOf(at(0, 13, 0), at(0, 13, 37), QStringLiteral("Match Day")));
+        f.screen()->openSheet()->action(QStringLiteral("Save offline"))->click();
+        SnackBarHost *host = SnackBarHost::of(&f.window);
+        QTRY_COMPARE(host->message(), QStringLiteral("Recording \u201CMatch Day\u201D"));
+        QCOMPARE(host->actionLabel(), QStringLiteral("Open"));
+        const Recordings list = runTask(f.container->readAsync(recordingsProvider)).value();
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.first().channelId, QStringLiteral("src:2"));
+        QCOMPARE(list.first().title, QStringLiteral("Match Day"));
+        QTRY_COMPARE(server.count("GET", QStringLiteral("/timeshift/user/pass/37/2025-12-15:13-00/2.ts")), 1);
+        host->triggerAction();
+        QCOMPARE(f.router->currentPath(), QStringLiteral("/recordings"));
+    }
+
+    void saveFailureIsReported()
+    {
+        Fixture f(aroundNow());
+        QTRY_VERIFY(f.grid()->rows().size() == 3);
+        QFile blocker(QDir(f.root.path()).filePath(QStringLiteral("support")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        f.screen()->saveCatchup(channelOf(1), programmeOf(at(0, 13, 0), at(0, 13, 37), QStringLiteral("X")),
+                                QStringLiteral("http://127.0.0.1:1/timeshift/user/pass/37/x/1.ts"));
+        SnackBarHost *host = SnackBarHost::of(&f.window);
+        QTRY_VERIFY(host->message().startsWith(QStringLiteral("Recording failed: ")));
+    }
+};
+
+VELMORA_TEST_MAIN(TestEpgScreen)
+#include "tst_epg_screen.moc"

@@ -1,0 +1,275 @@
+#include "test_main.h"
+
+#include "guide_ui_support.h"
+#include "ui/screens/guide/guide_catchup.h"
+#include "ui/screens/guide/guide_filters.h"
+#include "ui/screens/guide/guide_layout.h"
+#include "ui/screens/guide/guide_texts.h"
+
+#include <QTest>
+
+using namespace velmora;
+using namespace velmora::guide;
+using namespace velmora::test;
+
+namespace {
+
+IptvProvider xtream()
+{
+    IptvProvider p;
+    p.id = QStringLiteral("src");
+    p.name = QStringLiteral("Demo");
+    p.kind = ProviderKind::xtream;
+    p.server = QStringLiteral("http://127.0.0.1:9");
+    p.username = QStringLiteral("user");
+    p.password = QStringLiteral("pass");
+    return p;
+}
+
+QStringList ids(const QList<Channel> &channels)
+{
+    QStringList out;
+    for (const Channel &c : channels)
+        out << c.id;
+    return out;
+}
+
+}  // namespace
+
+class TestGuideLayout : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void gridOpenedAt1437()
+    {
+        const QDateTime start = gridStartFor(openedAt());
+        QCOMPARE(start, at(0, 12, 0));
+        QCOMPARE(windowEnd(start), at(1, 18, 0));
+        QCOMPARE(rulerTime(start), QStringLiteral("12:00"));
+        QCOMPARE(rulerDate(start.date()), QStringLiteral("12/15"));
+        QCOMPARE(scrollToNowTarget(start, openedAt(), 100'000), 548);
+        QCOMPARE(nowX(start, openedAt()), 628);
+
+        const QList<RulerTick> ticks = rulerTicks(start);
+        QCOMPARE(ticks.size(), 61);
+        QCOMPARE(ticks.first(), (RulerTick{"12:00", "12/15"}));
+        QCOMPARE(ticks[1], (RulerTick{"12:30", ""}));
+        QCOMPARE(ticks[24], (RulerTick{"00:00", "12/16"}));
+        QCOMPARE(ticks.last(), (RulerTick{"18:00", ""}));
+        for (qsizetype i = 1; i < ticks.size(); ++i)
+            QCOMPARE(ticks[i].date.isEmpty(), i != 24);
+    }
+
+    void blocks_data()
+    {
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<QDateTime>("stop");
+        QTest::addColumn<int>("placement");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("width");
+        QTest::newRow("begins before the grid") << at(0, 11, 30) << at(0, 12, 30) << int(Placement::Place) << 0 << 118;
+        QTest::newRow("cut at the window end") << at(1, 17, 0) << at(1, 19, 0) << int(Placement::Place) << 6960 << 238;
+        QTest::newRow("20 seconds") << at(0, 13, 0) << at(0, 13, 0, 20) << int(Placement::Place) << 240 << 2;
+        QTest::newRow("30 hours") << at(0, 12, 0) << at(1, 18, 0) << int(Placement::Place) << 0 << 1440 * 4 - 2;
+        QTest::newRow("zero length") << at(0, 13, 0) << at(0, 13, 0) << int(Placement::Place) << 240 << 2;
+        QTest::newRow("stops at the grid start") << at(0, 11, 0) << at(0, 12, 0) << int(Placement::Skip) << 0 << 0;
+        QTest::newRow("starts at the window end") << at(1, 18, 0) << at(1, 19, 0) << int(Placement::Stop) << 0 << 0;
+        QTest::newRow("epoch times") << QDateTime::fromMSecsSinceEpoch(0) << QDateTime::fromMSecsSinceEpoch(0)
+                                     << int(Placement::Skip) << 0 << 0;
+    }
+    void blocks()
+    {
+        QFETCH(QDateTime, start);
+        QFETCH(QDateTime, stop);
+        QFETCH(int, placement);
+        QFETCH(int, left);
+        QFETCH(int, width);
+        const qint64 grid = gridStartFor(openedAt()).toMSecsSinceEpoch();
+        const Placement p = placementOf(start.toMSecsSinceEpoch(), stop.toMSecsSinceEpoch(), grid);
+        QCOMPARE(int(p), placement);
+        if (p == Placement::Place)
+            QCOMPARE(spanOf(start.toMSecsSinceEpoch(), stop.toMSecsSinceEpoch(), grid), (BlockSpan{left, width}));
+    }
+
+    void rowLoopOverBadGuides()
+    {
+        // Overlapping, out-of-order, zero-length and past-the-window programmes in one row.
+        const EpgIndex index = guideOf({
+            {"c1", at(0, 15, 0), at(0, 16, 0), "late"},
+            {"c1", at(0, 13, 0), at(0, 15, 30), "overlap"},
+            {"c1", at(0, 11, 0), at(0, 12, 0), "before"},
+            {"c1", at(0, 14, 0), at(0, 14, 0), "instant"},
+            {"c1", at(1, 18, 0), at(1, 20, 0), "after"},
+            {"c1", at(1, 19, 0), at(1, 21, 0), "later"},
+        });
+        const auto row = index.byChannel().value(QStringLiteral("c1"));
+        QStringList placed;
+        forEachBlock(row, gridStartFor(openedAt()).toMSecsSinceEpoch(), 0, kGridWidth,
+                     [&](qsizetype i, const BlockSpan &) { placed << row[i].title; });
+        QCOMPARE(placed, (QStringList{"overlap", "instant", "late"}));
+    }
+
+    void moves()
+    {
+        QCOMPARE(moveTarget(548, kStepMinutes, 6000), 668);
+        QCOMPARE(moveTarget(6000, kStepMinutes, 6000), 6000);   // Right at the far end stays
+        QCOMPARE(moveTarget(200, -kPageMinutes, 6000), 0);      // Page Up near the start
+        QCOMPARE(scrollToNowTarget(gridStartFor(openedAt()), openedAt(), 300), 300);
+    }
+
+    void relativeTimes_data()
+    {
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("45 minutes") << openedAt().addSecs(45 * 60) << QStringLiteral("in 45 min");
+        QTest::newRow("2 hours 5 minutes") << openedAt().addSecs(125 * 60) << QStringLiteral("in 2h 5m");
+        QTest::newRow("23 hours 59") << openedAt().addSecs(23 * 3600 + 59 * 60) << QStringLiteral("in 23h 59m");
+        QTest::newRow("30 hours") << at(1, 20, 30) << QStringLiteral("on 12/16 at 20:30");
+    }
+    void relativeTimes()
+    {
+        QFETCH(QDateTime, start);
+        QFETCH(QString, text);
+        QCOMPARE(relTime(start, openedAt()), text);
+    }
+
+    void clocksAndProgress()
+    {
+        QCOMPARE(fmtClock(at(0, 21, 5)), QStringLiteral("9:05 PM"));
+        QCOMPARE(fmtClock(at(0, 0, 0)), QStringLiteral("12:00 AM"));
+        QCOMPARE(fmtClock(at(0, 12, 0)), QStringLiteral("12:00 PM"));
+        const EpgProgramme p = programmeOf(at(0, 14, 0), at(0, 15, 0));
+        QCOMPARE(programmeProgress(p, at(0, 14, 30)), std::optional<double>(0.5));
+        QCOMPARE(programmeProgress(p, at(0, 13, 0)), std::optional<double>(0.0));
+        QCOMPARE(programmeProgress(p, at(0, 16, 0)), std::optional<double>(1.0));
+        QCOMPARE(programmeProgress(programmeOf(at(0, 14, 0), at(0, 14, 0)), openedAt()), std::nullopt);
+    }
+
+    void pillsAndTooltips()
+    {
+        EpgProgramme p = programmeOf(at(0, 14, 0), at(0, 15, 0));
+        p.rating = QStringLiteral("   ");
+        QCOMPARE(ratingPill(p), std::nullopt);
+        p.rating = QStringLiteral("  TV-14 ");
+        QCOMPARE(ratingPill(p), std::optional<QString>(QStringLiteral("TV-14")));
+        QCOMPARE(programmeTooltip(p), QStringLiteral("Show"));
+        p.desc = QStringLiteral("About it");
+        QCOMPARE(programmeTooltip(p), QStringLiteral("Show\n\nAbout it"));
+        QCOMPARE(countText(0, 250), QStringLiteral("0 / 250"));
+    }
+
+    void catchupOffer_data()
+    {
+        QTest::addColumn<int>("archiveDays");
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<QDateTime>("stop");
+        QTest::addColumn<int>("change");  // 0 none, 1 no stream id, 2 not Xtream, 3 no password, 4 catch-up off
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<bool>("marked");
+        const QDateTime hourAgo = openedAt().addSecs(-3600);
+        QTest::newRow("ended an hour ago, 7 days") << 7 << hourAgo.addSecs(-1800) << hourAgo << 0 << true << true;
+        QTest::newRow("archive 0 has no age limit") << 0 << openedAt().addDays(-30) << openedAt().addDays(-30).addSecs(60)
+                                                    << 0 << true << true;
+        QTest::newRow("3 days 1 hour ago, archive 3") << 3 << openedAt().addSecs(-(3 * 86400 + 3600))
+                                                      << openedAt().addSecs(-(3 * 86400)) << 0 << false << false;
+        QTest::newRow("2 days 23 hours ago, archive 3") << 3 << openedAt().addSecs(-(2 * 86400 + 23 * 3600))
+                                                        << openedAt().addSecs(-(2 * 86400 + 22 * 3600)) << 0 << true
+                                                        << true;
+        QTest::newRow("on air") << 7 << hourAgo << openedAt().addSecs(60) << 0 << false << false;
+        QTest::newRow("to come") << 7 << openedAt().addSecs(60) << openedAt().addSecs(600) << 0 << false << false;
+        QTest::newRow("no stream id") << 7 << hourAgo.addSecs(-60) << hourAgo << 1 << false << false;
+        QTest::newRow("not an Xtream source") << 7 << hourAgo.addSecs(-60) << hourAgo << 2 << false << true;
+        QTest::newRow("no password") << 7 << hourAgo.addSecs(-60) << hourAgo << 3 << false << true;
+        QTest::newRow("catch-up off") << 7 << hourAgo.addSecs(-60) << hourAgo << 4 << false << false;
+    }
+    void catchupOffer()
+    {
+        QFETCH(int, archiveDays);
+        QFETCH(QDateTime, start);
+        QFETCH(QDateTime, stop);
+        QFETCH(int, change);
+        QFETCH(bool, offered);
+        QFETCH(bool, marked);
+        Channel channel = channelOf(4, QStringLiteral("News"), archiveDays);
+        IptvProvider source = xtream();
+        if (change == 1)
+            channel.streamId.reset();
+        if (change == 2)
+            source.kind = ProviderKind::m3u;
+        if (change == 3)
+            source.password.reset();
+        if (change == 4)
+            channel.catchup = false;
+        const auto offer = catchupChannel(channel, programmeOf(start, stop), source, openedAt());
+        QCOMPARE(offer.has_value(), offered);
+        QCOMPARE(hasCatchupMark(channel, start.toMSecsSinceEpoch(), stop.toMSecsSinceEpoch(),
+                                openedAt().toMSecsSinceEpoch()),
+                 marked);
+    }
+
+    void catchupChannelFields_data()
+    {
+        QTest::addColumn<int>("hours");
+        QTest::addColumn<int>("minutes");
+        QTest::newRow("3 hours") << 3 << 180;
+        QTest::newRow("30 hours") << 30 << 1440;
+    }
+    void catchupChannelFields()
+    {
+        QFETCH(int, hours);
+        QFETCH(int, minutes);
+        const QDateTime start = openedAt().addSecs(-(hours + 1) * 3600);
+        const EpgProgramme p = programmeOf(start, start.addSecs(hours * 3600), QStringLiteral("Big Match"));
+        const Channel channel = channelOf(4, QStringLiteral("Sport"), 0);
+        const auto c = catchupChannel(channel, p, xtream(), openedAt());
+        QVERIFY(c);
+        QCOMPARE(c->id, QStringLiteral("src:4:ts:") + QString::number(start.toMSecsSinceEpoch()));
+        QCOMPARE(c->name, QStringLiteral("Channel 4 \u00B7 Big Match"));
+        QCOMPARE(c->url, QStringLiteral("http://127.0.0.1:9/timeshift/user/pass/%1/%2/4.ts")
+                             .arg(minutes)
+                             .arg(start.toString(QStringLiteral("yyyy-MM-dd:HH-mm"))));
+        QCOMPARE(c->providerId, channel.providerId);
+        QCOMPARE(c->group, channel.group);
+        QCOMPARE(c->streamId, channel.streamId);
+        QCOMPARE(c->epgChannelId, channel.epgChannelId);
+        QCOMPARE(c->catchup, false);
+        QCOMPARE(c->archiveDays, 0);
+        QVERIFY(!c->isFilmOrEpisode());
+    }
+
+    void filters()
+    {
+        const QList<Channel> channels{channelOf(1, QStringLiteral(" News ")), channelOf(2, QStringLiteral("sport")),
+                                      channelOf(3, QStringLiteral("News")), channelOf(4), channelOf(5, QStringLiteral("Arts"))};
+        const EpgIndex index = guideOf({{"c1", at(0, 14, 0), at(0, 15, 0), "Morning"},
+                                        {"c2", at(0, 14, 0), at(0, 15, 0), "Goals tonight"},
+                                        {"c2", at(0, 15, 0), at(0, 16, 0), "Tennis Finals"},
+                                        {"c3", at(0, 14, 0), at(0, 15, 0), "x"},
+                                        {"c5", at(0, 14, 0), at(0, 15, 0), "y"}});
+        const QList<Channel> guide = guideChannels(channels, index);
+        QCOMPARE(ids(guide), (QStringList{"src:1", "src:2", "src:3", "src:5"}));
+        QCOMPARE(groups(guide), (QStringList{"Arts", "News", "sport"}));
+        const QStringList favorites{"src:3", "src:1", "src:9"};
+        const QStringList recents{"src:5", "src:4", "src:2", "src:9"};
+        QCOMPARE(ids(filterChannels(guide, EpgFilterKind::favorites, {}, favorites, recents)),
+                 (QStringList{"src:1", "src:3"}));
+        QCOMPARE(ids(filterChannels(guide, EpgFilterKind::recent, {}, favorites, recents)),
+                 (QStringList{"src:5", "src:2"}));
+        QCOMPARE(ids(filterChannels(guide, EpgFilterKind::group, QStringLiteral("News"), favorites, recents)),
+                 (QStringList{"src:1", "src:3"}));
+        QCOMPARE(filterChannels(guide, EpgFilterKind::group, std::nullopt, favorites, recents).size(), 4);
+        QCOMPARE(filterChannels(guide, EpgFilterKind::favorites, {}, {}, recents).size(), 0);
+
+        const QDateTime now = at(0, 14, 30);
+        QVERIFY(matchesSearch(guide[1], index, QStringLiteral("  GOALS "), now));   // on now
+        QVERIFY(matchesSearch(guide[1], index, QStringLiteral("tennis"), now));     // next
+        QVERIFY(matchesSearch(guide[0], index, QStringLiteral("news"), now));       // group
+        QVERIFY(matchesSearch(guide[0], index, QStringLiteral("channel 1"), now));  // name
+        QVERIFY(!matchesSearch(guide[0], index, QStringLiteral("tennis"), now));
+        QVERIFY(matchesSearch(guide[0], index, QStringLiteral("   "), now));
+    }
+};
+
+VELMORA_TEST_GUILESS_MAIN(TestGuideLayout)
+#include "tst_guide_layout.moc"

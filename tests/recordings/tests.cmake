@@ -1,0 +1,1 @@
+velmora_add_test(tst_recordings SOURCES tst_recordings.cpp)
