@@ -39,14 +39,6 @@ struct AppTheme
     [[nodiscard]] QString styleSheet() const;
 };
 
-// The screen kit's rules of the application sheet (sheets, dialogs, form errors, state views).
-[[nodiscard]] QString kitStyleSheet(const AppTheme &theme);
-// The live-TV screens' rules (the live home, the track overrides list).
-[[nodiscard]] QString liveStyleSheet(const AppTheme &theme);
-[[nodiscard]] QString playerStyleSheet(const AppTheme &theme);
-// The programme guide's rules.
-[[nodiscard]] QString guideStyleSheet(const AppTheme &theme);
-
 [[nodiscard]] AppTheme darkTheme();
 [[nodiscard]] AppTheme lightTheme();
 

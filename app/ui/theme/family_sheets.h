@@ -1,0 +1,21 @@
+#pragma once
+
+// The rules each screen family adds to the application's one style sheet, one file each, all built from the
+// active theme's scheme and tokens. A new family adds its builder here and to AppTheme::styleSheet.
+
+#include "ui/theme/app_theme.h"
+
+#include <QString>
+
+namespace velmora {
+
+// Sheets, dialogs, form errors, state views.
+[[nodiscard]] QString kitStyleSheet(const AppTheme &theme);
+// The live home and the track overrides list.
+[[nodiscard]] QString liveStyleSheet(const AppTheme &theme);
+// The full player: video on black whatever the theme.
+[[nodiscard]] QString playerStyleSheet(const AppTheme &theme);
+// The programme guide: toolbar, chips, programme sheet.
+[[nodiscard]] QString guideStyleSheet(const AppTheme &theme);
+
+}  // namespace velmora

@@ -1,0 +1,72 @@
+// The programme guide: toolbar, chips, programme sheet.
+#include "ui/theme/family_sheets.h"
+
+#include "ui/theme/sheet_text.h"
+#include "ui/theme/theme_tokens.h"
+
+namespace velmora {
+
+QString guideStyleSheet(const AppTheme &theme)
+{
+    using namespace tokens;
+    const ColorScheme &s = theme.scheme;
+    const AppColors text = AppColors::fromScheme(s);
+    const auto px = [](int v) { return QString::number(v) + QStringLiteral("px"); };
+    return fill(QStringLiteral(
+                    "#guideToolbar { background: {surface}; }\n"
+                    "#guideChip { background: transparent; color: {onSurface}; border: 1px solid {outline};"
+                    " border-radius: {rSmall}; padding: {s1} {s3}; }\n"
+                    "#guideChip:hover { background: {hover}; }\n"
+                    "#guideChip:checked { background: {primaryContainer}; color: {onPrimaryContainer};"
+                    " border-color: {primaryContainer}; }\n"
+                    "#guideChip:focus { border: 2px solid {accent}; }\n"
+                    "#guideGroupPicker { background: {field}; color: {onSurface}; border: 1px solid {outlineVariant};"
+                    " border-radius: {rSmall}; padding: {s1} {s2}; }\n"
+                    "#guideGroupPicker:disabled { color: {disabledText}; }\n"
+                    "#guideMessage { color: {secondaryText}; padding: {s6}; }\n"
+                    "#programmeTitle { font-size: {title}; font-weight: 800; }\n"
+                    "#programmeChannel { color: {secondaryText}; }\n"
+                    "#programmeBlurb { color: {secondaryText}; font-size: 13px; }\n"
+                    "QLabel#programmePill { color: {tertiaryText}; border: 1px solid {pillBorder};"
+                    " border-radius: {rSmall}; padding: 2px {s2}; font-size: {caption}; }\n"
+                    "QLabel#programmePill[highlighted=\"true\"] { color: {accent}; border-color: {accentBorder}; }\n"
+                    "#programmeAvatar { background: {surfaceHigh}; color: {onSurface}; border-radius: 24px;"
+                    " font-size: {icon}; }\n"
+                    "#programmeProgress { background: {track}; border: none; border-radius: 1px; }\n"
+                    "#programmeProgress::chunk { background: {accent}; border-radius: 1px; }\n"
+                    "#programmeAction { background: transparent; border: none; border-radius: {rMedium};"
+                    " text-align: left; padding: 0; }\n"
+                    "#programmeAction:hover, #programmeAction:focus { background: {hover}; }\n"
+                    "#programmeAction QLabel#actionIcon { color: {onSurface}; font-size: {icon}; }\n"
+                    "#programmeAction[highlighted=\"true\"] QLabel#actionIcon { color: {accent}; }\n"
+                    "#programmeAction QLabel#actionTitle { color: {onSurface}; font-size: {body}; }\n"
+                    "#programmeAction QLabel#actionSubtitle { color: {tertiaryText}; font-size: {caption}; }\n"),
+                {{"surface", css(s.surface)},
+                 {"surfaceHigh", css(s.surfaceContainerHigh)},
+                 {"onSurface", css(s.onSurface)},
+                 {"outline", css(s.outline)},
+                 {"outlineVariant", css(s.outlineVariant)},
+                 {"field", css(s.surfaceContainer)},
+                 {"hover", css(text.subtleSurface)},
+                 {"primaryContainer", css(s.primaryContainer)},
+                 {"onPrimaryContainer", css(s.onPrimaryContainer)},
+                 {"accent", css(theme.accent)},
+                 {"accentBorder", css(withOpacity(theme.accent, 0.35))},
+                 {"pillBorder", css(withOpacity(text.tertiaryText, 0.35))},
+                 {"track", css(withOpacity(s.outline, 0.35))},
+                 {"secondaryText", css(text.secondaryText)},
+                 {"tertiaryText", css(text.tertiaryText)},
+                 {"disabledText", css(text.disabledText)},
+                 {"title", px(textTitle)},
+                 {"body", px(textBody)},
+                 {"caption", px(textCaption)},
+                 {"icon", px(textIcon)},
+                 {"s1", px(space1)},
+                 {"s2", px(space2)},
+                 {"s3", px(space3)},
+                 {"s6", px(space6)},
+                 {"rSmall", px(radiusSmall)},
+                 {"rMedium", px(radiusMedium)}});
+}
+
+}  // namespace velmora
