@@ -35,6 +35,7 @@ std::optional<QImage> LoaderImageSource::image(const QUrl &url, QSize size, std:
 {
     if (!m_loader || url.isEmpty())
         return std::nullopt;
+    m_asked.insert(url);
     if (std::optional<QImage> hit = m_loader->cached(url, size))
         return hit;
     const Key key{url, size};
@@ -87,6 +88,12 @@ void LoaderImageSource::keepOnly(const QSet<QUrl> &urls)
         else
             it = m_pending.erase(it);
     }
+}
+
+void LoaderImageSource::keepOnlyAskedSinceLastCall()
+{
+    keepOnly(m_asked);
+    m_asked.clear();
 }
 
 void LoaderImageSource::trackVisibleRows(QAbstractItemView *view, int role)

@@ -35,6 +35,11 @@ public:
 
     // Cancels the requests for every url not in urls.
     void keepOnly(const QSet<QUrl> &urls);
+    // For views that paint without rows (the guide): after a full repaint, cancels the requests of every url
+    // that paint did not ask for.
+    void keepOnlyAskedSinceLastCall();
+    // Whether the image failed to load, so the view paints its stand-in instead.
+    [[nodiscard]] bool failed(const QUrl &url, QSize size) const { return m_failed.contains(Key{url, size}); }
     // After each scroll, resize or model change of view, keeps only the requests of its visible rows' urls
     // (read from role).
     void trackVisibleRows(QAbstractItemView *view, int role);
@@ -55,6 +60,7 @@ private:
     std::shared_ptr<ImageLoader> m_loader;
     QHash<Key, std::shared_ptr<ImageRequest>> m_pending;
     QSet<Key> m_failed;
+    QSet<QUrl> m_asked;
     QHash<Key, qint64> m_arrivedAt;  // ms on m_clock, while fading
     QElapsedTimer m_clock;  // asked again, these would fail at once and repaint for ever
     bool m_sweepQueued = false;

@@ -3,7 +3,7 @@
 #include "ui/models/delegate_painting.h"
 #include "ui/screens/guide/guide_catchup.h"
 #include "ui/screens/guide/guide_layout.h"
-#include "ui/screens/guide/guide_logo_source.h"
+#include "ui/models/loader_image_source.h"
 #include "ui/screens/guide/guide_texts.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/theme_tokens.h"
@@ -232,7 +232,7 @@ void EpgGridView::paintEvent(QPaintEvent *event)
 {
     QPainter p(viewport());
     if (m_logos && event->rect() == viewport()->rect())
-        m_logos->dropUnused();
+        m_logos->keepOnlyAskedSinceLastCall();
     paintFrame(p, event->rect());
 }
 
@@ -386,7 +386,7 @@ void EpgGridView::paintChannelCell(QPainter &p, const Channel &channel, const QR
         p.setClipPath(clip, Qt::IntersectClip);
         p.drawImage(target, image);
         p.restore();
-    } else if (!hasLogo || !m_logos || m_logos->failed(url)) {
+    } else if (!hasLogo || !m_logos || m_logos->failed(url, QSize(kLogoSize, kLogoSize))) {
         const QRectF icon(logo.center().x() - kTvIcon / 2.0, logo.center().y() - kTvIcon / 2.0, kTvIcon, kTvIcon);
         paintTvIcon(p, icon, colors.tertiaryText);
     } else {

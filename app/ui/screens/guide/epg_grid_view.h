@@ -20,7 +20,7 @@
 
 namespace velmora {
 
-class GuideLogoSource;
+class LoaderImageSource;
 
 class EpgGridView : public QAbstractScrollArea
 {
@@ -31,7 +31,7 @@ public:
     void setGuide(QList<Channel> rows, EpgIndex index, QDateTime gridStart, qsizetype guideCount);
     // The time of the now marker and of the blocks' live and catch-up marks.
     void setNow(const QDateTime &now);
-    void setLogos(GuideLogoSource *logos) { m_logos = logos; }
+    void setLogos(LoaderImageSource *logos) { m_logos = logos; }
 
     [[nodiscard]] int offset() const;
     [[nodiscard]] int maxOffset() const;
@@ -89,7 +89,7 @@ private:
     qint64 m_nowMs = 0;
     QList<guide::RulerTick> m_ticks;
     qsizetype m_guideCount = 0;
-    GuideLogoSource *m_logos = nullptr;
+    LoaderImageSource *m_logos = nullptr;
     QVariantAnimation m_jump;
     QTimer m_tooltipTimer;
     QPoint m_hoverPos;

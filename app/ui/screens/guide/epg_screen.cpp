@@ -15,7 +15,7 @@
 #include "ui/screens/guide/epg_toolbar.h"
 #include "ui/screens/guide/guide_catchup.h"
 #include "ui/screens/guide/guide_layout.h"
-#include "ui/screens/guide/guide_logo_source.h"
+#include "ui/models/loader_image_source.h"
 #include "ui/screens/guide/guide_texts.h"
 #include "ui/screens/guide/programme_sheet.h"
 #include "ui/theme/text_role.h"
@@ -87,7 +87,7 @@ EpgScreen::EpgScreen(ProviderContainer &container, IptvProviderPtr provider, QWi
     : QWidget(parent)
     , m_watch(container)
     , m_provider(std::move(provider))
-    , m_logos(std::make_shared<GuideLogoSource>(container.read(imageLoaderProvider)))
+    , m_logos(std::make_shared<LoaderImageSource>(container.read(imageLoaderProvider)))
 {
     setObjectName(QStringLiteral("EpgScreen"));
     setFocusPolicy(Qt::StrongFocus);

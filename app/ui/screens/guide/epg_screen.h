@@ -29,7 +29,7 @@ namespace velmora {
 class BottomSheet;
 class EpgGridView;
 class EpgToolbar;
-class GuideLogoSource;
+class LoaderImageSource;
 class ProgrammeSheet;
 class StateView;
 
@@ -73,7 +73,7 @@ private:
 
     Watch m_watch;
     IptvProviderPtr m_provider;
-    std::shared_ptr<GuideLogoSource> m_logos;
+    std::shared_ptr<LoaderImageSource> m_logos;
     QDateTime m_gridStart;
     QDateTime m_now;
     QTimer m_nowTimer;
