@@ -3,9 +3,11 @@
 # screen at 1280x800 into build/shots/ (dark theme) and build/shots/light/. Each screen issue adds its
 # routes here.
 #   bash tools/shots.sh            SHOTS_SETTLE_MS=3000 waits longer on each screen
+#   SHOTS_ROUTES="play=/play" bash tools/shots.sh    only the routes given
 set -euo pipefail
 cd "$(dirname "$0")/.."
-routes=(
+read -r -a routes <<< "${SHOTS_ROUTES:-}"
+[ ${#routes[@]} -gt 0 ] || routes=(
   root=/ live=/live live-narrow=/live@899 add=/add movies=/movies series=/series settings=/settings devices=/devices
   recordings=/recordings profiles=/profiles providers-manage=/providers/manage plex-watchlist=/plex/watchlist
   continue=/continue tonight=/tonight downloads=/downloads history=/history

@@ -182,7 +182,9 @@ private:
         for (qsizetype i = 0; i < stop.clicks.size(); ++i) {
             QTimer::singleShot(int(i + 1) * m_settleMs, this, [this, index, i] { clickAt(m_stops[index].clicks[i]); });
         }
-        const int settle = int(stop.clicks.size() + 1) * m_settleMs;
+        // A stream needs a few seconds to show its first frame on a busy machine.
+        const int wait = stop.path == QLatin1String(routes::play.path) ? std::max(m_settleMs, 4000) : m_settleMs;
+        const int settle = int(stop.clicks.size()) * m_settleMs + wait;
         QTimer::singleShot(settle, this, [this, index] {
             if (!m_window)
                 return;
