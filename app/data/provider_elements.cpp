@@ -18,6 +18,7 @@
 #include "data/player/mini_player_notifier.h"
 #include "data/profiles/pin_controller.h"
 #include "data/profiles/profiles_notifier.h"
+#include "data/servers/plex_account_notifier.h"
 #include "data/settings/subtitle_prefs_notifier.h"
 #include "data/sources/provider_store.h"
 #include "data/sources/providers_notifier.h"
@@ -54,10 +55,12 @@ VELMORA_INSTANTIATE_ELEMENTS(FUTURE, ProvidersNotifier::State);
 VELMORA_INSTANTIATE_ELEMENTS(FUTURE, ChannelPrefsNotifier::State);
 VELMORA_INSTANTIATE_ELEMENTS(FUTURE, FavoritesNotifier::State);  // also RecentsNotifier's
 VELMORA_INSTANTIATE_ELEMENTS(FUTURE, ChannelTrackOverridesNotifier::State);
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, PlexAccountNotifier::State);
 
 VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, ProfilesNotifier);
 VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, ServerUrlNotifier);
 VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, AuthNotifier);
+VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, PlexAccountNotifier);
 VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, SubtitlePrefsNotifier);
 VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, PlaybackNotifier);
 VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, ProvidersNotifier);

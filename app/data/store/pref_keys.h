@@ -45,6 +45,9 @@ inline constexpr PrefKey playbackSpeed{u"pref_playback_speed", KeyScope::Device}
 inline constexpr PrefKey autoSkipIntro{u"pref_auto_skip_intro", KeyScope::Device};
 inline constexpr PrefKey autoSkipCredits{u"pref_auto_skip_credits", KeyScope::Device};
 inline constexpr PrefKey autoDownloadNext{u"pref_auto_download_next", KeyScope::Device};
+inline constexpr PrefKey plexAccountEmail{u"plex_account_email", KeyScope::Device};
+// Only read to move an older version's token into the credential store.
+inline constexpr PrefKey plexAccountToken{u"plex_account_token", KeyScope::Device};
 
 inline constexpr PrefKey channelPrefs{u"channel_prefs", KeyScope::Source};
 
@@ -70,6 +73,8 @@ inline constexpr std::array kPrefKeys{
     prefkeys::autoSkipIntro,
     prefkeys::autoSkipCredits,
     prefkeys::autoDownloadNext,
+    prefkeys::plexAccountEmail,
+    prefkeys::plexAccountToken,
     prefkeys::channelPrefs,
 };
 

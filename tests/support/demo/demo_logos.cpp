@@ -1,6 +1,7 @@
 #include "demo_logos.h"
 
-#include <QBuffer>
+#include "fake_media.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -44,11 +45,7 @@ QByteArray logoPng(const DemoChannel &channel)
         painter.setPen(Qt::white);
         painter.drawText(image.rect(), Qt::AlignCenter, initials(channel.name));
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return test::pngOf(image);
 }
 
 }  // namespace velmora::demo

@@ -78,6 +78,7 @@ DemoServer::DemoServer(quint16 port, const QString &mediaDir, QObject *parent)
 void DemoServer::addRoutes()
 {
     const QString base = url();
+    m_mediaServers = std::make_unique<DemoMediaServers>(*this, m_streams.clip(), m_streams.clipSeconds());
     on("GET", "/player_api.php", [base](const CapturedRequest &r) { return panelReply(r, base); });
     on("GET", "/get.php", [base](const CapturedRequest &r) {
         return accountOnly(r, [&](const DemoLineup &lineup, const QString &user, const QString &password) {

@@ -12,7 +12,9 @@
 //   /timeshift/<user>/<password>/<min>/<start>/<id>.ts   catch-up: the clip, with Range
 //   /stream/<id>.ts, /hls/<id>/index.m3u8           the plain playlist's streams
 //   /logos/<id>.png                                a drawn logo
+//   /emby/..., /plex/...                           media-server libraries (see demo_media_servers.h)
 
+#include "demo_media_servers.h"
 #include "demo_streams.h"
 #include "fake_server.h"
 
@@ -39,6 +41,7 @@ private:
     [[nodiscard]] test::FakeReply hlsPlaylist(const QString &segmentPrefix) const;
 
     DemoStreams m_streams;
+    std::unique_ptr<DemoMediaServers> m_mediaServers;
 };
 
 }  // namespace velmora::demo

@@ -23,6 +23,7 @@ public:
 
     [[nodiscard]] bool isReady() const { return !m_clip.isEmpty() && !m_segments.isEmpty(); }
     [[nodiscard]] const QByteArray &clip() const { return m_clip; }
+    [[nodiscard]] double clipSeconds() const { return m_clipSeconds; }
 
     // Answers on socket with a chunked MPEG-TS body that loops until the client hangs up.
     void startLoop(QTcpSocket *socket, bool headOnly);

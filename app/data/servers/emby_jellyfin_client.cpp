@@ -1,0 +1,252 @@
+#include "data/servers/emby_jellyfin_client.h"
+
+#include "data/servers/server_platform.h"
+#include "data/sources/iptv_provider.h"
+
+#include <QDate>
+
+namespace velmora {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kListA = QStringLiteral(
+    "Overview,Genres,Studios,ProductionYear,UserData,MediaSources,RunTimeTicks,SeriesName,IndexNumber,"
+    "ParentIndexNumber,People,Taglines,DateCreated,ChildCount,CommunityRating");
+const QString kListB = QStringLiteral(
+    "Overview,Genres,Studios,ProductionYear,UserData,RunTimeTicks,SeriesName,IndexNumber,ParentIndexNumber,"
+    "DateCreated");
+const QString kListC =
+    QStringLiteral("Overview,UserData,RunTimeTicks,IndexNumber,ParentIndexNumber,PremiereDate,ImageTags");
+const QString kListD = QStringLiteral(
+    "Overview,Genres,Studios,ProductionYear,UserData,RunTimeTicks,DateCreated,People,Taglines");
+const QString kListE = QStringLiteral(
+    "Overview,Genres,Studios,ProductionYear,UserData,RunTimeTicks,CommunityRating,DateCreated");
+
+QList<QPair<QString, QString>> libraryQuery(const QString &type)
+{
+    return {{QStringLiteral("IncludeItemTypes"), type}, {QStringLiteral("Recursive"), QStringLiteral("true")},
+            {QStringLiteral("Fields"), kListA},          {QStringLiteral("Limit"), QStringLiteral("500")},
+            {QStringLiteral("SortBy"), QStringLiteral("SortName")},
+            {QStringLiteral("SortOrder"), QStringLiteral("Ascending")}};
+}
+
+}  // namespace
+
+EmbyJellyfinClient::EmbyJellyfinClient(QString baseUrl, std::optional<QString> token, std::optional<QString> userId)
+    : m_baseUrl(std::move(baseUrl))
+    , m_token(std::move(token))
+    , m_userId(std::move(userId))
+    , m_http({.baseUrl = withoutOneTrailingSlash(m_baseUrl),
+              .headers = serverHeaders(m_token, m_baseUrl),
+              .connectTimeout = 10s,
+              .receiveTimeout = 30s})
+{
+}
+
+EmbyJellyfinClient EmbyJellyfinClient::fromProvider(const IptvProvider &source)
+{
+    return EmbyJellyfinClient(source.server.value_or(QString()), source.token, source.userId);
+}
+
+QString EmbyJellyfinClient::deviceId()
+{
+    return QStringLiteral("velmora-%1-%2")
+        .arg(QDate::currentDate().year(), 4, 10, QLatin1Char('0'))
+        .arg(mediaServerPlatform().toLower());
+}
+
+QString EmbyJellyfinClient::mediaBrowserHeader(const std::optional<QString> &token)
+{
+    QList<QPair<QString, QString>> parts{{QStringLiteral("Client"), QStringLiteral("Velmorane")},
+                                         {QStringLiteral("Device"), mediaServerPlatform()},
+                                         {QStringLiteral("DeviceId"), deviceId()},
+                                         {QStringLiteral("Version"), QStringLiteral("1.0.0")}};
+    if (token && !token->isEmpty())
+        parts.append({QStringLiteral("Token"), *token});
+    QStringList joined;
+    for (const auto &[name, value] : parts)
+        joined.append(name + QStringLiteral("=\"") + value + QLatin1Char('"'));
+    return QStringLiteral("MediaBrowser ") + joined.join(QStringLiteral(", "));
+}
+
+HttpHeaders EmbyJellyfinClient::serverHeaders(const std::optional<QString> &token, const QString &baseUrl)
+{
+    HttpHeaders headers{{"Accept", "application/json"}, {"Authorization", mediaBrowserHeader(token).toUtf8()}};
+    const auto account = accountToken();
+    if (account && isLibraryServer(baseUrl))
+        headers.append({"X-Velmora-Auth", account->toUtf8()});
+    return headers;
+}
+
+QString EmbyJellyfinClient::userPath(const QString &rest) const
+{
+    return QStringLiteral("/Users/") + urlComponent(m_userId.value_or(QString())) + rest;
+}
+
+QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::itemList(QString path, QList<QPair<QString, QString>> query) const
+{
+    const RequestOptions options{.query = std::move(query)};
+    const HttpResponse reply = co_await m_http.get(path, options);
+    auto items = emby::itemsOf(reply.body);
+    if (!items)
+        throw ProgrammingError(QStringLiteral("The server's reply has no Items list"));
+    co_return std::move(*items);
+}
+
+QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::itemListOrEmpty(QString path,
+                                                                 QList<QPair<QString, QString>> query) const
+{
+    try {
+        const RequestOptions options{.query = std::move(query)};
+        const HttpResponse reply = co_await m_http.get(path, options);
+        co_return emby::listOrItems(reply.body);
+    } catch (const Exception &) {
+    } catch (const ProgrammingError &) {
+    }
+    co_return QList<EmbyItem>{};
+}
+
+QCoro::Task<bool> EmbyJellyfinClient::validateSession() const
+{
+    if (!m_userId || m_userId->isEmpty())
+        co_return false;
+    try {
+        co_await m_http.get(userPath());
+    } catch (const HttpException &e) {
+        co_return e.status() != 401;
+    } catch (const Exception &) {
+    }
+    co_return true;
+}
+
+QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::movies() const
+{
+    return itemList(userPath(QStringLiteral("/Items")), libraryQuery(QStringLiteral("Movie")));
+}
+
+QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::series() const
+{
+    return itemList(userPath(QStringLiteral("/Items")), libraryQuery(QStringLiteral("Series")));
+}
+
+QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::resumeItems() const
+{
+    return itemList(userPath(QStringLiteral("/Items/Resume")),
+                    {{QStringLiteral("Limit"), QStringLiteral("24")},
+                     {QStringLiteral("Recursive"), QStringLiteral("true")},
+                     {QStringLiteral("Fields"), kListB}});
+}
+
+QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::episodes(QString seriesId) const
+{
+    return itemList(QStringLiteral("/Shows/") + urlComponent(seriesId) + QStringLiteral("/Episodes"),
+                    {{QStringLiteral("UserId"), m_userId.value_or(QString())}, {QStringLiteral("Fields"), kListC}});
+}
+
+QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::collections() const
+{
+    return itemListOrEmpty(userPath(QStringLiteral("/Items")),
+                           {{QStringLiteral("IncludeItemTypes"), QStringLiteral("BoxSet")},
+                            {QStringLiteral("Recursive"), QStringLiteral("true")},
+                            {QStringLiteral("SortBy"), QStringLiteral("SortName")},
+                            {QStringLiteral("SortOrder"), QStringLiteral("Ascending")},
+                            {QStringLiteral("Limit"), QStringLiteral("200")},
+                            {QStringLiteral("Fields"), QStringLiteral("ChildCount,Overview")}});
+}
+
+QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::collectionItems(QString collectionId) const
+{
+    return itemListOrEmpty(userPath(QStringLiteral("/Items")),
+                           {{QStringLiteral("ParentId"), collectionId},
+                            {QStringLiteral("Recursive"), QStringLiteral("true")},
+                            {QStringLiteral("IncludeItemTypes"), QStringLiteral("Movie")},
+                            {QStringLiteral("SortBy"), QStringLiteral("PremiereDate,SortName")},
+                            {QStringLiteral("SortOrder"), QStringLiteral("Ascending")},
+                            {QStringLiteral("Fields"), kListD}});
+}
+
+QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::similar(QString itemId) const
+{
+    return itemListOrEmpty(QStringLiteral("/Items/") + urlComponent(itemId) + QStringLiteral("/Similar"),
+                           {{QStringLiteral("UserId"), m_userId.value_or(QString())},
+                            {QStringLiteral("Limit"), QStringLiteral("12")},
+                            {QStringLiteral("Fields"), kListE}});
+}
+
+QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::extras(QString itemId, QString kind) const
+{
+    return itemListOrEmpty(userPath(QStringLiteral("/Items/") + urlComponent(itemId) + QLatin1Char('/') + kind), {});
+}
+
+QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::specialFeatures(QString itemId) const
+{
+    return extras(std::move(itemId), QStringLiteral("SpecialFeatures"));
+}
+
+QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::localTrailers(QString itemId) const
+{
+    return extras(std::move(itemId), QStringLiteral("LocalTrailers"));
+}
+
+QCoro::Task<QList<EmbyChapter>> EmbyJellyfinClient::chapters(QString itemId) const
+{
+    try {
+        const QString path = userPath(QStringLiteral("/Items/") + urlComponent(itemId));
+        const RequestOptions options{.query = {{QStringLiteral("Fields"), QStringLiteral("Chapters")}}};
+        const HttpResponse reply = co_await m_http.get(path, options);
+        co_return emby::chaptersOf(reply.body);
+    } catch (const Exception &) {
+    }
+    co_return QList<EmbyChapter>{};
+}
+
+QCoro::Task<bool> EmbyJellyfinClient::setFavorite(QString itemId, bool favourite) const
+{
+    const QString path = userPath(QStringLiteral("/FavoriteItems/") + urlComponent(itemId));
+    try {
+        if (favourite)
+            co_await m_http.post(path);
+        else
+            co_await m_http.del(path);
+        co_return true;
+    } catch (const Exception &) {
+    }
+    co_return false;
+}
+
+bool EmbyJellyfinClient::viaLan() const
+{
+    return lanProbeResult().value_or(false) && isLibraryServer(m_baseUrl);
+}
+
+QString EmbyJellyfinClient::byteBase() const
+{
+    return viaLan() ? services().lanLibraryServerUrl : m_baseUrl;
+}
+
+QString EmbyJellyfinClient::accountSuffix() const
+{
+    // Inside the home network the library server needs no account proof.
+    const auto account = accountToken();
+    if (!account || viaLan() || !isLibraryServer(m_baseUrl))
+        return {};
+    return QStringLiteral("&_pbauth=") + urlComponent(*account);
+}
+
+QString EmbyJellyfinClient::imageUrl(const QString &itemId, int maxWidth) const
+{
+    return byteBase() + QStringLiteral("/Items/") + urlComponent(itemId) + QStringLiteral("/Images/Primary?maxWidth=")
+           + QString::number(maxWidth) + QStringLiteral("&quality=85") + accountSuffix();
+}
+
+QString EmbyJellyfinClient::streamUrl(const QString &itemId, const QString &container) const
+{
+    const QString extension = container.isEmpty() ? QStringLiteral("mkv") : urlComponent(container);
+    return byteBase() + QStringLiteral("/Videos/") + urlComponent(itemId) + QStringLiteral("/stream.") + extension
+           + QStringLiteral("?Static=true&api_key=") + urlComponent(m_token.value_or(QString()))
+           + QStringLiteral("&DeviceId=") + urlComponent(deviceId()) + accountSuffix();
+}
+
+}  // namespace velmora

@@ -1,0 +1,122 @@
+#pragma once
+
+// The client of the REST API that Emby and Jellyfin servers share: sign-in, the user's films, series,
+// episodes and resume items, collections, similar items, extras, chapters, favourites, and the image
+// and stream URLs. Static members sign in through Emby Connect and probe the account's library server on
+// the home network once per process. Nothing is cached here.
+//
+// The account's library server is told apart by its address: a request to it carries the account token
+// ("X-Velmora-Auth"), and its image and stream URLs carry it as "_pbauth" unless they go to the LAN server.
+
+#include "data/servers/emby_items.h"
+#include "platform/net/http_client.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+namespace velmora {
+
+struct IptvProvider;
+
+// What a sign-in gives: the access token and the user id it belongs to.
+struct EmbyLogin
+{
+    QString accessToken;
+    QString userId;
+
+    friend bool operator==(const EmbyLogin &, const EmbyLogin &) = default;
+};
+
+// Where the account's services are; each is empty until the deployment or provisioning sets it.
+struct EmbyServices
+{
+    QString libraryServerUrl;      // the account's library server
+    QString lanLibraryServerUrl;   // the same server inside the home network
+    QString connectServiceUrl;     // the Emby Connect service
+};
+
+class EmbyJellyfinClient
+{
+public:
+    EmbyJellyfinClient(QString baseUrl, std::optional<QString> token, std::optional<QString> userId);
+    [[nodiscard]] static EmbyJellyfinClient fromProvider(const IptvProvider &source);
+
+    [[nodiscard]] const QString &baseUrl() const { return m_baseUrl; }
+    [[nodiscard]] const std::optional<QString> &token() const { return m_token; }
+    [[nodiscard]] const std::optional<QString> &userId() const { return m_userId; }
+    [[nodiscard]] const HttpClient &http() const { return m_http; }
+
+    // False without a request when there is no user id; false on 401; true on success and on every other
+    // failure (an unreachable server keeps the login).
+    [[nodiscard]] QCoro::Task<bool> validateSession() const;
+    // These fail when the server does, or when the reply has no "Items" list.
+    [[nodiscard]] QCoro::Task<QList<EmbyItem>> movies() const;
+    [[nodiscard]] QCoro::Task<QList<EmbyItem>> series() const;
+    [[nodiscard]] QCoro::Task<QList<EmbyItem>> resumeItems() const;
+    [[nodiscard]] QCoro::Task<QList<EmbyItem>> episodes(QString seriesId) const;
+    // These give an empty list on any failure.
+    [[nodiscard]] QCoro::Task<QList<EmbyItem>> collections() const;
+    [[nodiscard]] QCoro::Task<QList<EmbyItem>> collectionItems(QString collectionId) const;
+    [[nodiscard]] QCoro::Task<QList<EmbyItem>> similar(QString itemId) const;
+    [[nodiscard]] QCoro::Task<QList<EmbyItem>> specialFeatures(QString itemId) const;
+    [[nodiscard]] QCoro::Task<QList<EmbyItem>> localTrailers(QString itemId) const;
+    [[nodiscard]] QCoro::Task<QList<EmbyChapter>> chapters(QString itemId) const;
+    // True on success, false on any failure.
+    [[nodiscard]] QCoro::Task<bool> setFavorite(QString itemId, bool favourite) const;
+
+    [[nodiscard]] QString imageUrl(const QString &itemId, int maxWidth) const;
+    // An empty container plays as mkv.
+    [[nodiscard]] QString streamUrl(const QString &itemId, const QString &container) const;
+
+    // --- Process-wide ----------------------------------------------------------------------------
+    // The account server's auth token; an empty one counts as none (signed out).
+    static void setAccountToken(std::optional<QString> token);
+    [[nodiscard]] static std::optional<QString> accountToken();
+    static void setServices(EmbyServices services);
+    [[nodiscard]] static EmbyServices services();
+    // Whether url is the account's library server (blanks at both ends and trailing "/" ignored).
+    [[nodiscard]] static bool isLibraryServer(const QString &url);
+
+    // "velmora-<year>-<platform>", computed at every use.
+    [[nodiscard]] static QString deviceId();
+    // The "Authorization" value; the Token part only with a non-empty token.
+    [[nodiscard]] static QString mediaBrowserHeader(const std::optional<QString> &token);
+
+    [[nodiscard]] static QCoro::Task<EmbyLogin> authenticate(QString baseUrl, QString userName, QString password);
+    [[nodiscard]] static QCoro::Task<EmbyLogin> connectAuthenticate(QString nameOrEmail, QString password);
+    // The reply's server objects ("Url", "LocalAddress", "Name", "AccessKey" ...).
+    [[nodiscard]] static QCoro::Task<QList<QJsonObject>> connectListServers(QString connectToken,
+                                                                           QString connectUserId);
+    [[nodiscard]] static QCoro::Task<EmbyLogin> connectExchange(QString accessKey, QString connectUserId,
+                                                                QString serverUrl);
+
+    // Whether the LAN library server answers. One request per process; callers meanwhile share it.
+    [[nodiscard]] static QCoro::Task<bool> probeLan();
+    // The probe's result once it finished.
+    [[nodiscard]] static std::optional<bool> lanProbeResult();
+    // Forgets the probe (tests only: a process probes once).
+    static void resetLanProbeForTests();
+
+private:
+    // Accept, the MediaBrowser header, and the account proof when baseUrl is the account's library.
+    [[nodiscard]] static HttpHeaders serverHeaders(const std::optional<QString> &token, const QString &baseUrl);
+    [[nodiscard]] QString userPath(const QString &rest = {}) const;
+    [[nodiscard]] QCoro::Task<QList<EmbyItem>> itemList(QString path, QList<QPair<QString, QString>> query) const;
+    [[nodiscard]] QCoro::Task<QList<EmbyItem>> itemListOrEmpty(QString path,
+                                                               QList<QPair<QString, QString>> query) const;
+    [[nodiscard]] QCoro::Task<QList<EmbyItem>> extras(QString itemId, QString kind) const;
+    // The address that image and stream bytes come from, and the "_pbauth" suffix it needs.
+    [[nodiscard]] bool viaLan() const;
+    [[nodiscard]] QString byteBase() const;
+    [[nodiscard]] QString accountSuffix() const;
+
+    QString m_baseUrl;
+    std::optional<QString> m_token;
+    std::optional<QString> m_userId;
+    HttpClient m_http;
+};
+
+}  // namespace velmora

@@ -1,0 +1,192 @@
+#include "data/servers/plex_client.h"
+
+#include "data/servers/server_platform.h"
+#include "data/sources/iptv_provider.h"
+#include "platform/json_values.h"
+
+#include <QJsonArray>
+
+namespace velmora {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+PlexServices &plexServicesSlot()
+{
+    static PlexServices services;
+    return services;
+}
+
+QList<PlexItem> containerObjectsOf(const QJsonValue &list)
+{
+    QList<PlexItem> items;
+    for (const QJsonValue &value : list.toArray()) {
+        if (value.isObject())
+            items.append(value.toObject());
+    }
+    return items;
+}
+
+}  // namespace
+
+namespace plex {
+
+std::optional<QList<PlexItem>> containerItems(const QByteArray &body, const QString &list)
+{
+    const QJsonDocument document = parseJson(body, QStringLiteral("Plex reply"));
+    const QJsonValue container = document.object().value(QLatin1String("MediaContainer"));
+    if (!container.isObject())
+        return std::nullopt;
+    return containerObjectsOf(container.toObject().value(list));
+}
+
+}  // namespace plex
+
+PlexClient::PlexClient(QString baseUrl, QString token)
+    : m_baseUrl(std::move(baseUrl))
+    , m_token(std::move(token))
+    , m_http({.baseUrl = withoutOneTrailingSlash(m_baseUrl),
+              .headers = commonHeaders(m_token),
+              .connectTimeout = 10s,
+              .receiveTimeout = 30s})
+{
+}
+
+PlexClient PlexClient::fromProvider(const IptvProvider &source)
+{
+    return PlexClient(source.server.value_or(QString()), source.token.value_or(QString()));
+}
+
+HttpHeaders PlexClient::commonHeaders(const std::optional<QString> &token)
+{
+    const QByteArray device = mediaServerPlatform().toUtf8();
+    HttpHeaders headers{{"Accept", "application/json"},
+                        {"X-Plex-Client-Identifier", kClientIdentifier},
+                        {"X-Plex-Product", "Velmorane"},
+                        {"X-Plex-Version", "1.0.0"},
+                        {"X-Plex-Platform", device},
+                        {"X-Plex-Device", device},
+                        {"X-Plex-Device-Name", "Velmorane"}};
+    if (token && !token->isEmpty())
+        headers.append({"X-Plex-Token", token->toUtf8()});
+    return headers;
+}
+
+void PlexClient::setServices(PlexServices services)
+{
+    plexServicesSlot() = std::move(services);
+}
+
+PlexServices PlexClient::services()
+{
+    return plexServicesSlot();
+}
+
+QCoro::Task<QList<PlexItem>> PlexClient::containerList(QString path, QList<QPair<QString, QString>> query,
+                                                       QString list) const
+{
+    const RequestOptions options{.query = std::move(query)};
+    const HttpResponse reply = co_await m_http.get(path, options);
+    auto items = plex::containerItems(reply.body, list);
+    if (!items)
+        throw ProgrammingError(QStringLiteral("The Plex server's reply has no MediaContainer"));
+    co_return std::move(*items);
+}
+
+QCoro::Task<QList<PlexItem>> PlexClient::containerListOrEmpty(QString path, QString list,
+                                                              QList<QPair<QString, QString>> query) const
+{
+    try {
+        co_return co_await containerList(std::move(path), std::move(query), std::move(list));
+    } catch (const Exception &) {
+    } catch (const ProgrammingError &) {
+    }
+    co_return QList<PlexItem>{};
+}
+
+QCoro::Task<QList<PlexItem>> PlexClient::sections() const
+{
+    return containerList(QStringLiteral("/library/sections"), {}, QStringLiteral("Directory"));
+}
+
+QCoro::Task<QList<PlexItem>> PlexClient::sectionItems(QString sectionKey, int type) const
+{
+    return containerList(QStringLiteral("/library/sections/") + urlComponent(sectionKey) + QStringLiteral("/all"),
+                         {{QStringLiteral("type"), QString::number(type)}}, QStringLiteral("Metadata"));
+}
+
+QCoro::Task<QList<PlexItem>> PlexClient::onDeck() const
+{
+    return containerList(QStringLiteral("/library/onDeck"), {{QStringLiteral("X-Plex-Container-Size"), QStringLiteral("24")}},
+                         QStringLiteral("Metadata"));
+}
+
+QCoro::Task<QList<PlexItem>> PlexClient::children(QString ratingKey) const
+{
+    return containerList(QStringLiteral("/library/metadata/") + urlComponent(ratingKey) + QStringLiteral("/children"),
+                         {}, QStringLiteral("Metadata"));
+}
+
+QCoro::Task<QList<PlexItem>> PlexClient::collections(QString sectionKey) const
+{
+    return containerListOrEmpty(
+        QStringLiteral("/library/sections/") + urlComponent(sectionKey) + QStringLiteral("/collections"),
+        QStringLiteral("Metadata"));
+}
+
+QCoro::Task<QList<PlexItem>> PlexClient::collectionItems(QString collectionKey) const
+{
+    return containerListOrEmpty(
+        QStringLiteral("/library/metadata/") + urlComponent(collectionKey) + QStringLiteral("/children"),
+        QStringLiteral("Metadata"));
+}
+
+QCoro::Task<QList<PlexItem>> PlexClient::extras(QString ratingKey) const
+{
+    const QString path = QStringLiteral("/library/metadata/") + urlComponent(ratingKey);
+    const QList<QPair<QString, QString>> query{{QStringLiteral("includeExtras"), QStringLiteral("1")},
+                                               {QStringLiteral("asyncAugmentMetadata"), QStringLiteral("0")}};
+    const QList<PlexItem> items = co_await containerListOrEmpty(path, QStringLiteral("Metadata"), query);
+    if (items.isEmpty())
+        co_return QList<PlexItem>{};
+    co_return containerObjectsOf(items.first().value(QLatin1String("Extras")).toObject().value(QLatin1String("Metadata")));
+}
+
+QCoro::Task<QList<PlexItem>> PlexClient::similar(QString ratingKey) const
+{
+    return containerListOrEmpty(
+        QStringLiteral("/library/metadata/") + urlComponent(ratingKey) + QStringLiteral("/similar"),
+        QStringLiteral("Metadata"), {{QStringLiteral("X-Plex-Container-Size"), QStringLiteral("12")}});
+}
+
+QString PlexClient::imageUrl(const std::optional<QString> &path) const
+{
+    if (!path || path->isEmpty())
+        return {};
+    if (path->startsWith(QLatin1String("http")))
+        return *path;
+    return m_baseUrl + *path + QStringLiteral("?X-Plex-Token=") + m_token;
+}
+
+QString PlexClient::hlsUrl(const QString &ratingKey) const
+{
+    const QList<QPair<QString, QString>> parameters{
+        {QStringLiteral("path"), QStringLiteral("/library/metadata/") + ratingKey},
+        {QStringLiteral("protocol"), QStringLiteral("hls")},
+        {QStringLiteral("X-Plex-Token"), m_token},
+        {QStringLiteral("X-Plex-Client-Identifier"), QString::fromLatin1(kClientIdentifier)},
+        {QStringLiteral("directStream"), QStringLiteral("1")},
+        {QStringLiteral("directPlay"), QStringLiteral("0")},
+        {QStringLiteral("mediaIndex"), QStringLiteral("0")},
+        {QStringLiteral("partIndex"), QStringLiteral("0")},
+        {QStringLiteral("maxVideoBitrate"), QStringLiteral("20000")},
+        {QStringLiteral("videoQuality"), QStringLiteral("100")},
+        {QStringLiteral("videoResolution"), QStringLiteral("1920x1080")}};
+    QStringList joined;
+    for (const auto &[name, value] : parameters)
+        joined.append(urlComponent(name) + QLatin1Char('=') + urlComponent(value));
+    return m_baseUrl + QStringLiteral("/video/:/transcode/universal/start.m3u8?") + joined.join(QLatin1Char('&'));
+}
+
+}  // namespace velmora

@@ -1,0 +1,115 @@
+#pragma once
+
+// The client of a Plex Media Server (library sections, items, on-deck, children, collections, extras,
+// similar items, image and HLS URLs) and, as static members, of the Plex account service (sign-in, PIN
+// linking, the account check and its servers). Nothing is cached here.
+
+#include "data/servers/plex_resources.h"
+#include "platform/net/cancel_token.h"
+#include "platform/net/http_client.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace velmora {
+
+struct IptvProvider;
+
+// An item as the server sent it; the catalogue maps the fields it reads.
+using PlexItem = QJsonObject;
+
+// Where the Plex services are, and the name failures give the account service.
+struct PlexServices
+{
+    QString accountServiceUrl = QStringLiteral("https://plex.tv");
+    QString discoverServiceUrl = QStringLiteral("https://discover.provider.plex.tv");
+    QString metadataServiceUrl = QStringLiteral("https://metadata.provider.plex.tv");
+    QString accountServiceName = QStringLiteral("Plex");
+};
+
+struct PlexPinTiming
+{
+    std::chrono::milliseconds interval{2000};
+    int attempts = 150;
+};
+
+// A PIN linking in progress: the code the user enters on the Plex link page, and the wait for the account
+// token. Cancelling ends the wait with a failure, so a closed dialog never adopts a token later.
+struct PlexPinStart
+{
+    QString code;
+    qint64 pinId = 0;
+    std::function<QCoro::Task<QString>()> poll;
+    CancelToken cancel;
+};
+
+class PlexClient
+{
+public:
+    static inline const QByteArray kClientIdentifier = "velmora-client-2026";
+
+    PlexClient(QString baseUrl, QString token);
+    [[nodiscard]] static PlexClient fromProvider(const IptvProvider &source);
+
+    [[nodiscard]] const QString &baseUrl() const { return m_baseUrl; }
+    [[nodiscard]] const QString &token() const { return m_token; }
+    [[nodiscard]] const HttpClient &http() const { return m_http; }
+
+    // These fail when the server does or when the reply has no "MediaContainer".
+    [[nodiscard]] QCoro::Task<QList<PlexItem>> sections() const;
+    [[nodiscard]] QCoro::Task<QList<PlexItem>> sectionItems(QString sectionKey, int type) const;
+    [[nodiscard]] QCoro::Task<QList<PlexItem>> onDeck() const;
+    [[nodiscard]] QCoro::Task<QList<PlexItem>> children(QString ratingKey) const;
+    // These give an empty list on any failure.
+    [[nodiscard]] QCoro::Task<QList<PlexItem>> collections(QString sectionKey) const;
+    [[nodiscard]] QCoro::Task<QList<PlexItem>> collectionItems(QString collectionKey) const;
+    [[nodiscard]] QCoro::Task<QList<PlexItem>> extras(QString ratingKey) const;
+    [[nodiscard]] QCoro::Task<QList<PlexItem>> similar(QString ratingKey) const;
+    // The account's watchlist from the discover service (this client's token is the account token);
+    // empty on any failure.
+    [[nodiscard]] QCoro::Task<QList<PlexItem>> watchlist() const;
+
+    // Empty for no path; an "http" path as it is; else the server, the path and the token.
+    [[nodiscard]] QString imageUrl(const std::optional<QString> &path) const;
+    [[nodiscard]] QString hlsUrl(const QString &ratingKey) const;
+
+    // Accept and the X-Plex-* headers in their order; X-Plex-Token only with a non-empty token.
+    [[nodiscard]] static HttpHeaders commonHeaders(const std::optional<QString> &token);
+
+    static void setServices(PlexServices services);
+    [[nodiscard]] static PlexServices services();
+
+    // --- The Plex account service ----------------------------------------------------------------
+    [[nodiscard]] static QCoro::Task<QString> signIn(QString userName, QString password);
+    [[nodiscard]] static QCoro::Task<QList<PlexServerEntry>> listServers(QString token);
+    [[nodiscard]] static QCoro::Task<PlexPinStart> startPinAuth(PlexPinTiming timing = {});
+    // The account's e-mail, else its user name, else empty text.
+    [[nodiscard]] static QCoro::Task<QString> verifyAccount(QString token);
+    // "Basic " and the Base64 of "<user>:<password>" in UTF-8, as the account service reads it.
+    [[nodiscard]] static QByteArray basicCredentials(const QString &userName, const QString &password);
+
+private:
+    [[nodiscard]] QCoro::Task<QList<PlexItem>> containerList(QString path, QList<QPair<QString, QString>> query,
+                                                             QString list) const;
+    [[nodiscard]] QCoro::Task<QList<PlexItem>> containerListOrEmpty(QString path, QString list,
+                                                                    QList<QPair<QString, QString>> query = {}) const;
+
+    QString m_baseUrl;
+    QString m_token;
+    HttpClient m_http;
+};
+
+namespace plex {
+
+// The objects of the reply's "MediaContainer" list named list; none without a MediaContainer object.
+// Malformed JSON throws Exception.
+[[nodiscard]] std::optional<QList<PlexItem>> containerItems(const QByteArray &body, const QString &list);
+
+}  // namespace plex
+
+}  // namespace velmora

@@ -1,0 +1,2 @@
+velmora_add_fuzzer(fuzz_plex_resources SOURCES fuzz_plex_resources.cpp APP_SOURCES data/servers/plex_resources.cpp)
+set_target_properties(fuzz_plex_resources PROPERTIES AUTOMOC OFF)

@@ -1,0 +1,4 @@
+velmora_add_test(tst_emby_client SOURCES tst_emby_client.cpp)
+velmora_add_test(tst_plex_client SOURCES tst_plex_client.cpp)
+velmora_add_test(tst_plex_account SOURCES tst_plex_account.cpp)
+velmora_add_test(tst_server_playback SOURCES tst_server_playback.cpp)

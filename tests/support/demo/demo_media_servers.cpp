@@ -1,0 +1,70 @@
+#include "demo_media_servers.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+
+namespace velmora::demo {
+
+namespace {
+
+test::FakeMedia demoMedia(const QByteArray &clip, double seconds)
+{
+    test::FakeMedia media;
+    media.file = clip;
+    media.fileType = "video/mp2t";
+    media.container = QStringLiteral("ts");
+    media.transportStream = clip;
+    media.seconds = seconds;
+    return media;
+}
+
+}  // namespace
+
+QByteArray posterPng(const QString &title, const QString &id)
+{
+    constexpr int kWidth = 300;
+    constexpr int kHeight = 450;
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const int hue = int(qHash(id, 0) % 360);
+        QLinearGradient fill(0, 0, 0, kHeight);
+        fill.setColorAt(0, QColor::fromHsv(hue, 120, 150));
+        fill.setColorAt(1, QColor::fromHsv((hue + 40) % 360, 160, 60));
+        painter.fillRect(image.rect(), fill);
+        QFont font;
+        font.setPixelSize(34);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(image.rect().adjusted(20, 0, -20, -60), Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap,
+                         title);
+    }
+    return test::pngOf(image);
+}
+
+DemoMediaServers::DemoMediaServers(test::FakeServer &http, const QByteArray &clip, double clipSeconds)
+    : m_emby(http, QStringLiteral("/emby"), demoMedia(clip, clipSeconds))
+    , m_plex(http, QStringLiteral("/plex"), demoMedia(clip, clipSeconds))
+    , m_plexTv(http)
+{
+    m_emby.setPosterPainter(posterPng);
+    m_emby.addUser(QStringLiteral("demo"), QStringLiteral("demo-pass"));
+    m_emby.seedLibrary();
+
+    m_plex.setPosterPainter(posterPng);
+    m_plex.setToken(QString(kDemoPlexToken));
+    m_plex.seedLibrary();
+
+    // The account's token opens its server too, as for the owner of a Plex server.
+    m_plexTv.addAccount(QStringLiteral("demo"), QStringLiteral("demo-pass"), QStringLiteral("demo@velmora.example"),
+                        QStringLiteral("demo"), QString(kDemoPlexToken));
+    m_plexTv.setResources(test::FakePlexTv::resourcesXml(QStringLiteral("Velmora Demo"), test::FakePlexServer::kMachineId,
+                                                         {{http.url(QStringLiteral("/plex")), true}}));
+}
+
+}  // namespace velmora::demo
