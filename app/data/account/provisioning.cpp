@@ -181,8 +181,9 @@ QCoro::Task<SignOnResult> provision(AppUser user, SourceList existing, Provision
         if (!removed.contains(p->id))
             remaining.append(p);
     co_await dedupKind(ProviderKind::emby, library, context.libraryServer, libraryUser, remaining, ops);
-    co_await dedupKind(ProviderKind::xtream, liveProvider, live ? live->server : QString(),
-                       live ? live->user : QString(), remaining, ops);
+    const QString liveServer = live ? live->server : QString();
+    const QString liveUser = live ? live->user : QString();
+    co_await dedupKind(ProviderKind::xtream, liveProvider, liveServer, liveUser, remaining, ops);
     co_return SignOnResult{std::move(user), std::move(warnings)};
 }
 
