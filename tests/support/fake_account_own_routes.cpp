@@ -88,7 +88,7 @@ FakeAccountServer::OwnAuth FakeAccountServer::ownAuth(const CapturedRequest &req
         if (token.startsWith(QLatin1String("Bearer ")))
             token = token.mid(7);
     }
-    OwnAuth auth{std::nullopt, token, ownError(401, QStringLiteral("unauthorized"))};
+    OwnAuth auth{std::nullopt, token, {}, ownError(401, QStringLiteral("unauthorized"))};
     if (token.isEmpty())
         return auth;
     for (const Session &session : m_sessions)
@@ -101,7 +101,15 @@ FakeAccountServer::OwnAuth FakeAccountServer::ownAuth(const CapturedRequest &req
         const std::optional<double> exp = tokenExpiry(token);
         if (exp && *exp * 1000.0 <= double(m_clock->nowMs()))
             auth.refusal = ownError(401, QStringLiteral("expired"));
+        return auth;
     }
+    const std::optional<QJsonObject> body = objectBody(request);
+    if (!body) {
+        auth.userId.reset();
+        auth.refusal = ownError(400, QStringLiteral("invalid body"));
+        return auth;
+    }
+    auth.body = *body;
     return auth;
 }
 
@@ -128,9 +136,7 @@ FakeReply FakeAccountServer::registerSession(const CapturedRequest &request)
     const OwnAuth auth = ownAuth(request);
     if (!auth.userId)
         return auth.refusal;
-    const std::optional<QJsonObject> body = objectBody(request);
-    if (!body)
-        return ownError(400, QStringLiteral("invalid body"));
+    const QJsonObject *body = &auth.body;
     auto found = std::find_if(m_sessions.begin(), m_sessions.end(),
                               [&](const Session &s) { return s.token == auth.token; });
     if (found == m_sessions.end()) {
@@ -178,9 +184,7 @@ FakeReply FakeAccountServer::revokeSessionRoute(const CapturedRequest &request)
     const OwnAuth auth = ownAuth(request);
     if (!auth.userId)
         return auth.refusal;
-    const std::optional<QJsonObject> body = objectBody(request);
-    if (!body)
-        return ownError(400, QStringLiteral("invalid body"));
+    const QJsonObject *body = &auth.body;
     const QString id = body->value(QStringLiteral("id")).toString();
     for (const Session &session : m_sessions)
         if (session.id == id && session.userId == *auth.userId) {
@@ -257,9 +261,7 @@ FakeReply FakeAccountServer::approvePairing(const CapturedRequest &request)
     const OwnAuth auth = ownAuth(request);
     if (!auth.userId)
         return auth.refusal;
-    const std::optional<QJsonObject> body = objectBody(request);
-    if (!body)
-        return ownError(400, QStringLiteral("invalid body"));
+    const QJsonObject *body = &auth.body;
     const QString code = body->value(QStringLiteral("code")).toString().toUpper();
     for (Pairing &pairing : m_pairings)
         if (pairing.code == code) {

@@ -178,11 +178,13 @@ private:
         qint64 startedMs = 0;
         QString approvedBy;   // user id, empty while pending
     };
-    // The signed-in user of an own route, or the 401 answer ("unauthorized", "expired" or "revoked").
+    // The signed-in user of an own route and its JSON body, or the refusal: 401 ("unauthorized",
+    // "expired" or "revoked") or 400 for a body that is not a JSON object.
     struct OwnAuth
     {
         std::optional<QString> userId;
         QString token;
+        QJsonObject body;
         FakeReply refusal;
     };
     void addOwnRoutes();

@@ -5,27 +5,13 @@
 #include "platform/errors.h"
 #include "platform/json_values.h"
 #include "platform/net/redact.h"
+#include "platform/state/async_value.h"
 
 #include <QDebug>
 
 namespace velmora {
 
 namespace {
-
-QString failureText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const Exception &e) {
-        return e.message();
-    } catch (const ProgrammingError &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
-}
 
 QString lowerUser(const std::optional<QString> &user)
 {
@@ -62,7 +48,7 @@ QCoro::Task<> verifyLiveAccount(XtreamAccount account)
         if (jsonValueAsText(userInfo.value(QStringLiteral("auth"))) == QLatin1String("0"))
             qWarning().noquote() << "xtream verify: server rejected creds (auth=0)";
     } catch (...) {
-        qWarning().noquote() << redact(QStringLiteral("xtream verify: ") + failureText(std::current_exception()));
+        qWarning().noquote() << redact(QStringLiteral("xtream verify: ") + failureMessage(std::current_exception()));
     }
 }
 
@@ -144,7 +130,7 @@ QCoro::Task<SignOnResult> provision(AppUser user, SourceList existing, Provision
             failure = std::current_exception();
         }
         if (failure)
-            warnings.append(kLibraryWarning + failureText(failure));
+            warnings.append(kLibraryWarning + failureMessage(failure));
     }
 
     const std::optional<XtreamAccount> live = user.effectiveXtream();
@@ -167,7 +153,7 @@ QCoro::Task<SignOnResult> provision(AppUser user, SourceList existing, Provision
                 failure = std::current_exception();
             }
             if (failure) {
-                warnings.append(kLiveWarning + failureText(failure));
+                warnings.append(kLiveWarning + failureMessage(failure));
             } else {
                 liveProvider = made;
                 [[maybe_unused]] auto verification = verifyLiveAccount(*live);
