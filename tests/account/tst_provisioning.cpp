@@ -214,6 +214,48 @@ private Q_SLOTS:
         failing.addFails = true;
         const SignOnResult r = lib.provision(lib.user(p), failing);
         QCOMPARE(r.warnings, QStringList({"Live TV unavailable: disk full"}));
+        // Only the one source added was verified; its line comes before this server goes.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^xtream verify: HTTP 404"));
+        QVERIFY(waitUntil([&] { return lib.account.server.http().count("GET", "/xt/player_api.php") == 1; }));
+        QTest::qWait(50);
+    }
+
+    void liveAccountVerificationOnlyWritesARedactedLine()
+    {
+        Library lib;
+        const Provisioning p{.xtreamServer = lib.xtServer, .xtreamUser = "bob", .xtreamPass = "pw-secret-9",
+                             .libraryEnabled = false};
+        const auto verified = [&] { return lib.account.server.http().count("GET", "/xt/player_api.php") == 1; };
+
+        lib.account.server.http().on("GET", "/xt/player_api.php", FakeReply::json(QJsonObject{
+                                                                      {"user_info", QJsonObject{{"auth", 0}}}}));
+        QTest::ignoreMessage(QtWarningMsg, "xtream verify: server rejected creds (auth=0)");
+        Sources rejected;
+        QVERIFY(lib.provision(lib.user(p), rejected).warnings.isEmpty());
+        QVERIFY(waitUntil(verified));
+        QTest::qWait(50);
+        QCOMPARE(rejected.list.size(), 1);
+
+        lib.account.server.http().clearRequests();
+        lib.account.server.http().on("GET", "/xt/player_api.php", FakeReply::withStatus(403));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^xtream verify: .*password=\\*\\*\\*"));
+        Sources refused;
+        lib.provision(lib.user(p), refused);
+        QVERIFY(waitUntil(verified));
+        QTest::qWait(50);
+    }
+
+    void withoutALibraryServerNoEmbySourceIsTouched()
+    {
+        Library lib;
+        Sources sources;
+        sources.list = {std::make_shared<const IptvProvider>(embySource("e1", ProviderKind::emby, "http://home:8096", "me"))};
+        const ProvisionContext noSite{"", "acct-token"};
+        const AppUser user = lib.user({.embyPass = "lib-pass", .liveTvEnabled = false});
+        auto r = runTask(velmora::provision(user, sources.list, sources.ops(), noSite));
+        QVERIFY(r.ok());
+        QVERIFY(r.value().warnings.isEmpty());
+        QVERIFY(sources.calls.isEmpty());
     }
 
     void signInProvisionsRegistersAndRevokes()
@@ -224,8 +266,10 @@ private Q_SLOTS:
             Provisioning{.embyUser = "alice", .embyPass = "lib-pass", .xtreamServer = lib.xtServer, .xtreamUser = "bob",
                          .xtreamPass = "pw"}
                 .fields());
-        auto container = lib.account.container(lib.overrides());
+        // No site in the build: the account server stands in for it, so its "/emby" is the library.
+        auto container = lib.account.container();
         auto auth = runTask(container->readAsync(appUserAuthProvider)).value();
+        QCOMPARE(auth->libraryServer(), lib.address);
         QVERIFY(!auth->currentUser());
         const SourceList empty;
         const ProvisionOps noOps;
@@ -256,6 +300,10 @@ private Q_SLOTS:
         QVERIFY(runTask(std::move(first)).ok());
         QCOMPARE(runTask(container->readAsync(providersProvider)).value().size(), 2);
         QCOMPARE(container->read(signOnStateProvider)->user.email, QString("alice@example.com"));
+        // The one refresh gave a new token, registered once.
+        QVERIFY(waitUntil([&] { return lib.account.server.sessions(alice).size() == 2; }));
+        QTest::qWait(50);
+        QCOMPARE(lib.account.server.sessions(alice).size(), 2);
 
         // Revoked: the sign-in goes everywhere.
         QVERIFY(runTask(container->notifier(signOnStateProvider)->clearRevokedDevice()).ok());

@@ -114,7 +114,10 @@ void AppUserAuth::maybeRegisterSession()
 const FutureProvider<std::shared_ptr<AppUserAuth>> appUserAuthProvider(
     [](Ref ref) -> QCoro::Task<std::shared_ptr<AppUserAuth>> {
         std::shared_ptr<SyncRepo> sync = co_await ref.watchAsync(syncRepoProvider);
-        const QString site = ref.read(accountServerSettingsProvider).defaultUrl;
+        // A build without a site of its own takes the account server in use for it.
+        QString site = ref.read(accountServerSettingsProvider).defaultUrl;
+        if (site.isEmpty())
+            site = co_await ref.watchAsync(serverUrlProvider);
         auto auth = std::make_shared<AppUserAuth>(std::move(sync), libraryServerAddress(site), ref.read(clockProvider));
         ref.onDispose([weak = std::weak_ptr<AppUserAuth>(auth)] {
             if (auto live = weak.lock())

@@ -108,11 +108,14 @@ QCoro::Task<SignOnResult> provision(AppUser user, SourceList existing, Provision
         [[maybe_unused]] auto probe = EmbyJellyfinClient::probeLan();
     }
 
-    // Emby sources of any server but the account's library go, whoever added them.
+    // Emby sources of any server but the account's library go, whoever added them. Without a library
+    // server (no site at all) there is nothing to tell them apart from, and nothing goes.
+    const bool hasLibraryServer = !context.libraryServer.isEmpty();
     SourceList kept;
     QStringList removed;
     for (const IptvProviderPtr &p : existing) {
-        if (p->kind == ProviderKind::emby && p->server.value_or(QString()) != context.libraryServer) {
+        if (hasLibraryServer && p->kind == ProviderKind::emby
+            && p->server.value_or(QString()) != context.libraryServer) {
             removed.append(p->id);
             co_await removeQuietly(ops, p->id);
             continue;
@@ -122,7 +125,7 @@ QCoro::Task<SignOnResult> provision(AppUser user, SourceList existing, Provision
 
     const QString libraryUser = user.embyUser.value_or(user.email);
     std::optional<IptvProvider> library;
-    if (user.libraryEnabled && !user.embyPass.value_or(QString()).isEmpty()) {
+    if (hasLibraryServer && user.libraryEnabled && !user.embyPass.value_or(QString()).isEmpty()) {
         std::exception_ptr failure;
         try {
             library = co_await provideLibrary(user, libraryUser, kept, ops, context, removed);

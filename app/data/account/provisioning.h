@@ -30,7 +30,7 @@ struct ProvisionOps
 
 struct ProvisionContext
 {
-    QString libraryServer;   // the account's library server address
+    QString libraryServer;   // the account's library server address; empty: no library handling at all
     QString accountToken;    // empty while signed out
     std::shared_ptr<Clock> clock = Clock::system();
 };
