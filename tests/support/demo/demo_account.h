@@ -17,7 +17,7 @@ public:
 
     explicit DemoAccount(const QString &panelUrl);
 
-    [[nodiscard]] QString url() const { return m_server.url(); }
+    [[nodiscard]] QString url(const QString &path = {}) const { return m_server.url(path); }
     [[nodiscard]] test::FakeAccountServer &server() { return m_server; }
 
 private:

@@ -31,3 +31,4 @@ velmora_strict_warnings(velmora_demo_seed)
 target_link_libraries(velmora_demo_seed PRIVATE velmora_demo velmora_app)
 
 velmora_add_test(tst_demo_streams SOURCES tst_demo_streams.cpp DISPLAY LIBS velmora_demo)
+velmora_add_test(tst_demo_account SOURCES tst_demo_account.cpp LIBS velmora_demo)
