@@ -72,8 +72,8 @@ QCoro::Task<SignOnResult> AppUserAuth::signIn(QString email, QString password, S
 {
     if (!m_client)
         throw Exception(QStringLiteral("No account server"));
-    const std::shared_ptr<RecordApiClient> client = m_client;
-    co_await client->authWithPassword(email, password);
+    const auto self = shared_from_this();
+    co_await m_client->authWithPassword(email, password);
     co_await persistAuth();
     co_return co_await refresh(std::move(existing), std::move(ops));
 }
@@ -88,6 +88,7 @@ QCoro::Task<SignOnResult> AppUserAuth::refresh(SourceList existing, ProvisionOps
 
 QCoro::Task<> AppUserAuth::clearLocalAuth()
 {
+    const auto self = shared_from_this();
     if (m_client)
         m_client->authStore().clear();
     m_registeredToken.clear();

@@ -16,10 +16,11 @@
 
 namespace velmora {
 
-class AppUserAuth
+class AppUserAuth : public std::enable_shared_from_this<AppUserAuth>
 {
 public:
     // Without a connection (the signed-out stand-in) it holds no client: signing in fails, no record.
+    // Held by shared_ptr: the operations keep it alive until they end.
     AppUserAuth(std::shared_ptr<SyncRepo> sync, QString libraryServer, std::shared_ptr<Clock> clock = Clock::system());
     ~AppUserAuth();
     AppUserAuth(const AppUserAuth &) = delete;
