@@ -280,9 +280,8 @@ private Q_SLOTS:
 
         auto sources = container->notifier(providersProvider);
         auto existing = runTask(container->readAsync(providersProvider)).value();
-        auto signedIn = runTask(auth->signIn("alice@example.com", "pw-alice", existing,
-                                             {[sources](IptvProvider p) { return sources->add(std::move(p)); },
-                                              [sources](QString id) { return sources->remove(std::move(id)); }}));
+        const ProvisionOps ops = sourceListOps(sources);
+        auto signedIn = runTask(auth->signIn("alice@example.com", "pw-alice", existing, ops));
         QVERIFY2(signedIn.ok(), qPrintable(signedIn.message()));
         QVERIFY(signedIn.value().warnings.isEmpty());
         QStringList names;

@@ -20,7 +20,7 @@ QString withoutTrailingSlash(QString url)
     return url;
 }
 
-std::optional<QString> textField(const QJsonObject &body, const QString &field)
+std::optional<QString> bodyText(const QJsonObject &body, const QString &field)
 {
     const QJsonValue value = body.value(field);
     if (value.isUndefined() || value.isNull())
@@ -46,8 +46,8 @@ QCoro::Task<PairStart> PairRepo::start() const
     if (reply.status != 200)
         throw Exception(QStringLiteral("Pairing server returned ") + QString::number(reply.status));
     const QJsonObject object = replyObject(reply);
-    PairStart start{textField(object, QStringLiteral("code")).value_or(QString()),
-                    textField(object, QStringLiteral("pollKey")).value_or(QString())};
+    PairStart start{bodyText(object, QStringLiteral("code")).value_or(QString()),
+                    bodyText(object, QStringLiteral("pollKey")).value_or(QString())};
     const QJsonValue expires = object.value(QStringLiteral("expiresInSec"));
     if (expires.isDouble())
         start.expiresInSec = int(jsonValueAsInt(expires));
@@ -61,8 +61,8 @@ QCoro::Task<PairPoll> PairRepo::poll(QString code, QString pollKey) const
     if (reply.status == 404 || reply.status == 410)
         co_return PairPoll{PairPoll::kExpired, std::nullopt};
     const QJsonObject object = replyObject(reply);
-    co_return PairPoll{textField(object, QStringLiteral("status")).value_or(PairPoll::kPending),
-                       textField(object, QStringLiteral("token"))};
+    co_return PairPoll{bodyText(object, QStringLiteral("status")).value_or(PairPoll::kPending),
+                       bodyText(object, QStringLiteral("token"))};
 }
 
 QCoro::Task<std::optional<PairInfo>> PairRepo::info(QString code) const
@@ -71,7 +71,7 @@ QCoro::Task<std::optional<PairInfo>> PairRepo::info(QString code) const
     const HttpResponse reply = co_await m_http.get(QStringLiteral("/api/velmora/pair/info"), std::move(options));
     if (reply.status != 200)
         co_return std::nullopt;
-    co_return PairInfo{textField(replyObject(reply), QStringLiteral("device")).value_or(QString())};
+    co_return PairInfo{bodyText(replyObject(reply), QStringLiteral("device")).value_or(QString())};
 }
 
 QCoro::Task<> PairRepo::approve(QString code, QString token) const

@@ -14,7 +14,7 @@ namespace {
 
 const QString kRevoked = QStringLiteral("revoked");
 
-QString failure(const HttpResponse &reply, const QString &what)
+QString refusalText(const HttpResponse &reply, const QString &what)
 {
     return replyError(reply).value_or(what + QStringLiteral(" failed (") + QString::number(reply.status)
                                       + QLatin1Char(')'));
@@ -74,7 +74,7 @@ QCoro::Task<QList<SessionInfo>> SessionsRepo::list() const
 {
     const HttpResponse reply = co_await m_http.get(QStringLiteral("/api/velmora/sessions/list"), authorised());
     if (reply.status != 200)
-        throw Exception(failure(reply, QStringLiteral("list")));
+        throw Exception(refusalText(reply, QStringLiteral("list")));
     const QJsonDocument doc = parseJson(reply.body, QStringLiteral("The sessions list"));
     if (!doc.isObject())
         throw Exception(QStringLiteral("Malformed sessions list"));
@@ -93,7 +93,7 @@ QCoro::Task<> SessionsRepo::revoke(QString id) const
     const HttpBody body = HttpBody::json(QJsonObject{{QStringLiteral("id"), id}});
     const HttpResponse reply = co_await m_http.post(QStringLiteral("/api/velmora/sessions/revoke"), body, authorised());
     if (reply.status != 200)
-        throw Exception(failure(reply, QStringLiteral("revoke")));
+        throw Exception(refusalText(reply, QStringLiteral("revoke")));
 }
 
 const FutureProvider<std::shared_ptr<SessionsRepo>> sessionsRepoProvider(

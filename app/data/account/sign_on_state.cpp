@@ -8,15 +8,11 @@
 
 namespace velmora {
 
-namespace {
-
 ProvisionOps sourceListOps(const std::shared_ptr<ProvidersNotifier> &sources)
 {
     return {[sources](IptvProvider provider) { return sources->add(std::move(provider)); },
             [sources](QString id) { return sources->remove(std::move(id)); }};
 }
-
-}  // namespace
 
 QCoro::Task<std::optional<SignOnResult>> SignOnStateNotifier::retryProvisioning()
 {

@@ -4,6 +4,7 @@
 // provisioning ran once. Its operations are the hub's and the sign-in screens': provisioning again,
 // adopting a token handed over by pairing, and forgetting a sign-in the server revoked.
 
+#include "data/account/provisioning.h"
 #include "data/account/provisioning_flight.h"
 #include "data/account/sign_on_result.h"
 #include "platform/state/state.h"
@@ -12,6 +13,11 @@
 #include <optional>
 
 namespace velmora {
+
+class ProvidersNotifier;
+
+// Provisioning's add and remove as the source list's own operations (for signIn and refresh).
+[[nodiscard]] ProvisionOps sourceListOps(const std::shared_ptr<ProvidersNotifier> &sources);
 
 class SignOnStateNotifier : public Notifier<std::optional<SignOnResult>>
 {

@@ -8,6 +8,7 @@
 #include "task_wait.h"
 
 #include "data/account/app_user_auth.h"
+#include "data/account/sign_on_state.h"
 #include "data/sources/providers_notifier.h"
 #include "data/servers/emby_jellyfin_client.h"
 
@@ -34,8 +35,7 @@ private Q_SLOTS:
         auto auth = runTask(container->readAsync(appUserAuthProvider)).value();
         auto sources = container->notifier(providersProvider);
         const SourceList none = runTask(container->readAsync(providersProvider)).value();
-        const ProvisionOps ops{[sources](IptvProvider p) { return sources->add(std::move(p)); },
-                               [sources](QString id) { return sources->remove(std::move(id)); }};
+        const ProvisionOps ops = sourceListOps(sources);
         auto signedIn = runTask(auth->signIn(DemoAccount::kEmail, DemoAccount::kPassword, none, ops));
         QVERIFY2(signedIn.ok(), qPrintable(signedIn.message()));
         QVERIFY(signedIn.value().warnings.isEmpty());
