@@ -304,6 +304,13 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(lib.account.server.sessions(alice).size(), 2);
 
+        // The account server refusing the token refresh does not stop provisioning.
+        lib.account.server.fail("POST", "/api/collections/users/auth-refresh", 500);
+        auto stale = runTask(retryProvisioning(*container));
+        QVERIFY2(stale.ok() && stale.value(), qPrintable(stale.message()));
+        QCOMPARE(runTask(container->readAsync(providersProvider)).value().size(), 2);
+        lib.account.server.clearFaults();
+
         // Revoked: the sign-in goes everywhere.
         QVERIFY(runTask(container->notifier(signOnStateProvider)->clearRevokedDevice()).ok());
         QVERIFY(!container->read(signOnStateProvider));
