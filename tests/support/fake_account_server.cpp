@@ -89,6 +89,7 @@ FakeAccountServer::FakeAccountServer(std::shared_ptr<Clock> clock)
     m_http.setFallback([this](const CapturedRequest &request) {
         return withFaults(request, [this](const CapturedRequest &r) { return dispatch(r); });
     });
+    addOwnRoutes();
 }
 
 FakeAccountServer::~FakeAccountServer() = default;

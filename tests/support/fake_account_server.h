@@ -3,8 +3,10 @@
 // A PocketBase-compatible account server on 127.0.0.1: the subset of the record API the application
 // speaks, with users, signed three-part JWTs, collections of records scoped to their owner, the filter
 // and sort grammar the client sends, PocketBase's error shape, and faults (delay, fail, hang) that can be
-// put on any route. The system's own routes under "/api/velmora/" are added by the tests that need them
-// through on(), which takes the same faults and can ask who the request is signed in as.
+// put on any route. The system's own device sessions and pairing routes under "/api/velmora/" are there
+// from the start (tokens checked as on the record routes; a revoked session's token is refused there);
+// further own routes are added by the tests that need them through on(), which takes the same faults and
+// can ask who the request is signed in as.
 //
 //   FakeAccountServer server;
 //   const QString alice = server.addUser("alice@example.com", "secret-1");
@@ -20,6 +22,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <memory>
@@ -67,6 +70,19 @@ public:
     // A new password also invalidates every token issued so far, as on the real server.
     void setPassword(const QString &userId, const QString &password);
     void revokeTokens(const QString &userId);
+    // The account fields that provisioning reads from a users record.
+    struct Provisioning
+    {
+        QString embyUser{};
+        QString embyPass{};
+        QString xtreamServer{};
+        QString xtreamUser{};
+        QString xtreamPass{};
+        bool liveTvEnabled = true;
+        bool libraryEnabled = true;
+
+        [[nodiscard]] QJsonObject fields() const;
+    };
     // The user record as the server returns it; empty when unknown.
     [[nodiscard]] QJsonObject userRecord(const QString &userId) const;
 
@@ -98,6 +114,28 @@ public:
     void on(const QByteArray &method, const QString &path, FakeServer::Handler handler);
     // The error document of the real server: {"status", "message", "data"}.
     [[nodiscard]] static FakeReply error(int status, const QString &message, const QJsonObject &data = {});
+
+    // --- Device sessions and pairing -------------------------------------------------------------------
+    struct Session
+    {
+        QString id;
+        QString userId;
+        QString token;   // the token it was registered with
+        QString deviceLabel;
+        QString platform;
+        QString appVersion;
+        QString created;
+        QString lastSeen;
+        QString revokedAt;   // empty while active
+    };
+    // Every registered session in registration order; of one user when userId is given.
+    [[nodiscard]] QList<Session> sessions(const QString &userId = {}) const;
+    // As the devices screen of another device would; the session's token is refused from then on.
+    void revokeSession(const QString &sessionId);
+    // How long a pairing code lives from its start (600 s by default).
+    void setPairLifetime(std::chrono::seconds lifetime) { m_pairLifetime = lifetime; }
+    // The codes started and not yet handed out, oldest first.
+    [[nodiscard]] QStringList pairCodes() const;
 
     // --- Faults ------------------------------------------------------------------------------------
     // Each matches a method ("*" for any) and a path (a trailing "*" matches by prefix); the fault added
@@ -132,6 +170,34 @@ private:
         QString ownerField;   // empty: shared, read-only
         QList<QJsonObject> records;
     };
+    struct Pairing
+    {
+        QString code;
+        QString pollKey;
+        QString device;
+        qint64 startedMs = 0;
+        QString approvedBy;   // user id, empty while pending
+    };
+    // The signed-in user of an own route and its JSON body, or the refusal: 401 ("unauthorized",
+    // "expired" or "revoked") or 400 for a body that is not a JSON object.
+    struct OwnAuth
+    {
+        std::optional<QString> userId;
+        QString token;
+        QJsonObject body;
+        FakeReply refusal;
+    };
+    void addOwnRoutes();
+    [[nodiscard]] OwnAuth ownAuth(const CapturedRequest &request) const;
+    FakeReply registerSession(const CapturedRequest &request);
+    FakeReply heartbeat(const CapturedRequest &request);
+    FakeReply listSessions(const CapturedRequest &request) const;
+    FakeReply revokeSessionRoute(const CapturedRequest &request);
+    FakeReply startPairing(const CapturedRequest &request);
+    FakeReply pollPairing(const CapturedRequest &request);
+    FakeReply pairingInfo(const CapturedRequest &request) const;
+    FakeReply approvePairing(const CapturedRequest &request);
+    [[nodiscard]] bool pairExpired(const Pairing &pairing) const;
     FakeReply dispatch(const CapturedRequest &request);
     FakeReply withFaults(const CapturedRequest &request, const FakeServer::Handler &handler);
     FakeReply authWithPassword(const CapturedRequest &request);
@@ -154,6 +220,9 @@ private:
     QHash<QString, User> m_users;   // by id
     QHash<QString, Collection> m_collections;
     QList<Fault> m_faults;
+    QList<Session> m_sessions;
+    QList<Pairing> m_pairings;
+    std::chrono::seconds m_pairLifetime{600};
 };
 
 }  // namespace velmora::test

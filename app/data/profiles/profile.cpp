@@ -9,7 +9,7 @@ namespace {
 
 const QString kLemon = QStringLiteral("🍋");
 
-std::optional<QString> optionalText(const QJsonObject &json, const QString &key)
+std::optional<QString> profileText(const QJsonObject &json, const QString &key)
 {
     const QJsonValue v = json.value(key);
     if (v.isUndefined() || v.isNull())
@@ -53,8 +53,8 @@ Profile Profile::fromJson(const QJsonObject &json)
         p.colorValue = jsonValueAsInt(color);
     else
         throw ProgrammingError(QStringLiteral("Profile \"color\" is not a number"));
-    p.maxRating = optionalText(json, QStringLiteral("maxRating"));
-    p.avatarPath = optionalText(json, QStringLiteral("avatarPath"));
+    p.maxRating = profileText(json, QStringLiteral("maxRating"));
+    p.avatarPath = profileText(json, QStringLiteral("avatarPath"));
     return p;
 }
 

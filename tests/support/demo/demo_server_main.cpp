@@ -1,6 +1,8 @@
-// velmora_demo_server [--port N] [--media DIR]: serves the demo panel, playlists, guides and streams on
-// 127.0.0.1 until stopped, after printing its base URL on stdout.
+// velmora_demo_server [--port N] [--media DIR] [--account]: serves the demo panel, playlists, guides and
+// streams on 127.0.0.1 until stopped, after printing its base URL on stdout. --account also starts an
+// account server with a provisioned user (demo_account.h) and names its URL on stderr.
 
+#include "demo_account.h"
 #include "demo_server.h"
 
 #include <QCommandLineParser>
@@ -21,6 +23,7 @@ int main(int argc, char *argv[])
                        QStringLiteral("port"), QStringLiteral("8765")});
     options.addOption({QStringLiteral("media"), QStringLiteral("Folder of the media the build made."),
                        QStringLiteral("dir"), velmora::demo::DemoServer::defaultMediaDir()});
+    options.addOption({QStringLiteral("account"), QStringLiteral("Also start an account server with a provisioned user.")});
     options.process(app);
 
     bool portIsNumber = false;
@@ -37,6 +40,12 @@ int main(int argc, char *argv[])
     if (!server.hasMedia())
         std::fprintf(stderr, "velmora_demo_server: no media in %s; streams will fail\n",
                      qPrintable(options.value(QStringLiteral("media"))));
+    std::unique_ptr<velmora::demo::DemoAccount> account;
+    if (options.isSet(QStringLiteral("account"))) {
+        account = std::make_unique<velmora::demo::DemoAccount>(server.url());
+        std::fprintf(stderr, "velmora_demo_server: account server %s (sign in as %s)\n", qPrintable(account->url()),
+                     qPrintable(velmora::demo::DemoAccount::kEmail));
+    }
     std::printf("%s\n", qPrintable(server.url()));
     std::fflush(stdout);
     return QGuiApplication::exec();

@@ -9,7 +9,7 @@ add_custom_command(
 add_custom_target(velmora_demo_media ALL DEPENDS ${VELMORA_DEMO_MEDIA_DIR}/live.ts)
 
 add_library(velmora_demo STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/demo_guide.cpp ${CMAKE_CURRENT_LIST_DIR}/demo_lineup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/demo_account.cpp ${CMAKE_CURRENT_LIST_DIR}/demo_guide.cpp ${CMAKE_CURRENT_LIST_DIR}/demo_lineup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/demo_logos.cpp ${CMAKE_CURRENT_LIST_DIR}/demo_media_servers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/demo_panel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/demo_playlist.cpp ${CMAKE_CURRENT_LIST_DIR}/demo_server.cpp
@@ -31,3 +31,4 @@ velmora_strict_warnings(velmora_demo_seed)
 target_link_libraries(velmora_demo_seed PRIVATE velmora_demo velmora_app)
 
 velmora_add_test(tst_demo_streams SOURCES tst_demo_streams.cpp DISPLAY LIBS velmora_demo)
+velmora_add_test(tst_demo_account SOURCES tst_demo_account.cpp LIBS velmora_demo)

@@ -1,0 +1,37 @@
+#pragma once
+
+// One device signed in to the account, as the sessions list answers it, and the values that describe
+// this device when it registers.
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+namespace velmora {
+
+struct SessionInfo
+{
+    QString id;
+    QString deviceLabel;
+    QString platform;
+    QString appVersion;
+    // Local time; none when the server sent nothing usable.
+    std::optional<QDateTime> lastSeen;
+    std::optional<QDateTime> created;
+    std::optional<QDateTime> revokedAt;   // none while active
+    bool current = false;                 // the session of the request that listed it
+
+    // Lenient: absent texts are empty, any id value becomes text, only the JSON true is current.
+    [[nodiscard]] static SessionInfo fromJson(const QJsonObject &json);
+};
+
+// "<version>+<build number>"; "?" when the build left them unset.
+[[nodiscard]] QString currentAppVersion();
+// The machine's host name; the platform's name for the machine when it has none.
+[[nodiscard]] QString defaultDeviceLabel();
+// "macos" on macOS, "linux" elsewhere.
+[[nodiscard]] QString defaultPlatform();
+
+}  // namespace velmora

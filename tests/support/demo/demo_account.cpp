@@ -1,0 +1,20 @@
+#include "demo_account.h"
+
+namespace velmora::demo {
+
+DemoAccount::DemoAccount(const QString &panelUrl)
+    : m_library(m_server.http(), QStringLiteral("/emby"))
+{
+    m_library.addUser(QStringLiteral("demo"), kPassword);
+    m_library.seedLibrary();
+    const test::FakeAccountServer::Provisioning provisioning{.embyUser = QStringLiteral("demo"),
+                                                             .embyPass = kPassword,
+                                                             .xtreamServer = panelUrl,
+                                                             .xtreamUser = QStringLiteral("demo"),
+                                                             .xtreamPass = kPassword};
+    QJsonObject fields = provisioning.fields();
+    fields.insert(QStringLiteral("name"), QStringLiteral("Demo Household"));
+    m_server.addUser(kEmail, kPassword, fields);
+}
+
+}  // namespace velmora::demo
