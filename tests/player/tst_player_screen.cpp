@@ -146,6 +146,9 @@ class TestPlayerScreen : public QObject
 
 private Q_SLOTS:
     void initTestCase() { MediaPlayer::setExtraCreationOptions({{"ao", "null"}}); }
+    // A lease, a release or a push may outlive its page by design (a late lease is released when it arrives):
+    // let the last test's finish before the process ends.
+    void cleanupTestCase() { QTest::qWait(2000); }
 
     void surfaceIsFitted16x9_data()
     {

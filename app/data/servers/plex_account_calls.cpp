@@ -6,7 +6,7 @@
 #include "data/servers/server_platform.h"
 #include "platform/json_values.h"
 
-#include <QCoroSignal>
+#include <QCoroTimer>
 #include <QTimer>
 
 namespace velmora {
@@ -40,7 +40,8 @@ QCoro::Task<> waitOrCancel(std::chrono::milliseconds interval, CancelToken cance
     timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(cancel.signal().get(), &CancelSignal::fired, &timer, [&timer] { timer.start(0); });
     timer.start(interval);
-    co_await qCoro(&timer, &QTimer::timeout);
+    // The timer's own awaiter: a signal awaiter on QTimer::timeout binds a reference to its null private tag.
+    co_await timer;
 }
 
 QCoro::Task<QString> pollPin(qint64 pinId, CancelToken cancel, PlexPinTiming timing)
