@@ -3,6 +3,7 @@
 // One value of the standard method codec: null, bool, 64-bit integer, double, text, list, or map with text
 // keys. The kinds never convert into each other: a double is not an integer, a bool is not a number.
 
+#include <QMetaType>
 #include <QString>
 #include <QtGlobal>
 
@@ -79,3 +80,5 @@ private:
 };
 
 }  // namespace velmora
+
+Q_DECLARE_METATYPE(velmora::ChannelValue)
