@@ -3,6 +3,7 @@
 #include "link_stream.h"
 #include "pip_controller.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 namespace velmora::host {
@@ -27,6 +28,9 @@ void HostShell::attach(QWidget *mainWindow)
     m_window = mainWindow;
     delete m_pip.data();
     m_pip = new PipController(mainWindow, m_headless, ChannelMessenger::instance(), mainWindow);
+    // The window goes only after the library's close sequence; then the application ends, whatever other
+    // window (the floating one) is still open.
+    connect(mainWindow, &QObject::destroyed, this, [] { QCoreApplication::exit(0); });
 }
 
 void HostShell::onWindowReady(QWidget *window, void *context)

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the host hangs on the library's main window: the picture-in-picture controller (owned by the
-// window, so it and its floating window go when the window goes) and the links handed over by later
-// processes, which also bring the window to the front.
+// window, so it and its floating window go when the window goes), the end of the application when the
+// window goes, and the links handed over by later processes, which bring the window to the front.
 
 #include "pip_controller.h"
 

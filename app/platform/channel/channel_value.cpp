@@ -25,14 +25,15 @@ std::optional<double> ChannelValue::toDouble() const
     return std::nullopt;
 }
 
-ChannelValue ChannelValue::entry(const QString &key) const
+const ChannelValue &ChannelValue::entry(const QString &key) const
 {
+    static const ChannelValue absent;
     if (const ChannelMap *entries = map()) {
         const auto found = entries->find(key);
         if (found != entries->end())
             return found->second;
     }
-    return {};
+    return absent;
 }
 
 bool ChannelValue::hasEntry(const QString &key) const

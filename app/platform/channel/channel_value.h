@@ -66,8 +66,8 @@ public:
     [[nodiscard]] const ChannelList *list() const { return std::get_if<ChannelList>(&m_value); }
     [[nodiscard]] const ChannelMap *map() const { return std::get_if<ChannelMap>(&m_value); }
 
-    // The entry of a map under key; null when this is no map or the key is absent.
-    [[nodiscard]] ChannelValue entry(const QString &key) const;
+    // The entry of a map under key; a null value when this is no map or the key is absent.
+    [[nodiscard]] const ChannelValue &entry(const QString &key) const;
     [[nodiscard]] bool hasEntry(const QString &key) const;
 
     // A short readable form for test failures and logs of shapes (never of secrets' values).
