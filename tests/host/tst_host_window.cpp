@@ -5,6 +5,7 @@
 #include "test_paths.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace velmora::test;
@@ -38,8 +39,12 @@ private Q_SLOTS:
     {
         QProcess host;
         host.setProcessChannelMode(QProcess::ForwardedChannels);
+        // A runtime folder of its own: a host already running in the shared one would take this start over.
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         host.setProcessEnvironment(env);
         host.start(QStringLiteral(VELMORA_HOST_BINARY), {});
         QVERIFY2(host.waitForStarted(5000), qPrintable(host.errorString()));
