@@ -69,7 +69,8 @@ void PipPlayer::open(const QString &target, qint64 positionMs)
         return;
     }
     m_seekPending = true;
-    const QByteArray start = QByteArray::number(double(positionMs) / 1000.0, 'f', 3);
+    // mpv counts a negative start from the end; a position before the start is the start.
+    const QByteArray start = QByteArray::number(double(qMax<qint64>(positionMs, 0)) / 1000.0, 'f', 3);
     mpv_set_property_string(m_mpv, "pause", "yes");
     mpv_set_property_string(m_mpv, "start", start.constData());
     const QByteArray file = target.toUtf8();

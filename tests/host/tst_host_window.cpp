@@ -48,7 +48,9 @@ private Q_SLOTS:
         host.setProcessEnvironment(env);
         host.start(QStringLiteral(VELMORA_HOST_BINARY), {});
         QVERIFY2(host.waitForStarted(5000), qPrintable(host.errorString()));
-        const bool shown = waitUntil([] { return windowTree().contains(QStringLiteral("\"Velmorane\"")); }, 15s);
+        // By title and by the host's window class: tests on the same display open windows of that title too.
+        const bool shown = waitUntil(
+            [] { return windowTree().contains(QStringLiteral("\"Velmorane\": (\"velmorane\"")); }, 15s);
         QVERIFY2(shown, "no window titled \"Velmorane\" appeared");
         QCOMPARE(host.state(), QProcess::Running);
         // SIGTERM goes through the exit hook: players released, a short wait, then a clean exit.

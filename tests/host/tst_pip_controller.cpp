@@ -18,6 +18,11 @@ using namespace velmora::test;
 
 namespace {
 
+ChannelValue startArguments(const QString &url, qint64 positionMs)
+{
+    return ChannelMap{{QStringLiteral("url"), url}, {QStringLiteral("positionMs"), positionMs}};
+}
+
 // The library's end: every host notification, and each answer, in arrival order.
 class LibraryEnd
 {
@@ -30,6 +35,12 @@ public:
             calls.append(call);
             reply.success();
         });
+    }
+
+    // Asks the host to start and says whether it answered without an error.
+    [[nodiscard]] bool start(const QString &url, qint64 positionMs)
+    {
+        return runTask(channel.invokeMethod(QStringLiteral("start"), startArguments(url, positionMs))).ok();
     }
 
     [[nodiscard]] qint64 lastPosition() const
@@ -47,11 +58,6 @@ QCoro::Task<ChannelValue> callAndLog(LibraryEnd *library, QString method, Channe
     ChannelValue answer = co_await library->channel.invokeMethod(method, std::move(arguments));
     library->log.append(QStringLiteral("answer"));
     co_return answer;
-}
-
-ChannelValue startArguments(const QString &url, qint64 positionMs)
-{
-    return ChannelMap{{QStringLiteral("url"), url}, {QStringLiteral("positionMs"), positionMs}};
 }
 
 }  // namespace
@@ -173,9 +179,7 @@ private Q_SLOTS:
         ChannelMessenger messenger;
         PipController controller(&m_root, true, messenger);
         LibraryEnd library(messenger);
-        QVERIFY(runTask(library.channel.invokeMethod(
-                            QStringLiteral("start"), startArguments(m_server.url(QStringLiteral("/clip.mp4")), 2800)))
-                    .ok());
+        QVERIFY(library.start(m_server.url(QStringLiteral("/clip.mp4")), 2800));
         QVERIFY(waitUntil([&] { return controller.isShown(); }, 10s));
         // About 3.2 s: the seek to 2.8 s and the window's 400 ms.
         auto stopped = runTask(library.channel.invokeMethod(QStringLiteral("stop")));
@@ -213,15 +217,10 @@ private Q_SLOTS:
         ChannelMessenger messenger;
         PipController controller(&m_root, true, messenger);
         LibraryEnd library(messenger);
-        QVERIFY(runTask(library.channel.invokeMethod(
-                            QStringLiteral("start"), startArguments(m_server.url(QStringLiteral("/clip.mp4")), 0)))
-                    .ok());
+        QVERIFY(library.start(m_server.url(QStringLiteral("/clip.mp4")), 0));
         QVERIFY(waitUntil([&] { return controller.isShown(); }, 10s));
         const QPointer<PipWindow> first = controller.window();
-        QVERIFY(runTask(library.channel.invokeMethod(
-                            QStringLiteral("start"),
-                            startArguments(QStringLiteral(VELMORA_TEST_MEDIA_DIR "/clip.mp4"), 500)))
-                    .ok());
+        QVERIFY(library.start(QStringLiteral(VELMORA_TEST_MEDIA_DIR "/clip.mp4"), 500));
         QVERIFY(!controller.isShown());
         QVERIFY(waitUntil([&] { return controller.isShown(); }, 10s));
         QVERIFY(controller.window() != first.data());

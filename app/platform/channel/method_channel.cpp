@@ -1,39 +1,9 @@
 #include "platform/channel/method_channel.h"
 
+#include "platform/callback_awaiter.h"
 #include "platform/channel/channel_error.h"
 
-#include <coroutine>
-
 namespace velmora {
-
-namespace {
-
-// Suspends until the messenger hands back the answer; the messenger always answers, if only with NoHandler.
-class AnswerAwaiter
-{
-public:
-    using Start = std::function<void(MethodReply::Send)>;
-
-    explicit AnswerAwaiter(Start start)
-        : m_start(std::move(start))
-    {
-    }
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle)
-    {
-        m_start([this, handle](ChannelAnswer answer) {
-            m_answer = std::move(answer);
-            handle.resume();
-        });
-    }
-    ChannelAnswer await_resume() { return std::move(m_answer); }
-
-private:
-    Start m_start;
-    ChannelAnswer m_answer;
-};
-
-}  // namespace
 
 MethodChannel::MethodChannel(QString name, ChannelSide side, ChannelMessenger &messenger)
     : m_name(std::move(name))
@@ -59,9 +29,11 @@ QCoro::Task<ChannelValue> MethodChannel::invokeMethod(QString method, ChannelVal
     const ChannelSide to = otherSide();
     ChannelMessenger *messenger = m_messenger;
     MethodCall call{method, std::move(arguments)};
-    AnswerAwaiter awaiter([messenger, name, to, call = std::move(call)](MethodReply::Send onAnswer) mutable {
-        messenger->send(name, to, std::move(call), std::move(onAnswer));
-    });
+    // The messenger always answers, if only with NoHandler, so this never waits for ever.
+    CallbackAwaiter<ChannelAnswer> awaiter(
+        [messenger, name, to, call = std::move(call)](MethodReply::Send onAnswer) mutable {
+            messenger->send(name, to, std::move(call), std::move(onAnswer));
+        });
     ChannelAnswer answer = co_await awaiter;
     switch (answer.kind) {
     case ChannelAnswer::Kind::Value:
