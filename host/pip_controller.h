@@ -2,8 +2,8 @@
 
 // The host's end of "velmora/pip": plays a stream in a floating, always-on-top window with its own player
 // and reports the window's life to the library (onWillStart, onDidStart, onDidStop with the position
-// reached, onError). Headless (for CI) it plays with null outputs and keeps the window off the screen's
-// drawing. One playback at a time; teardown ends it and may run any number of times.
+// reached, onError). Headless (for CI) its player has null outputs and draws nothing into the window. One
+// playback at a time; teardown ends it and may run any number of times, also on quit.
 
 #include "platform/channel/method_channel.h"
 

@@ -57,8 +57,9 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(loop.exec(), 0);
-        // The library's sequence (players released, 1.2 s) ran before the window went.
-        QVERIFY(clock.elapsed() >= 1200);
+        // The library's sequence (players released, 1.2 s on a coarse timer, which may fire 5 % early) ran
+        // before the window went.
+        QVERIFY2(clock.elapsed() >= 1100, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!controller);
         QVERIFY(!floating || !floating->isVisible());
         library.setMethodCallHandler({});

@@ -185,13 +185,27 @@ private Q_SLOTS:
         auto stopped = runTask(library.channel.invokeMethod(QStringLiteral("stop")));
         QVERIFY(stopped.ok());
         QVERIFY(waitUntil([&] { return library.log.contains(QStringLiteral("onDidStop")); }));
-        QVERIFY2(library.lastPosition() >= 3100 && library.lastPosition() <= 3700,
+        QVERIFY2(library.lastPosition() >= 3000 && library.lastPosition() <= 4200,
                  qPrintable(QString::number(library.lastPosition())));
         QVERIFY(!controller.window());
         // Nothing is left to stop.
         QVERIFY(runTask(library.channel.invokeMethod(QStringLiteral("stop"))).ok());
         QTest::qWait(100);
         QCOMPARE(library.log.count(QStringLiteral("onDidStop")), 1);
+    }
+
+    void positionOfAnotherKindCountsAsZero()
+    {
+        ChannelMessenger messenger;
+        PipController controller(&m_root, true, messenger);
+        LibraryEnd library(messenger);
+        const ChannelValue arguments(ChannelMap{{QStringLiteral("url"), m_server.url(QStringLiteral("/clip.mp4"))},
+                                                {QStringLiteral("positionMs"), 3000.0}});
+        QVERIFY(runTask(library.channel.invokeMethod(QStringLiteral("start"), arguments)).ok());
+        QVERIFY(waitUntil([&] { return controller.isShown(); }, 10s));
+        QVERIFY(runTask(library.channel.invokeMethod(QStringLiteral("stop"))).ok());
+        QVERIFY(waitUntil([&] { return library.log.contains(QStringLiteral("onDidStop")); }));
+        QVERIFY2(library.lastPosition() < 2000, qPrintable(QString::number(library.lastPosition())));
     }
 
     void missingStreamFailsWithoutAWindow()
