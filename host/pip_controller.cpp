@@ -61,8 +61,7 @@ void PipController::handle(const MethodCall &call, MethodReply reply)
         reply.success(true);
     } else if (call.method == QLatin1String("start")) {
         const ChannelValue &args = call.arguments;
-        const ChannelValue urlValue = args.entry(QStringLiteral("url"));
-        const QString *url = urlValue.text();
+        const QString *url = args.entry(QStringLiteral("url")).text();
         const QString target = url ? playableTarget(*url) : QString();
         if (!args.map() || target.isEmpty()) {
             reply.error(kBadArgs, QStringLiteral("url required"));

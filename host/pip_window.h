@@ -3,6 +3,7 @@
 // The floating picture-in-picture window: always on top, outside the main window, holding one native
 // surface the host's player draws into. Closing it is the user ending picture-in-picture.
 
+#include <QPointer>
 #include <QWidget>
 
 namespace velmora::host {
@@ -26,7 +27,7 @@ protected:
 
 private:
     QWidget *m_surface;
-    QWidget *m_nearWindow;
+    QPointer<QWidget> m_nearWindow;
 };
 
 }  // namespace velmora::host
