@@ -1,1 +1,5 @@
 velmora_add_test(tst_host_window SOURCES tst_host_window.cpp DISPLAY DEPENDS velmorane)
+velmora_add_test(tst_pip_controller SOURCES tst_pip_controller.cpp LIBS velmorane_host)
+velmora_add_test(tst_host_links SOURCES tst_host_links.cpp LIBS velmorane_host DEPENDS velmorane)
+velmora_add_test(tst_host_close SOURCES tst_host_close.cpp LIBS velmorane_host)
+velmora_add_test(tst_pip_window SOURCES tst_pip_window.cpp DISPLAY LIBS velmorane_host)

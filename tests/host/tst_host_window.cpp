@@ -5,6 +5,7 @@
 #include "test_paths.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace velmora::test;
@@ -38,12 +39,18 @@ private Q_SLOTS:
     {
         QProcess host;
         host.setProcessChannelMode(QProcess::ForwardedChannels);
+        // A runtime folder of its own: a host already running in the shared one would take this start over.
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         host.setProcessEnvironment(env);
         host.start(QStringLiteral(VELMORA_HOST_BINARY), {});
         QVERIFY2(host.waitForStarted(5000), qPrintable(host.errorString()));
-        const bool shown = waitUntil([] { return windowTree().contains(QStringLiteral("\"Velmorane\"")); }, 15s);
+        // By title and by the host's window class: tests on the same display open windows of that title too.
+        const bool shown = waitUntil(
+            [] { return windowTree().contains(QStringLiteral("\"Velmorane\": (\"velmorane\"")); }, 15s);
         QVERIFY2(shown, "no window titled \"Velmorane\" appeared");
         QCOMPARE(host.state(), QProcess::Running);
         // SIGTERM goes through the exit hook: players released, a short wait, then a clean exit.

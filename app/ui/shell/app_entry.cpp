@@ -15,6 +15,12 @@
 
 extern "C" int velmora_app_run()
 {
+    const VelmoraHostHooks hooks{1280, 800, nullptr, nullptr};
+    return velmora_app_run_hosted(&hooks);
+}
+
+extern "C" int velmora_app_run_hosted(const VelmoraHostHooks *hooks)
+{
     using namespace velmora;
     // The media engine refuses any numeric locale but "C"; the host sets it too, this keeps it true for
     // any caller.
@@ -28,10 +34,15 @@ extern "C" int velmora_app_run()
         quit->setShortcut(QKeySequence::Quit);
         window->addAction(quit);
         QObject::connect(quit, &QAction::triggered, &exitHook, [&exitHook] { (void)exitHook.requestExit(); });
+        // The host's size stands; installing the view must not change it.
+        window->resize(hooks->width, hooks->height);
+        const QRect frame = window->geometry();
         auto *app = new VelmoraApp(container, window);
         window->setCentralWidget(app);
         new SnackBarHost(window);
-        window->resize(1280, 800);
+        window->setGeometry(frame);
+        if (hooks->windowReady)
+            hooks->windowReady(window, hooks->context);
         window->show();
         startScreenshotTourFromEnvironment(*window, *app);
         status = QApplication::exec();

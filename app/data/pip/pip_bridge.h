@@ -1,0 +1,48 @@
+#pragma once
+
+// The library's end of "velmora/pip": the host plays the stream in its own floating window, and its
+// notifications come back as PipEvent on one process-wide source. Static members only.
+//
+//   connect(&PipBridge::events(), &PipEvents::event, this, [](const PipEvent &e) { ... });
+//   co_await PipBridge::start(positionMs, url);   // throws ChannelError with the host's code and message
+
+#include "data/pip/pip_event.h"
+
+#include <QObject>
+
+#include <QCoroTask>
+
+namespace velmora {
+
+// The broadcast source: every listener hears every event, each delivered after the handler that added it
+// returned. Events nobody listens to are dropped.
+class PipEvents : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+Q_SIGNALS:
+    void event(const velmora::PipEvent &event);
+};
+
+class PipBridge
+{
+public:
+    PipBridge() = delete;
+
+    static const QString &channelName();
+
+    // False on every failure: no host handler, an error answer, an answer that is not a bool.
+    static QCoro::Task<bool> isSupported();
+    static QCoro::Task<> start(qint64 positionMs, QString url);
+    // Never fails.
+    static QCoro::Task<> stop();
+    // Installs the handler on first use.
+    static PipEvents &events();
+
+private:
+    static void ensureHandlers();
+};
+
+}  // namespace velmora

@@ -1,0 +1,2 @@
+velmora_add_test(tst_method_channel SOURCES tst_method_channel.cpp)
+velmora_add_test(tst_pip_bridge SOURCES tst_pip_bridge.cpp)

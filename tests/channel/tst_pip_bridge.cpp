@@ -1,0 +1,192 @@
+// The library's picture-in-picture side against a scripted host on "velmora/pip": the stream filter, what
+// start sends, and how a player session reacts to the host's notifications.
+
+#include "data/pip/pip_bridge.h"
+#include "data/pip/pip_session.h"
+#include "data/pip/pip_toggle.h"
+#include "platform/channel/channel_error.h"
+#include "platform/channel/method_channel.h"
+#include "task_wait.h"
+#include "test_main.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+// The host end: records calls and answers each method as scripted (true, null or an error).
+class ScriptedHost
+{
+public:
+    ScriptedHost()
+        : m_channel(PipBridge::channelName(), ChannelSide::Host)
+    {
+        m_channel.setMethodCallHandler([this](const MethodCall &call, MethodReply reply) {
+            calls.append(call);
+            if (!startError.isEmpty() && call.method == QLatin1String("start"))
+                reply.error(QStringLiteral("UNSUPPORTED"), startError);
+            else
+                reply.success(call.method == QLatin1String("isSupported") ? ChannelValue(true) : ChannelValue());
+        });
+    }
+    ~ScriptedHost() { m_channel.setMethodCallHandler({}); }
+
+    [[nodiscard]] const MethodChannel &channel() const { return m_channel; }
+    [[nodiscard]] QStringList methods() const
+    {
+        QStringList names;
+        for (const MethodCall &call : calls)
+            names.append(call.method);
+        return names;
+    }
+
+    QList<MethodCall> calls;
+    QString startError;
+
+private:
+    MethodChannel m_channel;
+};
+
+}  // namespace
+
+class TestPipBridge : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void streamFilter_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("hls") << "http://h/live/1.m3u8" << true;
+        QTest::newRow("hls upper case") << "http://h/LIVE/1.M3U8" << true;
+        QTest::newRow("hls with query") << "http://h/1.m3u8?token=a" << true;
+        QTest::newRow("mp4 with query") << "http://h/film.mp4?t=1&u=2" << true;
+        QTest::newRow("mov") << "/downloads/film.mov" << true;
+        QTest::newRow("m4v") << "http://h/film.m4v" << true;
+        QTest::newRow("ts") << "http://h/live/1.ts" << false;
+        QTest::newRow("mkv") << "/downloads/film.mkv" << false;
+        QTest::newRow("mp4 in the middle only") << "http://h/film.mp4.part" << false;
+        QTest::newRow("mov with query") << "http://h/film.mov?x=1" << false;
+    }
+    void streamFilter()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, accepted);
+        QCOMPARE(pip::acceptsUrl(url), accepted);
+    }
+
+    void supportNeedsAHostHandler()
+    {
+        auto without = runTask(PipBridge::isSupported(), 2s);
+        QVERIFY(without.ok());
+        QCOMPARE(without.value(), false);
+        PipSession session;
+        QVERIFY(runTask(session.probe()).ok());
+        QVERIFY(!session.isSupported());
+
+        ScriptedHost host;
+        QVERIFY(runTask(session.probe()).ok());
+        QVERIFY(session.isSupported());
+        QCOMPARE(session.buttonLabel(), QStringLiteral("Picture-in-Picture"));
+    }
+
+    void startSendsTheUrlAsGiven()
+    {
+        ScriptedHost host;
+        PipSession session;
+        QSignalSpy messages(&session, &PipSession::messageRequested);
+        QVERIFY(runTask(session.toggle(QStringLiteral("http://h/LIVE/1.M3U8?Token=Ab"), 3250)).ok());
+        QCOMPARE(host.methods(), QStringList{QStringLiteral("start")});
+        QCOMPARE(host.calls.first().arguments,
+                 ChannelValue(ChannelMap{{QStringLiteral("url"), QStringLiteral("http://h/LIVE/1.M3U8?Token=Ab")},
+                                         {QStringLiteral("positionMs"), qint64(3250)}}));
+        QCOMPARE(messages.count(), 0);
+        QVERIFY(!session.isActive());  // only the host's notification makes it active
+    }
+
+    void refusedStreamsAndHostErrorsBecomeMessages()
+    {
+        ScriptedHost host;
+        PipSession session;
+        QSignalSpy messages(&session, &PipSession::messageRequested);
+        QVERIFY(runTask(session.toggle(QStringLiteral("http://h/live/1.ts"), 0)).ok());
+        QVERIFY(host.calls.isEmpty());
+        QCOMPARE(messages.takeFirst().at(0).toString(),
+                 QStringLiteral("PiP only supports HLS / MP4 streams (this stream is decoded by libmpv)."));
+
+        host.startError = QStringLiteral("Needs macOS 12+");
+        QVERIFY(runTask(session.toggle(QStringLiteral("http://h/film.mp4"), 0)).ok());
+        QCOMPARE(messages.takeFirst().at(0).toString(), QStringLiteral("PiP failed: Needs macOS 12+"));
+    }
+
+    void sessionFollowsTheHostsNotifications()
+    {
+        ScriptedHost host;
+        PipSession session;
+        QSignalSpy pauses(&session, &PipSession::pauseRequested);
+        QSignalSpy resumes(&session, &PipSession::resumeRequested);
+        QSignalSpy messages(&session, &PipSession::messageRequested);
+
+        host.channel().notify(QStringLiteral("onWillStart"));
+        host.channel().notify(QStringLiteral("onDidStart"));
+        QVERIFY(waitUntil([&] { return session.isActive(); }));
+        QCOMPARE(pauses.count(), 1);
+        QCOMPARE(session.buttonLabel(), QStringLiteral("Exit PiP"));
+
+        // Pressing while active asks the host to stop; the session waits for the host's report.
+        QVERIFY(runTask(session.toggle(QStringLiteral("http://h/live/1.ts"), 0)).ok());
+        QCOMPARE(host.methods(), QStringList{QStringLiteral("stop")});
+        QVERIFY(session.isActive());
+
+        host.channel().notify(QStringLiteral("onDidStop"));
+        QVERIFY(resumes.wait(2000));
+        QCOMPARE(resumes.first().at(0).toLongLong(), 0);
+        QVERIFY(!session.isActive());
+
+        host.channel().notify(QStringLiteral("onWillStart"));
+        host.channel().notify(QStringLiteral("onError"));
+        QVERIFY(messages.wait(2000));
+        QCOMPARE(messages.first().at(0).toString(), QStringLiteral("PiP failed: "));
+        QVERIFY(!session.isActive());
+        QCOMPARE(messages.count(), 1);
+    }
+
+    void hostNotificationsAreCheckedBeforeAnyEvent_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<ChannelValue>("arguments");
+        QTest::addColumn<bool>("answeredOk");
+        QTest::addColumn<int>("events");
+        QTest::newRow("unknown") << "onSomething" << ChannelValue() << true << 0;
+        QTest::newRow("position") << "onDidStop" << ChannelValue(ChannelMap{{QStringLiteral("positionMs"), 250}})
+                                  << true << 1;
+        QTest::newRow("position as double")
+            << "onDidStop" << ChannelValue(ChannelMap{{QStringLiteral("positionMs"), 2.5}}) << false << 0;
+        QTest::newRow("arguments as list") << "onDidStop" << ChannelValue(ChannelList{1}) << false << 0;
+        QTest::newRow("message not text")
+            << "onError" << ChannelValue(ChannelMap{{QStringLiteral("message"), 5}}) << false << 0;
+    }
+    void hostNotificationsAreCheckedBeforeAnyEvent()
+    {
+        QFETCH(QString, method);
+        QFETCH(ChannelValue, arguments);
+        QFETCH(bool, answeredOk);
+        QFETCH(int, events);
+        ScriptedHost host;
+        QSignalSpy spy(&PipBridge::events(), &PipEvents::event);
+        auto answer = runTask(host.channel().invokeMethod(method, arguments));
+        QCOMPARE(answer.ok(), answeredOk);
+        QTest::qWait(50);
+        QCOMPARE(spy.count(), events);
+        if (events)
+            QCOMPARE(spy.first().at(0).value<PipEvent>().positionMs, 250);
+    }
+};
+
+
+VELMORA_TEST_GUILESS_MAIN(TestPipBridge)
+#include "tst_pip_bridge.moc"
