@@ -8,7 +8,7 @@
 //   connect(m_pip, &PipSession::pauseRequested, player, &MediaPlayer::pause);
 //   connect(m_pip, &PipSession::resumeRequested, this, [this](qint64 ms) { seek(ms); play(); });
 //   connect(m_pip, &PipSession::messageRequested, this, [this](const QString &t) { showSnackBar(this, t); });
-//   runBound(this, m_pip->toggle(resolvedUrl, positionMs), ...);
+//   m_watch.run(m_pip->toggle(resolvedUrl, positionMs), ...);
 
 #include "data/pip/pip_event.h"
 
