@@ -44,6 +44,25 @@ std::optional<int> parsedInt(const std::optional<QString> &text)
     return ok ? std::optional(value) : std::nullopt;
 }
 
+// Extensions, ratings and years repeat from entry to entry; an equal text shares the last one's storage,
+// which saves an allocation per field on lists of hundreds of thousands.
+class RepeatedText
+{
+public:
+    std::optional<QString> share(std::optional<QString> text)
+    {
+        if (!text)
+            return text;
+        if (*text == m_last)
+            return m_last;
+        m_last = std::move(*text);
+        return m_last;
+    }
+
+private:
+    QString m_last;
+};
+
 sj::json_type typeOf(Reader &reader, sj::value &value)
 {
     sj::json_type type;
@@ -57,6 +76,9 @@ QList<VodItem> vodItemsFromReply(QByteArray body, const QString &providerId)
 {
     return mapReply(std::move(body), "get_vod_streams", [&](QByteArray &text, const QString &action) {
         QList<VodItem> items;
+        RepeatedText exts;
+        RepeatedText ratings;
+        RepeatedText years;
         const auto mapEntry = [&](Reader &reader, sj::object &object, qsizetype index) {
             FilmEntry entry;
             forEachField(reader, object, [&](std::string_view key, sj::value value) {
@@ -82,9 +104,9 @@ QList<VodItem> vodItemsFromReply(QByteArray body, const QString &providerId)
             item.providerId = providerId;
             item.title = entry.name.textForm().value_or(kUntitled);
             item.poster = nonEmpty(entry.icon.textForm());
-            item.rating = entry.rating.textForm();
-            item.year = entry.year.textForm();
-            item.ext = entry.ext.textForm().value_or(kDefaultExt);
+            item.rating = ratings.share(entry.rating.textForm());
+            item.year = years.share(entry.year.textForm());
+            item.ext = exts.share(entry.ext.textForm()).value_or(kDefaultExt);
             items.append(std::move(item));
         };
         mapListInBatches(text, action, mapEntry, [&](qsizetype count) { items.reserve(count); });
@@ -96,6 +118,8 @@ QList<SeriesItem> seriesItemsFromReply(QByteArray body, const QString &providerI
 {
     return mapReply(std::move(body), "get_series", [&](QByteArray &text, const QString &action) {
         QList<SeriesItem> items;
+        RepeatedText ratings;
+        RepeatedText years;
         const auto mapEntry = [&](Reader &reader, sj::object &object, qsizetype index) {
             SeriesEntry entry;
             forEachField(reader, object, [&](std::string_view key, sj::value value) {
@@ -122,8 +146,8 @@ QList<SeriesItem> seriesItemsFromReply(QByteArray body, const QString &providerI
             item.title = entry.name.textForm().value_or(kUntitled);
             item.poster = nonEmpty(entry.cover.textForm());
             item.plot = entry.plot.textForm();
-            item.rating = entry.rating.textForm();
-            item.year = entry.releaseDate.textForm();
+            item.rating = ratings.share(entry.rating.textForm());
+            item.year = years.share(entry.releaseDate.textForm());
             items.append(std::move(item));
         };
         mapListInBatches(text, action, mapEntry, [&](qsizetype count) { items.reserve(count); });
