@@ -1,7 +1,7 @@
 #include "data/catalogue/catalogue_loader.h"
 
 #include "data/catalogue/server_mapping.h"
-#include "data/catalogue/xtream_catalogue.h"
+#include "data/catalogue/xtream_catalogue_background.h"
 #include "data/live/xtream_api.h"
 #include "data/servers/emby_jellyfin_client.h"
 #include "data/servers/plex_client.h"

@@ -1,7 +1,6 @@
 #include "data/catalogue/xtream_catalogue.h"
 
 #include "data/live/xtream_json_reader.h"
-#include "platform/background.h"
 
 #include <string_view>
 
@@ -255,28 +254,6 @@ SeriesDetail seriesDetailFromReply(QByteArray body)
         detail.sortEpisodes();
         return detail;
     });
-}
-
-QCoro::Task<QList<VodItem>> vodItemsInBackground(QByteArray body, QString providerId)
-{
-    auto work = [body = std::move(body), providerId = std::move(providerId)]() mutable {
-        return vodItemsFromReply(std::move(body), providerId);
-    };
-    co_return co_await runInBackground("xtream films", std::move(work));
-}
-
-QCoro::Task<QList<SeriesItem>> seriesItemsInBackground(QByteArray body, QString providerId)
-{
-    auto work = [body = std::move(body), providerId = std::move(providerId)]() mutable {
-        return seriesItemsFromReply(std::move(body), providerId);
-    };
-    co_return co_await runInBackground("xtream series", std::move(work));
-}
-
-QCoro::Task<SeriesDetail> seriesDetailInBackground(QByteArray body)
-{
-    auto work = [body = std::move(body)]() mutable { return seriesDetailFromReply(std::move(body)); };
-    co_return co_await runInBackground("xtream series info", std::move(work));
 }
 
 }  // namespace velmora::xtream

@@ -6,7 +6,6 @@
 #include "data/catalogue/catalogue_records.h"
 
 #include <QByteArray>
-#include <QCoroTask>
 #include <QList>
 #include <QString>
 
@@ -20,9 +19,5 @@ namespace velmora::xtream {
 // The seasons of a get_series_info reply, in the reply's order. Throws ProgrammingError for a reply that is
 // not an object, a season that is not a list of objects, or an episode whose "id" is not an integer.
 [[nodiscard]] SeriesDetail seriesDetailFromReply(QByteArray body);
-
-[[nodiscard]] QCoro::Task<QList<VodItem>> vodItemsInBackground(QByteArray body, QString providerId);
-[[nodiscard]] QCoro::Task<QList<SeriesItem>> seriesItemsInBackground(QByteArray body, QString providerId);
-[[nodiscard]] QCoro::Task<SeriesDetail> seriesDetailInBackground(QByteArray body);
 
 }  // namespace velmora::xtream
