@@ -88,58 +88,64 @@ QCoro::Task<SeriesDetail> plexSeriesDetail(SeriesDetailKey key)
     co_return detail;
 }
 
+// How one kind of list (films or series) is asked of each kind of source and mapped into records.
+template <typename Record>
+struct ListRecipe
+{
+    QString xtreamAction;
+    QCoro::Task<QList<Record>> (*xtreamMap)(QByteArray, QString);
+    QCoro::Task<QList<EmbyItem>> (EmbyJellyfinClient::*embyList)() const;
+    Record (*embyMap)(const IptvProvider &, const EmbyJellyfinClient &, const EmbyItem &);
+    QString plexSection;
+    int plexType;
+    Record (*plexMap)(const IptvProvider &, const PlexClient &, const PlexItem &);
+};
+
+template <typename Record>
+QCoro::Task<QList<Record>> loadList(IptvProviderPtr source, ListRecipe<Record> recipe)
+{
+    requireSource(source);
+    switch (source->kind) {
+    case ProviderKind::xtream: {
+        const XtreamApi api = apiOf(*source);
+        QByteArray body = co_await api.replyBody(recipe.xtreamAction);
+        co_return co_await recipe.xtreamMap(std::move(body), source->id);
+    }
+    case ProviderKind::emby:
+    case ProviderKind::jellyfin: {
+        const EmbyJellyfinClient client = EmbyJellyfinClient::fromProvider(*source);
+        const QList<EmbyItem> items = co_await (client.*recipe.embyList)();
+        co_return mapAll<Record>(items, *source, client, recipe.embyMap);
+    }
+    case ProviderKind::plex: {
+        const PlexClient client = PlexClient::fromProvider(*source);
+        const QList<PlexItem> items = co_await plexSectionItems(client, recipe.plexSection, recipe.plexType);
+        co_return mapAll<Record>(items, *source, client, recipe.plexMap);
+    }
+    case ProviderKind::m3u:
+        break;
+    }
+    co_return QList<Record>{};
+}
+
 }  // namespace
 
 QCoro::Task<QList<VodItem>> loadVodItems(IptvProviderPtr source)
 {
-    requireSource(source);
-    switch (source->kind) {
-    case ProviderKind::xtream: {
-        const XtreamApi api = apiOf(*source);
-        QByteArray body = co_await api.replyBody(QStringLiteral("get_vod_streams"));
-        co_return co_await xtream::vodItemsInBackground(std::move(body), source->id);
-    }
-    case ProviderKind::emby:
-    case ProviderKind::jellyfin: {
-        const EmbyJellyfinClient client = EmbyJellyfinClient::fromProvider(*source);
-        const QList<EmbyItem> items = co_await client.movies();
-        co_return mapAll<VodItem>(items, *source, client, server_mapping::embyToVod);
-    }
-    case ProviderKind::plex: {
-        const PlexClient client = PlexClient::fromProvider(*source);
-        const QList<PlexItem> items = co_await plexSectionItems(client, kPlexMovieSection, kPlexMovieType);
-        co_return mapAll<VodItem>(items, *source, client, server_mapping::plexToVod);
-    }
-    case ProviderKind::m3u:
-        break;
-    }
-    co_return QList<VodItem>{};
+    const ListRecipe<VodItem> films{QStringLiteral("get_vod_streams"), xtream::vodItemsInBackground,
+                                    &EmbyJellyfinClient::movies,     server_mapping::embyToVod,
+                                    kPlexMovieSection,               kPlexMovieType,
+                                    server_mapping::plexToVod};
+    co_return co_await loadList(std::move(source), films);
 }
 
 QCoro::Task<QList<SeriesItem>> loadSeriesList(IptvProviderPtr source)
 {
-    requireSource(source);
-    switch (source->kind) {
-    case ProviderKind::xtream: {
-        const XtreamApi api = apiOf(*source);
-        QByteArray body = co_await api.replyBody(QStringLiteral("get_series"));
-        co_return co_await xtream::seriesItemsInBackground(std::move(body), source->id);
-    }
-    case ProviderKind::emby:
-    case ProviderKind::jellyfin: {
-        const EmbyJellyfinClient client = EmbyJellyfinClient::fromProvider(*source);
-        const QList<EmbyItem> items = co_await client.series();
-        co_return mapAll<SeriesItem>(items, *source, client, server_mapping::embyToSeries);
-    }
-    case ProviderKind::plex: {
-        const PlexClient client = PlexClient::fromProvider(*source);
-        const QList<PlexItem> items = co_await plexSectionItems(client, kPlexShowSection, kPlexShowType);
-        co_return mapAll<SeriesItem>(items, *source, client, server_mapping::plexToSeries);
-    }
-    case ProviderKind::m3u:
-        break;
-    }
-    co_return QList<SeriesItem>{};
+    const ListRecipe<SeriesItem> series{QStringLiteral("get_series"), xtream::seriesItemsInBackground,
+                                        &EmbyJellyfinClient::series,  server_mapping::embyToSeries,
+                                        kPlexShowSection,             kPlexShowType,
+                                        server_mapping::plexToSeries};
+    co_return co_await loadList(std::move(source), series);
 }
 
 QCoro::Task<SeriesDetail> loadSeriesDetail(SeriesDetailKey key)
