@@ -80,22 +80,13 @@ QList<VodItem> vodItemsFromReply(QByteArray body, const QString &providerId)
         RepeatedText years;
         const auto mapEntry = [&](Reader &reader, sj::object &object, qsizetype index) {
             FilmEntry entry;
-            forEachField(reader, object, [&](std::string_view key, sj::value value) {
-                if (key == "stream_id")
-                    entry.streamId = reader.read(value).numeric();
-                else if (key == "name")
-                    entry.name = reader.read(value);
-                else if (key == "stream_icon")
-                    entry.icon = reader.read(value);
-                else if (key == "rating")
-                    entry.rating = reader.read(value);
-                else if (key == "year")
-                    entry.year = reader.read(value);
-                else if (key == "container_extension")
-                    entry.ext = reader.read(value);
-                else
-                    reader.skip(value);
-            });
+            readFields(reader, object,
+                       {{"stream_id", &entry.streamId, true},
+                        {"name", &entry.name},
+                        {"stream_icon", &entry.icon},
+                        {"rating", &entry.rating},
+                        {"year", &entry.year},
+                        {"container_extension", &entry.ext}});
             VodItem item;
             item.streamId = requiredNumber(entry.streamId, "stream_id", index, action);
             item.nativeId = QString::number(item.streamId);
@@ -121,22 +112,13 @@ QList<SeriesItem> seriesItemsFromReply(QByteArray body, const QString &providerI
         RepeatedText years;
         const auto mapEntry = [&](Reader &reader, sj::object &object, qsizetype index) {
             SeriesEntry entry;
-            forEachField(reader, object, [&](std::string_view key, sj::value value) {
-                if (key == "series_id")
-                    entry.seriesId = reader.read(value).numeric();
-                else if (key == "name")
-                    entry.name = reader.read(value);
-                else if (key == "cover")
-                    entry.cover = reader.read(value);
-                else if (key == "plot")
-                    entry.plot = reader.read(value);
-                else if (key == "rating")
-                    entry.rating = reader.read(value);
-                else if (key == "releaseDate")
-                    entry.releaseDate = reader.read(value);
-                else
-                    reader.skip(value);
-            });
+            readFields(reader, object,
+                       {{"series_id", &entry.seriesId, true},
+                        {"name", &entry.name},
+                        {"cover", &entry.cover},
+                        {"plot", &entry.plot},
+                        {"rating", &entry.rating},
+                        {"releaseDate", &entry.releaseDate}});
             SeriesItem item;
             item.seriesId = requiredNumber(entry.seriesId, "series_id", index, action);
             item.nativeId = QString::number(item.seriesId);

@@ -14,6 +14,7 @@
 #include <simdjson.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 
@@ -403,6 +404,28 @@ void forEachField(Reader &reader, sj::object &object, OnField &&onField)
     }
 }
 
+
+// One field an entry mapping wants: where its value goes, and whether decimal text reads as a number.
+struct FieldSlot
+{
+    std::string_view key;
+    FieldValue *value;
+    bool numeric = false;
+};
+
+// Reads the wanted fields of an object into their slots and skips the rest.
+inline void readFields(Reader &reader, sj::object &object, std::initializer_list<FieldSlot> slots)
+{
+    forEachField(reader, object, [&](std::string_view key, sj::value value) {
+        for (const FieldSlot &slot : slots) {
+            if (slot.key == key) {
+                *slot.value = slot.numeric ? reader.read(value).numeric() : reader.read(value);
+                return;
+            }
+        }
+        reader.skip(value);
+    });
+}
 
 // Maps the entries of one list document with mapEntry(reader, object, index), numbering them from firstIndex;
 // gives the index after the last.

@@ -84,14 +84,7 @@ CategoryNames categoryNamesFromReply(QByteArray body)
             sj::object object = entryObject(reader, element, action, index);
             FieldValue id;
             FieldValue name;
-            forEachField(reader, object, [&](std::string_view key, sj::value value) {
-                if (key == "category_id")
-                    id = reader.read(value);
-                else if (key == "category_name")
-                    name = reader.read(value);
-                else
-                    reader.skip(value);
-            });
+            readFields(reader, object, {{"category_id", &id}, {"category_name", &name}});
             names.insert(id.textForm().value_or(QString()), name.textForm().value_or(QString()));
             ++index;
         }
@@ -107,24 +100,14 @@ QList<Channel> liveChannelsFromReply(QByteArray body, const CategoryNames &categ
         QList<Channel> channels;
         const auto mapEntry = [&](Reader &reader, sj::object &object, qsizetype index) {
             StreamEntry entry;
-            forEachField(reader, object, [&](std::string_view key, sj::value value) {
-                if (key == "stream_id")
-                    entry.streamId = reader.read(value).numeric();
-                else if (key == "name")
-                    entry.name = reader.read(value);
-                else if (key == "stream_icon")
-                    entry.icon = reader.read(value);
-                else if (key == "category_id")
-                    entry.categoryId = reader.read(value);
-                else if (key == "epg_channel_id")
-                    entry.epgChannelId = reader.read(value);
-                else if (key == "tv_archive")
-                    entry.archive = reader.read(value).numeric();
-                else if (key == "tv_archive_duration")
-                    entry.archiveDuration = reader.read(value).numeric();
-                else
-                    reader.skip(value);
-            });
+            readFields(reader, object,
+                       {{"stream_id", &entry.streamId, true},
+                        {"name", &entry.name},
+                        {"stream_icon", &entry.icon},
+                        {"category_id", &entry.categoryId},
+                        {"epg_channel_id", &entry.epgChannelId},
+                        {"tv_archive", &entry.archive, true},
+                        {"tv_archive_duration", &entry.archiveDuration, true}});
             channels.append(makeChannel(entry, index, action, categoryNames, providerId, credentials));
         };
         mapListInBatches(text, action, mapEntry, [&](qsizetype count) { channels.reserve(count); });
