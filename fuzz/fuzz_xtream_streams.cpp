@@ -1,6 +1,7 @@
-// Any bytes as get_live_streams and get_live_categories replies: a list of channels or one of the two
-// failure types, nothing else.
+// Any bytes as get_live_streams, get_live_categories, get_vod_streams, get_series and get_series_info
+// replies: records or one of the two failure types, nothing else.
 
+#include "data/catalogue/xtream_catalogue.h"
 #include "data/live/json_list_batches.h"
 #include "data/live/xtream_live_lists.h"
 #include "platform/errors.h"
@@ -24,6 +25,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (const Channel &channel : channels) {
             if (!channel.streamId || !channel.id.startsWith(QLatin1String("p:")))
                 std::abort();
+        }
+    } catch (const Exception &) {
+    } catch (const ProgrammingError &) {
+    }
+    try {
+        for (const VodItem &film : xtream::vodItemsFromReply(body, QStringLiteral("p"))) {
+            if (film.id != QStringLiteral("p:vod:") + film.nativeId || film.ext.isNull())
+                std::abort();
+        }
+    } catch (const Exception &) {
+    } catch (const ProgrammingError &) {
+    }
+    try {
+        for (const SeriesItem &series : xtream::seriesItemsFromReply(body, QStringLiteral("p"))) {
+            if (series.nativeId != QString::number(series.seriesId))
+                std::abort();
+        }
+    } catch (const Exception &) {
+    } catch (const ProgrammingError &) {
+    }
+    try {
+        const SeriesDetail detail = xtream::seriesDetailFromReply(body);
+        for (const auto &[season, episodes] : detail.seasons()) {
+            for (qsizetype i = 1; i < episodes.size(); ++i) {
+                if (episodes[i - 1].number > episodes[i].number)
+                    std::abort();
+            }
         }
     } catch (const Exception &) {
     } catch (const ProgrammingError &) {

@@ -5,6 +5,8 @@
 #include "data/account/server_url_notifier.h"
 #include "data/account/sync_repo.h"
 #include "data/broker/connection_broker.h"
+#include "data/catalogue/catalogue_loader.h"
+#include "data/catalogue/provider_health.h"
 #include "data/favorites/favorites_notifier.h"
 #include "data/favorites/recents_notifier.h"
 #include "data/guide/epg_auto_refresh.h"
@@ -34,6 +36,7 @@ VELMORA_INSTANTIATE_ELEMENTS(VALUE, Profile);
 VELMORA_INSTANTIATE_ELEMENTS(VALUE, PinUnlockNotifier::State);
 VELMORA_INSTANTIATE_ELEMENTS(VALUE, CurrentProfileIdNotifier::State);
 VELMORA_INSTANTIATE_ELEMENTS(VALUE, MiniPlayerNotifier::State);
+VELMORA_INSTANTIATE_ELEMENTS(VALUE, ProviderHealth);
 
 VELMORA_INSTANTIATE_ELEMENTS(NOTIFIER, PinUnlockNotifier);
 VELMORA_INSTANTIATE_ELEMENTS(NOTIFIER, CurrentProfileIdNotifier);
@@ -58,6 +61,9 @@ VELMORA_INSTANTIATE_ELEMENTS(FUTURE, FavoritesNotifier::State);  // also Recents
 VELMORA_INSTANTIATE_ELEMENTS(FUTURE, ChannelTrackOverridesNotifier::State);
 VELMORA_INSTANTIATE_ELEMENTS(FUTURE, PlexAccountNotifier::State);
 VELMORA_INSTANTIATE_ELEMENTS(FUTURE, RecordingsNotifier::State);
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, QList<VodItem>);
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, QList<SeriesItem>);
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, SeriesDetail);
 
 VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, ProfilesNotifier);
 VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, ServerUrlNotifier);

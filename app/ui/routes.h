@@ -3,22 +3,18 @@
 // The 29 routes of the application, each with the type of its argument. Navigate with these, never with
 // a path typed at the call site:  Router::of(this)->push(routes::play, channel);
 
+#include "data/catalogue/catalogue_keys.h"
 #include "data/channel.h"
 #include "data/player/quad_view_args.h"
 #include "data/sources/iptv_provider.h"
 #include "ui/router/route_path.h"
 
-#include <any>
 #include <memory>
 #include <vector>
 
 namespace velmora::routes {
 
 using Source = std::shared_ptr<const IptvProvider>;
-// The library's keys (series, film, bucket, collection) are typed by the library screens; until they exist
-// any argument object stands for one.
-using LibraryKey = std::any;
-
 inline constexpr PlainRoute root{"/"};
 inline constexpr PlainRoute live{"/live"};
 inline constexpr PlainRoute addProvider{"/add"};
@@ -27,11 +23,11 @@ inline constexpr OptionalRoute<QuadViewArgs> quad{"/quad"};
 inline constexpr RequiredRoute<Source> epg{"/epg"};
 inline constexpr PlainRoute movies{"/movies"};
 inline constexpr PlainRoute series{"/series"};
-inline constexpr RequiredRoute<LibraryKey> seriesDetail{"/series-detail"};
-inline constexpr RequiredRoute<LibraryKey> movieDetail{"/movie-detail"};
+inline constexpr RequiredRoute<SeriesDetailKey> seriesDetail{"/series-detail"};
+inline constexpr RequiredRoute<MovieDetailKey> movieDetail{"/movie-detail"};
 inline constexpr OptionalRoute<QString> person{"/person"};
-inline constexpr RequiredRoute<LibraryKey> bucket{"/bucket"};
-inline constexpr RequiredRoute<LibraryKey> collection{"/collection"};
+inline constexpr RequiredRoute<BucketKey> bucket{"/bucket"};
+inline constexpr RequiredRoute<CollectionKey> collection{"/collection"};
 inline constexpr RequiredRoute<Source> search{"/search"};
 inline constexpr PlainRoute settings{"/settings"};
 inline constexpr PlainRoute devices{"/devices"};

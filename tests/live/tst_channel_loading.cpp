@@ -218,7 +218,8 @@ private Q_SLOTS:
         QTest::newRow("2") << QJsonValue(2) << true << false;
         QTest::newRow("0") << QJsonValue(0) << true << false;
         QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << true << false;
-        QTest::newRow("text \"1\"") << QJsonValue("1") << false << false;
+        QTest::newRow("decimal text \"1\"") << QJsonValue("1") << true << true;
+        QTest::newRow("text \"yes\"") << QJsonValue("yes") << false << false;
     }
     void catchupFromArchiveFlag()
     {

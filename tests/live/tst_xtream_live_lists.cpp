@@ -176,13 +176,13 @@ void TestXtreamLiveLists::wrongShapeFails_data()
     QTest::addRow("object") << QByteArray(R"({"user_info":{"auth":0}})") << "not a JSON list";
     QTest::addRow("scalar") << QByteArray("5") << "not a JSON list";
     QTest::addRow("entry not an object") << QByteArray(R"([{"stream_id":1},"x"])") << "Entry 1";
-    QTest::addRow("stream_id text") << QByteArray(R"([{"stream_id":"123"}])") << "\"stream_id\" is not a number";
+    QTest::addRow("stream_id text") << QByteArray(R"([{"stream_id":"12a"}])") << "\"stream_id\" is not a number";
     QTest::addRow("stream_id missing") << QByteArray(R"([{"name":"x"}])") << "\"stream_id\" is not a number";
     QTest::addRow("stream_id null") << QByteArray(R"([{"stream_id":null}])") << "\"stream_id\"";
     QTest::addRow("stream_id huge") << QByteArray(R"([{"stream_id":1e40}])") << "out of range";
-    QTest::addRow("tv_archive text") << QByteArray(R"([{"stream_id":1,"tv_archive":"1"}])") << "\"tv_archive\"";
+    QTest::addRow("tv_archive text") << QByteArray(R"([{"stream_id":1,"tv_archive":"on"}])") << "\"tv_archive\"";
     QTest::addRow("tv_archive boolean") << QByteArray(R"([{"stream_id":1,"tv_archive":true}])") << "\"tv_archive\"";
-    QTest::addRow("duration text") << QByteArray(R"([{"stream_id":1,"tv_archive_duration":"7"}])")
+    QTest::addRow("duration text") << QByteArray(R"([{"stream_id":1,"tv_archive_duration":"7 days"}])")
                                    << "\"tv_archive_duration\"";
 }
 void TestXtreamLiveLists::wrongShapeFails()
@@ -213,7 +213,7 @@ void TestXtreamLiveLists::malformedFails_data()
     QTest::addRow("bad atom in a skipped field") << QByteArray(R"([{"stream_id":1,"is_adult":nul}])");
     QTest::addRow("bad number in a skipped field") << QByteArray(R"([{"stream_id":1,"num":01}])");
     QTest::addRow("invalid UTF-8") << QByteArray("[{\"stream_id\":1,\"name\":\"\xC3(\"}]");
-    QTest::addRow("wrong shape and malformed") << QByteArray(R"([{"stream_id":"1"},{"a":tru}])");
+    QTest::addRow("wrong shape and malformed") << QByteArray(R"([{"stream_id":"x"},{"a":tru}])");
     QTest::addRow("object and malformed") << QByteArray(R"({"a":[1,}})");
 }
 void TestXtreamLiveLists::malformedFails()
@@ -282,7 +282,7 @@ void TestXtreamLiveLists::bigListReadInRuns()
     }
 
     try {
-        (void)channels(bigList(30000, R"({"stream_id":"7001"})"));
+        (void)channels(bigList(30000, R"({"stream_id":"70x1"})"));
         QFAIL("a text stream id was accepted");
     } catch (const ProgrammingError &error) {
         QVERIFY2(error.message().contains("Entry 7000 "), qPrintable(error.message()));

@@ -53,6 +53,18 @@ QString FakePlexServer::addItem(QJsonObject item)
     return key;
 }
 
+void FakePlexServer::setFields(const QString &ratingKey, const QJsonObject &fields)
+{
+    QJsonObject item = m_items.value(ratingKey);
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        if (it.value().isNull())
+            item.remove(it.key());
+        else
+            item.insert(it.key(), it.value());
+    }
+    m_items.insert(ratingKey, item);
+}
+
 QString FakePlexServer::addSection(const QString &title, const QString &type)
 {
     const QString key = QString::number(m_sections.size() + 1);

@@ -50,6 +50,8 @@ public:
     QString addExtra(const QString &ratingKey, const QString &title, const QString &subtype);
     void setViewOffset(const QString &ratingKey, qint64 seconds);
     [[nodiscard]] QJsonObject item(const QString &ratingKey) const { return m_items.value(ratingKey); }
+    // Sets fields of an item as the server would send them; a null value removes the field.
+    void setFields(const QString &ratingKey, const QJsonObject &fields);
     // Two sections (films, shows), six films, two shows with seasons and episodes, a collection, extras,
     // items on deck.
     void seedLibrary();

@@ -1,5 +1,7 @@
 #include "data/live/json_list_batches.h"
 
+#include <cstring>
+
 namespace velmora {
 
 namespace {
@@ -19,11 +21,19 @@ const char *skipSpace(const char *p, const char *end)
 // Past the closing quote of the string whose opening quote is at p; nullptr when it never closes.
 const char *stringEnd(const char *p, const char *end)
 {
-    for (++p; p < end; ++p) {
-        if (*p == '\\')
-            ++p;
-        else if (*p == '"')
-            return p + 1;
+    // Most of a reply's bytes are inside strings: memchr runs to each quote, and a quote preceded by an odd
+    // run of backslashes is escaped.
+    const char *const open = p;
+    for (++p; p < end;) {
+        const auto *quote = static_cast<const char *>(std::memchr(p, '"', std::size_t(end - p)));
+        if (!quote)
+            return nullptr;
+        std::size_t backslashes = 0;
+        for (const char *b = quote - 1; b > open && *b == '\\'; --b)
+            ++backslashes;
+        if (backslashes % 2 == 0)
+            return quote + 1;
+        p = quote + 1;
     }
     return nullptr;
 }

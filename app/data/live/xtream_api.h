@@ -44,6 +44,13 @@ public:
     [[nodiscard]] QCoro::Task<QList<Channel>> liveChannels(QString providerId,
                                                            xtream::CategoryNames categoryNames) const;
 
+    // The body of a reply as it came, for readers that map it straight into records.
+    [[nodiscard]] QCoro::Task<QByteArray> replyBody(const QString &action,
+                                                    const QList<std::pair<QString, QString>> &extra = {}) const
+    {
+        return call(action, extra);
+    }
+
 private:
     // GET <base>/player_api.php with username, password, then action when given, then extra, in order.
     [[nodiscard]] QCoro::Task<QByteArray> call(const QString &action = {},

@@ -4,6 +4,7 @@
 // Plex watchlist and media-server chapters. Each is one small interface behind a provider; until its own
 // area overrides the provider, the step finds nothing and does nothing.
 
+#include "data/catalogue/next_episode_request.h"
 #include "data/channel.h"
 #include "data/sources/iptv_provider.h"
 #include "platform/state/instantiate.h"
@@ -28,13 +29,6 @@ public:
     [[nodiscard]] virtual QCoro::Task<> enqueueAutomatic(Channel episode);
     // Deletes the item's download only when it was automatic and is completed.
     [[nodiscard]] virtual QCoro::Task<> deleteFinishedAutomatic(QString itemId);
-};
-
-struct NextEpisodeRequest
-{
-    QString currentId;
-    std::optional<QString> seriesKey;
-    QString title;
 };
 
 class NextEpisodes

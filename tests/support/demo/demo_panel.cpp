@@ -1,5 +1,7 @@
 #include "demo_panel.h"
 
+#include "demo_catalogue.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
@@ -121,7 +123,13 @@ test::FakeReply panelReply(const test::CapturedRequest &request, const QString &
             it = cache.insert(key, streamsJson(*lineup, baseUrl, {}));
         return jsonBytes(*it);
     }
-    // Films, series and everything else: nothing yet.
+    if (action == QLatin1String("get_vod_streams"))
+        return jsonBytes(filmsJson(baseUrl));
+    if (action == QLatin1String("get_series"))
+        return jsonBytes(seriesJson(baseUrl));
+    if (action == QLatin1String("get_series_info"))
+        return jsonBytes(seriesInfoJson(request.queryValue(QStringLiteral("series_id"))));
+    // Everything else: nothing.
     return jsonBytes("[]");
 }
 

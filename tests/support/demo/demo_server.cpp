@@ -134,6 +134,18 @@ void DemoServer::addRoutes()
             return hlsPlaylist(QStringLiteral("/hls/%1/").arg(live.captured(3)));
         return noMedia();  // handleRequest streams it otherwise
     });
+    // Films and episodes play the clip as a file.
+    for (const char *kind : {"/movie/*", "/series/*"}) {
+        on("GET", QString::fromLatin1(kind), [clip = m_streams.clip()](const CapturedRequest &r) {
+            static const QRegularExpression pattern(QStringLiteral("^/(?:movie|series)/([^/]+)/([^/]+)/\\d+\\.\\w+$"));
+            const auto match = pattern.match(r.path);
+            if (!match.hasMatch())
+                return FakeReply::withStatus(404);
+            if (!lineupForAccount(match.captured(1), match.captured(2)))
+                return FakeReply::text("Invalid credentials", 401);
+            return FakeServer::fileReply(r, clip, "video/mp2t");
+        });
+    }
     // Catch-up plays the clip as a file, which players may seek in.
     on("GET", "/timeshift/*", [clip = m_streams.clip()](const CapturedRequest &r) {
         static const QRegularExpression pattern(

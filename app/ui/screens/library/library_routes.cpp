@@ -8,12 +8,11 @@ namespace velmora {
 
 namespace {
 
-// A placeholder for a page that needs one of the library's keys; without an argument there is no page.
-std::function<QWidget *(const routes::LibraryKey &)> keyed(const char *screen)
+// A placeholder for a page that needs one of the library's keys; another argument, or none, builds no page.
+template <typename Key>
+std::function<QWidget *(const Key &)> keyed(const char *screen)
 {
-    return [name = QString::fromLatin1(screen)](const routes::LibraryKey &key) -> QWidget * {
-        return key.has_value() ? new PlaceholderScreen(name) : nullptr;
-    };
+    return [name = QString::fromLatin1(screen)](const Key &) -> QWidget * { return new PlaceholderScreen(name); };
 }
 
 }  // namespace
@@ -22,11 +21,11 @@ void registerLibraryRoutes(RouteRegistry &registry, ProviderContainer &)
 {
     registry.add(routes::movies, placeholderPage("MoviesScreen"));
     registry.add(routes::series, placeholderPage("SeriesScreen"));
-    registry.add(routes::seriesDetail, keyed("SeriesDetailScreen"));
-    registry.add(routes::movieDetail, keyed("MovieDetailScreen"));
+    registry.add(routes::seriesDetail, keyed<SeriesDetailKey>("SeriesDetailScreen"));
+    registry.add(routes::movieDetail, keyed<MovieDetailKey>("MovieDetailScreen"));
     registry.add(routes::person, [](const QString &name) { return new PlaceholderScreen(QStringLiteral("PersonScreen"), name); });
-    registry.add(routes::bucket, keyed("BucketScreen"));
-    registry.add(routes::collection, keyed("CollectionScreen"));
+    registry.add(routes::bucket, keyed<BucketKey>("BucketScreen"));
+    registry.add(routes::collection, keyed<CollectionKey>("CollectionScreen"));
     registry.add(routes::search, [](const routes::Source &source) {
         return new PlaceholderScreen(QStringLiteral("SearchScreen"), source ? source->name : QString());
     });

@@ -1,0 +1,241 @@
+#include "data/catalogue/xtream_catalogue.h"
+
+#include "data/live/xtream_json_reader.h"
+
+#include <string_view>
+
+namespace velmora::xtream {
+
+namespace {
+
+using namespace json;
+
+const QString kDefaultExt = QStringLiteral("mp4");
+const QString kUntitled = QStringLiteral("Untitled");
+
+struct FilmEntry
+{
+    FieldValue streamId;
+    FieldValue name;
+    FieldValue icon;
+    FieldValue rating;
+    FieldValue year;
+    FieldValue ext;
+};
+
+struct SeriesEntry
+{
+    FieldValue seriesId;
+    FieldValue name;
+    FieldValue cover;
+    FieldValue plot;
+    FieldValue rating;
+    FieldValue releaseDate;
+};
+
+// "as text parsed as an integer": 7, "7" and "07" give 7; 7.5, "x" and nothing give none.
+std::optional<int> parsedInt(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const int value = text->toInt(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+// Extensions, ratings and years repeat from entry to entry; an equal text shares the last one's storage,
+// which saves an allocation per field on lists of hundreds of thousands.
+class RepeatedText
+{
+public:
+    std::optional<QString> share(std::optional<QString> text)
+    {
+        if (!text)
+            return text;
+        if (*text == m_last)
+            return m_last;
+        m_last = std::move(*text);
+        return m_last;
+    }
+
+private:
+    QString m_last;
+};
+
+sj::json_type typeOf(Reader &reader, sj::value &value)
+{
+    sj::json_type type;
+    reader.check(value.type().get(type));
+    return type;
+}
+
+}  // namespace
+
+QList<VodItem> vodItemsFromReply(QByteArray body, const QString &providerId)
+{
+    return mapReply(std::move(body), "get_vod_streams", [&](QByteArray &text, const QString &action) {
+        QList<VodItem> items;
+        RepeatedText exts;
+        RepeatedText ratings;
+        RepeatedText years;
+        const auto mapEntry = [&](Reader &reader, sj::object &object, qsizetype index) {
+            FilmEntry entry;
+            readFields(reader, object,
+                       {{"stream_id", &entry.streamId, true},
+                        {"name", &entry.name},
+                        {"stream_icon", &entry.icon},
+                        {"rating", &entry.rating},
+                        {"year", &entry.year},
+                        {"container_extension", &entry.ext}});
+            VodItem item;
+            item.streamId = requiredNumber(entry.streamId, "stream_id", index, action);
+            item.nativeId = QString::number(item.streamId);
+            item.id = catalogue_ids::film(providerId, item.nativeId);
+            item.providerId = providerId;
+            item.title = entry.name.textForm().value_or(kUntitled);
+            item.poster = nonEmpty(entry.icon.textForm());
+            item.rating = ratings.share(entry.rating.textForm());
+            item.year = years.share(entry.year.textForm());
+            item.ext = exts.share(entry.ext.textForm()).value_or(kDefaultExt);
+            items.append(std::move(item));
+        };
+        mapListInBatches(text, action, mapEntry, [&](qsizetype count) { items.reserve(count); });
+        return items;
+    });
+}
+
+QList<SeriesItem> seriesItemsFromReply(QByteArray body, const QString &providerId)
+{
+    return mapReply(std::move(body), "get_series", [&](QByteArray &text, const QString &action) {
+        QList<SeriesItem> items;
+        RepeatedText ratings;
+        RepeatedText years;
+        const auto mapEntry = [&](Reader &reader, sj::object &object, qsizetype index) {
+            SeriesEntry entry;
+            readFields(reader, object,
+                       {{"series_id", &entry.seriesId, true},
+                        {"name", &entry.name},
+                        {"cover", &entry.cover},
+                        {"plot", &entry.plot},
+                        {"rating", &entry.rating},
+                        {"releaseDate", &entry.releaseDate}});
+            SeriesItem item;
+            item.seriesId = requiredNumber(entry.seriesId, "series_id", index, action);
+            item.nativeId = QString::number(item.seriesId);
+            item.id = catalogue_ids::series(providerId, item.nativeId);
+            item.providerId = providerId;
+            item.title = entry.name.textForm().value_or(kUntitled);
+            item.poster = nonEmpty(entry.cover.textForm());
+            item.plot = entry.plot.textForm();
+            item.rating = ratings.share(entry.rating.textForm());
+            item.year = years.share(entry.releaseDate.textForm());
+            items.append(std::move(item));
+        };
+        mapListInBatches(text, action, mapEntry, [&](qsizetype count) { items.reserve(count); });
+        return items;
+    });
+}
+
+SeriesDetail seriesDetailFromReply(QByteArray body)
+{
+    return mapReply(std::move(body), "get_series_info", [](QByteArray &text, const QString &action) {
+        Reader reader(text);
+        sj::object root;
+        const simdjson::error_code code = reader.document().get_object().get(root);
+        if (code == simdjson::INCORRECT_TYPE || code == simdjson::SCALAR_DOCUMENT_AS_VALUE)
+            throw WrongShape{QStringLiteral("The reply to %1 is not a JSON object").arg(action)};
+        reader.check(code);
+
+        SeriesDetail detail;
+        const auto mapSeason = [&](int memberSeason, sj::value value) {
+            if (typeOf(reader, value) != sj::json_type::array)
+                throw WrongShape{
+                    QStringLiteral("Season %1 of the reply to %2 is not a list").arg(memberSeason).arg(action)};
+            sj::array list;
+            reader.check(value.get_array().get(list));
+            QList<Episode> episodes;
+            qsizetype index = 0;
+            for (auto element : list) {
+                sj::object object = entryObject(reader, element, action, index);
+                FieldValue id;
+                FieldValue season;
+                FieldValue number;
+                FieldValue title;
+                FieldValue ext;
+                std::optional<QString> plot;
+                forEachField(reader, object, [&](std::string_view key, sj::value field) {
+                    if (key == "id") {
+                        id = reader.read(field);
+                    } else if (key == "season") {
+                        season = reader.read(field);
+                    } else if (key == "episode_num") {
+                        number = reader.read(field);
+                    } else if (key == "title") {
+                        title = reader.read(field);
+                    } else if (key == "container_extension") {
+                        ext = reader.read(field);
+                    } else if (key == "info") {
+                        if (typeOf(reader, field) != sj::json_type::object) {
+                            reader.skip(field);
+                            return;
+                        }
+                        sj::object info;
+                        reader.check(field.get_object().get(info));
+                        forEachField(reader, info, [&](std::string_view infoKey, sj::value infoValue) {
+                            if (infoKey == "plot")
+                                plot = reader.read(infoValue).textForm();
+                            else
+                                reader.skip(infoValue);
+                        });
+                    } else {
+                        reader.skip(field);
+                    }
+                });
+                const std::optional<QString> idText = id.textForm();
+                bool ok = false;
+                const qint64 episodeId = idText ? idText->toLongLong(&ok) : 0;
+                if (!ok)
+                    throw WrongShape{
+                        QStringLiteral("Episode %1 of season %2 in the reply to %3: \"id\" is not an integer")
+                            .arg(index)
+                            .arg(memberSeason)
+                            .arg(action)};
+                Episode episode;
+                episode.id = episodeId;
+                episode.nativeId = *idText;
+                episode.season = parsedInt(season.textForm()).value_or(memberSeason);
+                episode.number = parsedInt(number.textForm()).value_or(0);
+                episode.title = title.textForm().value_or(QString());
+                episode.ext = ext.textForm().value_or(kDefaultExt);
+                episode.plot = std::move(plot);
+                episodes.append(std::move(episode));
+                ++index;
+            }
+            detail.setSeason(memberSeason, std::move(episodes));
+        };
+
+        forEachField(reader, root, [&](std::string_view key, sj::value value) {
+            if (key != "episodes") {
+                reader.skip(value);
+                return;
+            }
+            if (typeOf(reader, value) != sj::json_type::object) {
+                // An empty list, or anything else that is no object: no seasons.
+                reader.skip(value);
+                return;
+            }
+            sj::object seasons;
+            reader.check(value.get_object().get(seasons));
+            forEachField(reader, seasons, [&](std::string_view name, sj::value season) {
+                const std::optional<int> number =
+                    parsedInt(QString::fromUtf8(name.data(), qsizetype(name.size())));
+                mapSeason(number.value_or(0), season);
+            });
+        });
+        reader.expectEnd();
+        detail.sortEpisodes();
+        return detail;
+    });
+}
+
+}  // namespace velmora::xtream

@@ -1,0 +1,23 @@
+#pragma once
+
+// The Xtream catalogue: film and series lists read straight from the reply body (panels hold hundreds of
+// thousands of entries), and one series' seasons from its get_series_info reply.
+
+#include "data/catalogue/catalogue_records.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace velmora::xtream {
+
+// Malformed JSON throws Exception; a reply that is not a list of objects, or an entry whose "stream_id"
+// (films) or "series_id" (series) is neither a number nor decimal text, throws ProgrammingError.
+[[nodiscard]] QList<VodItem> vodItemsFromReply(QByteArray body, const QString &providerId);
+[[nodiscard]] QList<SeriesItem> seriesItemsFromReply(QByteArray body, const QString &providerId);
+
+// The seasons of a get_series_info reply, in the reply's order. Throws ProgrammingError for a reply that is
+// not an object, a season that is not a list of objects, or an episode whose "id" is not an integer.
+[[nodiscard]] SeriesDetail seriesDetailFromReply(QByteArray body);
+
+}  // namespace velmora::xtream

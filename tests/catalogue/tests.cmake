@@ -1,0 +1,5 @@
+velmora_add_test(tst_catalogue_records SOURCES tst_catalogue_records.cpp)
+velmora_add_test(tst_xtream_catalogue SOURCES tst_xtream_catalogue.cpp)
+velmora_add_test(tst_catalogue_loading SOURCES tst_catalogue_loading.cpp)
+velmora_add_test(tst_catalogue_demo SOURCES tst_catalogue_demo.cpp LIBS velmora_demo)
+velmora_add_test(tst_library_route_keys SOURCES tst_library_route_keys.cpp)

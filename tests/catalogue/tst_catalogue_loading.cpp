@@ -1,0 +1,302 @@
+#include "test_main.h"
+#include "data/catalogue/catalogue_loader.h"
+#include "data/catalogue/provider_health.h"
+#include "container_fixture.h"
+#include "fake_emby_server.h"
+#include "fake_plex_server.h"
+#include "fake_server.h"
+#include "platform/errors.h"
+#include "source_builder.h"
+#include "task_wait.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+
+using namespace velmora;
+using namespace velmora::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+IptvProviderPtr mediaServer(ProviderKind kind, const QString &url, const QString &token,
+                            std::optional<QString> userId = std::nullopt, const QString &id = QStringLiteral("ms"))
+{
+    IptvProvider source;
+    source.id = id;
+    source.name = id;
+    source.kind = kind;
+    source.server = url;
+    source.token = token;
+    source.userId = std::move(userId);
+    return std::make_shared<const IptvProvider>(std::move(source));
+}
+
+struct Fixture : ContainerFixture
+{
+    Fixture() { restart(); }
+
+    TaskResult<QList<VodItem>> films(const IptvProviderPtr &source)
+    {
+        return runTask(container->readAsync(vodItemsProvider(source)));
+    }
+    TaskResult<QList<SeriesItem>> seriesList(const IptvProviderPtr &source)
+    {
+        return runTask(container->readAsync(seriesListProvider(source)));
+    }
+    TaskResult<SeriesDetail> detail(const IptvProviderPtr &source, const SeriesItem &series)
+    {
+        return runTask(container->readAsync(seriesDetailProvider(SeriesDetailKey{source, series})));
+    }
+};
+
+QStringList titles(const auto &items)
+{
+    QStringList list;
+    for (const auto &item : items)
+        list << item.title;
+    return list;
+}
+
+// Emby and Plex episodes as (season, number, title), season by season in the detail's order.
+QStringList episodeLines(const SeriesDetail &detail)
+{
+    QStringList lines;
+    for (const auto &[season, episodes] : detail.seasons()) {
+        for (const Episode &e : episodes)
+            lines << QStringLiteral("%1.%2 %3").arg(season).arg(e.number).arg(e.title);
+    }
+    return lines;
+}
+
+}  // namespace
+
+class TestCatalogueLoading : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { m_server.emplace(); }
+    void cleanup() { m_server.reset(); }
+
+    void xtreamFilmsSeriesAndOneSeries()
+    {
+        FakeServer &server = *m_server;
+        server.on("GET", "/player_api.php", [](const CapturedRequest &r) {
+            const QString action = r.queryValue("action");
+            if (action == QLatin1String("get_vod_streams"))
+                return FakeReply::json(QJsonArray{QJsonObject{{"stream_id", 11}, {"name", "Arrival"}},
+                                                  QJsonObject{{"stream_id", "12"}, {"name", "Heat"}}});
+            if (action == QLatin1String("get_series"))
+                return FakeReply::json(QJsonArray{QJsonObject{{"series_id", 9}, {"name", "Dark"}}});
+            if (action == QLatin1String("get_series_info") && r.queryValue("series_id") == QLatin1String("9"))
+                return FakeReply::json(QJsonObject{
+                    {"episodes", QJsonObject{{"1", QJsonArray{QJsonObject{{"id", "901"}, {"episode_num", 2}},
+                                                              QJsonObject{{"id", "900"}, {"episode_num", 1}}}}}}});
+            return FakeReply::withStatus(400);
+        });
+        const IptvProviderPtr source = sources::xtream("x1", server.url("/"), "ann").ptr();
+        Fixture f;
+        auto films = f.films(source);
+        QVERIFY2(films.ok(), qPrintable(films.message()));
+        QCOMPARE(titles(films.value()), (QStringList{"Arrival", "Heat"}));
+        QCOMPARE(films.value()[1].id, QStringLiteral("x1:vod:12"));
+        auto series = f.seriesList(source);
+        QVERIFY2(series.ok(), qPrintable(series.message()));
+        QCOMPARE(series.value().first().seriesId, 9);
+        auto detail = f.detail(source, series.value().first());
+        QVERIFY2(detail.ok(), qPrintable(detail.message()));
+        QCOMPARE(detail.value().episodes(1).first().id, 900);
+
+        // A second record of the same source shares the cached detail; the lists load again per record.
+        const qsizetype before = server.requests().size();
+        const IptvProviderPtr again = sources::xtream("x1", server.url("/"), "ann").ptr();
+        QVERIFY(f.detail(again, series.value().first()).ok());
+        QCOMPARE(server.requests().size(), before);
+        QVERIFY(f.films(again).ok());
+        QCOMPARE(server.requests().size(), before + 1);
+    }
+
+    void xtreamFailures_data()
+    {
+        QTest::addColumn<bool>("withPassword");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("no password") << false << QByteArray("[]") << 200 << QString("password");
+        QTest::newRow("non-numeric id") << true << QByteArray("[{\"stream_id\":\"abc\"}]") << 200
+                                        << QString("\"stream_id\" is not a number");
+        QTest::newRow("refused") << true << QByteArray("{}") << 503 << QString("503");
+        QTest::newRow("not a list") << true << QByteArray("{\"user_info\":{\"auth\":0}}") << 200 << QString("not a JSON list");
+    }
+    void xtreamFailures()
+    {
+        QFETCH(bool, withPassword);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QString, words);
+        m_server->on("GET", "/player_api.php", FakeReply::text(body, status, "application/json"));
+        SourceBuilder builder = sources::xtream("x1", m_server->url("/"), "ann");
+        if (!withPassword)
+            builder.password(std::nullopt);
+        Fixture f;
+        auto films = f.films(builder.ptr());
+        QVERIFY(films.failed());
+        QVERIFY2(films.message().contains(words), qPrintable(films.message()));
+        QVERIFY(!films.message().contains(QLatin1String("pw")));
+    }
+
+    void m3uHasNoCatalogue()
+    {
+        const IptvProviderPtr source = sources::m3u("m", m_server->url("/list.m3u")).ptr();
+        Fixture f;
+        QVERIFY(f.films(source).value().isEmpty());
+        QVERIFY(f.seriesList(source).value().isEmpty());
+        QVERIFY(f.detail(source, SeriesItem{}).value().isEmpty());
+        QVERIFY(m_server->requests().isEmpty());
+    }
+
+    void embyLibrary_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("emby") << int(ProviderKind::emby);
+        QTest::newRow("jellyfin") << int(ProviderKind::jellyfin);
+    }
+    void embyLibrary()
+    {
+        QFETCH(int, kind);
+        FakeEmbyServer emby(*m_server);
+        const QString user = emby.addUser("alice", "secret");
+        const QString plain = emby.addMovie("Alpha", 2001, 5400);
+        QJsonObject rich = emby.item(emby.addMovie("Beta", 2002, 6000));
+        rich.insert("MediaSources", QJsonArray{QJsonObject{{"Container", "mp4"}}, QJsonObject{{"Container", "avi"}}});
+        rich.insert("Taglines", QJsonArray{"First line", "Second"});
+        rich.insert("DateCreated", "1965-05-01T00:00:00.0000000Z");
+        QJsonArray people{QJsonObject{{"Name", "Writer"}, {"Type", "Writer"}, {"Id", "w"}}};
+        for (int i = 0; i < 13; ++i)
+            people.append(QJsonObject{{"Name", QStringLiteral("Actor %1").arg(i)}, {"Type", "Actor"}, {"Id", QString::number(i)},
+                                      {"PrimaryImageTag", "t"}});
+        rich.insert("People", people);
+        emby.addItem(rich);
+        QJsonObject odd = emby.item(emby.addMovie("Gamma", 2003, 60));
+        odd.insert("DateCreated", "yesterday");
+        odd.remove("MediaSources");
+        emby.addItem(odd);
+        emby.setResume(plain, 600);
+
+        const QString show = emby.addSeries("Harbor", 2020);
+        const QString s2 = emby.addSeason(show, 2);
+        const QString s1 = emby.addSeason(show, 1);
+        emby.addEpisode(s2, 2, "Two-two", 60);
+        emby.addEpisode(s1, 1, "One-one", 60);
+        emby.addEpisode(s2, 1, "Two-one", 60);
+        emby.addEpisode(s2, 1, "Two-one again", 60);
+
+        const IptvProviderPtr source = mediaServer(ProviderKind(kind), emby.url(), emby.tokenFor(user), user);
+        Fixture f;
+        auto films = f.films(source);
+        QVERIFY2(films.ok(), qPrintable(films.message()));
+        QCOMPARE(titles(films.value()), (QStringList{"Alpha", "Beta", "Gamma"}));
+        const VodItem &alpha = films.value()[0];
+        QCOMPARE(alpha.id, "ms:vod:" + plain);
+        QCOMPARE(alpha.streamId, 0);
+        QCOMPARE(alpha.durationMs, qint64(5400'000));
+        QCOMPARE(alpha.viewOffsetMs, qint64(600'000));
+        QCOMPARE(alpha.year, QStringLiteral("2001"));
+        QVERIFY(alpha.poster && !alpha.poster->isEmpty());
+        QVERIFY(alpha.addedAtMs);
+        const VodItem &beta = films.value()[1];
+        QCOMPARE(beta.ext, QStringLiteral("mp4"));
+        QCOMPARE(beta.tagline, QStringLiteral("First line"));
+        QCOMPARE(beta.cast.size(), 12);
+        QCOMPARE(beta.cast.first().name, QStringLiteral("Actor 0"));
+        QCOMPARE(beta.addedAtMs, qint64(-147398400000));
+        QCOMPARE(films.value()[2].ext, QStringLiteral("mkv"));
+        QVERIFY(!films.value()[2].addedAtMs);
+
+        auto series = f.seriesList(source);
+        QVERIFY2(series.ok(), qPrintable(series.message()));
+        QCOMPARE(titles(series.value()), QStringList{"Harbor"});
+        auto detail = f.detail(source, series.value().first());
+        QVERIFY2(detail.ok(), qPrintable(detail.message()));
+        QCOMPARE(episodeLines(detail.value()),
+                 (QStringList{"2.1 Two-one", "2.1 Two-one again", "2.2 Two-two", "1.1 One-one"}));
+        QCOMPARE(detail.value().episodes(2).first().ext, QStringLiteral("mkv"));
+    }
+
+    void plexLibrary()
+    {
+        FakePlexServer plex(*m_server);
+        const QString music = plex.addSection("Music", "artist");
+        const QString films = plex.addSection("Films", "movie");
+        const QString shows = plex.addSection("Shows", "show");
+        plex.addMovie(music, "Not a film", 2000, 60);
+        const QString river = plex.addMovie(films, "River", 2016, 6600);
+        plex.setFields(river, {{"Role", QJsonArray{QJsonObject{{"tag", "Ann"}, {"thumb", ""}}, QJsonObject{{"tag", "Bo"}}}},
+                               {"addedAt", "1700000000"}});
+        const QString show = plex.addShow(shows, "Harbor", 2020);
+        const QString second = plex.addSeason(show, 2);
+        const QString first = plex.addSeason(show, 1);
+        plex.addEpisode(second, 3, "Late", 60);
+        plex.addEpisode(second, 1, "Early", 60);
+        plex.addEpisode(first, 1, "Start", 60);
+        plex.addSeason(show, 3);  // no episodes: no entry
+
+        const IptvProviderPtr source = mediaServer(ProviderKind::plex, plex.url(), plex.token());
+        Fixture f;
+        auto list = f.films(source);
+        QVERIFY2(list.ok(), qPrintable(list.message()));
+        QCOMPARE(titles(list.value()), QStringList{"River"});
+        const VodItem &film = list.value().first();
+        QCOMPARE(film.cast.size(), 2);
+        QCOMPARE(film.cast[0].thumb, std::optional<QString>(QString()));
+        QVERIFY(!film.cast[1].thumb);
+        QVERIFY(!film.addedAtMs);
+        QCOMPARE(film.durationMs, qint64(6600'000));
+
+        auto series = f.seriesList(source);
+        QVERIFY2(series.ok(), qPrintable(series.message()));
+        QCOMPARE(titles(series.value()), QStringList{"Harbor"});
+        auto detail = f.detail(source, series.value().first());
+        QVERIFY2(detail.ok(), qPrintable(detail.message()));
+        QCOMPARE(detail.value().seasonNumbers(), (QList<int>{2, 1}));
+        QCOMPARE(episodeLines(detail.value()), (QStringList{"2.1 Early", "2.3 Late", "1.1 Start"}));
+
+        plex.setFields(first, {{"index", "one"}});
+        f.restart();
+        auto bad = f.detail(source, series.value().first());
+        QVERIFY(bad.failed());
+        QVERIFY2(bad.message().contains("index"), qPrintable(bad.message()));
+    }
+
+    void health()
+    {
+        FakeEmbyServer emby(*m_server);
+        const QString user = emby.addUser("alice", "secret");
+        Fixture f;
+
+        // Xtream and M3U: unknown, and nothing is asked.
+        for (const IptvProviderPtr &other : {sources::xtream("x1", m_server->url("/"), "ann").ptr(),
+                                              sources::m3u("m", m_server->url("/a.m3u")).ptr()})
+            QCOMPARE(f.container->read(providerHealthProvider(other)), kUnknownHealth);
+
+        const IptvProviderPtr empty = mediaServer(ProviderKind::emby, emby.url(), emby.tokenFor(user), user);
+        QCOMPARE(f.container->read(providerHealthProvider(empty)), kUnknownHealth);  // loading
+        QVERIFY(f.films(empty).ok());
+        QCOMPARE(f.container->read(providerHealthProvider(empty)), (ProviderHealth{HealthState::ok, {}, 0}));
+
+        m_server->on("GET", "*", FakeReply::withStatus(500));
+        const IptvProviderPtr failing = mediaServer(ProviderKind::jellyfin, emby.url(), emby.tokenFor(user), user, "b");
+        QVERIFY(f.films(failing).failed());
+        const ProviderHealth health = f.container->read(providerHealthProvider(failing));
+        QCOMPARE(health.state, HealthState::error);
+        QVERIFY(health.message && health.message->contains("500"));
+        QVERIFY(!health.count);
+    }
+
+private:
+    std::optional<FakeServer> m_server;
+};
+
+VELMORA_TEST_GUILESS_MAIN(TestCatalogueLoading)
+#include "tst_catalogue_loading.moc"

@@ -1,0 +1,168 @@
+#include "test_main.h"
+#include "data/catalogue/xtream_catalogue.h"
+#include "data/live/xtream_live_lists.h"
+#include "platform/errors.h"
+
+#include <QTest>
+
+using namespace velmora;
+
+namespace {
+
+const QString kProvider = QStringLiteral("x1");
+
+QByteArray seriesInfo(const QByteArray &episodes)
+{
+    return QByteArray("{\"info\":{\"name\":\"Show\"},\"episodes\":") + episodes + '}';
+}
+
+}  // namespace
+
+class TestXtreamCatalogue : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void films()
+    {
+        const QList<VodItem> items = xtream::vodItemsFromReply(
+            "[{\"stream_id\":42,\"name\":\"Arrival\",\"stream_icon\":\"http://127.0.0.1:1/a.jpg\",\"rating\":7.3,"
+            "\"year\":2016,\"container_extension\":\"mkv\",\"category_id\":\"5\"},"
+            "{\"stream_id\":\"1234\",\"stream_icon\":\"\",\"rating\":null}]",
+            kProvider);
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items[0].id, QStringLiteral("x1:vod:42"));
+        QCOMPARE(items[0].streamId, 42);
+        QCOMPARE(items[0].nativeId, QStringLiteral("42"));
+        QCOMPARE(items[0].rating, QStringLiteral("7.3"));
+        QCOMPARE(items[0].year, QStringLiteral("2016"));
+        QCOMPARE(items[0].ext, QStringLiteral("mkv"));
+        QCOMPARE(items[0].poster, QStringLiteral("http://127.0.0.1:1/a.jpg"));
+        // Decimal text reads as the number; the rest takes the defaults.
+        QCOMPARE(items[1].streamId, 1234);
+        QCOMPARE(items[1].title, QStringLiteral("Untitled"));
+        QCOMPARE(items[1].ext, QStringLiteral("mp4"));
+        QVERIFY(!items[1].poster && !items[1].rating && !items[1].durationMs && items[1].cast.isEmpty());
+        QVERIFY(!items[1].isFavorite);
+    }
+
+    void series()
+    {
+        const QList<SeriesItem> items = xtream::seriesItemsFromReply(
+            "[{\"series_id\":\"7\",\"name\":\"Dark\",\"cover\":\"http://127.0.0.1:1/d.jpg\",\"plot\":\"Time.\","
+            "\"rating\":\"8.7\",\"releaseDate\":\"2017-12-01\",\"backdrop_path\":[\"x\"]}]",
+            kProvider);
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items[0].id, QStringLiteral("x1:series:7"));
+        QCOMPARE(items[0].seriesId, 7);
+        QCOMPARE(items[0].plot, QStringLiteral("Time."));
+        QCOMPARE(items[0].year, QStringLiteral("2017-12-01"));
+        QCOMPARE(items[0].poster, QStringLiteral("http://127.0.0.1:1/d.jpg"));
+    }
+
+    void badListsFail_data()
+    {
+        QTest::addColumn<bool>("films");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("malformed");
+        QTest::newRow("film id not a number") << true << QByteArray("[{\"stream_id\":\"7a\"}]") << false;
+        QTest::newRow("film id missing") << true << QByteArray("[{\"name\":\"x\"}]") << false;
+        QTest::newRow("film id a decimal fraction text") << true << QByteArray("[{\"stream_id\":\"7.5\"}]") << false;
+        QTest::newRow("series id not a number") << false << QByteArray("[{\"series_id\":true}]") << false;
+        QTest::newRow("not a list") << true << QByteArray("{\"user_info\":{}}") << false;
+        QTest::newRow("entry not an object") << false << QByteArray("[1]") << false;
+        QTest::newRow("malformed") << true << QByteArray("[{\"stream_id\":1,}]") << true;
+    }
+    void badListsFail()
+    {
+        QFETCH(bool, films);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, malformed);
+        const auto run = [&] {
+            if (films)
+                (void)xtream::vodItemsFromReply(body, kProvider);
+            else
+                (void)xtream::seriesItemsFromReply(body, kProvider);
+        };
+        if (malformed)
+            QVERIFY_THROWS_EXCEPTION(Exception, run());
+        else
+            QVERIFY_THROWS_EXCEPTION(ProgrammingError, run());
+    }
+
+    void seriesDetail()
+    {
+        const SeriesDetail detail = xtream::seriesDetailFromReply(seriesInfo(
+            "{\"2\":[{\"id\":\"202\",\"episode_num\":2,\"title\":\"B\",\"container_extension\":\"mkv\"},"
+            "{\"id\":201,\"episode_num\":\"1\",\"season\":\"2\",\"info\":{\"plot\":\"First.\"}}],"
+            "\"x\":[{\"id\":\"900\",\"episode_num\":\"n/a\"}],"
+            "\"10\":[{\"id\":\"1001\",\"season\":10,\"episode_num\":1,\"info\":[]}]}"));
+        QCOMPARE(detail.seasonNumbers(), (QList<int>{2, 0, 10}));
+        const QList<Episode> second = detail.episodes(2);
+        QCOMPARE(second.size(), 2);
+        QCOMPARE(second[0].id, 201);
+        QCOMPARE(second[0].nativeId, QStringLiteral("201"));
+        QCOMPARE(second[0].plot, QStringLiteral("First."));
+        QCOMPARE(second[0].title, QString());
+        QCOMPARE(second[0].ext, QStringLiteral("mp4"));
+        QCOMPARE(second[1].number, 2);
+        QCOMPARE(second[1].season, 2);  // no "season": the member's number
+        QCOMPARE(second[1].ext, QStringLiteral("mkv"));
+        const Episode stray = detail.episodes(0).first();
+        QCOMPARE(stray.season, 0);
+        QCOMPARE(stray.number, 0);
+        QVERIFY(!detail.episodes(10).first().plot);
+    }
+
+    void seriesDetailEdges_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QList<int>>("seasons");
+        QTest::newRow("episodes an empty list") << seriesInfo("[]") << QList<int>{};
+        QTest::newRow("no episodes") << QByteArray("{\"info\":{}}") << QList<int>{};
+        QTest::newRow("a repeated season replaces the first")
+            << seriesInfo("{\"1\":[{\"id\":1},{\"id\":2}],\"01\":[{\"id\":3}]}") << QList<int>{1};
+    }
+    void seriesDetailEdges()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QList<int>, seasons);
+        const SeriesDetail detail = xtream::seriesDetailFromReply(body);
+        QCOMPARE(detail.seasonNumbers(), seasons);
+        if (!seasons.isEmpty())
+            QCOMPARE(detail.episodes(1).size(), 1);
+    }
+
+    void badSeriesDetailFails_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("episode id not an integer") << seriesInfo("{\"1\":[{\"id\":\"e1\"}]}");
+        QTest::newRow("episode id missing") << seriesInfo("{\"1\":[{\"title\":\"x\"}]}");
+        QTest::newRow("episode id a fraction") << seriesInfo("{\"1\":[{\"id\":1.5}]}");
+        QTest::newRow("season not a list") << seriesInfo("{\"1\":{\"id\":1}}");
+        QTest::newRow("reply a list") << QByteArray("[]");
+    }
+    void badSeriesDetailFails()
+    {
+        QFETCH(QByteArray, body);
+        QVERIFY_THROWS_EXCEPTION(ProgrammingError, (void)xtream::seriesDetailFromReply(body));
+    }
+
+    void liveIdsAndFlagsAsDecimalText()
+    {
+        const XtreamCredentials account(QStringLiteral("http://127.0.0.1:1"), QStringLiteral("u"), QStringLiteral("p"));
+        const QList<Channel> channels = xtream::liveChannelsFromReply(
+            "[{\"stream_id\":\"7\",\"name\":\"A\",\"tv_archive\":\"1\",\"tv_archive_duration\":\"3\"}]", {},
+            kProvider, account);
+        QCOMPARE(channels.size(), 1);
+        QCOMPARE(channels[0].streamId, 7);
+        QVERIFY(channels[0].catchup);
+        QCOMPARE(channels[0].archiveDays, 3);
+        QVERIFY_THROWS_EXCEPTION(
+            ProgrammingError,
+            (void)xtream::liveChannelsFromReply("[{\"stream_id\":1,\"tv_archive\":\"yes\"}]", {}, kProvider, account));
+    }
+};
+
+VELMORA_TEST_GUILESS_MAIN(TestXtreamCatalogue)
+#include "tst_xtream_catalogue.moc"
