@@ -1,0 +1,42 @@
+#include "ui/screens/player/chapter_sheet.h"
+
+#include "data/player/player_controls.h"
+#include "ui/widgets/bottom_sheet.h"
+
+#include <QListWidget>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+ChapterSheet::ChapterSheet(const QList<Chapter> &chapters, qint64 positionMs, QWidget *parent)
+    : QWidget(parent)
+    , m_list(new QListWidget(this))
+{
+    setObjectName(QStringLiteral("chapterSheet"));
+    m_list->setObjectName(QStringLiteral("chapterList"));
+    const qsizetype current = currentChapter(chapters, positionMs);
+    for (qsizetype i = 0; i < chapters.size(); ++i) {
+        const QString start = formatPlayerTime(std::chrono::milliseconds(chapters[i].startMs));
+        auto *row = new QListWidgetItem(chapterTitle(chapters, i) + QStringLiteral("\t") + start, m_list);
+        row->setData(Qt::UserRole, chapters[i].startMs);
+        const bool playing = i == current;
+        row->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPlay : QStyle::SP_FileIcon));
+        row->setData(Qt::UserRole + 1, playing);
+        if (playing) {
+            QFont font = row->font();
+            font.setWeight(QFont::DemiBold);
+            row->setFont(font);
+            m_list->setCurrentItem(row);
+        }
+    }
+    connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem *row) {
+        if (BottomSheet *sheet = BottomSheet::of(this))
+            sheet->close(row->data(Qt::UserRole));
+    });
+    connect(m_list, &QListWidget::itemClicked, m_list, &QListWidget::itemActivated);
+    auto *column = new QVBoxLayout(this);
+    column->addWidget(m_list);
+}
+
+}  // namespace velmora
