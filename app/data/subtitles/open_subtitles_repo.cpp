@@ -60,7 +60,7 @@ HttpClient OpenSubtitlesRepo::client() const
     return HttpClient({.baseUrl = base,
                        .headers = {{QByteArrayLiteral("User-Agent"), QByteArrayLiteral("Velmora v1")}},
                        .connectTimeout = kConnectTimeout,
-                       .receiveTimeout = kReceiveTimeout});
+                       .receiveTimeout = m_receiveTimeout});
 }
 
 QList<OpenSubtitlesResult> OpenSubtitlesRepo::parseResults(const QJsonObject &reply, const QString &languages)

@@ -42,6 +42,9 @@ public:
     [[nodiscard]] static QCoro::Task<std::shared_ptr<OpenSubtitlesRepo>> load(std::shared_ptr<PrefStore> prefs,
                                                                              std::shared_ptr<CredentialStore> credentials);
 
+    // Shorter waits for tests of a service that hangs.
+    void setReceiveTimeout(std::chrono::milliseconds timeout) { m_receiveTimeout = timeout; }
+
     [[nodiscard]] const QString &apiKey() const { return m_apiKey; }
     [[nodiscard]] bool isConfigured() const { return !m_apiKey.isEmpty(); }
     // Stores the key trimmed; completes once the credential store has it.
@@ -61,6 +64,7 @@ private:
     std::shared_ptr<PrefStore> m_prefs;
     std::shared_ptr<CredentialStore> m_credentials;
     QString m_apiKey;
+    std::chrono::milliseconds m_receiveTimeout = kReceiveTimeout;
 };
 
 extern const FutureProvider<std::shared_ptr<OpenSubtitlesRepo>> openSubtitlesProvider;

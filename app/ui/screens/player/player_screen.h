@@ -15,6 +15,7 @@
 #include "platform/power/keep_awake.h"
 #include "platform/state/watch.h"
 #include "ui/router/route_page.h"
+#include "ui/widgets/bottom_sheet.h"
 
 #include <QStringList>
 #include <QTimer>
@@ -26,7 +27,6 @@ class QStackedLayout;
 
 namespace velmora {
 
-class BottomSheet;
 class PlayerControls;
 class VideoFrame;
 struct MediaTrack;
