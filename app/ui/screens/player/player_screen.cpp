@@ -101,7 +101,16 @@ PlayerScreen::PlayerScreen(ProviderContainer &container, Channel channel, Player
     m_singleTap.setSingleShot(true);
     m_singleTap.setInterval(QApplication::doubleClickInterval());
     connect(&m_singleTap, &QTimer::timeout, this, &PlayerScreen::toggleControls);
-    connect(&m_sleep, &SleepTimer::changed, this, &PlayerScreen::refresh);
+    // The sleep button counts down also while the engine is paused and sends no reports.
+    m_sleepTick.setInterval(1s);
+    connect(&m_sleepTick, &QTimer::timeout, this, &PlayerScreen::refresh);
+    connect(&m_sleep, &SleepTimer::changed, this, [this] {
+        if (m_sleep.isRunning())
+            m_sleepTick.start();
+        else
+            m_sleepTick.stop();
+        refresh();
+    });
     connect(&m_sleep, &SleepTimer::fired, this, [this] {
         if (!m_disposed)
             m_session->player()->pause();
@@ -268,6 +277,7 @@ void PlayerScreen::dispose()
     m_hideTimer.stop();
     m_singleTap.stop();
     m_sleep.set(std::nullopt);
+    m_sleepTick.stop();
     // The view lets go of the player first, so its render context is gone before the core goes.
     m_frame->surface()->setPlayer(nullptr);
     m_session->dispose();

@@ -121,6 +121,7 @@ private:
     KeepAwakeHold m_awake;
     QTimer m_hideTimer;
     QTimer m_singleTap;
+    QTimer m_sleepTick;
     SleepTimer m_sleep;
     QPointer<BottomSheet> m_sheet;
     QStringList m_recents;
