@@ -308,7 +308,7 @@ QString playerStyleSheet(const AppTheme &theme)
                  {"clear", css(clear)},
                  {"accent", css(theme.accent)},
                  {"accentTint", css(withOpacity(theme.accent, 0.35))},
-                 {"live", css(theme.scheme.error)},
+                 {"live", css(QColor(0xD3, 0x2F, 0x2F))},  // the same red on the black player in both themes
                  {"caption", px(textCaption)},
                  {"s1", px(space1)},
                  {"s2", px(space2)},

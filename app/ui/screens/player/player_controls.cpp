@@ -41,17 +41,18 @@ protected:
 PlayerControls::PlayerControls(const QString &title, bool live, QWidget *parent)
     : QWidget(parent)
     , m_live(live)
-    , m_opacity(new QGraphicsOpacityEffect(this))
-    , m_fade(new QPropertyAnimation(m_opacity, "opacity", this))
+    , m_fade(new QPropertyAnimation(this))
 {
     setObjectName(QStringLiteral("playerControls"));
-    m_opacity->setOpacity(1.0);
-    setGraphicsEffect(m_opacity);
+    m_fade->setPropertyName("opacity");
     m_fade->setDuration(kFadeMs);
     m_fade->setEasingCurve(QEasingCurve::InOutQuad);
+    // The effect exists only while fading: at rest the bars paint directly over the video.
     connect(m_fade, &QPropertyAnimation::finished, this, [this] {
         if (!m_shown)
             hide();
+        setGraphicsEffect(nullptr);
+        m_opacity = nullptr;
     });
 
     auto *column = new QVBoxLayout(this);
@@ -271,6 +272,12 @@ void PlayerControls::setShown(bool shown)
         return;
     m_shown = shown;
     m_fade->stop();
+    if (!m_opacity) {
+        m_opacity = new QGraphicsOpacityEffect(this);
+        m_opacity->setOpacity(shown ? 0.0 : 1.0);
+        setGraphicsEffect(m_opacity);
+        m_fade->setTargetObject(m_opacity);
+    }
     m_fade->setStartValue(m_opacity->opacity());
     m_fade->setEndValue(shown ? 1.0 : 0.0);
     setAttribute(Qt::WA_TransparentForMouseEvents, !shown);

@@ -85,7 +85,7 @@ private:
     bool m_live;
     bool m_shown = true;
     bool m_hasView = false;
-    QGraphicsOpacityEffect *m_opacity;
+    QGraphicsOpacityEffect *m_opacity = nullptr;
     QPropertyAnimation *m_fade;
     QLabel *m_title = nullptr;
     QLabel *m_nowTitle = nullptr;

@@ -109,6 +109,9 @@ PlayerScreen::PlayerScreen(ProviderContainer &container, Channel channel, Player
             m_sleepTick.start();
         else
             m_sleepTick.stop();
+    // A sheet belongs to this page: it does not outlive it over the next one.
+    if (m_sheet && !m_sheet->isFinished())
+        m_sheet->dismiss();
         refresh();
     });
     connect(&m_sleep, &SleepTimer::fired, this, [this] {
