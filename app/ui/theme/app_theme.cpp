@@ -262,6 +262,11 @@ QString liveStyleSheet(const AppTheme &theme)
 // --- end of the live TV screens ---------------------------------------------------------------------
 
 // --- Full player: video on black whatever the theme ------------------------------------------------
+QColor playerForeground()
+{
+    return QColor(Qt::white);
+}
+
 QString playerStyleSheet(const AppTheme &theme)
 {
     using namespace tokens;

@@ -44,6 +44,8 @@ struct AppTheme
 // The live-TV screens' rules (the live home, the track overrides list).
 [[nodiscard]] QString liveStyleSheet(const AppTheme &theme);
 [[nodiscard]] QString playerStyleSheet(const AppTheme &theme);
+// What the player draws over the video: white, in both themes.
+[[nodiscard]] QColor playerForeground();
 // The programme guide's rules.
 [[nodiscard]] QString guideStyleSheet(const AppTheme &theme);
 

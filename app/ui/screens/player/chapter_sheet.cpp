@@ -1,10 +1,11 @@
 #include "ui/screens/player/chapter_sheet.h"
 
 #include "data/player/player_controls.h"
+#include "ui/screens/player/player_icons.h"
+#include "ui/theme/app_theme.h"
 #include "ui/widgets/bottom_sheet.h"
 
 #include <QListWidget>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -21,7 +22,8 @@ ChapterSheet::ChapterSheet(const QList<Chapter> &chapters, qint64 positionMs, QW
         auto *row = new QListWidgetItem(chapterTitle(chapters, i) + QStringLiteral("\t") + start, m_list);
         row->setData(Qt::UserRole, chapters[i].startMs);
         const bool playing = i == current;
-        row->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPlay : QStyle::SP_FileIcon));
+        row->setIcon(playing ? playerIcon(PlayerGlyph::chapterMark, activeTheme().accent)
+                             : playerIcon(PlayerGlyph::bookmark, AppColors::of(this).secondaryText));
         row->setData(Qt::UserRole + 1, playing);
         if (playing) {
             QFont font = row->font();

@@ -1,6 +1,7 @@
 #include "ui/screens/player/player_controls.h"
 
 #include "data/player/player_controls.h"
+#include "ui/theme/app_theme.h"
 #include "ui/theme/text_role.h"
 #include "ui/widgets/plain_label.h"
 
@@ -63,14 +64,14 @@ PlayerControls::PlayerControls(const QString &title, bool live, QWidget *parent)
     column->addWidget(buildBottomBar());
 }
 
-QToolButton *PlayerControls::iconButton(const QString &objectName, const QString &tooltip, int standardIcon)
+QToolButton *PlayerControls::iconButton(const QString &objectName, const QString &tooltip, PlayerGlyph glyph)
 {
     auto *button = new QToolButton;
     button->setObjectName(objectName);
     button->setProperty("playerIcon", true);
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
-    button->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(standardIcon)));
+    button->setIcon(playerIcon(glyph, playerForeground()));
     button->setFocusPolicy(Qt::StrongFocus);
     button->setAutoRaise(true);
     m_focusables.append(button);
@@ -82,7 +83,7 @@ QWidget *PlayerControls::buildTopBar(const QString &title)
     auto *bar = new Bar(QStringLiteral("playerTopBar"));
     auto *row = new QHBoxLayout(bar);
 
-    QToolButton *back = iconButton(QStringLiteral("playerBack"), QString(), QStyle::SP_ArrowBack);
+    QToolButton *back = iconButton(QStringLiteral("playerBack"), QString(), PlayerGlyph::back);
     back->setAccessibleName(QStringLiteral("Back"));
     connect(back, &QToolButton::clicked, this, &PlayerControls::backPressed);
     row->addWidget(back);
@@ -114,28 +115,28 @@ QWidget *PlayerControls::buildTopBar(const QString &title)
         });
         row->addWidget(m_badge);
         QToolButton *channels = iconButton(QStringLiteral("playerChannels"), QStringLiteral("Channels"),
-                                           QStyle::SP_FileDialogListView);
+                                           PlayerGlyph::list);
         connect(channels, &QToolButton::clicked, this, &PlayerControls::liveGuidePressed);
         row->addWidget(channels);
     }
 
-    m_lastChannel = iconButton(QStringLiteral("playerLastChannel"), QString(), QStyle::SP_BrowserReload);
+    m_lastChannel = iconButton(QStringLiteral("playerLastChannel"), QString(), PlayerGlyph::swap);
     m_lastChannel->hide();
     connect(m_lastChannel, &QToolButton::clicked, this, &PlayerControls::lastChannelPressed);
     row->addWidget(m_lastChannel);
 
     m_chapters = iconButton(QStringLiteral("playerChapters"), QStringLiteral("Chapters"),
-                            QStyle::SP_FileDialogDetailedView);
+                            PlayerGlyph::chapters);
     m_chapters->hide();
     connect(m_chapters, &QToolButton::clicked, this, &PlayerControls::chaptersPressed);
     row->addWidget(m_chapters);
 
     QToolButton *tracks = iconButton(QStringLiteral("playerTracks"), QStringLiteral("Audio & subtitles"),
-                                     QStyle::SP_MediaVolume);
+                                     PlayerGlyph::subtitles);
     connect(tracks, &QToolButton::clicked, this, &PlayerControls::tracksPressed);
     row->addWidget(tracks);
 
-    m_pip = iconButton(QStringLiteral("playerPip"), QStringLiteral("Picture-in-Picture"), QStyle::SP_TitleBarNormalButton);
+    m_pip = iconButton(QStringLiteral("playerPip"), QStringLiteral("Picture-in-Picture"), PlayerGlyph::pip);
     m_pip->setCheckable(true);
     m_pip->hide();
     connect(m_pip, &QToolButton::clicked, this, &PlayerControls::pipPressed);
@@ -143,24 +144,24 @@ QWidget *PlayerControls::buildTopBar(const QString &title)
 
     // No sound-output picker: nothing on this platform answers one.
 
-    m_sleep = iconButton(QStringLiteral("playerSleep"), sleepTooltip(std::nullopt), QStyle::SP_BrowserStop);
+    m_sleep = iconButton(QStringLiteral("playerSleep"), sleepTooltip(std::nullopt), PlayerGlyph::moon);
     m_sleep->setCheckable(true);
     connect(m_sleep, &QToolButton::clicked, this, &PlayerControls::sleepPressed);
     row->addWidget(m_sleep);
 
     QToolButton *search = iconButton(QStringLiteral("playerOpenSubtitles"), QStringLiteral("Search OpenSubtitles"),
-                                     QStyle::SP_FileDialogContentsView);
+                                     PlayerGlyph::search);
     connect(search, &QToolButton::clicked, this, &PlayerControls::openSubtitlesPressed);
     row->addWidget(search);
 
     m_diagnostics = iconButton(QStringLiteral("playerDiagnostics"), QStringLiteral("Diagnostics"),
-                               QStyle::SP_MessageBoxInformation);
+                               PlayerGlyph::diagnostics);
     m_diagnostics->setCheckable(true);
     connect(m_diagnostics, &QToolButton::clicked, this, &PlayerControls::diagnosticsPressed);
     row->addWidget(m_diagnostics);
 
     QToolButton *mini = iconButton(QStringLiteral("playerMini"), QStringLiteral("Mini player"),
-                                   QStyle::SP_TitleBarMinButton);
+                                   PlayerGlyph::mini);
     connect(mini, &QToolButton::clicked, this, &PlayerControls::miniPlayerPressed);
     row->addWidget(mini);
     return bar;
@@ -171,19 +172,18 @@ QWidget *PlayerControls::buildBottomBar()
     auto *bar = new Bar(QStringLiteral("playerBottomBar"));
     auto *row = new QHBoxLayout(bar);
 
-    m_play = iconButton(QStringLiteral("playerPlayPause"), QStringLiteral("Pause"), QStyle::SP_MediaPause);
+    m_play = iconButton(QStringLiteral("playerPlayPause"), QStringLiteral("Pause"), PlayerGlyph::pause);
     connect(m_play, &QToolButton::clicked, this, &PlayerControls::playPausePressed);
     row->addWidget(m_play);
 
     if (m_live) {
         QToolButton *previous = iconButton(QStringLiteral("playerPrevious"), QStringLiteral("Previous channel"),
-                                           QStyle::SP_ArrowUp);
+                                           PlayerGlyph::up);
         connect(previous, &QToolButton::clicked, this, [this] { Q_EMIT zapPressed(-1); });
         QToolButton *next = iconButton(QStringLiteral("playerNext"), QStringLiteral("Next channel"),
-                                       QStyle::SP_ArrowDown);
+                                       PlayerGlyph::down);
         connect(next, &QToolButton::clicked, this, [this] { Q_EMIT zapPressed(1); });
-        auto *channels = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogListView),
-                                         QStringLiteral("Channels"));
+        auto *channels = new QPushButton(playerIcon(PlayerGlyph::list, playerForeground()), QStringLiteral("Channels"));
         channels->setObjectName(QStringLiteral("playerChannelsText"));
         m_focusables.append(channels);
         connect(channels, &QPushButton::clicked, this, &PlayerControls::liveGuidePressed);
@@ -195,10 +195,10 @@ QWidget *PlayerControls::buildBottomBar()
     }
 
     QToolButton *back = iconButton(QStringLiteral("playerSeekBack"), QStringLiteral("Back 10 seconds"),
-                                   QStyle::SP_MediaSeekBackward);
+                                   PlayerGlyph::rewind);
     connect(back, &QToolButton::clicked, this, &PlayerControls::seekBackPressed);
     QToolButton *forward = iconButton(QStringLiteral("playerSeekForward"), QStringLiteral("Forward 10 seconds"),
-                                      QStyle::SP_MediaSeekForward);
+                                      PlayerGlyph::forward);
     connect(forward, &QToolButton::clicked, this, &PlayerControls::seekForwardPressed);
     m_position = plainLabel(formatPlayerTime({}));
     m_position->setObjectName(QStringLiteral("playerTime"));
@@ -221,7 +221,10 @@ QWidget *PlayerControls::buildBottomBar()
 
 void PlayerControls::setView(const PlayerControlsView &view)
 {
-    m_play->setIcon(style()->standardIcon(view.playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    if (view.playing != m_playingShown) {
+        m_playingShown = view.playing;
+        m_play->setIcon(playerIcon(view.playing ? PlayerGlyph::pause : PlayerGlyph::play, playerForeground()));
+    }
     m_play->setToolTip(view.playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
     m_play->setAccessibleName(m_play->toolTip());
     if (m_badge) {
@@ -241,6 +244,20 @@ void PlayerControls::setView(const PlayerControlsView &view)
     m_sleep->setAccessibleName(view.sleepTooltip);
     m_sleep->setChecked(view.sleepRunning);
     m_diagnostics->setChecked(view.diagnosticsVisible);
+    const QColor accent = activeTheme().accent;
+    if (view.sleepRunning != m_sleepShown) {
+        m_sleepShown = view.sleepRunning;
+        m_sleep->setIcon(view.sleepRunning ? playerIcon(PlayerGlyph::moonFilled, accent)
+                                           : playerIcon(PlayerGlyph::moon, playerForeground()));
+    }
+    if (view.diagnosticsVisible != m_diagnosticsShown) {
+        m_diagnosticsShown = view.diagnosticsVisible;
+        m_diagnostics->setIcon(playerIcon(PlayerGlyph::diagnostics, m_diagnosticsShown ? accent : playerForeground()));
+    }
+    if (view.pipActive != m_pipShown) {
+        m_pipShown = view.pipActive;
+        m_pip->setIcon(playerIcon(PlayerGlyph::pip, m_pipShown ? accent : playerForeground()));
+    }
     if (m_slider && !m_slider->isSliderDown()) {
         const QSignalBlocker quiet(m_slider);
         m_slider->setRange(0, static_cast<int>(sliderMaximum(view.duration)));

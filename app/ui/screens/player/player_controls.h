@@ -5,6 +5,8 @@
 // hidden, so its buttons are out of the mouse and the focus chain. It only shows what it is given and
 // says what was pressed; the screen decides.
 
+#include "ui/screens/player/player_icons.h"
+
 #include <QWidget>
 
 #include <chrono>
@@ -80,7 +82,7 @@ Q_SIGNALS:
 private:
     QWidget *buildTopBar(const QString &title);
     QWidget *buildBottomBar();
-    QToolButton *iconButton(const QString &objectName, const QString &tooltip, int standardIcon);
+    QToolButton *iconButton(const QString &objectName, const QString &tooltip, PlayerGlyph glyph);
 
     bool m_live;
     bool m_shown = true;
@@ -100,6 +102,10 @@ private:
     QLabel *m_duration = nullptr;
     QSlider *m_slider = nullptr;
     QString m_lastChannelName;
+    bool m_sleepShown = false;
+    bool m_diagnosticsShown = false;
+    bool m_pipShown = false;
+    bool m_playingShown = true;
     QList<QWidget *> m_focusables;
 };
 

@@ -109,9 +109,6 @@ PlayerScreen::PlayerScreen(ProviderContainer &container, Channel channel, Player
             m_sleepTick.start();
         else
             m_sleepTick.stop();
-    // A sheet belongs to this page: it does not outlive it over the next one.
-    if (m_sheet && !m_sheet->isFinished())
-        m_sheet->dismiss();
         refresh();
     });
     connect(&m_sleep, &SleepTimer::fired, this, [this] {
@@ -281,6 +278,9 @@ void PlayerScreen::dispose()
     m_singleTap.stop();
     m_sleep.set(std::nullopt);
     m_sleepTick.stop();
+    // A sheet belongs to this page: it does not outlive it over the next one.
+    if (m_sheet && !m_sheet->isFinished())
+        m_sheet->dismiss();
     // The view lets go of the player first, so its render context is gone before the core goes.
     m_frame->surface()->setPlayer(nullptr);
     m_session->dispose();
