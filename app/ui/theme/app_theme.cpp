@@ -302,6 +302,10 @@ QString playerStyleSheet(const AppTheme &theme)
                     "#playerBuffering { max-width: {s8}; max-height: {s1}; background: {faint}; border: none; }\n"
                     "#playerBuffering::chunk { background: {accent}; }\n"
                     "#openSubtitlesProgress { max-height: {s1}; border: none; background: {faintSurface}; }\n"
+                    "#trackList, #chapterList, #sleepList, #openSubtitlesResults { border: none;"
+                    " background: transparent; }\n"
+                    "#trackList::item, #chapterList::item, #sleepList::item, #openSubtitlesResults::item"
+                    " { padding: {s2} {s3}; border-radius: {rSmall}; }\n"
                     "#openSubtitlesProgress::chunk { background: {accent}; }\n"),
                 {{"black", css(QColor(Qt::black))},
                  {"text", css(withOpacity(white, 0.9))},

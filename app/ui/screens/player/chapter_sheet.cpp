@@ -3,7 +3,7 @@
 #include "data/player/player_controls.h"
 #include "ui/screens/player/player_icons.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/bottom_sheet.h"
+#include "ui/screens/player/sheet_list.h"
 
 #include <QListWidget>
 #include <QVBoxLayout>
@@ -32,11 +32,7 @@ ChapterSheet::ChapterSheet(const QList<Chapter> &chapters, qint64 positionMs, QW
             m_list->setCurrentItem(row);
         }
     }
-    connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem *row) {
-        if (BottomSheet *sheet = BottomSheet::of(this))
-            sheet->close(row->data(Qt::UserRole));
-    });
-    connect(m_list, &QListWidget::itemClicked, m_list, &QListWidget::itemActivated);
+    closeSheetOnChoice(m_list, this);
     auto *column = new QVBoxLayout(this);
     column->addWidget(m_list);
 }

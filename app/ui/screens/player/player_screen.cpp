@@ -197,13 +197,11 @@ void PlayerScreen::watchLastChannel()
         for (const IptvProviderPtr &source : sources.valueOr(SourceList()))
             if (source && source->id == channel().providerId)
                 provider = source;
-        m_channelsWatch.clear();
-        m_visible.clear();
-        if (provider) {
-            m_channelsWatch(visibleChannelsProvider(provider), [this](const auto &channels) {
-                m_visible = channels.valueOr(QList<Channel>());
-                updateLastChannel();
-            });
+        if (provider != m_channelsSource) {
+            m_channelsSource = provider;
+            m_channelsWatched = false;
+            m_channelsWatch.clear();
+            m_visible.clear();
         }
         updateLastChannel();
     });
@@ -211,8 +209,18 @@ void PlayerScreen::watchLastChannel()
 
 void PlayerScreen::updateLastChannel()
 {
+    const std::optional<QString> id = lastChannelId(m_recents, channel().id);
+    // The line-up is only loaded once there is a channel to look for in it.
+    if (id && m_channelsSource && !m_channelsWatched) {
+        m_channelsWatched = true;
+        m_channelsWatch(visibleChannelsProvider(m_channelsSource), [this](const auto &channels) {
+            m_visible = channels.valueOr(QList<Channel>());
+            updateLastChannel();
+        });
+        return;
+    }
     std::optional<Channel> found;
-    if (const std::optional<QString> id = lastChannelId(m_recents, channel().id)) {
+    if (id) {
         for (const Channel &candidate : m_visible)
             if (candidate.id == *id)
                 found = candidate;

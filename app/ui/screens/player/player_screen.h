@@ -125,6 +125,8 @@ private:
     SleepTimer m_sleep;
     QPointer<BottomSheet> m_sheet;
     QStringList m_recents;
+    IptvProviderPtr m_channelsSource;
+    bool m_channelsWatched = false;
     QList<Channel> m_visible;
     std::optional<Channel> m_lastChannel;
     bool m_controlsVisible = true;

@@ -109,7 +109,7 @@ void PlayerScreen::openSleepSheet()
     if (m_disposed)
         return;
     auto *content = new SleepSheet(m_sleep.isRunning());
-    BottomSheet *sheet = BottomSheet::open(this, content, {.heightFraction = 0.5});
+    BottomSheet *sheet = BottomSheet::open(this, content, {.heightFraction = 0.42});
     keepSheet(sheet);
     const QPointer<PlayerScreen> self(this);
     sheet->onFinished([self](const QVariant &result) {

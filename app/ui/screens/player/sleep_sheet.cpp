@@ -3,7 +3,7 @@
 #include "data/player/player_controls.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/text_role.h"
-#include "ui/widgets/bottom_sheet.h"
+#include "ui/screens/player/sheet_list.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QLabel>
@@ -30,11 +30,7 @@ SleepSheet::SleepSheet(bool running, QWidget *parent)
         row->setForeground(activeTheme().scheme.error);
     }
     m_list->setCurrentRow(0);
-    connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem *row) {
-        if (BottomSheet *sheet = BottomSheet::of(this))
-            sheet->close(row->data(Qt::UserRole));
-    });
-    connect(m_list, &QListWidget::itemClicked, m_list, &QListWidget::itemActivated);
+    closeSheetOnChoice(m_list, this);
     auto *column = new QVBoxLayout(this);
     column->addWidget(heading);
     column->addWidget(m_list);

@@ -1,7 +1,7 @@
 #include "ui/screens/player/track_sheet.h"
 
 #include "data/player/player_controls.h"
-#include "ui/widgets/bottom_sheet.h"
+#include "ui/screens/player/sheet_list.h"
 
 #include <QListWidget>
 #include <QTabWidget>
@@ -40,18 +40,13 @@ QListWidget *TrackSheet::buildList(TrackKind kind, const QList<MediaTrack> &entr
     list->setObjectName(QStringLiteral("trackList"));
     for (const MediaTrack &entry : entries) {
         auto *row = new QListWidgetItem(trackLabel(entry), list);
-        row->setData(Qt::UserRole, entry.id);
+        row->setData(Qt::UserRole, QVariantList{static_cast<int>(kind), entry.id});
         row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         row->setCheckState(entry.id == current.id ? Qt::Checked : Qt::Unchecked);
         if (entry.id == current.id)
             list->setCurrentItem(row);
     }
-    connect(list, &QListWidget::itemActivated, this, [this, kind](QListWidgetItem *row) {
-        const QString id = row->data(Qt::UserRole).toString();
-        if (BottomSheet *sheet = BottomSheet::of(this))
-            sheet->close(QVariantList{static_cast<int>(kind), id});
-    });
-    connect(list, &QListWidget::itemClicked, list, &QListWidget::itemActivated);
+    closeSheetOnChoice(list, this);
     return list;
 }
 
