@@ -13,3 +13,4 @@ velmora_add_test(tst_player_screen SOURCES tst_player_screen.cpp DEPENDS velmora
 velmora_add_test(tst_open_subtitles SOURCES tst_open_subtitles.cpp)
 velmora_add_test(tst_player_controls SOURCES tst_player_controls.cpp)
 velmora_add_test(tst_player_page SOURCES tst_player_page.cpp DISPLAY)
+velmora_add_test(tst_open_subtitles_panel SOURCES tst_open_subtitles_panel.cpp)

@@ -172,6 +172,17 @@ private Q_SLOTS:
         delete screen;
     }
 
+    void subtitleStyleReachesTheEngine()
+    {
+        PageRig rig;
+        PlayerScreen *screen = rig.open(false);
+        const std::shared_ptr<MediaPlayer> player = screen->session().player();
+        QVERIFY(waitUntil([&] { return player->propertyText("sub-margin-y") == QLatin1String("24"); }));
+        QCOMPARE(player->propertyText("sub-margin-x"), QStringLiteral("16"));
+        QCOMPARE(player->propertyText("sub-font-size").toDouble(), 32.0);
+        delete screen;
+    }
+
     void trackPickSwitchesAndStoresLanguages()
     {
         PageRig rig;
