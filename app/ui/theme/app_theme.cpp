@@ -305,7 +305,7 @@ QString playerStyleSheet(const AppTheme &theme)
                     "#trackList, #chapterList, #sleepList, #openSubtitlesResults { border: none;"
                     " background: transparent; }\n"
                     "#trackList::item, #chapterList::item, #sleepList::item, #openSubtitlesResults::item"
-                    " { padding: {s2} {s3}; border-radius: {rSmall}; }\n"
+                    " { border-radius: {rSmall}; }\n"
                     "#openSubtitlesProgress::chunk { background: {accent}; }\n"),
                 {{"black", css(QColor(Qt::black))},
                  {"text", css(withOpacity(white, 0.9))},

@@ -32,6 +32,7 @@ ChapterSheet::ChapterSheet(const QList<Chapter> &chapters, qint64 positionMs, QW
             m_list->setCurrentItem(row);
         }
     }
+    spaceSheetRows(m_list);
     closeSheetOnChoice(m_list, this);
     auto *column = new QVBoxLayout(this);
     column->addWidget(m_list);

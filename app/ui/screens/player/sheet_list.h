@@ -9,5 +9,7 @@ class QWidget;
 namespace velmora {
 
 void closeSheetOnChoice(QListWidget *list, QWidget *content);
+// Rows tall enough to tap and to read from a sofa, once the list is filled.
+void spaceSheetRows(QListWidget *list);
 
 }  // namespace velmora

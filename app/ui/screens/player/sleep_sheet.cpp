@@ -30,6 +30,7 @@ SleepSheet::SleepSheet(bool running, QWidget *parent)
         row->setForeground(activeTheme().scheme.error);
     }
     m_list->setCurrentRow(0);
+    spaceSheetRows(m_list);
     closeSheetOnChoice(m_list, this);
     auto *column = new QVBoxLayout(this);
     column->addWidget(heading);

@@ -46,6 +46,7 @@ QListWidget *TrackSheet::buildList(TrackKind kind, const QList<MediaTrack> &entr
         if (entry.id == current.id)
             list->setCurrentItem(row);
     }
+    spaceSheetRows(list);
     closeSheetOnChoice(list, this);
     return list;
 }
