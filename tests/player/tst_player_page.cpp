@@ -3,6 +3,9 @@
 
 #include "test_main.h"
 #include "container_builder.h"
+#include "data/favorites/recents_notifier.h"
+#include "data/live/visible_channels.h"
+#include "source_builder.h"
 #include "data/player/channel_track_overrides_notifier.h"
 #include "data/player/player_seams.h"
 #include "data/settings/subtitle_prefs_notifier.h"
@@ -41,11 +44,13 @@ struct PageRig
 {
     ContainerBuilder setup =
         ContainerBuilder().with(playerDownloadsProvider.overrideWithValue(std::shared_ptr<PlayerDownloads>(std::make_shared<LocalFile>())));
-    std::unique_ptr<ProviderContainer> container = setup.build();
+    std::unique_ptr<ProviderContainer> container;
     QWidget window;
 
-    PageRig()
+    explicit PageRig(std::vector<ProviderOverride> extra = {})
     {
+        setup.withSources({sources::m3u(QStringLiteral("A"), QStringLiteral("http://127.0.0.1:9/list.m3u"))});
+        container = setup.build(std::move(extra));
         new QVBoxLayout(&window);
         window.resize(800, 450);
         window.show();
@@ -223,6 +228,34 @@ private Q_SLOTS:
             const auto prefs = rig.container->read(subtitlePrefsProvider);
             return prefs.valueOrNull() && prefs.valueOrNull()->subtitleLang == QStringLiteral("off");
         }));
+        delete screen;
+    }
+
+    void lastChannelIsOnlyTheFirstOtherRecent()
+    {
+        Channel bee;
+        bee.id = QStringLiteral("A:live:2");
+        bee.providerId = QStringLiteral("A");
+        bee.name = QStringLiteral("Bee TV");
+        const QList<Channel> visible{bee};
+        PageRig rig({visibleChannelsProvider.overrideWith(
+            [visible](Ref, IptvProviderPtr) -> QCoro::Task<QList<Channel>> { co_return visible; })});
+        auto recents = rig.container->notifier(recentsProvider);
+        QVERIFY(runTask(recents->push(bee.id)).ok());
+        QVERIFY(runTask(recents->push(QStringLiteral("A:live:3"))).ok());  // hidden by the line-up
+        PlayerScreen *screen = rig.open(true);
+        QVERIFY(waitUntil([&] {
+            const auto ids = rig.container->read(recentsProvider);
+            return ids.valueOrNull() && ids.valueOrNull()->value(0) == screen->channel().id;
+        }));
+        QTest::qWait(100);
+        QVERIFY(screen->controls()->lastChannelButton()->isHidden());
+        delete screen;
+
+        QVERIFY(runTask(recents->push(bee.id)).ok());
+        screen = rig.open(true);
+        QVERIFY(waitUntil([&] { return !screen->controls()->lastChannelButton()->isHidden(); }));
+        QCOMPARE(screen->controls()->lastChannelButton()->toolTip(), QStringLiteral("Last channel: Bee TV"));
         delete screen;
     }
 
