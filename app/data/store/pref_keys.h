@@ -48,6 +48,10 @@ inline constexpr PrefKey autoDownloadNext{u"pref_auto_download_next", KeyScope::
 inline constexpr PrefKey plexAccountEmail{u"plex_account_email", KeyScope::Device};
 // Only read to move an older version's token into the credential store.
 inline constexpr PrefKey plexAccountToken{u"plex_account_token", KeyScope::Device};
+// Only read to move an older version's key into the credential store.
+inline constexpr PrefKey openSubtitlesApiKey{u"opensubs_api_key", KeyScope::Device};
+// The OpenSubtitles REST root (the service's "/api/v1"); empty until the user sets it.
+inline constexpr PrefKey openSubtitlesBaseUrl{u"opensubs_base_url", KeyScope::Device};
 inline constexpr PrefKey recordings{u"recordings.v1", KeyScope::Device};
 // Where an unreadable "recordings.v1" is kept before the next write replaces it.
 inline constexpr PrefKey recordingsUnreadable{u"recordings.v1.unreadable", KeyScope::Device};
@@ -78,6 +82,8 @@ inline constexpr std::array kPrefKeys{
     prefkeys::autoDownloadNext,
     prefkeys::plexAccountEmail,
     prefkeys::plexAccountToken,
+    prefkeys::openSubtitlesApiKey,
+    prefkeys::openSubtitlesBaseUrl,
     prefkeys::recordings,
     prefkeys::recordingsUnreadable,
     prefkeys::channelPrefs,

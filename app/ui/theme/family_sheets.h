@@ -5,6 +5,7 @@
 
 #include "ui/theme/app_theme.h"
 
+#include <QColor>
 #include <QString>
 
 namespace velmora {
@@ -15,6 +16,8 @@ namespace velmora {
 [[nodiscard]] QString liveStyleSheet(const AppTheme &theme);
 // The full player: video on black whatever the theme.
 [[nodiscard]] QString playerStyleSheet(const AppTheme &theme);
+// What the player draws over the video: white, in both themes.
+[[nodiscard]] QColor playerForeground();
 // The programme guide: toolbar, chips, programme sheet.
 [[nodiscard]] QString guideStyleSheet(const AppTheme &theme);
 

@@ -1,4 +1,4 @@
-// Full player: video on black whatever the theme.
+// The full player: video on black whatever the theme.
 #include "ui/theme/family_sheets.h"
 
 #include "ui/theme/sheet_text.h"
@@ -6,12 +6,70 @@
 
 namespace velmora {
 
-QString playerStyleSheet(const AppTheme &)
+QColor playerForeground()
 {
-    return QStringLiteral("#playerPage, #videoFrame { background: %1; }\n"
-                          "#playerError { color: %2; padding: %3px; }\n")
-        .arg(css(QColor(Qt::black)), css(withOpacity(QColor(Qt::white), 0.9)))
-        .arg(tokens::space6);
+    return QColor(Qt::white);
+}
+
+QString playerStyleSheet(const AppTheme &theme)
+{
+    using namespace tokens;
+    const QColor white(Qt::white);
+    const QColor shade = withOpacity(QColor(Qt::black), 0.75);
+    const QColor clear = withOpacity(QColor(Qt::black), 0.0);
+    const auto px = [](int v) { return QString::number(v) + QStringLiteral("px"); };
+    return fill(QStringLiteral(
+                    "#playerPage, #videoFrame { background: {black}; }\n"
+                    "#playerError { color: {text}; padding: {s6}; }\n"
+                    "#playerTopBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 {shade},"
+                    " stop:1 {clear}); padding: {s2} {s3} {s8} {s3}; }\n"
+                    "#playerBottomBar { background: qlineargradient(x1:0, y1:1, x2:0, y2:0, stop:0 {shade},"
+                    " stop:1 {clear}); padding: {s8} {s3} {s2} {s3}; }\n"
+                    "#playerTopBar QLabel, #playerBottomBar QLabel { color: {white}; background: transparent; }\n"
+                    "#playerNowTitle { color: {dim}; font-size: {caption}; }\n"
+                    "#playerTime { color: {white}; font-size: {caption}; }\n"
+                    "QToolButton[playerIcon=\"true\"] { background: transparent; border: none;"
+                    " border-radius: {rSmall}; padding: {s1}; min-width: {s8}; min-height: {s8}; }\n"
+                    "QToolButton[playerIcon=\"true\"]:hover { background: {faint}; }\n"
+                    "QToolButton[playerIcon=\"true\"]:checked { background: {accentTint}; }\n"
+                    "QToolButton[playerIcon=\"true\"]:focus, #playerChannelsText:focus, #playerLiveBadge:focus"
+                    " { border: 2px solid {accent}; }\n"
+                    "#playerChannelsText { color: {white}; background: {faint}; border: none;"
+                    " border-radius: {rPill}; padding: {s1} {s3}; }\n"
+                    "#playerLiveBadge { color: {white}; background: {live}; border: none; border-radius: {s2};"
+                    " padding: {s1} {s2}; font-size: {caption}; font-weight: 700; }\n"
+                    "#playerLiveBadge[behind=\"true\"] { background: {faint}; color: {dim}; }\n"
+                    "#playerSlider::groove:horizontal { height: {s1}; background: {faint}; border-radius: 2px; }\n"
+                    "#playerSlider::sub-page:horizontal { background: {accent}; border-radius: 2px; }\n"
+                    "#playerSlider::handle:horizontal { background: {white}; width: {s3}; margin: -4px 0;"
+                    " border-radius: 6px; }\n"
+                    "#playerBuffering { max-width: {s8}; max-height: {s1}; background: {faint}; border: none; }\n"
+                    "#playerBuffering::chunk { background: {accent}; }\n"
+                    "#openSubtitlesProgress { max-height: {s1}; border: none; background: {faintSurface}; }\n"
+                    "#trackList, #chapterList, #sleepList, #openSubtitlesResults { border: none;"
+                    " background: transparent; }\n"
+                    "#trackList::item, #chapterList::item, #sleepList::item, #openSubtitlesResults::item"
+                    " { border-radius: {rSmall}; }\n"
+                    "#openSubtitlesProgress::chunk { background: {accent}; }\n"),
+                {{"black", css(QColor(Qt::black))},
+                 {"text", css(withOpacity(white, 0.9))},
+                 {"white", css(white)},
+                 {"dim", css(withOpacity(white, 0.7))},
+                 {"faint", css(withOpacity(white, 0.18))},
+                 {"faintSurface", css(withOpacity(theme.scheme.onSurface, 0.12))},
+                 {"shade", css(shade)},
+                 {"clear", css(clear)},
+                 {"accent", css(theme.accent)},
+                 {"accentTint", css(withOpacity(theme.accent, 0.35))},
+                 {"live", css(QColor(0xD3, 0x2F, 0x2F))},  // the same red on the black player in both themes
+                 {"caption", px(textCaption)},
+                 {"s1", px(space1)},
+                 {"s2", px(space2)},
+                 {"s3", px(space3)},
+                 {"s6", px(space6)},
+                 {"s8", px(space8)},
+                 {"rSmall", px(radiusSmall)},
+                 {"rPill", px(radiusPill)}});
 }
 
 }  // namespace velmora

@@ -1,19 +1,48 @@
 #include "ui/screens/player/player_screen.h"
 
+#include "data/favorites/recents_notifier.h"
+#include "data/live/visible_channels.h"
+#include "data/player/channel_track_overrides_notifier.h"
+#include "data/player/mini_player_notifier.h"
+#include "data/player/player_controls.h"
+#include "data/settings/subtitle_prefs_notifier.h"
+#include "data/sources/providers_notifier.h"
+#include "data/subtitles/open_subtitles_repo.h"
 #include "platform/media/video_surface.h"
 #include "ui/router/router.h"
 #include "ui/routes.h"
+#include "ui/screens/player/api_key_dialog.h"
+#include "ui/screens/player/chapter_sheet.h"
+#include "ui/screens/player/open_subtitles_panel.h"
+#include "ui/screens/player/player_controls.h"
+#include "ui/screens/player/sleep_sheet.h"
+#include "ui/screens/player/track_sheet.h"
 #include "ui/screens/player/video_frame.h"
 #include "ui/theme/text_role.h"
+#include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/snack_bar_host.h"
+#include "ui/widgets/spatial_focus.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QProgressBar>
+#include <QSlider>
 #include <QStackedLayout>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace velmora {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kSeekStep = 10s;
+}  // namespace
 
 PlayerScreen::PlayerScreen(ProviderContainer &container, Channel channel, QWidget *parent)
     : PlayerScreen(container, std::move(channel), PlayerSession::Timing{}, parent)
@@ -24,13 +53,16 @@ PlayerScreen::PlayerScreen(ProviderContainer &container, Channel channel, Player
                            QWidget *parent)
     : QWidget(parent)
     , m_watch(container)
+    , m_channelsWatch(container)
     , m_session(new PlayerSession(container, std::move(channel), timing, this))
     , m_layers(new QStackedLayout(this))
     , m_frame(new VideoFrame(this))
     , m_error(plainLabel())
+    , m_buffering(new QProgressBar)
 {
     setObjectName(QStringLiteral("playerPage"));
     setAttribute(Qt::WA_StyledBackground);
+    setFocusPolicy(Qt::StrongFocus);
     m_layers->setStackingMode(QStackedLayout::StackAll);
     m_layers->setContentsMargins(0, 0, 0, 0);
 
@@ -43,21 +75,71 @@ PlayerScreen::PlayerScreen(ProviderContainer &container, Channel channel, Player
     m_error->setWordWrap(true);
     setTextRole(m_error, TextRole::Title);
     m_error->hide();
+    m_buffering->setObjectName(QStringLiteral("playerBuffering"));
+    m_buffering->setRange(0, 0);
+    m_buffering->setTextVisible(false);
+    m_buffering->hide();
     column->addStretch();
+    column->addWidget(m_buffering, 0, Qt::AlignHCenter);
     column->addWidget(m_error);
     column->addStretch();
 
-    // Added bottom first; the message layer is raised above the video.
+    // Added bottom first; each later layer is raised above the ones before it.
     m_layers->addWidget(m_frame);
     m_layers->addWidget(messages);
     messages->raise();
+    buildControls();
+
+    m_hideTimer.setSingleShot(true);
+    m_hideTimer.setInterval(kHideAfter);
+    connect(&m_hideTimer, &QTimer::timeout, this, [this] {
+        if (m_disposed || !isVisible())
+            return;
+        setControlsVisible(false);
+        setFocus();
+    });
+    m_singleTap.setSingleShot(true);
+    m_singleTap.setInterval(QApplication::doubleClickInterval());
+    connect(&m_singleTap, &QTimer::timeout, this, &PlayerScreen::toggleControls);
+    // The sleep button counts down also while the engine is paused and sends no reports.
+    m_sleepTick.setInterval(1s);
+    connect(&m_sleepTick, &QTimer::timeout, this, &PlayerScreen::refresh);
+    connect(&m_sleep, &SleepTimer::changed, this, [this] {
+        if (m_sleep.isRunning())
+            m_sleepTick.start();
+        else
+            m_sleepTick.stop();
+        refresh();
+    });
+    connect(&m_sleep, &SleepTimer::fired, this, [this] {
+        if (!m_disposed)
+            m_session->player()->pause();
+    });
 
     m_frame->surface()->setPlayer(m_session->player().get());
     connect(m_session, &PlayerSession::capacityRefused, this, &PlayerScreen::showCapacity);
     connect(m_session, &PlayerSession::openFailed, this, [this](const QString &m) { showFailure(m, true); });
     connect(m_session, &PlayerSession::streamFailed, this, [this](const QString &m) { showFailure(m, false); });
     connect(m_session, &PlayerSession::playingChanged, this, &PlayerScreen::updateKeepAwake);
+    connect(m_session, &PlayerSession::chaptersChanged, this, &PlayerScreen::refresh);
     m_session->start();
+
+    // Connected after the session's own handlers, so the session has taken each report first.
+    MediaPlayer *player = m_session->player().get();
+    connect(player, &MediaPlayer::positionChanged, this, &PlayerScreen::refresh);
+    connect(player, &MediaPlayer::durationChanged, this, &PlayerScreen::refresh);
+    connect(player, &MediaPlayer::playingChanged, this, &PlayerScreen::refresh);
+    connect(player, &MediaPlayer::bufferingChanged, this, &PlayerScreen::refresh);
+    connect(player, &MediaPlayer::tracksChanged, this, &PlayerScreen::refresh);
+    connect(player, &MediaPlayer::currentTracksChanged, this, &PlayerScreen::refresh);
+    m_watch(subtitlePrefsProvider, [this](const auto &) { applySubtitleStyle(); });
+    watchLastChannel();
+    refresh();
+
+    setFocus();
+    if (!m_session->isLive())
+        requestFocusAfterFrame(m_controls->playButton());
+    scheduleHide();
 }
 
 PlayerScreen::~PlayerScreen()
@@ -65,9 +147,129 @@ PlayerScreen::~PlayerScreen()
     dispose();
 }
 
+void PlayerScreen::buildControls()
+{
+    m_controls = new PlayerControls(m_session->channel().name, m_session->isLive(), this);
+    m_layers->addWidget(m_controls);
+    m_controls->raise();
+    new SpatialFocus(m_controls);
+    for (QWidget *control : m_controls->focusables())
+        control->installEventFilter(this);
+
+    connect(m_controls, &PlayerControls::backPressed, this, [this] {
+        if (Router *router = Router::of(this))
+            router->pop();
+    });
+    connect(m_controls, &PlayerControls::goLivePressed, this, &PlayerScreen::goLive);
+    connect(m_controls, &PlayerControls::liveGuidePressed, this, &PlayerScreen::liveGuideRequested);
+    connect(m_controls, &PlayerControls::lastChannelPressed, this, &PlayerScreen::playLastChannel);
+    connect(m_controls, &PlayerControls::chaptersPressed, this, &PlayerScreen::openChaptersSheet);
+    connect(m_controls, &PlayerControls::tracksPressed, this, &PlayerScreen::openTracksSheet);
+    connect(m_controls, &PlayerControls::pipPressed, this, &PlayerScreen::pipRequested);
+    connect(m_controls, &PlayerControls::sleepPressed, this, &PlayerScreen::openSleepSheet);
+    connect(m_controls, &PlayerControls::openSubtitlesPressed, this, &PlayerScreen::openOpenSubtitles);
+    connect(m_controls, &PlayerControls::diagnosticsPressed, this, [this] {
+        m_diagnosticsVisible = !m_diagnosticsVisible;
+        refresh();
+    });
+    connect(m_controls, &PlayerControls::miniPlayerPressed, this, &PlayerScreen::openMiniPlayer);
+    connect(m_controls, &PlayerControls::playPausePressed, this, [this] {
+        m_session->player()->playOrPause();
+        scheduleHide();
+    });
+    connect(m_controls, &PlayerControls::seekBackPressed, this, [this] { seekRelative(-kSeekStep); });
+    connect(m_controls, &PlayerControls::seekForwardPressed, this, [this] { seekRelative(kSeekStep); });
+    connect(m_controls, &PlayerControls::zapPressed, this, &PlayerScreen::zapRequested);
+    connect(m_controls, &PlayerControls::seekRequested, this, [this](std::chrono::milliseconds position) {
+        m_session->player()->seek(position);
+        scheduleHide();
+    });
+}
+
+void PlayerScreen::watchLastChannel()
+{
+    m_watch(recentsProvider, [this](const auto &recents) {
+        m_recents = recents.valueOr(QStringList());
+        updateLastChannel();
+    });
+    m_watch(providersProvider, [this](const auto &sources) {
+        IptvProviderPtr provider;
+        for (const IptvProviderPtr &source : sources.valueOr(SourceList()))
+            if (source && source->id == channel().providerId)
+                provider = source;
+        if (provider != m_channelsSource) {
+            m_channelsSource = provider;
+            m_channelsWatched = false;
+            m_channelsWatch.clear();
+            m_visible.clear();
+        }
+        updateLastChannel();
+    });
+}
+
+void PlayerScreen::updateLastChannel()
+{
+    const std::optional<QString> id = lastChannelId(m_recents, channel().id);
+    // The line-up is only loaded once there is a channel to look for in it.
+    if (id && m_channelsSource && !m_channelsWatched) {
+        m_channelsWatched = true;
+        m_channelsWatch(visibleChannelsProvider(m_channelsSource), [this](const auto &channels) {
+            m_visible = channels.valueOr(QList<Channel>());
+            updateLastChannel();
+        });
+        return;
+    }
+    std::optional<Channel> found;
+    if (id) {
+        for (const Channel &candidate : m_visible)
+            if (candidate.id == *id)
+                found = candidate;
+    }
+    m_lastChannel = found;
+    refresh();
+}
+
+void PlayerScreen::playLastChannel()
+{
+    if (!m_lastChannel)
+        return;
+    if (Router *router = Router::of(this))
+        router->replace(routes::play, *m_lastChannel);
+}
+
 QString PlayerScreen::errorText() const
 {
     return m_error->isHidden() ? QString() : m_error->text();
+}
+
+void PlayerScreen::refresh()
+{
+    if (m_disposed)
+        return;
+    const MediaPlayerState &state = m_session->player()->state();
+    PlayerControlsView view;
+    view.live = m_session->isLive();
+    view.playing = m_session->isPlaying();
+    view.position = state.position;
+    view.duration = state.duration;
+    view.behindLive = isBehindLive(view.live, view.position, view.duration);
+    view.hasChapters = !m_session->chapters().isEmpty();
+    view.sleepRunning = m_sleep.isRunning();
+    view.sleepTooltip = sleepTooltip(m_sleep.remaining());
+    view.diagnosticsVisible = m_diagnosticsVisible;
+    m_controls->setView(view);
+    m_controls->setLastChannel(m_lastChannel ? m_lastChannel->name : QString());
+    m_buffering->setVisible(m_session->isBuffering());
+}
+
+void PlayerScreen::applySubtitleStyle()
+{
+    const auto prefs = m_watch.value(subtitlePrefsProvider);
+    // While the preferences load, the defaults apply.
+    const SubtitlePrefs style = prefs.valueOr(SubtitlePrefs{});
+    const std::shared_ptr<MediaPlayer> player = m_session->player();
+    for (const auto &[name, value] : subtitleStyleOptions(style))
+        m_watch.run(player->setProperty(name, value), {});
 }
 
 void PlayerScreen::setCovered(bool covered)
@@ -80,6 +282,13 @@ void PlayerScreen::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
+    m_hideTimer.stop();
+    m_singleTap.stop();
+    m_sleep.set(std::nullopt);
+    m_sleepTick.stop();
+    // A sheet belongs to this page: it does not outlive it over the next one.
+    if (m_sheet && !m_sheet->isFinished())
+        m_sheet->dismiss();
     // The view lets go of the player first, so its render context is gone before the core goes.
     m_frame->surface()->setPlayer(nullptr);
     m_session->dispose();

@@ -1,0 +1,245 @@
+// The player page's input: the key table, the back guard, the hide timer and the taps on the video.
+
+#include "data/player/mini_player_notifier.h"
+#include "data/player/player_controls.h"
+#include "ui/router/router.h"
+#include "ui/screens/player/player_controls.h"
+#include "ui/screens/player/player_screen.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QToolButton>
+
+namespace velmora {
+
+bool PlayerScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent *>(event)))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void PlayerScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (handleKey(event))
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool PlayerScreen::handleKey(QKeyEvent *event)
+{
+    if (m_disposed || event->isAutoRepeat())
+        return false;
+    PlayerKeyContext context;
+    context.live = m_session->isLive();
+    context.rootFocused = !focusWidget() || focusWidget() == this;
+    context.controlsVisible = m_controlsVisible;
+    context.liveInfoVisible = m_liveInfoVisible;
+    context.diagnosticsVisible = m_diagnosticsVisible;
+    const std::shared_ptr<MediaPlayer> &player = m_session->player();
+    switch (playerKeyAction(context, event->key())) {
+    case PlayerKeyAction::ignored:
+    case PlayerKeyAction::deferred:
+        return false;
+    case PlayerKeyAction::handled:
+        return true;
+    case PlayerKeyAction::back:
+        if (!handleBackIntent()) {
+            if (Router *router = Router::of(this))
+                router->maybePop();
+        }
+        return true;
+    case PlayerKeyAction::playPause:
+        player->playOrPause();
+        scheduleHide();
+        return true;
+    case PlayerKeyAction::play:
+        player->play();
+        scheduleHide();
+        return true;
+    case PlayerKeyAction::pause:
+        player->pause();
+        scheduleHide();
+        return true;
+    case PlayerKeyAction::openLiveGuide:
+        Q_EMIT liveGuideRequested();
+        return true;
+    case PlayerKeyAction::toggleLiveInfo:
+        toggleLiveInfo();
+        return true;
+    case PlayerKeyAction::zapPrevious:
+        Q_EMIT zapRequested(-1);
+        return true;
+    case PlayerKeyAction::zapNext:
+        Q_EMIT zapRequested(1);
+        return true;
+    case PlayerKeyAction::seekBack:
+        seekRelative(-std::chrono::seconds(10));
+        return true;
+    case PlayerKeyAction::seekForward:
+        seekRelative(std::chrono::seconds(10));
+        return true;
+    case PlayerKeyAction::toggleControls:
+        toggleControls();
+        return true;
+    }
+    return false;
+}
+
+bool PlayerScreen::allowsPop() const
+{
+    return !m_liveInfoVisible && !m_controlsVisible;
+}
+
+void PlayerScreen::backRefused()
+{
+    handleBackIntent();
+}
+
+bool PlayerScreen::handleBackIntent()
+{
+    if (m_liveInfoVisible) {
+        hideLiveInfo();
+        return true;
+    }
+    if (m_controlsVisible) {
+        cancelHide();
+        setControlsVisible(false);
+        setFocus();
+        return true;
+    }
+    return false;
+}
+
+void PlayerScreen::scheduleHide()
+{
+    if (m_disposed)
+        return;
+    m_hideTimer.start();
+}
+
+void PlayerScreen::cancelHide()
+{
+    m_hideTimer.stop();
+}
+
+void PlayerScreen::setControlsVisible(bool visible)
+{
+    m_controlsVisible = visible;
+    m_controls->setShown(visible);
+}
+
+void PlayerScreen::toggleControls()
+{
+    cancelHide();
+    setControlsVisible(!m_controlsVisible);
+    if (m_controlsVisible) {
+        requestFocusAfterFrame(m_controls->playButton());
+        scheduleHide();
+    } else {
+        setFocus();
+    }
+}
+
+void PlayerScreen::toggleLiveInfo()
+{
+    if (!m_session->isLive())
+        return;
+    cancelHide();
+    m_liveInfoVisible = !m_liveInfoVisible;
+    if (m_liveInfoVisible) {
+        setControlsVisible(true);
+    } else {
+        setFocus();
+        scheduleHide();
+    }
+    // The panel itself takes focus for its first action when it is shown.
+    Q_EMIT liveInfoVisibleChanged(m_liveInfoVisible);
+}
+
+void PlayerScreen::hideLiveInfo()
+{
+    if (!m_liveInfoVisible)
+        return;
+    m_liveInfoVisible = false;
+    setFocus();
+    scheduleHide();
+    Q_EMIT liveInfoVisibleChanged(false);
+}
+
+void PlayerScreen::requestFocusAfterFrame(QWidget *target)
+{
+    const QPointer<PlayerScreen> self(this);
+    const QPointer<QWidget> wanted(target);
+    QMetaObject::invokeMethod(
+        this,
+        [self, wanted] {
+            if (!self || self->m_disposed || !wanted || !Router::isTopRoute(self))
+                return;
+            if (wanted->isVisible() && wanted->isEnabled() && wanted->focusPolicy() != Qt::NoFocus)
+                wanted->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
+}
+
+void PlayerScreen::seekRelative(std::chrono::milliseconds delta)
+{
+    const MediaPlayerState &state = m_session->player()->state();
+    m_session->player()->seek(seekTarget(state.position, delta, state.duration));
+    scheduleHide();
+}
+
+void PlayerScreen::goLive()
+{
+    const std::optional<StreamLease> &lease = m_session->lease();
+    QString source = lease ? lease->url : m_session->resolveUrl();
+    const QPointer<PlayerScreen> self(this);
+    const std::shared_ptr<MediaPlayer> player = m_session->player();
+    m_watch.run(
+        [](QPointer<PlayerScreen> screen, std::shared_ptr<MediaPlayer> engine, QString url) -> QCoro::Task<> {
+            co_await engine->open(url);
+            if (screen && !screen->m_disposed)
+                screen->scheduleHide();
+        }(self, player, source),
+        {});
+}
+
+void PlayerScreen::openMiniPlayer()
+{
+    m_watch.notifier(miniPlayerProvider)->show(channel());
+    if (Router *router = Router::of(this))
+        router->pop();
+}
+
+void PlayerScreen::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    if (m_swallowRelease) {
+        m_swallowRelease = false;
+        return;
+    }
+    // A film waits to see whether a second tap follows; live has no double tap.
+    if (m_session->isLive())
+        toggleControls();
+    else if (!m_singleTap.isActive())
+        m_singleTap.start();
+}
+
+void PlayerScreen::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (m_session->isLive() || event->button() != Qt::LeftButton) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    m_singleTap.stop();
+    m_swallowRelease = true;
+    const bool back = event->position().x() < width() / 2.0;
+    seekRelative(back ? -std::chrono::milliseconds(10000) : std::chrono::milliseconds(10000));
+}
+
+}  // namespace velmora

@@ -1,0 +1,279 @@
+// The player page driven like a user: the hide timer, key presses on a real page (the back order, the
+// defer rule, repeats), the track sheet's pick on the clip with two audio languages, and the sleep timer.
+
+#include "test_main.h"
+#include "container_builder.h"
+#include "data/favorites/recents_notifier.h"
+#include "data/live/visible_channels.h"
+#include "source_builder.h"
+#include "data/player/channel_track_overrides_notifier.h"
+#include "data/player/player_seams.h"
+#include "data/settings/subtitle_prefs_notifier.h"
+#include "platform/media/media_player.h"
+#include "task_wait.h"
+#include "test_paths.h"
+#include "ui/screens/player/player_controls.h"
+#include "ui/screens/player/player_screen.h"
+#include "ui/screens/player/track_sheet.h"
+
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace velmora;
+using namespace velmora::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+class LocalFile : public PlayerDownloads
+{
+public:
+    QCoro::Task<std::optional<QString>> localPath(QString) override
+    {
+        std::optional<QString> path = QStringLiteral(VELMORA_TEST_MEDIA_DIR "/tracks.mkv");
+        co_return path;
+    }
+};
+
+struct PageRig
+{
+    ContainerBuilder setup =
+        ContainerBuilder().with(playerDownloadsProvider.overrideWithValue(std::shared_ptr<PlayerDownloads>(std::make_shared<LocalFile>())));
+    std::unique_ptr<ProviderContainer> container;
+    QWidget window;
+
+    explicit PageRig(std::vector<ProviderOverride> extra = {})
+    {
+        setup.withSources({sources::m3u(QStringLiteral("A"), QStringLiteral("http://127.0.0.1:9/list.m3u"))});
+        container = setup.build(std::move(extra));
+        new QVBoxLayout(&window);
+        window.resize(800, 450);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            qWarning("the test window was not exposed");
+    }
+
+    PlayerScreen *open(bool live)
+    {
+        Channel channel;
+        channel.id = live ? QStringLiteral("A:live:1") : QStringLiteral("A:vod:9");
+        channel.providerId = QStringLiteral("A");
+        channel.name = QStringLiteral("Clip");
+        channel.url = QStringLiteral("http://127.0.0.1:9/nothing");
+        auto *screen = new PlayerScreen(*container, channel, &window);
+        window.layout()->addWidget(screen);
+        QTest::qWait(50);
+        // No window manager runs under the virtual display, and the video surface's GL window takes the
+        // activation away: give it back, as a click would.
+        QApplication::setActiveWindow(&window);
+        return screen;
+    }
+};
+
+void press(QWidget *target, int key, bool repeat = false)
+{
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, QString(), repeat);
+    QApplication::sendEvent(target, &event);
+}
+
+}  // namespace
+
+class TestPlayerPage : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { MediaPlayer::setExtraCreationOptions({{"ao", "null"}}); }
+
+    void controlsHideAfterTheDelayAndComeBack()
+    {
+        PageRig rig;
+        PlayerScreen *screen = rig.open(false);
+        QVERIFY(screen->controlsVisible());
+        QVERIFY(screen->isHidePending());
+        screen->setHideDelay(200ms);
+        screen->controls()->seekForwardPressed();  // a seek restarts the timer with the new delay
+        QVERIFY(waitUntil([&] { return !screen->controlsVisible(); }, 2s));
+        // Once faded out the bars are out of the mouse and focus chain.
+        QVERIFY(waitUntil([&] { return screen->controls()->isHidden(); }, 2s));
+        QVERIFY(waitUntil([&] { return screen->hasFocus(); }));
+        press(screen, Qt::Key_Space);
+        QVERIFY(screen->controlsVisible());
+        QVERIFY(screen->isHidePending());
+        QVERIFY(!screen->controls()->isHidden());
+        delete screen;
+    }
+
+    void escapeHidesControlsThenLeaves()
+    {
+        PageRig rig;
+        PlayerScreen *screen = rig.open(false);
+        QVERIFY(!screen->allowsPop());
+        screen->setFocus();
+        press(screen, Qt::Key_Escape);
+        QVERIFY(!screen->controlsVisible());
+        QVERIFY(!screen->isHidePending());
+        QVERIFY(screen->allowsPop());
+        delete screen;
+    }
+
+    void liveBackOrderAndZapKeys()
+    {
+        PageRig rig;
+        PlayerScreen *screen = rig.open(true);
+        QSignalSpy zaps(screen, &PlayerScreen::zapRequested);
+        QSignalSpy info(screen, &PlayerScreen::liveInfoVisibleChanged);
+        screen->setFocus();
+        press(screen, Qt::Key_Return);  // the page holds focus: Enter shows live info
+        QVERIFY(screen->liveInfoVisible());
+        QVERIFY(!screen->isHidePending());
+        press(screen, Qt::Key_Left);  // live info shown: taken, nothing happens
+        QVERIFY(screen->liveInfoVisible());
+        press(screen, Qt::Key_Escape);
+        QVERIFY(!screen->liveInfoVisible());
+        QVERIFY(screen->controlsVisible());
+        press(screen, Qt::Key_Escape);
+        QVERIFY(!screen->controlsVisible());
+        QVERIFY(screen->allowsPop());
+        QCOMPARE(info.size(), 2);
+
+        // A held key zaps once.
+        press(screen, Qt::Key_Up);
+        press(screen, Qt::Key_Up, true);
+        press(screen, Qt::Key_Up, true);
+        QCOMPARE(zaps.size(), 1);
+        QCOMPARE(zaps.first().first().toInt(), -1);
+
+        // A focused bar button takes the arrows and Space; Page Up still zaps.
+        press(screen, Qt::Key_Space);
+        QVERIFY(screen->controlsVisible());
+        QToolButton *play = screen->controls()->playButton();
+        play->setFocus();
+        QVERIFY(waitUntil([&] { return play->hasFocus(); }));
+        press(play, Qt::Key_Up);
+        QCOMPARE(zaps.size(), 1);
+        press(play, Qt::Key_PageUp);
+        QCOMPARE(zaps.size(), 2);
+        delete screen;
+    }
+
+    void focusedPlayButtonTakesSpace()
+    {
+        PageRig rig;
+        PlayerScreen *screen = rig.open(false);
+        const std::shared_ptr<MediaPlayer> player = screen->session().player();
+        QVERIFY(waitUntil([&] { return player->state().playing; }));
+        QToolButton *play = screen->controls()->playButton();
+        play->setFocus();
+        QVERIFY(waitUntil([&] { return play->hasFocus(); }));
+        QTest::keyClick(play, Qt::Key_Space);
+        QVERIFY(waitUntil([&] { return !player->state().playing; }));
+        QVERIFY(screen->controlsVisible());
+        delete screen;
+    }
+
+    void subtitleStyleReachesTheEngine()
+    {
+        PageRig rig;
+        PlayerScreen *screen = rig.open(false);
+        const std::shared_ptr<MediaPlayer> player = screen->session().player();
+        QVERIFY(waitUntil([&] { return player->propertyText("sub-margin-y") == QLatin1String("24"); }));
+        QCOMPARE(player->propertyText("sub-margin-x"), QStringLiteral("16"));
+        QCOMPARE(player->propertyText("sub-font-size").toDouble(), 32.0);
+        delete screen;
+    }
+
+    void trackPickSwitchesAndStoresLanguages()
+    {
+        PageRig rig;
+        PlayerScreen *screen = rig.open(false);
+        const std::shared_ptr<MediaPlayer> player = screen->session().player();
+        QVERIFY(waitUntil([&] { return screen->session().tracks().audio.size() == 4; }));
+        screen->openTracksSheet();
+        QVERIFY(!screen->isHidePending());
+        auto *sheet = qobject_cast<TrackSheet *>(screen->openSheet()->content());
+        QVERIFY(sheet);
+        QCOMPARE(sheet->tabs()->tabText(0), QStringLiteral("Audio (4)"));
+        QCOMPARE(sheet->tabs()->tabText(1), QStringLiteral("Subtitles (3)"));
+        QListWidget *audio = sheet->list(TrackKind::audio);
+        QListWidgetItem *french = nullptr;
+        for (int i = 0; i < audio->count(); ++i)
+            if (audio->item(i)->text().contains(QStringLiteral("fra")))
+                french = audio->item(i);
+        QVERIFY(french);
+        Q_EMIT audio->itemActivated(french);
+        QVERIFY(waitUntil([&] { return player->state().currentTracks.audio.language == QStringLiteral("fra"); }));
+        QVERIFY(screen->isHidePending());
+        QVERIFY(waitUntil([&] {
+            const auto prefs = rig.container->read(subtitlePrefsProvider);
+            return prefs.valueOrNull() && prefs.valueOrNull()->audioLang == QStringLiteral("fra");
+        }));
+        const auto overrides = rig.container->read(channelTrackOverridesProvider);
+        QVERIFY(overrides.valueOrNull());
+        const auto stored = findTrackOverride(*overrides.valueOrNull(), screen->channel().id);
+        QVERIFY(stored);
+        QCOMPARE(stored->a, std::optional(QStringLiteral("fra")));
+
+        // Off on the Subtitles tab stores "off" in both places.
+        screen->openTracksSheet();
+        sheet = qobject_cast<TrackSheet *>(screen->openSheet()->content());
+        Q_EMIT sheet->list(TrackKind::subtitle)->itemActivated(sheet->list(TrackKind::subtitle)->item(1));
+        QVERIFY(waitUntil([&] { return player->state().currentTracks.subtitle.isOff(); }));
+        QVERIFY(waitUntil([&] {
+            const auto prefs = rig.container->read(subtitlePrefsProvider);
+            return prefs.valueOrNull() && prefs.valueOrNull()->subtitleLang == QStringLiteral("off");
+        }));
+        delete screen;
+    }
+
+    void lastChannelIsOnlyTheFirstOtherRecent()
+    {
+        Channel bee;
+        bee.id = QStringLiteral("A:live:2");
+        bee.providerId = QStringLiteral("A");
+        bee.name = QStringLiteral("Bee TV");
+        const QList<Channel> visible{bee};
+        PageRig rig({visibleChannelsProvider.overrideWith(
+            [visible](Ref, IptvProviderPtr) -> QCoro::Task<QList<Channel>> { co_return visible; })});
+        auto recents = rig.container->notifier(recentsProvider);
+        QVERIFY(runTask(recents->push(bee.id)).ok());
+        QVERIFY(runTask(recents->push(QStringLiteral("A:live:3"))).ok());  // hidden by the line-up
+        PlayerScreen *screen = rig.open(true);
+        QVERIFY(waitUntil([&] {
+            const auto ids = rig.container->read(recentsProvider);
+            return ids.valueOrNull() && ids.valueOrNull()->value(0) == screen->channel().id;
+        }));
+        QTest::qWait(100);
+        QVERIFY(screen->controls()->lastChannelButton()->isHidden());
+        delete screen;
+
+        QVERIFY(runTask(recents->push(bee.id)).ok());
+        screen = rig.open(true);
+        QVERIFY(waitUntil([&] { return !screen->controls()->lastChannelButton()->isHidden(); }));
+        QCOMPARE(screen->controls()->lastChannelButton()->toolTip(), QStringLiteral("Last channel: Bee TV"));
+        delete screen;
+    }
+
+    void sleepTimerPausesAndClears()
+    {
+        PageRig rig;
+        PlayerScreen *screen = rig.open(false);
+        const std::shared_ptr<MediaPlayer> player = screen->session().player();
+        QVERIFY(waitUntil([&] { return player->state().playing; }));
+        screen->setSleep(30min);
+        // Whole minutes left plus one: a fresh 30-minute timer reads 30.
+        QVERIFY(waitUntil([&] { return screen->controls()->sleepButton()->toolTip() == QStringLiteral("Sleep in 30 min"); }));
+        screen->setSleep(200ms);
+        QVERIFY(waitUntil([&] { return !player->state().playing; }, 3s));
+        QCOMPARE(screen->controls()->sleepButton()->toolTip(), QStringLiteral("Sleep timer"));
+        delete screen;
+    }
+};
+
+VELMORA_TEST_MAIN(TestPlayerPage)
+#include "tst_player_page.moc"
