@@ -6,6 +6,38 @@
 
 namespace velmora {
 
+namespace {
+
+// Tabs and lists inside a sheet: flat, the accent under the chosen tab, no native frames.
+QString sheetTabsStyleSheet(const AppTheme &theme)
+{
+    using namespace tokens;
+    const ColorScheme &s = theme.scheme;
+    const auto px = [](int v) { return QString::number(v) + QStringLiteral("px"); };
+    return fill(QStringLiteral(
+                    "#bottomSheet QTabWidget::pane { border: none; background: transparent; }\n"
+                    "#bottomSheet QTabBar::tab { background: transparent; color: {muted}; border: none;"
+                    " border-bottom: 2px solid transparent; padding: {s2} {s4}; }\n"
+                    "#bottomSheet QTabBar::tab:selected { color: {text}; border-bottom: 2px solid {primary}; }\n"
+                    "#bottomSheet QTabBar::tab:hover { color: {text}; }\n"
+                    "#bottomSheet QListView, #bottomSheet QListWidget { background: transparent; border: none;"
+                    " color: {text}; }\n"
+                    "#bottomSheet QListView::item { padding: {s2}; border-radius: {rSmall}; }\n"
+                    "#bottomSheet QListView::item:hover { background: {hover}; }\n"
+                    "#bottomSheet QListView::item:selected { background: {selected}; color: {onSelected}; }\n"),
+                {{"muted", css(withOpacity(s.onSurface, 0.6))},
+                 {"text", css(s.onSurface)},
+                 {"primary", css(s.primary)},
+                 {"hover", css(withOpacity(s.onSurface, 0.08))},
+                 {"selected", css(s.primaryContainer)},
+                 {"onSelected", css(s.onPrimaryContainer)},
+                 {"s2", px(space2)},
+                 {"s4", px(space4)},
+                 {"rSmall", px(radiusSmall)}});
+}
+
+}  // namespace
+
 QString kitStyleSheet(const AppTheme &theme)
 {
     const ColorScheme &s = theme.scheme;
@@ -21,7 +53,8 @@ QString kitStyleSheet(const AppTheme &theme)
         .arg(css(withOpacity(QColor(Qt::black), tokens::scrimOpacity)), css(s.surface)).arg(tokens::sheetRadius)
         .arg(css(s.onSurfaceVariant)).arg(tokens::sheetHandleHeight / 2)
         .arg(css(withOpacity(s.onSurface, 0.78)), css(s.error), css(s.onError))
-        .arg(tokens::textTitle);
+        .arg(tokens::textTitle)
+        + sheetTabsStyleSheet(theme);
 }
 
 }  // namespace velmora
