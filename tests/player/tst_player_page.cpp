@@ -2,6 +2,8 @@
 // defer rule, repeats), the track sheet's pick on the clip with two audio languages, and the sleep timer.
 
 #include "test_main.h"
+#include "data/pip/pip_bridge.h"
+#include "platform/channel/method_channel.h"
 #include "container_builder.h"
 #include "data/favorites/recents_notifier.h"
 #include "data/live/visible_channels.h"
@@ -36,6 +38,16 @@ public:
     QCoro::Task<std::optional<QString>> localPath(QString) override
     {
         std::optional<QString> path = QStringLiteral(VELMORA_TEST_MEDIA_DIR "/tracks.mkv");
+        co_return path;
+    }
+};
+
+class LocalMp4 : public PlayerDownloads
+{
+public:
+    QCoro::Task<std::optional<QString>> localPath(QString) override
+    {
+        std::optional<QString> path = QStringLiteral(VELMORA_TEST_MEDIA_DIR "/clip.mp4");
         co_return path;
     }
 };
@@ -257,6 +269,33 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return !screen->controls()->lastChannelButton()->isHidden(); }));
         QCOMPARE(screen->controls()->lastChannelButton()->toolTip(), QStringLiteral("Last channel: Bee TV"));
         delete screen;
+    }
+
+    void pipButtonHandsTheFileToTheHost()
+    {
+        QList<MethodCall> calls;
+        MethodChannel host(PipBridge::channelName(), ChannelSide::Host);
+        host.setMethodCallHandler([&calls](const MethodCall &call, MethodReply reply) {
+            calls.append(call);
+            reply.success(call.method == QLatin1String("isSupported") ? ChannelValue(true) : ChannelValue());
+        });
+        PageRig rig({playerDownloadsProvider.overrideWithValue(std::shared_ptr<PlayerDownloads>(std::make_shared<LocalMp4>()))});
+        PlayerScreen *screen = rig.open(false);
+        auto *pip = screen->findChild<QToolButton *>(QStringLiteral("playerPip"));
+        QVERIFY(pip);
+        QVERIFY(waitUntil([&] { return !pip->isHidden(); }));
+        QVERIFY(waitUntil([&] { return screen->session().player()->state().playing; }));
+        pip->click();
+        const auto started = [&calls] {
+            return std::find_if(calls.cbegin(), calls.cend(),
+                                [](const MethodCall &call) { return call.method == QLatin1String("start"); });
+        };
+        QVERIFY(waitUntil([&] { return started() != calls.cend(); }));
+        const QString *url = started()->arguments.entry(QStringLiteral("url")).text();
+        QVERIFY(url);
+        QCOMPARE(*url, QStringLiteral(VELMORA_TEST_MEDIA_DIR "/clip.mp4"));
+        delete screen;
+        host.setMethodCallHandler({});
     }
 
     void sleepTimerPausesAndClears()

@@ -1,5 +1,7 @@
 #include "ui/screens/player/player_screen.h"
 
+#include "data/pip/pip_session.h"
+
 #include "data/favorites/recents_notifier.h"
 #include "data/live/visible_channels.h"
 #include "data/player/channel_track_overrides_notifier.h"
@@ -134,6 +136,7 @@ PlayerScreen::PlayerScreen(ProviderContainer &container, Channel channel, Player
     connect(player, &MediaPlayer::currentTracksChanged, this, &PlayerScreen::refresh);
     m_watch(subtitlePrefsProvider, [this](const auto &) { applySubtitleStyle(); });
     watchLastChannel();
+    connectPip();
     refresh();
 
     setFocus();
@@ -165,7 +168,7 @@ void PlayerScreen::buildControls()
     connect(m_controls, &PlayerControls::lastChannelPressed, this, &PlayerScreen::playLastChannel);
     connect(m_controls, &PlayerControls::chaptersPressed, this, &PlayerScreen::openChaptersSheet);
     connect(m_controls, &PlayerControls::tracksPressed, this, &PlayerScreen::openTracksSheet);
-    connect(m_controls, &PlayerControls::pipPressed, this, &PlayerScreen::pipRequested);
+    connect(m_controls, &PlayerControls::pipPressed, this, &PlayerScreen::togglePip);
     connect(m_controls, &PlayerControls::sleepPressed, this, &PlayerScreen::openSleepSheet);
     connect(m_controls, &PlayerControls::openSubtitlesPressed, this, &PlayerScreen::openOpenSubtitles);
     connect(m_controls, &PlayerControls::diagnosticsPressed, this, [this] {
@@ -184,6 +187,27 @@ void PlayerScreen::buildControls()
         m_session->player()->seek(position);
         scheduleHide();
     });
+}
+
+void PlayerScreen::connectPip()
+{
+    m_pip = new PipSession(this);
+    connect(m_pip, &PipSession::changed, this, &PlayerScreen::refresh);
+    connect(m_pip, &PipSession::pauseRequested, this, [this] { m_session->player()->pause(); });
+    connect(m_pip, &PipSession::resumeRequested, this, [this](qint64 positionMs) {
+        m_session->player()->seek(std::chrono::milliseconds(positionMs));
+        m_session->player()->play();
+    });
+    connect(m_pip, &PipSession::messageRequested, this, [this](const QString &text) { showSnackBar(this, text); });
+    m_watch.run(m_pip->probe(), {});
+}
+
+void PlayerScreen::togglePip()
+{
+    Q_EMIT pipRequested();
+    // The host plays the file or the channel's own address, never the leased one.
+    const qint64 positionMs = m_session->player()->state().position.count();
+    m_watch.run(m_pip->toggle(m_session->resolveUrl(), positionMs), {});
 }
 
 void PlayerScreen::watchLastChannel()
@@ -257,6 +281,8 @@ void PlayerScreen::refresh()
     view.sleepRunning = m_sleep.isRunning();
     view.sleepTooltip = sleepTooltip(m_sleep.remaining());
     view.diagnosticsVisible = m_diagnosticsVisible;
+    view.pipSupported = m_pip && m_pip->isSupported();
+    view.pipActive = m_pip && m_pip->isActive();
     m_controls->setView(view);
     m_controls->setLastChannel(m_lastChannel ? m_lastChannel->name : QString());
     m_buffering->setVisible(m_session->isBuffering());
@@ -291,6 +317,8 @@ void PlayerScreen::dispose()
         m_sheet->dismiss();
     // The view lets go of the player first, so its render context is gone before the core goes.
     m_frame->surface()->setPlayer(nullptr);
+    if (m_pip)
+        m_pip->dispose();
     m_session->dispose();
     m_awake.release();
 }

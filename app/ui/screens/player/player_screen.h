@@ -27,6 +27,7 @@ class QStackedLayout;
 
 namespace velmora {
 
+class PipSession;
 class PlayerControls;
 class VideoFrame;
 struct MediaTrack;
@@ -87,6 +88,8 @@ protected:
 private:
     void buildControls();
     void watchLastChannel();
+    void connectPip();
+    void togglePip();
     void updateLastChannel();
     void showCapacity(const QString &message);
     void showFailure(const QString &message, bool alsoSnackBar);
@@ -118,6 +121,7 @@ private:
     QLabel *m_error;
     QProgressBar *m_buffering;
     PlayerControls *m_controls = nullptr;
+    PipSession *m_pip = nullptr;
     KeepAwakeHold m_awake;
     QTimer m_hideTimer;
     QTimer m_singleTap;
