@@ -12,8 +12,9 @@ namespace {
 
 // The patterns run case-sensitively on a copy of the name with only the ASCII letters upper-cased, so
 // that no other letter folds into A to Z; \b, \w and \d are ASCII as they stand in PCRE2, "\z" keeps "$"
-// from matching before a final line break, and kSpace is the full set of white space, not only ASCII.
-#define VELMORA_SPACE "[\\t\\n\\v\\f\\r \\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}]"
+// from matching before a final line break, and VELMORA_SPACE is the full set of white space, not only ASCII.
+#define VELMORA_SPACE_CHARS "\\t\\n\\v\\f\\r \\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}"
+#define VELMORA_SPACE "[" VELMORA_SPACE_CHARS "]"
 
 QRegularExpression compiled(const char *pattern)
 {
@@ -25,13 +26,14 @@ QRegularExpression compiled(const char *pattern)
 const QRegularExpression &cruftRe()
 {
     static const QRegularExpression re = compiled(
-        "(^[#=*\\-" VELMORA_SPACE "]+\\z)"
+        "(^[#=*\\-" VELMORA_SPACE_CHARS "]+\\z)"
         "|(^[#=*]+" VELMORA_SPACE "*[A-Z][A-Z0-9 \\-/]+" VELMORA_SPACE "*[#=*]+\\z)"
         "|\\b(TEST|TESTING|24[\\-/ ]?7|24X7|PPV|VIP|PREMIUM|BACKUP|NO[\\-_ ]?EPG|DUMMY|PLACEHOLDER|EVENT[\\-_ ]?\\d)\\b");
     return re;
 }
 
 #undef VELMORA_SPACE
+#undef VELMORA_SPACE_CHARS
 
 struct QualityPattern
 {
