@@ -18,7 +18,7 @@ class FakeAiServer : public FakeServer
 {
     Q_OBJECT
 public:
-    static constexpr int kDimensions = 32;
+    static constexpr int kDimensions = 256;
 
     explicit FakeAiServer(QObject *parent = nullptr);
 
