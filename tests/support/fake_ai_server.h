@@ -10,9 +10,15 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace velmora::test {
+
+// The three routes with their plain answers under prefix (the demo server's "/ai"); vectorFor gives the
+// vector of one input text.
+using VectorFor = std::function<QList<double>(const QString &text)>;
+void serveFakeAi(FakeServer &server, const QString &prefix, const QString &chatReply, VectorFor vectorFor);
 
 class FakeAiServer : public FakeServer
 {

@@ -1,4 +1,5 @@
 #include "ui/shell/screenshot_tour.h"
+#include "data/ai/ai_settings_notifier.h"
 
 #include "data/live/channel_loader.h"
 #include "data/sources/providers_notifier.h"
@@ -238,6 +239,14 @@ void startScreenshotTourFromEnvironment(QWidget &window, VelmoraApp &app)
     if (!isNumber || settleMs < 0)
         settleMs = 1500;
     new ScreenshotTour(window, app, stopsFromEnvironment(QDir(dir)), settleMs);
+}
+
+std::vector<ProviderOverride> demoSessionOverrides()
+{
+    const QString demo = qEnvironmentVariable("VELMORA_DEMO_URL");
+    if (demo.isEmpty())
+        return {};
+    return {aiServiceConfigProvider.overrideWithValue(AiServiceConfig{demo + QStringLiteral("/ai"), QStringLiteral("demo-key")})};
 }
 
 }  // namespace velmora

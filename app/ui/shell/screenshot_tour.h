@@ -6,11 +6,19 @@
 // ("/epg@first-source" passes the first source as the route's argument; each trailing "!click=x,y" clicks that
 // window point once the page has settled, then waits as long again), saves a picture of itself as <dir>/<name>.png (light ones under <dir>/light/), then closes.
 
+#include "platform/state/provider_container.h"
+
+#include <vector>
+
 class QWidget;
 
 namespace velmora {
 
 class VelmoraApp;
+
+// In a demo session (VELMORA_DEMO_URL set by tools/demo_session.sh) the AI features use the demo server's
+// AI service with a stand-in key; otherwise none.
+[[nodiscard]] std::vector<ProviderOverride> demoSessionOverrides();
 
 // Does nothing unless VELMORA_SHOTS_DIR is set.
 void startScreenshotTourFromEnvironment(QWidget &window, VelmoraApp &app);

@@ -46,6 +46,7 @@ struct AppTheme
 [[nodiscard]] QString playerStyleSheet(const AppTheme &theme);
 // The programme guide's rules.
 [[nodiscard]] QString guideStyleSheet(const AppTheme &theme);
+[[nodiscard]] QString wizardStyleSheet(const AppTheme &theme);
 
 [[nodiscard]] AppTheme darkTheme();
 [[nodiscard]] AppTheme lightTheme();
