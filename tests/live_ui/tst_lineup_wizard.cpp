@@ -289,7 +289,7 @@ private Q_SLOTS:
         QCOMPARE(f.wizard->refineStep()->errorLabel()->text(), error);
         QVERIFY(f.wizard->picks().isEmpty());
         QCOMPARE(f.ai.embeddingsRequests(), queryFails ? 2 : 0);
-        QCOMPARE(f.wizard->refineStep()->findButton()->text(), QStringLiteral("🔍  Find matches"));
+        QCOMPARE(f.wizard->refineStep()->findButton()->text(), QStringLiteral("⌕  Find matches"));
     }
 };
 

@@ -315,8 +315,14 @@ QCoro::Task<std::optional<QString>> AiRepo::generateAvatar(QString subject)
 const FutureProvider<std::shared_ptr<AiRepo>> aiRepoProvider(
     [](Ref ref) -> QCoro::Task<std::shared_ptr<AiRepo>> {
         std::shared_ptr<PrefStore> prefs = co_await ref.watchAsync(sharedPrefsProvider);
-        const AsyncValue<AiSettings> settings = ref.watch(aiSettingsProvider);
-        co_return std::make_shared<AiRepo>(settings.valueOr(AiSettings{}), ref.read(aiServiceConfigProvider),
+        // A caller during the first load waits for the settings; a failed load leaves every feature off.
+        AiSettings settings;
+        try {
+            settings = co_await ref.watchAsync(aiSettingsProvider);
+        } catch (...) {
+            settings = AiSettings{};
+        }
+        co_return std::make_shared<AiRepo>(settings, ref.read(aiServiceConfigProvider),
                                            std::move(prefs), ref.read(foldersProvider)->cache(), ref.read(clockProvider));
     },
     {.name = "aiRepoProvider"});

@@ -69,7 +69,8 @@ private:
     std::shared_ptr<Clock> m_clock;
 };
 
-// Rebuilt whenever the settings change; while they are not loaded, an empty key keeps every feature off.
+// Rebuilt whenever the settings change; waits for their first load, and after a failed one an empty key
+// keeps every feature off.
 extern const FutureProvider<std::shared_ptr<AiRepo>> aiRepoProvider;
 VELMORA_DECLARE_ELEMENTS(FUTURE, std::shared_ptr<AiRepo>);
 

@@ -8,7 +8,9 @@
 #include "ui/shell/velmora_app.h"
 #include "ui/theme/app_theme.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QDir>
 #include <QMouseEvent>
 #include <QElapsedTimer>
@@ -28,10 +30,17 @@ struct Stop
     QString path;
     bool firstSource = false;  // "/epg@first-source": the route's argument is the first source
     int width = 0;             // "/live@899": the picture is taken at 899 px wide; 0 keeps the window's width
-    QList<QPoint> clicks;      // "...!click=x,y": clicks at those window points, each once the page has settled
+    // "...!click=x,y": clicks at those window points, each once the page has settled; "!type=text" types
+    // text ("+" for a blank) into the focused widget in its turn.
+    struct Action
+    {
+        QPoint at;
+        QString text;
+    };
+    QList<Action> clicks;
 };
 
-// Splits "<path>[@first-source|@<width>][!click=x,y]...".
+// Splits "<path>[@first-source|@<width>][!click=x,y|!type=text]...".
 void parseRoute(Stop &stop, QString route)
 {
     const QStringList parts = route.split(u'!');
@@ -39,7 +48,9 @@ void parseRoute(Stop &stop, QString route)
     for (const QString &part : parts.mid(1)) {
         const QStringList xy = part.mid(6).split(u',');
         if (part.startsWith(QLatin1String("click=")) && xy.size() == 2)
-            stop.clicks.append(QPoint(xy[0].toInt(), xy[1].toInt()));
+            stop.clicks.append({QPoint(xy[0].toInt(), xy[1].toInt()), {}});
+        else if (part.startsWith(QLatin1String("type=")))
+            stop.clicks.append({{}, part.mid(5).replace(u'+', u' ')});
     }
     const qsizetype at = route.lastIndexOf(u'@');
     if (at >= 0) {
@@ -181,7 +192,7 @@ private:
     {
         const Stop &stop = m_stops[index];
         for (qsizetype i = 0; i < stop.clicks.size(); ++i) {
-            QTimer::singleShot(int(i + 1) * m_settleMs, this, [this, index, i] { clickAt(m_stops[index].clicks[i]); });
+            QTimer::singleShot(int(i + 1) * m_settleMs, this, [this, index, i] { act(m_stops[index].clicks[i]); });
         }
         const int settle = int(stop.clicks.size() + 1) * m_settleMs;
         QTimer::singleShot(settle, this, [this, index] {
@@ -203,11 +214,25 @@ private:
         return sources.isEmpty() ? nullptr : sources.first();
     }
 
+    void act(const Stop::Action &action)
+    {
+        if (action.text.isEmpty()) {
+            clickAt(action.at);
+            return;
+        }
+        // The window under Xvfb is never active, so the field last clicked takes the keys.
+        QWidget *field = QApplication::focusWidget() ? QApplication::focusWidget() : m_lastClicked.data();
+        if (field) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, action.text);
+            QCoreApplication::sendEvent(field, &key);
+        }
+    }
+
     void clickAt(const QPoint &windowPos)
     {
         if (!m_window)
             return;
-        QWidget *target = m_window->childAt(windowPos);
+        QPointer<QWidget> target = m_window->childAt(windowPos);
         if (!target)
             return;
         const QPoint local = target->mapFrom(m_window, windowPos);
@@ -215,10 +240,17 @@ private:
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), global, Qt::LeftButton, Qt::LeftButton, {});
         QCoreApplication::sendEvent(target, &press);
         QMouseEvent release(QEvent::MouseButtonRelease, QPointF(local), global, Qt::LeftButton, {}, {});
-        QCoreApplication::sendEvent(target, &release);
+        if (target)
+            QCoreApplication::sendEvent(target, &release);
+        // A sent press does not move focus as a real one does; a later "!type" needs it on the field.
+        if (target && target->inherits("QLineEdit")) {
+            target->setFocus(Qt::MouseFocusReason);
+            m_lastClicked = target;
+        }
     }
 
     QPointer<QWidget> m_window;
+    QPointer<QWidget> m_lastClicked;
     QPointer<VelmoraApp> m_app;
     QList<Stop> m_stops;
     int m_settleMs;

@@ -26,7 +26,7 @@ StepRefine::StepRefine(QHash<QString, Channel> channelsById, std::function<void(
     layout->setSpacing(space3);
     addStepHeading(this, QStringLiteral("Tell us what you love"),
                    QStringLiteral("Optional. We will use AI to find channels that match and pin them to your favorites."),
-                   QStringLiteral("✨"));
+                   QStringLiteral("✦"));
     m_query = new QLineEdit(this);
     m_query->setObjectName(QStringLiteral("wizardQuery"));
     m_query->setPlaceholderText(
@@ -59,7 +59,7 @@ StepRefine::StepRefine(QHash<QString, Channel> channelsById, std::function<void(
 
 void StepRefine::present(bool busy, const std::optional<QString> &error, const QList<Pick> &picks)
 {
-    m_find->setText(busy ? QStringLiteral("⏳  Searching…") : QStringLiteral("🔍  Find matches"));
+    m_find->setText(busy ? QStringLiteral("◌  Searching…") : QStringLiteral("⌕  Find matches"));
     m_find->setEnabled(!busy);
     m_error->setText(error.value_or(QString()));
     m_error->setVisible(error.has_value());
