@@ -118,6 +118,9 @@ StepChips::StepChips(const QString &heading, const QString &text, const QList<Ch
         grid->addWidget(chip, int(i / kChipColumns), int(i % kChipColumns));
         m_chips << chip;
     }
+    // Equal columns, so a lone chip keeps a chip's width.
+    for (int c = 0; c < kChipColumns; ++c)
+        grid->setColumnStretch(c, 1);
     layout->addLayout(grid);
     if (entries.isEmpty() && !emptyNote.isEmpty()) {
         auto *note = plainLabel(emptyNote, this);
