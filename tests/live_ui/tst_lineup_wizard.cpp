@@ -74,7 +74,8 @@ struct WizardFixture
     {
         container = setup.build({aiServiceConfigProvider.overrideWithValue(AiServiceConfig{ai.url(), {}})});
         QVERIFY(runTask(container->readAsync(channelPrefsProvider(source->id))).ok());
-        QVERIFY(runTask(container->readAsync(favoritesProvider)).ok());
+        const auto favouritesLoaded = runTask(container->readAsync(favoritesProvider));  // or failed, as a test wants
+        Q_UNUSED(favouritesLoaded)
         window.resize(1000, 760);
         new SnackBarHost(&window);
         wizard = new LineupWizardScreen(*container, std::move(channels), source, &window);
@@ -229,6 +230,23 @@ private Q_SLOTS:
         QVERIFY(favourites.contains(QStringLiteral("s2")));  // already one, not toggled away
         for (const Pick &p : f.wizard->picks())
             QVERIFY2(favourites.contains(p.first), qPrintable(p.first));
+    }
+
+    void applyFailureKeepsTheWizardOpen()
+    {
+        WizardFixture f;
+        f.setup.prefs()->setString(QStringLiteral("favorites.default"), QStringLiteral("[oops"));
+        f.open();
+        f.search(QStringLiteral("football live"));
+        QVERIFY(!f.wizard->picks().isEmpty());
+        QSignalSpy closed(f.wizard.data(), &LineupWizardScreen::closed);
+        f.wizard->apply();
+        SnackBarHost *snacks = SnackBarHost::of(f.wizard);
+        QTRY_VERIFY(snacks->isShowing());
+        QVERIFY2(snacks->message().startsWith(QStringLiteral("Apply lineup failed: ")), qPrintable(snacks->message()));
+        QCOMPARE(closed.size(), 0);
+        QVERIFY(f.wizard->mainButton()->isEnabled());
+        QVERIFY(f.stored().setupCompleted);  // the line-up itself was saved before the favourites
     }
 
     void scoresAtTheThreshold()
