@@ -5,6 +5,9 @@
 #include "data/live/channel_prefs_notifier.h"
 #include "fake_ai_server.h"
 #include "fake_sync_repo.h"
+#include "data/live/channel_loader.h"
+#include "ui/screens/live/home_screen.h"
+#include "ui/widgets/bottom_sheet.h"
 #include "source_builder.h"
 #include "task_wait.h"
 #include "ui/screens/live/lineup_wizard/lineup_steps.h"
@@ -18,6 +21,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -144,6 +148,26 @@ private Q_SLOTS:
         QCOMPARE(f.wizard->choices().qualities,
                  (QSet<ChannelQuality>{ChannelQuality::uhd, ChannelQuality::fhd, ChannelQuality::hd, ChannelQuality::unknown}));
         QVERIFY(f.wizard->qualityStep()->chip(QString::number(int(ChannelQuality::hd)))->isChecked());
+    }
+
+    void homeOpensTheWizard()
+    {
+        WizardFixture f;
+        f.setup.withSources({*f.source});
+        f.container = f.setup.build({channelsProvider.overrideWith(
+            [](Ref, IptvProviderPtr) -> QCoro::Task<QList<Channel>> { co_return lineUp(); })});
+        f.window.resize(1280, 800);
+        auto *home = new HomeScreen(*f.container, &f.window);
+        home->resize(f.window.size());
+        f.window.show();
+        QTRY_COMPARE(home->body(), HomeScreen::Body::content);
+        home->tuneAction()->click();
+        LineupWizardScreen *wizard = nullptr;
+        QTRY_VERIFY((wizard = f.window.findChild<LineupWizardScreen *>()));
+        QVERIFY(BottomSheet::of(wizard));
+        QCOMPARE(wizard->countLabel()->text(), QStringLiteral("5 channels visible"));
+        wizard->cancel();
+        QTRY_VERIFY(!f.window.findChild<LineupWizardScreen *>());
     }
 
     void frenchSportsNotCounted()
