@@ -17,7 +17,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -94,7 +94,7 @@ struct WizardFixture
     void search(const QString &query)
     {
         wizard->skipToEnd();
-        wizard->refineStep()->query()->setText(query);
+        wizard->refineStep()->query()->setPlainText(query);
         wizard->runRefine();
         QTRY_VERIFY(!wizard->busy());
     }

@@ -1,5 +1,6 @@
 #include "ui/shell/screenshot_tour.h"
 #include "data/ai/ai_settings_notifier.h"
+#include "ui/widgets/bottom_sheet.h"
 
 #include "data/live/channel_loader.h"
 #include "data/sources/providers_notifier.h"
@@ -8,9 +9,9 @@
 #include "ui/shell/velmora_app.h"
 #include "ui/theme/app_theme.h"
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QDir>
 #include <QMouseEvent>
 #include <QElapsedTimer>
@@ -142,6 +143,10 @@ private:
             QTimer::singleShot(200, this, [this, index] { visit(index); });
             return;
         }
+        // A sheet the last stop opened would take this stop's clicks.
+        for (BottomSheet *sheet : m_window->findChildren<BottomSheet *>())
+            sheet->dismiss();
+        m_lastClicked = nullptr;
         if (!m_ownSize.isValid())
             m_ownSize = m_window->size();
         m_window->resize(stop.width > 0 ? stop.width : m_ownSize.width(), m_ownSize.height());
@@ -220,12 +225,11 @@ private:
             clickAt(action.at);
             return;
         }
-        // The window under Xvfb is never active, so the field last clicked takes the keys.
-        QWidget *field = QApplication::focusWidget() ? QApplication::focusWidget() : m_lastClicked.data();
-        if (field) {
-            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, action.text);
-            QCoreApplication::sendEvent(field, &key);
-        }
+        // The window under Xvfb is never active, so the text goes to the text field last clicked.
+        if (auto *plain = qobject_cast<QPlainTextEdit *>(m_lastClicked.data()))
+            plain->insertPlainText(action.text);
+        else if (auto *line = qobject_cast<QLineEdit *>(m_lastClicked.data()))
+            line->insert(action.text);
     }
 
     void clickAt(const QPoint &windowPos)
@@ -243,9 +247,12 @@ private:
         if (target)
             QCoreApplication::sendEvent(target, &release);
         // A sent press does not move focus as a real one does; a later "!type" needs it on the field.
-        if (target && target->inherits("QLineEdit")) {
-            target->setFocus(Qt::MouseFocusReason);
-            m_lastClicked = target;
+        for (QWidget *w = target; w; w = w->parentWidget()) {
+            if (qobject_cast<QLineEdit *>(w) || qobject_cast<QPlainTextEdit *>(w)) {
+                w->setFocus(Qt::MouseFocusReason);
+                m_lastClicked = w;
+                break;
+            }
         }
     }
 

@@ -362,7 +362,7 @@ QString wizardStyleSheet(const AppTheme &theme)
                     " padding: {s2} {s3}; }\n"
                     "QPushButton#wizardTextButton:hover, QPushButton#wizardTextButton:focus { background: {hover}; }\n"
                     "#wizardQuery { background: {field}; color: {onSurface}; border: 1px solid {outlineVariant};"
-                    " border-radius: {rSmall}; padding: {s3}; min-height: 40px; }\n"
+                    " border-radius: {rSmall}; padding: {s2}; }\n"
                     "#wizardPick { background: {field}; border-radius: {rMedium}; }\n"
                     "#wizardPick QLabel#pickScore { color: {accent}; font-weight: 700; }\n"),
                 {{"surface", css(s.surface)},

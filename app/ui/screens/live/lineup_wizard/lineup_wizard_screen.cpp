@@ -16,7 +16,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -303,7 +303,7 @@ void LineupWizardScreen::runRefine()
 {
     if (m_busy)
         return;
-    const QString query = m_refine->query()->text().trimmed();
+    const QString query = m_refine->query()->toPlainText().trimmed();
     if (query.isEmpty())
         return;
     m_busy = true;

@@ -7,7 +7,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -20,6 +21,7 @@ using namespace tokens;
 StepRefine::StepRefine(QHash<QString, Channel> channelsById, std::function<void()> onSearch, QWidget *parent)
     : QWidget(parent)
     , m_channels(std::move(channelsById))
+    , m_onSearch(std::move(onSearch))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(space6, space4, space6, space4);
@@ -27,10 +29,15 @@ StepRefine::StepRefine(QHash<QString, Channel> channelsById, std::function<void(
     addStepHeading(this, QStringLiteral("Tell us what you love"),
                    QStringLiteral("Optional. We will use AI to find channels that match and pin them to your favorites."),
                    QStringLiteral("✦"));
-    m_query = new QLineEdit(this);
+    m_query = new QPlainTextEdit(this);
     m_query->setObjectName(QStringLiteral("wizardQuery"));
     m_query->setPlaceholderText(
         QStringLiteral("e.g. HBO drama, cooking shows, Premier League soccer, kids cartoons in Spanish"));
+    m_query->setTabChangesFocus(true);
+    m_query->installEventFilter(this);
+    const QMargins frame = m_query->contentsMargins();
+    m_query->setFixedHeight(2 * m_query->fontMetrics().lineSpacing() + int(2 * m_query->document()->documentMargin()) +
+                            frame.top() + frame.bottom() + 2 * space3);
     layout->addWidget(m_query);
     m_find = new QPushButton(this);
     m_find->setObjectName(QStringLiteral("wizardFind"));
@@ -39,8 +46,7 @@ StepRefine::StepRefine(QHash<QString, Channel> channelsById, std::function<void(
     buttonRow->addWidget(m_find);
     buttonRow->addStretch(1);
     layout->addLayout(buttonRow);
-    connect(m_find, &QPushButton::clicked, this, [onSearch] { onSearch(); });
-    connect(m_query, &QLineEdit::returnPressed, this, [onSearch] { onSearch(); });
+    connect(m_find, &QPushButton::clicked, this, [this] { m_onSearch(); });
     m_error = plainLabel({}, this);
     m_error->setWordWrap(true);
     setTextRole(m_error, TextRole::Error);
@@ -96,6 +102,18 @@ void StepRefine::present(bool busy, const std::optional<QString> &error, const Q
         h->addWidget(score);
         m_rowsLayout->addWidget(row);
     }
+}
+
+bool StepRefine::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_query && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier)) {
+            m_onSearch();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QStringList StepRefine::pickRows() const

@@ -12,7 +12,7 @@
 #include <optional>
 
 class QLabel;
-class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 
@@ -25,15 +25,20 @@ public:
     StepRefine(QHash<QString, Channel> channelsById, std::function<void()> onSearch, QWidget *parent = nullptr);
     void present(bool busy, const std::optional<QString> &error, const QList<Pick> &picks);
 
-    [[nodiscard]] QLineEdit *query() const { return m_query; }
+    [[nodiscard]] QPlainTextEdit *query() const { return m_query; }
     [[nodiscard]] QPushButton *findButton() const { return m_find; }
     [[nodiscard]] QLabel *errorLabel() const { return m_error; }
     [[nodiscard]] QLabel *picksLine() const { return m_picksLine; }
     [[nodiscard]] QStringList pickRows() const;  // "name|group|score" per row, for tests
 
+protected:
+    // Enter in the query runs the search (the keyboard's "done"); Shift+Enter breaks the line.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QHash<QString, Channel> m_channels;
-    QLineEdit *m_query;
+    std::function<void()> m_onSearch;
+    QPlainTextEdit *m_query;
     QPushButton *m_find;
     QLabel *m_error;
     QLabel *m_picksLine;
