@@ -16,6 +16,15 @@ read -r -a routes <<< "${SHOTS_ROUTES:-}"
   epg=/epg@first-source epg-sheet=/epg@first-source!click=1197,18!click=330,240
   epg-saved=/epg@first-source!click=1197,18!click=330,240!click=420,640
 )
+# The line-up wizard from the live home's "Tidy up channels" action, one shot per step, the refine step
+# after a search on the demo server's AI service, and the home once the line-up is applied.
+wizard='/live!click=1142,30'
+next='!click=934,768'
+refine="$wizard$next$next$next$next!click=640,197!type=sports+news!click=369,257"
+routes+=(
+  lineup-wizard=$wizard lineup-wizard-categories=$wizard$next lineup-wizard-languages=$wizard$next$next
+  lineup-wizard-quality=$wizard$next$next$next lineup-wizard-refine=$refine lineup-wizard-applied=$refine!click=911,768
+)
 bash tools/deps.sh
 bash tools/build.sh velmorane velmora_demo_server velmora_demo_seed
 rm -rf build/shots

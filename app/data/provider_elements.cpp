@@ -2,6 +2,8 @@
 // platform/state/instantiate.h). A type shared by two providers appears once.
 
 #include "data/account/auth_notifier.h"
+#include "data/ai/ai_repo.h"
+#include "data/ai/ai_settings_notifier.h"
 #include "data/account/server_url_notifier.h"
 #include "data/account/sync_repo.h"
 #include "data/broker/connection_broker.h"
@@ -32,6 +34,7 @@ namespace velmora {
 VELMORA_INSTANTIATE_ELEMENTS(VALUE, std::chrono::milliseconds);
 VELMORA_INSTANTIATE_ELEMENTS(VALUE, std::monostate);
 VELMORA_INSTANTIATE_ELEMENTS(VALUE, AccountServerSettings);
+VELMORA_INSTANTIATE_ELEMENTS(VALUE, AiServiceConfig);
 VELMORA_INSTANTIATE_ELEMENTS(VALUE, Profile);
 VELMORA_INSTANTIATE_ELEMENTS(VALUE, PinUnlockNotifier::State);
 VELMORA_INSTANTIATE_ELEMENTS(VALUE, CurrentProfileIdNotifier::State);
@@ -64,6 +67,8 @@ VELMORA_INSTANTIATE_ELEMENTS(FUTURE, RecordingsNotifier::State);
 VELMORA_INSTANTIATE_ELEMENTS(FUTURE, QList<VodItem>);
 VELMORA_INSTANTIATE_ELEMENTS(FUTURE, QList<SeriesItem>);
 VELMORA_INSTANTIATE_ELEMENTS(FUTURE, SeriesDetail);
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, AiSettingsNotifier::State);
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, std::shared_ptr<AiRepo>);
 
 VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, ProfilesNotifier);
 VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, ServerUrlNotifier);
@@ -77,5 +82,6 @@ VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, RecentsNotifier);
 VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, FavoritesNotifier);
 VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, ChannelTrackOverridesNotifier);
 VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, RecordingsNotifier);
+VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, AiSettingsNotifier);
 
 }  // namespace velmora

@@ -58,6 +58,18 @@ inline constexpr PrefKey recordingsUnreadable{u"recordings.v1.unreadable", KeySc
 
 inline constexpr PrefKey channelPrefs{u"channel_prefs", KeyScope::Source};
 
+// The AI features: three switches, a key only read to move it into the credential store, and the answer
+// caches, each entry "<cache>.<hash of its cache text>".
+inline constexpr PrefKey aiEnableImages{u"ai_enable_images", KeyScope::Device};
+inline constexpr PrefKey aiEnableText{u"ai_enable_text", KeyScope::Device};
+inline constexpr PrefKey aiEnableEmbeds{u"ai_enable_embeds", KeyScope::Device};
+inline constexpr PrefKey openaiApiKey{u"openai_api_key", KeyScope::Device};
+inline constexpr PrefKey aiSynopsisCache{u"ai.syn", KeyScope::Device};
+inline constexpr PrefKey aiBlurbCache{u"ai.blurb", KeyScope::Device};
+inline constexpr PrefKey aiEmbeddingCache{u"ai.emb", KeyScope::Device};
+inline constexpr PrefKey aiPosterCache{u"ai.poster", KeyScope::Device};
+inline constexpr PrefKey aiAvatarCache{u"ai.avatar", KeyScope::Device};
+
 }  // namespace prefkeys
 
 inline constexpr std::array kPrefKeys{
@@ -87,6 +99,15 @@ inline constexpr std::array kPrefKeys{
     prefkeys::recordings,
     prefkeys::recordingsUnreadable,
     prefkeys::channelPrefs,
+    prefkeys::aiEnableImages,
+    prefkeys::aiEnableText,
+    prefkeys::aiEnableEmbeds,
+    prefkeys::openaiApiKey,
+    prefkeys::aiSynopsisCache,
+    prefkeys::aiBlurbCache,
+    prefkeys::aiEmbeddingCache,
+    prefkeys::aiPosterCache,
+    prefkeys::aiAvatarCache,
 };
 
 }  // namespace velmora

@@ -27,7 +27,7 @@ extern "C" int velmora_app_run_hosted(const VelmoraHostHooks *hooks)
     std::setlocale(LC_NUMERIC, "C");
     int status = 0;
     {
-        ProviderContainer container;
+        ProviderContainer container(demoSessionOverrides());
         AppExitHook &exitHook = AppExitHook::install(container);
         QPointer<MainWindow> window = new MainWindow(container);
         auto *quit = new QAction(QStringLiteral("Quit Velmorane"), window);

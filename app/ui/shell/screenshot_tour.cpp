@@ -1,4 +1,6 @@
 #include "ui/shell/screenshot_tour.h"
+#include "data/ai/ai_settings_notifier.h"
+#include "ui/widgets/bottom_sheet.h"
 
 #include "data/live/channel_loader.h"
 #include "data/sources/providers_notifier.h"
@@ -8,6 +10,8 @@
 #include "ui/theme/app_theme.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QDir>
 #include <QMouseEvent>
 #include <QElapsedTimer>
@@ -27,10 +31,17 @@ struct Stop
     QString path;
     bool firstSource = false;  // "/epg@first-source": the route's argument is the first source
     int width = 0;             // "/live@899": the picture is taken at 899 px wide; 0 keeps the window's width
-    QList<QPoint> clicks;      // "...!click=x,y": clicks at those window points, each once the page has settled
+    // "...!click=x,y": clicks at those window points, each once the page has settled; "!type=text" types
+    // text ("+" for a blank) into the focused widget in its turn.
+    struct Action
+    {
+        QPoint at;
+        QString text;
+    };
+    QList<Action> clicks;
 };
 
-// Splits "<path>[@first-source|@<width>][!click=x,y]...".
+// Splits "<path>[@first-source|@<width>][!click=x,y|!type=text]...".
 void parseRoute(Stop &stop, QString route)
 {
     const QStringList parts = route.split(u'!');
@@ -38,7 +49,9 @@ void parseRoute(Stop &stop, QString route)
     for (const QString &part : parts.mid(1)) {
         const QStringList xy = part.mid(6).split(u',');
         if (part.startsWith(QLatin1String("click=")) && xy.size() == 2)
-            stop.clicks.append(QPoint(xy[0].toInt(), xy[1].toInt()));
+            stop.clicks.append({QPoint(xy[0].toInt(), xy[1].toInt()), {}});
+        else if (part.startsWith(QLatin1String("type=")))
+            stop.clicks.append({{}, part.mid(5).replace(u'+', u' ')});
     }
     const qsizetype at = route.lastIndexOf(u'@');
     if (at >= 0) {
@@ -130,6 +143,10 @@ private:
             QTimer::singleShot(200, this, [this, index] { visit(index); });
             return;
         }
+        // A sheet the last stop opened would take this stop's clicks.
+        for (BottomSheet *sheet : m_window->findChildren<BottomSheet *>())
+            sheet->dismiss();
+        m_lastClicked = nullptr;
         if (!m_ownSize.isValid())
             m_ownSize = m_window->size();
         m_window->resize(stop.width > 0 ? stop.width : m_ownSize.width(), m_ownSize.height());
@@ -180,7 +197,7 @@ private:
     {
         const Stop &stop = m_stops[index];
         for (qsizetype i = 0; i < stop.clicks.size(); ++i) {
-            QTimer::singleShot(int(i + 1) * m_settleMs, this, [this, index, i] { clickAt(m_stops[index].clicks[i]); });
+            QTimer::singleShot(int(i + 1) * m_settleMs, this, [this, index, i] { act(m_stops[index].clicks[i]); });
         }
         // A stream needs a few seconds to show its first frame on a busy machine.
         const int wait = stop.path == QLatin1String(routes::play.path) ? std::max(m_settleMs, 4000) : m_settleMs;
@@ -204,11 +221,24 @@ private:
         return sources.isEmpty() ? nullptr : sources.first();
     }
 
+    void act(const Stop::Action &action)
+    {
+        if (action.text.isEmpty()) {
+            clickAt(action.at);
+            return;
+        }
+        // The window under Xvfb is never active, so the text goes to the text field last clicked.
+        if (auto *plain = qobject_cast<QPlainTextEdit *>(m_lastClicked.data()))
+            plain->insertPlainText(action.text);
+        else if (auto *line = qobject_cast<QLineEdit *>(m_lastClicked.data()))
+            line->insert(action.text);
+    }
+
     void clickAt(const QPoint &windowPos)
     {
         if (!m_window)
             return;
-        QWidget *target = m_window->childAt(windowPos);
+        QPointer<QWidget> target = m_window->childAt(windowPos);
         if (!target)
             return;
         const QPoint local = target->mapFrom(m_window, windowPos);
@@ -216,10 +246,20 @@ private:
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), global, Qt::LeftButton, Qt::LeftButton, {});
         QCoreApplication::sendEvent(target, &press);
         QMouseEvent release(QEvent::MouseButtonRelease, QPointF(local), global, Qt::LeftButton, {}, {});
-        QCoreApplication::sendEvent(target, &release);
+        if (target)
+            QCoreApplication::sendEvent(target, &release);
+        // A sent press does not move focus as a real one does; a later "!type" needs it on the field.
+        for (QWidget *w = target; w; w = w->parentWidget()) {
+            if (qobject_cast<QLineEdit *>(w) || qobject_cast<QPlainTextEdit *>(w)) {
+                w->setFocus(Qt::MouseFocusReason);
+                m_lastClicked = w;
+                break;
+            }
+        }
     }
 
     QPointer<QWidget> m_window;
+    QPointer<QWidget> m_lastClicked;
     QPointer<VelmoraApp> m_app;
     QList<Stop> m_stops;
     int m_settleMs;
@@ -240,6 +280,14 @@ void startScreenshotTourFromEnvironment(QWidget &window, VelmoraApp &app)
     if (!isNumber || settleMs < 0)
         settleMs = 1500;
     new ScreenshotTour(window, app, stopsFromEnvironment(QDir(dir)), settleMs);
+}
+
+std::vector<ProviderOverride> demoSessionOverrides()
+{
+    const QString demo = qEnvironmentVariable("VELMORA_DEMO_URL");
+    if (demo.isEmpty())
+        return {};
+    return {aiServiceConfigProvider.overrideWithValue(AiServiceConfig{demo + QStringLiteral("/ai"), QStringLiteral("demo-key")})};
 }
 
 }  // namespace velmora

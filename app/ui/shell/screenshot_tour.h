@@ -4,13 +4,21 @@
 // VELMORA_SHOTS_ROUTES in turn ("name=/path" or "/path", blank-separated; "name=/path@899" at 899 px wide), once per theme of
 // VELMORA_SHOTS_THEMES ("dark", "light"; dark when unset), waits VELMORA_SHOTS_SETTLE_MS (1500) on each,
 // ("/epg@first-source" passes the first source as the route's argument; each trailing "!click=x,y" clicks that
-// window point once the page has settled, then waits as long again), saves a picture of itself as <dir>/<name>.png (light ones under <dir>/light/), then closes.
+// window point once the page has settled, then waits as long again; "!type=text" types into the focused widget, "+" for a blank), saves a picture of itself as <dir>/<name>.png (light ones under <dir>/light/), then closes.
+
+#include "platform/state/provider_container.h"
+
+#include <vector>
 
 class QWidget;
 
 namespace velmora {
 
 class VelmoraApp;
+
+// In a demo session (VELMORA_DEMO_URL set by tools/demo_session.sh) the AI features use the demo server's
+// AI service with a stand-in key; otherwise none.
+[[nodiscard]] std::vector<ProviderOverride> demoSessionOverrides();
 
 // Does nothing unless VELMORA_SHOTS_DIR is set.
 void startScreenshotTourFromEnvironment(QWidget &window, VelmoraApp &app);

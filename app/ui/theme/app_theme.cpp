@@ -165,7 +165,7 @@ QString AppTheme::styleSheet() const
                  {"rSmall", px(radiusSmall)},
                  {"rMedium", px(radiusMedium)},
                  {"rCard", px(radiusCard)}})
-           + kitStyleSheet(*this) + liveStyleSheet(*this) + playerStyleSheet(*this) + guideStyleSheet(*this);
+           + kitStyleSheet(*this) + liveStyleSheet(*this) + playerStyleSheet(*this) + guideStyleSheet(*this) + wizardStyleSheet(*this);
 }
 
 bool systemPrefersDark()

@@ -20,5 +20,7 @@ namespace velmora {
 [[nodiscard]] QColor playerForeground();
 // The programme guide: toolbar, chips, programme sheet.
 [[nodiscard]] QString guideStyleSheet(const AppTheme &theme);
+// The channel line-up wizard.
+[[nodiscard]] QString wizardStyleSheet(const AppTheme &theme);
 
 }  // namespace velmora

@@ -27,6 +27,7 @@ QString guideStyleSheet(const AppTheme &theme)
                     "#programmeTitle { font-size: {title}; font-weight: 800; }\n"
                     "#programmeChannel { color: {secondaryText}; }\n"
                     "#programmeBlurb { color: {secondaryText}; font-size: 13px; }\n"
+                    "#programmeBlurb[waiting=\"true\"] { color: {disabledText}; font-size: {caption}; }\n"
                     "QLabel#programmePill { color: {tertiaryText}; border: 1px solid {pillBorder};"
                     " border-radius: {rSmall}; padding: 2px {s2}; font-size: {caption}; }\n"
                     "QLabel#programmePill[highlighted=\"true\"] { color: {accent}; border-color: {accentBorder}; }\n"

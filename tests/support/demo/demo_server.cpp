@@ -1,4 +1,5 @@
 #include "demo_server.h"
+#include "fake_ai_server.h"
 
 #include "demo_guide.h"
 #include "demo_logos.h"
@@ -80,6 +81,8 @@ void DemoServer::addRoutes()
     const QString base = url();
     m_mediaServers = std::make_unique<DemoMediaServers>(*this, m_streams.clip(), m_streams.clipSeconds());
     on("GET", "/player_api.php", [base](const CapturedRequest &r) { return panelReply(r, base); });
+    test::serveFakeAi(*this, QStringLiteral("/ai"), QStringLiteral("An easy evening of headlines, weather and a late film."),
+                      &test::FakeAiServer::vectorOf);
     on("GET", "/get.php", [base](const CapturedRequest &r) {
         return accountOnly(r, [&](const DemoLineup &lineup, const QString &user, const QString &password) {
             return FakeReply::text(accountPlaylist(lineup, base, user, password), 200, "audio/x-mpegurl");

@@ -13,6 +13,7 @@
 //   /stream/<id>.ts, /hls/<id>/index.m3u8           the plain playlist's streams
 //   /logos/<id>.png                                a drawn logo
 //   /emby/..., /plex/...                           media-server libraries (see demo_media_servers.h)
+//   /ai/v1/...                                     an OpenAI-style AI service (tests/support/fake_ai_server.h)
 
 #include "demo_media_servers.h"
 #include "demo_streams.h"

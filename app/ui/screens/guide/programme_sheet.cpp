@@ -1,5 +1,6 @@
 #include "ui/screens/guide/programme_sheet.h"
 
+#include "data/ai/ai_repo.h"
 #include "data/favorites/favorites_notifier.h"
 #include "platform/clock.h"
 #include "platform/images/image_loader.h"
@@ -98,12 +99,16 @@ ProgrammeSheet::ProgrammeSheet(ProviderContainer &container, std::shared_ptr<Ima
 
     column->addSpacing(kGapBeforeProgress);
     const QString desc = m_input.programme.desc.value_or(QString()).trimmed();
+    m_blurb = plainLabel(desc, m_body);
+    m_blurb->setObjectName(QStringLiteral("programmeBlurb"));
+    m_blurb->setWordWrap(true);
+    column->addWidget(m_blurb);
     if (!desc.isEmpty()) {
-        m_blurb = plainLabel(desc, m_body);
-        m_blurb->setObjectName(QStringLiteral("programmeBlurb"));
-        m_blurb->setWordWrap(true);
-        column->addWidget(m_blurb);
         column->addSpacing(space3);
+    } else {
+        m_blurb->setContentsMargins(0, 0, 0, space3);
+        m_blurb->hide();
+        m_watch(aiRepoProvider, [this](const AsyncValue<std::shared_ptr<AiRepo>> &repo) { showSynopsis(repo.valueOrNull()); });
     }
 
     if (m_input.live)
@@ -291,6 +296,34 @@ QPushButton *ProgrammeSheet::action(const QString &title) const
 bool ProgrammeSheet::showsProgress() const
 {
     return m_progress != nullptr;
+}
+
+void ProgrammeSheet::showSynopsis(const std::shared_ptr<AiRepo> *repo)
+{
+    const bool on = repo && (*repo)->settings().configured() && (*repo)->settings().enableText;
+    m_blurb->setVisible(on);
+    if (!on)
+        return;
+    if (!m_synopsisRequested) {
+        m_synopsisRequested = true;
+        // The synopsis answers nothing rather than failing; a failure leaves the waiting line.
+        m_watch.run(askSynopsis(this, *repo), [](const QString &) {});
+    }
+    m_blurb->setProperty("waiting", !m_synopsis.has_value());
+    m_blurb->setText(m_synopsis ? QStringLiteral("✦  ") + *m_synopsis : QStringLiteral("Generating description…"));
+    m_blurb->style()->unpolish(m_blurb);
+    m_blurb->style()->polish(m_blurb);
+}
+
+QCoro::Task<> ProgrammeSheet::askSynopsis(QPointer<ProgrammeSheet> self, std::shared_ptr<AiRepo> repo)
+{
+    const QString channel = self->m_input.channel.name;
+    const QString title = self->m_input.programme.title;
+    std::optional<QString> answer = co_await repo->synopsis(channel, title);
+    if (!self || !answer)
+        co_return;
+    self->m_synopsis = std::move(answer);
+    self->showSynopsis(&repo);
 }
 
 QString ProgrammeSheet::blurb() const

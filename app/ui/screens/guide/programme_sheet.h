@@ -40,6 +40,8 @@ struct ProgrammeSheetActions
     std::function<void()> save;     // as catchup
 };
 
+class AiRepo;
+
 class ProgrammeSheet : public QWidget
 {
     Q_OBJECT
@@ -61,6 +63,9 @@ private:
     void showFavorite(bool favorite);
     void updateProgress();
     [[nodiscard]] std::optional<double> programmeProgressFor() const;
+    // Without a description, a synopsis from the AI service, asked for once per sheet.
+    void showSynopsis(const std::shared_ptr<AiRepo> *repo);
+    static QCoro::Task<> askSynopsis(QPointer<ProgrammeSheet> self, std::shared_ptr<AiRepo> repo);
 
     Watch m_watch;
     std::shared_ptr<ImageLoader> m_images;
@@ -70,6 +75,8 @@ private:
     QList<QPushButton *> m_actions;
     QProgressBar *m_progress = nullptr;
     QLabel *m_blurb = nullptr;
+    bool m_synopsisRequested = false;
+    std::optional<QString> m_synopsis;
     QPushButton *m_favorite = nullptr;
     QTimer m_progressTimer;
 };

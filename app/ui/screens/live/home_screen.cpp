@@ -19,6 +19,7 @@
 #include "ui/screens/live/home_navigation.h"
 #include "ui/screens/live/home_rows.h"
 #include "ui/screens/live/home_sidebar.h"
+#include "ui/screens/live/lineup_wizard/lineup_wizard_screen.h"
 #include "ui/screens/live/live_channel_list.h"
 #include "ui/screens/placeholder_screen.h"
 #include "ui/theme/text_role.h"
@@ -428,7 +429,11 @@ QCoro::Task<> HomeScreen::removeAndReset(QPointer<HomeScreen> self, QCoro::Task<
 
 void HomeScreen::openWizard()
 {
-    openPlaceholderSheet(this, QStringLiteral("LineupWizard"));
+    const QList<Channel> *channels = m_channels.valueOrNull();
+    if (!m_selected || !channels || channels->isEmpty())
+        return;
+    m_watch.run(showLineupWizard(this, m_watch.container(), *channels, m_selected),
+                [this](const QString &why) { showSnackBar(this, redact(why)); });
 }
 
 void HomeScreen::play(const Channel &channel)

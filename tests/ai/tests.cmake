@@ -1,0 +1,3 @@
+velmora_add_test(tst_ai_repo SOURCES tst_ai_repo.cpp)
+velmora_add_test(tst_ai_settings SOURCES tst_ai_settings.cpp)
+velmora_add_test(tst_programme_synopsis SOURCES tst_programme_synopsis.cpp)
