@@ -291,6 +291,24 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return home.leases().isEmpty(); }, 3s));
     }
 
+    void lateRecordSearchEndsWithItsConnection()
+    {
+        Household home;
+        // A create that never arrives leaves no record: the search would look again after 1 s and 4 s.
+        home.server.hang("POST", "/api/collections/connection_leases/records");
+        auto device = home.device({xtreamAccount("A", "http://x.com", "ua")});
+        auto broker = device->broker();
+        auto r = runTask(broker->acquire(liveChannel("A", 8), StreamKind::live), 2000ms);
+        QVERIFY2(r.ok(), qPrintable(r.message()));
+        QVERIFY(!r.value().brokered);
+        // The pool's look-up, then the search's first.
+        QVERIFY(waitUntil([&] { return home.requestsTo("GET") == 2; }));
+        broker.reset();
+        device.reset();
+        QTest::qWait(1500);
+        QCOMPARE(home.requestsTo("GET"), 2);
+    }
+
     void heartbeatRenewsOrReportsTheLeaseGone()
     {
         Household home;

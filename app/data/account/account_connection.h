@@ -34,6 +34,8 @@ public:
     // The local stores the one-time upload reads.
     [[nodiscard]] const std::shared_ptr<PrefStore> &prefs() const { return m_prefs; }
     [[nodiscard]] const std::shared_ptr<CredentialStore> &credentials() const { return m_credentials; }
+    // Cancelled when this connection goes, for work that needs nothing of it but must not outlive it.
+    [[nodiscard]] const CancelToken &disposed() const { return m_disposed; }
 
     // Fills the auth store from the persisted sign-in and starts, without waiting, a token refresh that
     // is persisted when it succeeds while this connection lives. Never fails: anything unreadable leaves

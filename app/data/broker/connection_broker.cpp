@@ -2,8 +2,9 @@
 
 #include "data/account/record_filter.h"
 
+#include "platform/net/cancel_wait.h"
+
 #include <QHash>
-#include <QCoroTimer>
 #include <QTimer>
 
 namespace velmora {
@@ -61,16 +62,16 @@ std::optional<QString> leaseId(const StreamLease &lease)
 }
 
 // The create of an abandoned attempt was aborted, but the server may still have made the record; it
-// must not hold a slot until it lapses. The record is found by what only this attempt wrote.
-QCoro::Task<> deleteLateLease(std::shared_ptr<RecordApiClient> client, QString filter)
+// must not hold a slot until it lapses. The record is found by what only this attempt wrote. Once the
+// sign-in's connection is gone (another server, the application closing) the record is left to lapse:
+// nothing would otherwise end this search while its waits run.
+QCoro::Task<> deleteLateLease(std::shared_ptr<RecordApiClient> client, QString filter, CancelToken connectionGone)
 {
     for (const std::chrono::milliseconds wait : kLateLeaseLookups) {
-        if (wait.count() > 0) {
-            QTimer timer;
-            timer.setSingleShot(true);
-            timer.start(wait);
-            co_await timer;
-        }
+        if (wait.count() > 0)
+            co_await waitOrCancel(wait, connectionGone);
+        if (connectionGone.isCancelled())
+            co_return;
         try {
             ListQuery query;
             query.filter = filter;
@@ -154,6 +155,7 @@ QCoro::Task<StreamLease> ConnectionBroker::acquireCoordinated(std::shared_ptr<co
     const std::shared_ptr<RecordApiClient> client = signedInClient(context->sync);
     if (!client)
         throw Exception(QStringLiteral("Not signed in to the account server"));
+    const CancelToken connectionGone = context->sync->connection()->disposed();
     const RequestOptions budget = withinBudget();
     const QDateTime now = context->clock->now().toUTC();
     const QString nowText = isoUtc(now);
@@ -214,7 +216,7 @@ QCoro::Task<StreamLease> ConnectionBroker::acquireCoordinated(std::shared_ptr<co
                                                 {kProviderClientId, FilterOp::Equal, chosen->id},
                                                 {kHeartbeatAt, FilterOp::Equal, nowText}});
             // Not awaited: the fallback lease goes out now.
-            [[maybe_unused]] auto cleanup = deleteLateLease(client, filter);
+            [[maybe_unused]] auto cleanup = deleteLateLease(client, filter, connectionGone);
         }
         throw;
     }

@@ -5,9 +5,7 @@
 
 #include "data/servers/server_platform.h"
 #include "platform/json_values.h"
-
-#include <QCoroTimer>
-#include <QTimer>
+#include "platform/net/cancel_wait.h"
 
 namespace velmora {
 
@@ -28,20 +26,6 @@ HttpClient accountService(const std::optional<QString> &token)
 Exception serviceFailure(const QString &what)
 {
     return Exception(PlexClient::services().accountServiceName + what);
-}
-
-// Waits for the interval, or less when the linking is cancelled meanwhile.
-QCoro::Task<> waitOrCancel(std::chrono::milliseconds interval, CancelToken cancel)
-{
-    if (cancel.isCancelled())
-        co_return;
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(cancel.signal().get(), &CancelSignal::fired, &timer, [&timer] { timer.start(0); });
-    timer.start(interval);
-    // The timer's own awaiter: a signal awaiter on QTimer::timeout binds a reference to its null private tag.
-    co_await timer;
 }
 
 QCoro::Task<QString> pollPin(qint64 pinId, CancelToken cancel, PlexPinTiming timing)
