@@ -128,8 +128,11 @@ void BottomSheet::finish(const QVariant &result)
 
 QCoro::Task<QVariant> BottomSheet::result()
 {
-    if (m_finished)
-        co_return m_result;
+    if (m_finished) {
+        // A copy: GCC 12 may move from a member named in co_return, and the result can be asked for again.
+        const QVariant finished = m_result;
+        co_return finished;
+    }
     CallbackAwaiter<QVariant> ended([this](std::function<void(QVariant)> done) {
         m_callbacks.push_back([done](const QVariant &result) { done(result); });
     });
