@@ -50,7 +50,14 @@ QString playerStyleSheet(const AppTheme &theme)
                     " background: transparent; }\n"
                     "#trackList::item, #chapterList::item, #sleepList::item, #openSubtitlesResults::item"
                     " { border-radius: {rSmall}; }\n"
-                    "#openSubtitlesProgress::chunk { background: {accent}; }\n"),
+                    "#openSubtitlesProgress::chunk { background: {accent}; }\n"
+                    // Live TV over the picture: the zap banner.
+                    "#zapBanner { background: {shade}; border-radius: {rCard}; }\n"
+                    "#zapBanner QLabel { background: transparent; }\n"
+                    "#zapBannerName { color: {white}; }\n"
+                    "#zapBannerDetail { color: {dim}; }\n"
+                    "#zapBannerLive { color: {white}; background: {live}; border-radius: {s1};"
+                    " padding: 2px {s2}; font-size: {caption}; font-weight: bold; }\n"),
                 {{"black", css(QColor(Qt::black))},
                  {"text", css(withOpacity(white, 0.9))},
                  {"white", css(white)},
@@ -69,6 +76,7 @@ QString playerStyleSheet(const AppTheme &theme)
                  {"s6", px(space6)},
                  {"s8", px(space8)},
                  {"rSmall", px(radiusSmall)},
+                 {"rCard", px(radiusCard)},
                  {"rPill", px(radiusPill)}});
 }
 

@@ -3,8 +3,10 @@
 #include "data/pip/pip_session.h"
 
 #include "data/favorites/recents_notifier.h"
+#include "data/guide/epg_index_provider.h"
 #include "data/live/visible_channels.h"
 #include "data/player/channel_track_overrides_notifier.h"
+#include "data/player/live_tv.h"
 #include "data/player/mini_player_notifier.h"
 #include "data/player/player_controls.h"
 #include "data/settings/subtitle_prefs_notifier.h"
@@ -20,6 +22,7 @@
 #include "ui/screens/player/sleep_sheet.h"
 #include "ui/screens/player/track_sheet.h"
 #include "ui/screens/player/video_frame.h"
+#include "ui/screens/player/zap_banner.h"
 #include "ui/theme/text_role.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/plain_label.h"
@@ -36,6 +39,8 @@
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace velmora {
 
@@ -118,6 +123,17 @@ PlayerScreen::PlayerScreen(ProviderContainer &container, Channel channel, Player
             m_session->player()->pause();
     });
 
+    m_zapBannerTimer.setSingleShot(true);
+    m_zapBannerTimer.setInterval(kZapBannerDuration);
+    connect(&m_zapBannerTimer, &QTimer::timeout, this, [this] {
+        if (m_disposed)
+            return;
+        m_zapBannerVisible = false;
+        if (m_zapBanner)
+            m_zapBanner->hide();
+    });
+    connect(this, &PlayerScreen::zapRequested, this, &PlayerScreen::zap);
+
     m_frame->surface()->setPlayer(m_session->player().get());
     connect(m_session, &PlayerSession::capacityRefused, this, &PlayerScreen::showCapacity);
     connect(m_session, &PlayerSession::openFailed, this, [this](const QString &m) { showFailure(m, true); });
@@ -137,6 +153,7 @@ PlayerScreen::PlayerScreen(ProviderContainer &container, Channel channel, Player
     m_watch(subtitlePrefsProvider, [this](const auto &) { applySubtitleStyle(); });
     watchLastChannel();
     connectPip();
+    maybeShowZapBanner();
     refresh();
 
     setFocus();
@@ -234,13 +251,9 @@ void PlayerScreen::watchLastChannel()
 void PlayerScreen::updateLastChannel()
 {
     const std::optional<QString> id = lastChannelId(m_recents, channel().id);
-    // The line-up is only loaded once there is a channel to look for in it.
-    if (id && m_channelsSource && !m_channelsWatched) {
-        m_channelsWatched = true;
-        m_channelsWatch(visibleChannelsProvider(m_channelsSource), [this](const auto &channels) {
-            m_visible = channels.valueOr(QList<Channel>());
-            updateLastChannel();
-        });
+    // The line-up is only loaded once there is a channel to look for in it, or a zap to make.
+    if ((id || m_zapBannerVisible || m_queuedZap != 0) && m_channelsSource && !m_channelsWatched) {
+        watchLineUp();
         return;
     }
     std::optional<Channel> found;
@@ -251,6 +264,75 @@ void PlayerScreen::updateLastChannel()
     }
     m_lastChannel = found;
     refresh();
+}
+
+void PlayerScreen::watchLineUp()
+{
+    m_channelsWatched = true;
+    m_channelsWatch(visibleChannelsProvider(m_channelsSource), [this](const auto &channels) {
+        m_visible = channels.valueOr(QList<Channel>());
+        // A zap asked for before the line-up was there goes once it is.
+        if (channels.hasValue() && m_queuedZap != 0)
+            zap(std::exchange(m_queuedZap, 0));
+        updateLastChannel();
+    });
+    if (!m_session->isLive() || !channel().epgChannelId)
+        return;
+    m_channelsWatch(epgIndexProvider(m_channelsSource), [this](const AsyncValue<EpgIndex> &guide) {
+        m_guide = guide.value();
+        updateNowTitle();
+    });
+}
+
+void PlayerScreen::updateNowTitle()
+{
+    std::optional<EpgProgramme> now;
+    if (m_guide)
+        now = m_guide->nowFor(channel().epgChannelId);
+    const QString title = now ? now->title : QString();
+    m_controls->setNowTitle(title);
+    if (m_zapBanner)
+        m_zapBanner->setNowTitle(title);
+}
+
+void PlayerScreen::zap(int delta)
+{
+    if (m_disposed || !m_session->isLive())
+        return;
+    if (!m_channelsWatched) {
+        m_queuedZap = delta;
+        updateLastChannel();
+        return;
+    }
+    const std::optional<Channel> target = zapTarget(m_visible, channel().id, delta);
+    if (target)
+        playLiveChannel(*target);
+}
+
+void PlayerScreen::playLiveChannel(const Channel &target)
+{
+    if (target.id == channel().id)
+        return;
+    setPendingZapChannelId(target.id);
+    if (Router *router = Router::of(this))
+        router->replace(routes::play, target);
+}
+
+void PlayerScreen::maybeShowZapBanner()
+{
+    if (!m_session->isLive() || !takePendingZap(channel().id))
+        return;
+    m_zapBannerTimer.stop();
+    if (!m_zapBanner) {
+        m_zapBanner = new ZapBanner(channel(), this);
+        m_layers->addWidget(m_zapBanner);
+    }
+    m_zapBannerVisible = true;
+    m_zapBanner->show();
+    m_zapBanner->raise();
+    updateNowTitle();
+    updateLastChannel();
+    m_zapBannerTimer.start();
 }
 
 void PlayerScreen::playLastChannel()
@@ -309,6 +391,7 @@ void PlayerScreen::dispose()
         return;
     m_disposed = true;
     m_hideTimer.stop();
+    m_zapBannerTimer.stop();
     m_singleTap.stop();
     m_sleep.set(std::nullopt);
     m_sleepTick.stop();

@@ -10,6 +10,7 @@
 // and says when they are asked for (zapRequested, liveGuideRequested, liveInfoVisibleChanged).
 
 #include "data/channel.h"
+#include "data/guide/epg_index.h"
 #include "data/player/player_session.h"
 #include "data/player/sleep_timer.h"
 #include "platform/power/keep_awake.h"
@@ -29,6 +30,7 @@ namespace velmora {
 
 class PipSession;
 class PlayerControls;
+class ZapBanner;
 class VideoFrame;
 struct MediaTrack;
 
@@ -56,6 +58,15 @@ public:
     [[nodiscard]] bool controlsVisible() const { return m_controlsVisible; }
     [[nodiscard]] bool liveInfoVisible() const { return m_liveInfoVisible; }
     [[nodiscard]] bool diagnosticsVisible() const { return m_diagnosticsVisible; }
+    [[nodiscard]] bool zapBannerVisible() const { return m_zapBannerVisible; }
+    [[nodiscard]] ZapBanner *zapBanner() const { return m_zapBanner; }
+    // The line-up the zap keys move through; empty until it is loaded.
+    [[nodiscard]] const QList<Channel> &visibleChannels() const { return m_visible; }
+
+    // Replaces this page with the channel delta places away in the line-up, wrapping; with the banner.
+    void zap(int delta);
+    // Replaces this page with channel, with the banner; nothing when it is the playing one.
+    void playLiveChannel(const Channel &channel);
     [[nodiscard]] bool isHidePending() const { return m_hideTimer.isActive(); }
     [[nodiscard]] SleepTimer &sleepTimer() { return m_sleep; }
     [[nodiscard]] BottomSheet *openSheet() const { return m_sheet; }
@@ -88,6 +99,9 @@ protected:
 private:
     void buildControls();
     void watchLastChannel();
+    void watchLineUp();
+    void maybeShowZapBanner();
+    void updateNowTitle();
     void connectPip();
     void togglePip();
     void updateLastChannel();
@@ -126,6 +140,11 @@ private:
     QTimer m_hideTimer;
     QTimer m_singleTap;
     QTimer m_sleepTick;
+    QTimer m_zapBannerTimer;
+    ZapBanner *m_zapBanner = nullptr;
+    bool m_zapBannerVisible = false;
+    int m_queuedZap = 0;
+    std::optional<EpgIndex> m_guide;
     SleepTimer m_sleep;
     QPointer<BottomSheet> m_sheet;
     QStringList m_recents;
