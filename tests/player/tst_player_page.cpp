@@ -9,6 +9,7 @@
 #include "data/live/visible_channels.h"
 #include "source_builder.h"
 #include "data/player/channel_track_overrides_notifier.h"
+#include "data/player/live_tv.h"
 #include "data/player/player_seams.h"
 #include "data/settings/subtitle_prefs_notifier.h"
 #include "platform/media/media_player.h"
@@ -17,6 +18,7 @@
 #include "ui/screens/player/player_controls.h"
 #include "ui/screens/player/player_screen.h"
 #include "ui/screens/player/track_sheet.h"
+#include "ui/screens/player/zap_banner.h"
 
 #include <QListWidget>
 #include <QSignalSpy>
@@ -70,10 +72,10 @@ struct PageRig
             qWarning("the test window was not exposed");
     }
 
-    PlayerScreen *open(bool live)
+    PlayerScreen *open(bool live, const QString &liveId = QStringLiteral("A:live:1"))
     {
         Channel channel;
-        channel.id = live ? QStringLiteral("A:live:1") : QStringLiteral("A:vod:9");
+        channel.id = live ? liveId : QStringLiteral("A:vod:9");
         channel.providerId = QStringLiteral("A");
         channel.name = QStringLiteral("Clip");
         channel.url = QStringLiteral("http://127.0.0.1:9/nothing");
@@ -240,6 +242,45 @@ private Q_SLOTS:
             const auto prefs = rig.container->read(subtitlePrefsProvider);
             return prefs.valueOrNull() && prefs.valueOrNull()->subtitleLang == QStringLiteral("off");
         }));
+        delete screen;
+    }
+
+    void zapSetsThePendingChannelAndItsPageShowsTheBanner()
+    {
+        QList<Channel> visible;
+        for (const QString &id : {QStringLiteral("A:live:1"), QStringLiteral("A:live:2"), QStringLiteral("A:live:3")}) {
+            Channel c;
+            c.id = id;
+            c.providerId = QStringLiteral("A");
+            c.name = id;
+            c.group = QStringLiteral("News");
+            visible.append(c);
+        }
+        PageRig rig({visibleChannelsProvider.overrideWith(
+            [visible](Ref, IptvProviderPtr) -> QCoro::Task<QList<Channel>> { co_return visible; })});
+        PlayerScreen *screen = rig.open(true);
+        QVERIFY(!screen->zapBannerVisible());
+        screen->setFocus();
+        press(screen, Qt::Key_Escape);
+        press(screen, Qt::Key_Up);  // from the first channel up wraps to the last
+        QVERIFY(waitUntil([] { return pendingZapChannelId() == QStringLiteral("A:live:3"); }));
+        delete screen;
+
+        screen = rig.open(true, QStringLiteral("A:live:3"));
+        QVERIFY(screen->zapBannerVisible());
+        QVERIFY(!pendingZapChannelId());
+        QCOMPARE(screen->zapBanner()->nameText(), QStringLiteral("Clip"));
+        QCOMPARE(screen->zapBanner()->detailText(), QStringLiteral("Live TV"));  // no guide, no group
+        QVERIFY(waitUntil([&] { return !screen->zapBannerVisible(); }, 3s));
+        QVERIFY(screen->zapBanner()->isHidden());
+        screen->zap(1);  // from the last down wraps to the first
+        QCOMPARE(pendingZapChannelId(), std::optional<QString>(QStringLiteral("A:live:1")));
+        QVERIFY(takePendingZap(QStringLiteral("A:live:1")));
+        delete screen;
+
+        // Opened again without a zap: no banner.
+        screen = rig.open(true, QStringLiteral("A:live:3"));
+        QVERIFY(!screen->zapBannerVisible());
         delete screen;
     }
 
