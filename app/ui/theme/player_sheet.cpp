@@ -57,7 +57,17 @@ QString playerStyleSheet(const AppTheme &theme)
                     "#zapBannerName { color: {white}; }\n"
                     "#zapBannerDetail { color: {dim}; }\n"
                     "#zapBannerLive { color: {white}; background: {live}; border-radius: {s1};"
-                    " padding: 2px {s2}; font-size: {caption}; font-weight: bold; }\n"),
+                    " padding: 2px {s2}; font-size: {caption}; font-weight: bold; }\n"
+                    // The floating mini player, dark in both themes.
+                    "#miniPlayer { background: {miniSurface}; border-radius: {rCard}; border: 1px solid {faint}; }\n"
+                    "#miniPlayer QLabel { color: {white}; background: transparent; }\n"
+                    "#miniPlayer QToolButton { color: {white}; background: transparent; border: none;"
+                    " border-radius: {s1}; }\n"
+                    "#miniPlayer QToolButton:hover, #miniPlayer QToolButton:focus { background: {faint}; }\n"
+                    "#miniGrip, #miniTime { color: {dim}; font-size: {caption}; }\n"
+                    "#miniLive { color: {live}; font-size: {caption}; font-weight: bold; }\n"
+                    "#miniProgress { max-height: {s1}; border: none; background: {faint}; }\n"
+                    "#miniProgress::chunk { background: {accent}; }\n"),
                 {{"black", css(QColor(Qt::black))},
                  {"text", css(withOpacity(white, 0.9))},
                  {"white", css(white)},
@@ -65,6 +75,7 @@ QString playerStyleSheet(const AppTheme &theme)
                  {"faint", css(withOpacity(white, 0.18))},
                  {"faintSurface", css(withOpacity(theme.scheme.onSurface, 0.12))},
                  {"shade", css(shade)},
+                 {"miniSurface", css(QColor(0x1C, 0x1C, 0x1E))},
                  {"clear", css(clear)},
                  {"accent", css(theme.accent)},
                  {"accentTint", css(withOpacity(theme.accent, 0.35))},
