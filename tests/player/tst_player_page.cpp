@@ -5,6 +5,7 @@
 #include "data/pip/pip_bridge.h"
 #include "platform/channel/method_channel.h"
 #include "container_builder.h"
+#include "data/favorites/favorites_notifier.h"
 #include "data/favorites/recents_notifier.h"
 #include "data/live/visible_channels.h"
 #include "source_builder.h"
@@ -15,6 +16,7 @@
 #include "platform/media/media_player.h"
 #include "task_wait.h"
 #include "test_paths.h"
+#include "ui/screens/player/live_info_panel.h"
 #include "ui/screens/player/player_controls.h"
 #include "ui/screens/player/player_screen.h"
 #include "ui/screens/player/track_sheet.h"
@@ -282,6 +284,48 @@ private Q_SLOTS:
         screen = rig.open(true, QStringLiteral("A:live:3"));
         QVERIFY(!screen->zapBannerVisible());
         delete screen;
+    }
+
+    void liveInfoPanelShowsTheGuideAndTogglesTheFavourite()
+    {
+        PageRig rig;
+        PlayerScreen *screen = rig.open(true);
+        screen->setFocus();
+        press(screen, Qt::Key_Return);
+        LiveInfoPanel *panel = screen->liveInfoPanel();
+        QVERIFY(panel && panel->isVisible());
+        QCOMPARE(panel->nowText(), QStringLiteral("No guide data"));
+        QCOMPARE(panel->nextText(), QStringLiteral("Next programme unavailable"));
+        QVERIFY(!panel->lastChannelButton()->isEnabled());
+        QVERIFY(waitUntil([&] { return panel->favoriteButton()->hasFocus(); }));
+        panel->favoriteButton()->click();
+        QVERIFY(waitUntil([&] { return panel->favoriteButton()->accessibleName() == QLatin1String("Favorited"); }));
+        const auto favourites = rig.container->read(favoritesProvider);
+        QVERIFY(favourites.valueOrNull() && favourites.valueOrNull()->contains(screen->channel().id));
+        press(screen, Qt::Key_Escape);
+        QVERIFY(!screen->liveInfoVisible());
+        QVERIFY(panel->isHidden());
+        delete screen;
+    }
+
+    void liveInfoPanelTimesAndProgress()
+    {
+        Channel channel;
+        channel.name = QStringLiteral("News 24");
+        LiveInfoPanel panel(channel);
+        const QDate today = QDate::currentDate();
+        EpgProgramme now{QDateTime(today, QTime(20, 0)), QDateTime(today, QTime(21, 0)), QStringLiteral("Evening News"), QStringLiteral("  Headlines. "), {}};
+        EpgProgramme next{QDateTime(today, QTime(21, 0)), QDateTime(today, QTime(22, 0)), QStringLiteral("Weather"), {}, {}};
+        panel.setView({now, next, false, true});
+        QCOMPARE(panel.nowText(), QStringLiteral("Evening News"));
+        QCOMPARE(panel.timesText(), QStringLiteral("8:00 PM - 9:00 PM"));
+        QCOMPARE(panel.nextText(), QStringLiteral("Next 9:00 PM  Weather"));
+        QVERIFY(!panel.progressIndeterminate());
+        QVERIFY(panel.lastChannelButton()->isEnabled());
+        now.stop = now.start;  // zero length
+        panel.setView({now, std::nullopt, true, false});
+        QVERIFY(panel.progressIndeterminate());
+        QCOMPARE(panel.favoriteButton()->accessibleName(), QStringLiteral("Favorited"));
     }
 
     void lastChannelIsOnlyTheFirstOtherRecent()

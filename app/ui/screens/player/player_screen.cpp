@@ -2,6 +2,7 @@
 
 #include "data/pip/pip_session.h"
 
+#include "data/favorites/favorites_notifier.h"
 #include "data/favorites/recents_notifier.h"
 #include "data/guide/epg_index_provider.h"
 #include "data/live/visible_channels.h"
@@ -17,6 +18,7 @@
 #include "ui/routes.h"
 #include "ui/screens/player/api_key_dialog.h"
 #include "ui/screens/player/chapter_sheet.h"
+#include "ui/screens/player/live_info_panel.h"
 #include "ui/screens/player/open_subtitles_panel.h"
 #include "ui/screens/player/player_controls.h"
 #include "ui/screens/player/sleep_sheet.h"
@@ -133,6 +135,7 @@ PlayerScreen::PlayerScreen(ProviderContainer &container, Channel channel, Player
             m_zapBanner->hide();
     });
     connect(this, &PlayerScreen::zapRequested, this, &PlayerScreen::zap);
+    connect(this, &PlayerScreen::liveInfoVisibleChanged, this, &PlayerScreen::showLiveInfoPanel);
 
     m_frame->surface()->setPlayer(m_session->player().get());
     connect(m_session, &PlayerSession::capacityRefused, this, &PlayerScreen::showCapacity);
@@ -251,8 +254,8 @@ void PlayerScreen::watchLastChannel()
 void PlayerScreen::updateLastChannel()
 {
     const std::optional<QString> id = lastChannelId(m_recents, channel().id);
-    // The line-up is only loaded once there is a channel to look for in it, or a zap to make.
-    if ((id || m_zapBannerVisible || m_queuedZap != 0) && m_channelsSource && !m_channelsWatched) {
+    // The line-up is only loaded once there is a channel to look for in it, a zap to make or live info.
+    if ((id || m_zapBannerVisible || m_liveInfoVisible || m_queuedZap != 0) && m_channelsSource && !m_channelsWatched) {
         watchLineUp();
         return;
     }
@@ -263,6 +266,7 @@ void PlayerScreen::updateLastChannel()
                 found = candidate;
     }
     m_lastChannel = found;
+    updateLiveInfo();
     refresh();
 }
 
@@ -293,6 +297,75 @@ void PlayerScreen::updateNowTitle()
     m_controls->setNowTitle(title);
     if (m_zapBanner)
         m_zapBanner->setNowTitle(title);
+    updateLiveInfo();
+}
+
+void PlayerScreen::showLiveInfoPanel(bool visible)
+{
+    if (m_disposed || !m_session->isLive())
+        return;
+    if (!visible) {
+        if (m_liveInfo)
+            m_liveInfo->hide();
+        return;
+    }
+    if (!m_liveInfo) {
+        m_liveInfo = new LiveInfoPanel(channel(), this);
+        m_layers->addWidget(m_liveInfo);
+        connect(m_liveInfo, &LiveInfoPanel::closePressed, this, &PlayerScreen::hideLiveInfo);
+        connect(m_liveInfo, &LiveInfoPanel::channelsPressed, this, &PlayerScreen::liveGuideRequested);
+        connect(m_liveInfo, &LiveInfoPanel::tracksPressed, this, &PlayerScreen::openTracksSheet);
+        connect(m_liveInfo, &LiveInfoPanel::quadPressed, this, &PlayerScreen::openQuadView);
+        connect(m_liveInfo, &LiveInfoPanel::lastChannelPressed, this, [this] {
+            if (const std::optional<Channel> last = previousRecentChannel(m_recents, m_visible, channel().id))
+                playLiveChannel(*last);
+        });
+        connect(m_liveInfo, &LiveInfoPanel::favoritePressed, this, [this] {
+            m_watch.run(m_watch.notifier(favoritesProvider)->toggle(channel().id),
+                        [this](const QString &why) { showSnackBar(this, why); });
+        });
+        m_watch(favoritesProvider, [this](const AsyncValue<QStringList> &favorites) {
+            m_favorites = favorites.valueOr(QStringList());
+            updateLiveInfo();
+        });
+        for (QWidget *control : m_liveInfo->findChildren<QWidget *>())
+            control->installEventFilter(this);
+    }
+    m_liveInfo->show();
+    m_liveInfo->raise();
+    updateLastChannel();
+    updateLiveInfo();
+    m_liveInfo->favoriteButton()->setFocus();
+}
+
+void PlayerScreen::updateLiveInfo()
+{
+    if (!m_liveInfo)
+        return;
+    LiveInfoView view;
+    if (m_guide) {
+        view.now = m_guide->nowFor(channel().epgChannelId);
+        view.next = m_guide->nextFor(channel().epgChannelId);
+    }
+    view.favourite = m_favorites.contains(channel().id);
+    view.hasLastChannel = previousRecentChannel(m_recents, m_visible, channel().id).has_value();
+    m_liveInfo->setView(view);
+}
+
+void PlayerScreen::openQuadView()
+{
+    if (m_visible.isEmpty())
+        return;
+    QuadViewArgs args;
+    args.channels = m_visible;
+    for (qsizetype i = 0; i < m_visible.size(); ++i) {
+        if (m_visible[i].id == channel().id) {
+            args.initialIndex = int(i);
+            break;
+        }
+    }
+    if (Router *router = Router::of(this))
+        router->push(routes::quad, args);
 }
 
 void PlayerScreen::zap(int delta)

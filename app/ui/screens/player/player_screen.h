@@ -30,6 +30,7 @@ namespace velmora {
 
 class PipSession;
 class PlayerControls;
+class LiveInfoPanel;
 class ZapBanner;
 class VideoFrame;
 struct MediaTrack;
@@ -60,6 +61,8 @@ public:
     [[nodiscard]] bool diagnosticsVisible() const { return m_diagnosticsVisible; }
     [[nodiscard]] bool zapBannerVisible() const { return m_zapBannerVisible; }
     [[nodiscard]] ZapBanner *zapBanner() const { return m_zapBanner; }
+    // Made when live info is first shown.
+    [[nodiscard]] LiveInfoPanel *liveInfoPanel() const { return m_liveInfo; }
     // The line-up the zap keys move through; empty until it is loaded.
     [[nodiscard]] const QList<Channel> &visibleChannels() const { return m_visible; }
 
@@ -102,6 +105,9 @@ private:
     void watchLineUp();
     void maybeShowZapBanner();
     void updateNowTitle();
+    void showLiveInfoPanel(bool visible);
+    void updateLiveInfo();
+    void openQuadView();
     void connectPip();
     void togglePip();
     void updateLastChannel();
@@ -142,6 +148,8 @@ private:
     QTimer m_sleepTick;
     QTimer m_zapBannerTimer;
     ZapBanner *m_zapBanner = nullptr;
+    LiveInfoPanel *m_liveInfo = nullptr;
+    QStringList m_favorites;
     bool m_zapBannerVisible = false;
     int m_queuedZap = 0;
     std::optional<EpgIndex> m_guide;
