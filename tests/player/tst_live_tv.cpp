@@ -13,19 +13,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-Channel withId(const QString &id)
-{
-    Channel c;
-    c.id = id;
-    c.name = id;
-    return c;
-}
-
 QList<Channel> lineUp(const QStringList &ids)
 {
     QList<Channel> channels;
-    for (const QString &id : ids)
-        channels.append(withId(id));
+    for (const QString &id : ids) {
+        channels.append(Channel{});
+        channels.last().id = id;
+    }
     return channels;
 }
 

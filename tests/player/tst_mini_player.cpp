@@ -7,6 +7,7 @@
 #include "data/player/mini_player_notifier.h"
 #include "data/player/tracked_players.h"
 #include "fake_server.h"
+#include "player_fixture.h"
 #include "platform/media/media_player.h"
 #include "test_paths.h"
 #include "ui/shell/mini_player_overlay.h"
@@ -21,8 +22,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kClipTs = QStringLiteral(VELMORA_TEST_MEDIA_DIR "/clip.ts");
-const QString kFilm = QStringLiteral(VELMORA_TEST_MEDIA_DIR "/film.mp4");
 
 struct MiniRig
 {
@@ -54,16 +53,7 @@ struct MiniRig
     {
         return liveChannel(QStringLiteral("A"), streamId, media.url(QStringLiteral("/live/ua/pw-ua/%1.ts").arg(streamId)));
     }
-    [[nodiscard]] Channel film() const
-    {
-        Channel c;
-        c.id = QStringLiteral("A:vod:42");
-        c.providerId = QStringLiteral("A");
-        c.name = QStringLiteral("The Film");
-        c.url = media.url(QStringLiteral("/movie/ua/pw-ua/42.mp4"));
-        c.streamId = 42;
-        return c;
-    }
+    [[nodiscard]] Channel film() const { return testFilm(media.url(QStringLiteral("/movie/ua/pw-ua/42.mp4"))); }
 };
 
 }  // namespace

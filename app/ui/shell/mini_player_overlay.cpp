@@ -9,6 +9,7 @@
 #include "platform/net/redact.h"
 #include "ui/router/router.h"
 #include "ui/routes.h"
+#include "ui/screens/player/capacity_snack_bar.h"
 #include "ui/screens/player/video_frame.h"
 #include "ui/theme/text_role.h"
 #include "ui/theme/theme_tokens.h"
@@ -239,14 +240,7 @@ QCoro::Task<> MiniPlayerOverlay::openChannel(Channel channel)
 
 void MiniPlayerOverlay::showCapacity(const QString &message)
 {
-    SnackBarHost *host = SnackBarHost::of(this);
-    if (!host)
-        return;
-    const QPointer<MiniPlayerOverlay> self(this);
-    host->showWithAction(message, QStringLiteral("Manage"), [self] {
-        if (Router *router = self ? Router::of(self) : nullptr)
-            router->push(routes::manageProviders);
-    });
+    showCapacityRefusal(this, message);
 }
 
 void MiniPlayerOverlay::updateFooter()

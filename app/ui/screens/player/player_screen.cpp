@@ -17,6 +17,7 @@
 #include "ui/router/router.h"
 #include "ui/routes.h"
 #include "ui/screens/player/api_key_dialog.h"
+#include "ui/screens/player/capacity_snack_bar.h"
 #include "ui/screens/player/chapter_sheet.h"
 #include "ui/screens/player/live_info_panel.h"
 #include "ui/screens/player/open_subtitles_panel.h"
@@ -481,14 +482,7 @@ void PlayerScreen::dispose()
 
 void PlayerScreen::showCapacity(const QString &message)
 {
-    SnackBarHost *host = SnackBarHost::of(this);
-    if (!host)
-        return;
-    const QPointer<PlayerScreen> self(this);
-    host->showWithAction(message, QStringLiteral("Manage"), [self] {
-        if (Router *router = self ? Router::of(self) : nullptr)
-            router->push(routes::manageProviders);
-    });
+    showCapacityRefusal(this, message);
 }
 
 void PlayerScreen::showFailure(const QString &message, bool alsoSnackBar)
