@@ -2,6 +2,7 @@
 // takes, "Last Channel" over hidden recents, clock and progress texts, the mini window's place and times.
 
 #include "test_main.h"
+#include "data/player/live_guide_filter.h"
 #include "data/player/live_tv.h"
 #include "data/player/mini_window.h"
 #include "ui/screens/live/home_rows.h"
@@ -21,6 +22,23 @@ QList<Channel> lineUp(const QStringList &ids)
         channels.last().id = id;
     }
     return channels;
+}
+
+Channel grouped(const QString &id, const QString &group)
+{
+    Channel c;
+    c.id = id;
+    c.name = id;
+    c.group = group;
+    return c;
+}
+
+QStringList idsOf(const QList<Channel> &channels)
+{
+    QStringList ids;
+    for (const Channel &channel : channels)
+        ids.append(channel.id);
+    return ids;
 }
 
 QDateTime at(int hour, int minute)
@@ -109,6 +127,24 @@ private Q_SLOTS:
         QCOMPARE(*velmora::programmeProgress(at(20, 0), at(21, 0), at(20, 15)), 0.25);
         QCOMPARE(*velmora::programmeProgress(at(20, 0), at(21, 0), at(19, 0)), 0.0);
         QCOMPARE(*velmora::programmeProgress(at(20, 0), at(21, 0), at(22, 0)), 1.0);
+    }
+
+    void liveGuideTabs()
+    {
+        const QList<Channel> visible{grouped(QStringLiteral("a"), QStringLiteral(" News ")),
+                                     grouped(QStringLiteral("b"), QStringLiteral("sports")),
+                                     grouped(QStringLiteral("c"), QStringLiteral("Kids")),
+                                     grouped(QStringLiteral("d"), QStringLiteral("  "))};
+        const QStringList favourites{QStringLiteral("c"), QStringLiteral("hidden"), QStringLiteral("a")};
+        const QStringList recents{QStringLiteral("b"), QStringLiteral("gone"), QStringLiteral("c")};
+        QCOMPARE(liveGuideGroups(visible), (QStringList{QStringLiteral("Kids"), QStringLiteral("News"), QStringLiteral("sports")}));
+        QCOMPARE(idsOf(liveGuideChannels(LiveGuideTab::all, visible, favourites, recents, {})), (QStringList{"a", "b", "c", "d"}));
+        // The favourites' own order, without the one the line-up hides.
+        QCOMPARE(idsOf(liveGuideChannels(LiveGuideTab::favorites, visible, favourites, recents, {})), (QStringList{"c", "a"}));
+        QCOMPARE(idsOf(liveGuideChannels(LiveGuideTab::recent, visible, favourites, recents, {})), (QStringList{"b", "c"}));
+        QCOMPARE(idsOf(liveGuideChannels(LiveGuideTab::group, visible, favourites, recents, {})), (QStringList{"a", "b", "c", "d"}));
+        QCOMPARE(idsOf(liveGuideChannels(LiveGuideTab::group, visible, favourites, recents, QStringLiteral("News"))), (QStringList{"a"}));
+        QCOMPARE(liveGuideTabLabel(LiveGuideTab::favorites), QStringLiteral("Favorites"));
     }
 
     void miniWindowPlacement_data()
