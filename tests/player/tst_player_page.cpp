@@ -16,6 +16,7 @@
 #include "platform/media/media_player.h"
 #include "task_wait.h"
 #include "test_paths.h"
+#include "ui/screens/player/live_guide_sheet.h"
 #include "ui/screens/player/live_info_panel.h"
 #include "ui/screens/player/player_controls.h"
 #include "ui/screens/player/player_screen.h"
@@ -326,6 +327,48 @@ private Q_SLOTS:
         panel.setView({now, std::nullopt, true, false});
         QVERIFY(panel.progressIndeterminate());
         QCOMPARE(panel.favoriteButton()->accessibleName(), QStringLiteral("Favorited"));
+    }
+
+    void liveGuideSheetFiltersTheLineUp()
+    {
+        QList<Channel> visible;
+        const QList<QPair<QString, QString>> rows{{QStringLiteral("Clip"), QStringLiteral(" News ")},
+                                                  {QStringLiteral("Eurosport 1"), QStringLiteral("Europe")},
+                                                  {QStringLiteral("Match TV"), QStringLiteral("Sports")},
+                                                  {QStringLiteral("Cartoons"), QString()}};
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            Channel c;
+            c.id = QStringLiteral("A:live:%1").arg(i + 1);
+            c.providerId = QStringLiteral("A");
+            c.name = rows[i].first;
+            if (!rows[i].second.isEmpty())
+                c.group = rows[i].second;
+            visible.append(c);
+        }
+        PageRig rig({visibleChannelsProvider.overrideWith(
+            [visible](Ref, IptvProviderPtr) -> QCoro::Task<QList<Channel>> { co_return visible; })});
+        PlayerScreen *screen = rig.open(true);
+        Q_EMIT screen->liveGuideRequested();
+        LiveGuideSheet *sheet = screen->liveGuideSheet();
+        QVERIFY(sheet);
+        QVERIFY(waitUntil([&] { return sheet->shownIds().size() == 4; }));
+        QVERIFY(sheet->subtitleText().endsWith(QStringLiteral(" \u00B7 4 channels")));
+        QCOMPARE(sheet->groupChips(), (QStringList{QStringLiteral("Europe"), QStringLiteral("News"), QStringLiteral("Sports")}));
+        sheet->setSearch(QStringLiteral(" SPORT "));
+        QCOMPARE(sheet->shownIds(), (QStringList{QStringLiteral("A:live:2"), QStringLiteral("A:live:3")}));
+        sheet->setSearch(QString());
+        sheet->setTab(LiveGuideTab::group);
+        QCOMPARE(sheet->shownIds().size(), 4);  // no chip chosen
+        sheet->chooseGroup(QStringLiteral("News"));
+        QCOMPARE(sheet->shownIds(), QStringList{QStringLiteral("A:live:1")});
+        sheet->setTab(LiveGuideTab::favorites);
+        QCOMPARE(sheet->emptyText(), QStringLiteral("No channels match."));
+        QVERIFY(sheet->subtitleText().endsWith(QStringLiteral(" \u00B7 0 channels")));
+        // A pick of the playing channel closes the sheet and plays on, without a zap.
+        Q_EMIT sheet->picked(screen->channel().id);
+        QVERIFY(waitUntil([&] { return !screen->liveGuideSheet(); }));
+        QVERIFY(!pendingZapChannelId());
+        delete screen;
     }
 
     void lastChannelIsOnlyTheFirstOtherRecent()

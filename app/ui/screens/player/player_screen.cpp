@@ -5,6 +5,7 @@
 #include "data/favorites/favorites_notifier.h"
 #include "data/favorites/recents_notifier.h"
 #include "data/guide/epg_index_provider.h"
+#include "platform/images/image_loader.h"
 #include "data/live/visible_channels.h"
 #include "data/player/channel_track_overrides_notifier.h"
 #include "data/player/live_tv.h"
@@ -14,11 +15,13 @@
 #include "data/sources/providers_notifier.h"
 #include "data/subtitles/open_subtitles_repo.h"
 #include "platform/media/video_surface.h"
+#include "platform/net/redact.h"
 #include "ui/router/router.h"
 #include "ui/routes.h"
 #include "ui/screens/player/api_key_dialog.h"
 #include "ui/screens/player/capacity_snack_bar.h"
 #include "ui/screens/player/chapter_sheet.h"
+#include "ui/screens/player/live_guide_sheet.h"
 #include "ui/screens/player/live_info_panel.h"
 #include "ui/screens/player/open_subtitles_panel.h"
 #include "ui/screens/player/player_controls.h"
@@ -137,6 +140,7 @@ PlayerScreen::PlayerScreen(ProviderContainer &container, Channel channel, Player
     });
     connect(this, &PlayerScreen::zapRequested, this, &PlayerScreen::zap);
     connect(this, &PlayerScreen::liveInfoVisibleChanged, this, &PlayerScreen::showLiveInfoPanel);
+    connect(this, &PlayerScreen::liveGuideRequested, this, &PlayerScreen::openLiveGuide);
 
     m_frame->surface()->setPlayer(m_session->player().get());
     connect(m_session, &PlayerSession::capacityRefused, this, &PlayerScreen::showCapacity);
@@ -235,6 +239,7 @@ void PlayerScreen::watchLastChannel()
 {
     m_watch(recentsProvider, [this](const auto &recents) {
         m_recents = recents.valueOr(QStringList());
+        updateLiveGuide();
         updateLastChannel();
     });
     m_watch(providersProvider, [this](const auto &sources) {
@@ -256,7 +261,8 @@ void PlayerScreen::updateLastChannel()
 {
     const std::optional<QString> id = lastChannelId(m_recents, channel().id);
     // The line-up is only loaded once there is a channel to look for in it, a zap to make or live info.
-    if ((id || m_zapBannerVisible || m_liveInfoVisible || m_queuedZap != 0) && m_channelsSource && !m_channelsWatched) {
+    if ((id || m_zapBannerVisible || m_liveInfoVisible || m_liveGuide || m_queuedZap != 0) && m_channelsSource
+        && !m_channelsWatched) {
         watchLineUp();
         return;
     }
@@ -276,6 +282,9 @@ void PlayerScreen::watchLineUp()
     m_channelsWatched = true;
     m_channelsWatch(visibleChannelsProvider(m_channelsSource), [this](const auto &channels) {
         m_visible = channels.valueOr(QList<Channel>());
+        m_lineUpLoaded = channels.hasValue();
+        if (m_liveGuide)
+            m_liveGuide->setChannels(channels.value(), redact(channels.errorMessage()));
         // A zap asked for before the line-up was there goes once it is.
         if (channels.hasValue() && m_queuedZap != 0)
             zap(std::exchange(m_queuedZap, 0));
@@ -285,6 +294,8 @@ void PlayerScreen::watchLineUp()
         return;
     m_channelsWatch(epgIndexProvider(m_channelsSource), [this](const AsyncValue<EpgIndex> &guide) {
         m_guide = guide.value();
+        if (m_liveGuide)
+            m_liveGuide->setGuide(m_guide);
         updateNowTitle();
     });
 }
@@ -325,10 +336,14 @@ void PlayerScreen::showLiveInfoPanel(bool visible)
             m_watch.run(m_watch.notifier(favoritesProvider)->toggle(channel().id),
                         [this](const QString &why) { showSnackBar(this, why); });
         });
-        m_watch(favoritesProvider, [this](const AsyncValue<QStringList> &favorites) {
-            m_favorites = favorites.valueOr(QStringList());
-            updateLiveInfo();
-        });
+        if (!m_favoritesWatched) {
+            m_favoritesWatched = true;
+            m_watch(favoritesProvider, [this](const AsyncValue<QStringList> &favorites) {
+                m_favorites = favorites.valueOr(QStringList());
+                updateLiveInfo();
+                updateLiveGuide();
+            });
+        }
         for (QWidget *control : m_liveInfo->findChildren<QWidget *>())
             control->installEventFilter(this);
     }
@@ -337,6 +352,71 @@ void PlayerScreen::showLiveInfoPanel(bool visible)
     updateLastChannel();
     updateLiveInfo();
     m_liveInfo->favoriteButton()->setFocus();
+}
+
+void PlayerScreen::openLiveGuide()
+{
+    if (m_disposed || !m_session->isLive())
+        return;
+    cancelHide();
+    setControlsVisible(true);
+    if (!m_channelsSource) {
+        showSnackBar(this, QStringLiteral("Channel provider is unavailable."));
+        return;
+    }
+    std::shared_ptr<ImageLoader> loader;
+    try {
+        loader = m_watch.value(imageLoaderProvider);
+    } catch (const std::exception &) {
+        // Without a loader the rows show their glyphs.
+    }
+    auto *content = new LiveGuideSheet(m_channelsSource->name, channel().id, std::move(loader));
+    m_liveGuide = content;
+    BottomSheet *sheet = BottomSheet::open(this, content, {.heightFraction = 0.82});
+    keepSheet(sheet);
+    connect(content, &LiveGuideSheet::closeRequested, sheet, &BottomSheet::dismiss);
+    connect(content, &LiveGuideSheet::picked, sheet, [sheet](const QString &id) { sheet->close(id); });
+    if (!m_favoritesWatched) {
+        m_favoritesWatched = true;
+        m_watch(favoritesProvider, [this](const AsyncValue<QStringList> &favorites) {
+            m_favorites = favorites.valueOr(QStringList());
+            updateLiveInfo();
+            updateLiveGuide();
+        });
+    }
+    if (m_lineUpLoaded)
+        content->setChannels(m_visible);
+    content->setGuide(m_guide);
+    updateLiveGuide();
+    updateLastChannel();
+    const QPointer<PlayerScreen> self(this);
+    sheet->onFinished([self](const QVariant &result) {
+        if (!self || self->m_disposed)
+            return;
+        self->scheduleHide();
+        const QString id = result.toString();
+        if (id.isEmpty() || id == self->channel().id)
+            return;
+        for (const Channel &candidate : self->m_visible) {
+            if (candidate.id == id) {
+                // Picked from the guide: no banner.
+                if (Router *router = Router::of(self))
+                    router->replace(routes::play, candidate);
+                return;
+            }
+        }
+    });
+}
+
+LiveGuideSheet *PlayerScreen::liveGuideSheet() const
+{
+    return m_liveGuide;
+}
+
+void PlayerScreen::updateLiveGuide()
+{
+    if (m_liveGuide)
+        m_liveGuide->setLists(m_favorites, m_recents);
 }
 
 void PlayerScreen::updateLiveInfo()

@@ -18,6 +18,7 @@
 #include "ui/router/route_page.h"
 #include "ui/widgets/bottom_sheet.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -30,6 +31,7 @@ namespace velmora {
 
 class PipSession;
 class PlayerControls;
+class LiveGuideSheet;
 class LiveInfoPanel;
 class ZapBanner;
 class VideoFrame;
@@ -63,6 +65,7 @@ public:
     [[nodiscard]] ZapBanner *zapBanner() const { return m_zapBanner; }
     // Made when live info is first shown.
     [[nodiscard]] LiveInfoPanel *liveInfoPanel() const { return m_liveInfo; }
+    [[nodiscard]] LiveGuideSheet *liveGuideSheet() const;
     // The line-up the zap keys move through; empty until it is loaded.
     [[nodiscard]] const QList<Channel> &visibleChannels() const { return m_visible; }
 
@@ -108,6 +111,8 @@ private:
     void showLiveInfoPanel(bool visible);
     void updateLiveInfo();
     void openQuadView();
+    void openLiveGuide();
+    void updateLiveGuide();
     void connectPip();
     void togglePip();
     void updateLastChannel();
@@ -149,6 +154,9 @@ private:
     QTimer m_zapBannerTimer;
     ZapBanner *m_zapBanner = nullptr;
     LiveInfoPanel *m_liveInfo = nullptr;
+    QPointer<LiveGuideSheet> m_liveGuide;
+    bool m_lineUpLoaded = false;
+    bool m_favoritesWatched = false;
     QStringList m_favorites;
     bool m_zapBannerVisible = false;
     int m_queuedZap = 0;
