@@ -107,14 +107,12 @@ LiveGuideSheet::LiveGuideSheet(QString providerName, QString playingId, std::sha
         if (index >= 0 && index < int(std::size(kTabs)))
             setTab(kTabs[index]);
     });
-    connect(m_list, &QListView::activated, this, [this](const QModelIndex &index) {
+    const auto pick = [this](const QModelIndex &index) {
         if (const Channel *channel = m_model->channelAt(m_filters->sourceRow(index.row())))
             Q_EMIT picked(channel->id);
-    });
-    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
-        if (const Channel *channel = m_model->channelAt(m_filters->sourceRow(index.row())))
-            Q_EMIT picked(channel->id);
-    });
+    };
+    connect(m_list, &QListView::activated, this, pick);
+    connect(m_list, &QListView::clicked, this, pick);
     m_model->setNowNext([this](const Channel &channel) -> QString {
         if (!m_guide)
             return {};

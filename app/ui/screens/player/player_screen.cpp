@@ -336,14 +336,7 @@ void PlayerScreen::showLiveInfoPanel(bool visible)
             m_watch.run(m_watch.notifier(favoritesProvider)->toggle(channel().id),
                         [this](const QString &why) { showSnackBar(this, why); });
         });
-        if (!m_favoritesWatched) {
-            m_favoritesWatched = true;
-            m_watch(favoritesProvider, [this](const AsyncValue<QStringList> &favorites) {
-                m_favorites = favorites.valueOr(QStringList());
-                updateLiveInfo();
-                updateLiveGuide();
-            });
-        }
+        watchFavorites();
         for (QWidget *control : m_liveInfo->findChildren<QWidget *>())
             control->installEventFilter(this);
     }
@@ -376,14 +369,7 @@ void PlayerScreen::openLiveGuide()
     keepSheet(sheet);
     connect(content, &LiveGuideSheet::closeRequested, sheet, &BottomSheet::dismiss);
     connect(content, &LiveGuideSheet::picked, sheet, [sheet](const QString &id) { sheet->close(id); });
-    if (!m_favoritesWatched) {
-        m_favoritesWatched = true;
-        m_watch(favoritesProvider, [this](const AsyncValue<QStringList> &favorites) {
-            m_favorites = favorites.valueOr(QStringList());
-            updateLiveInfo();
-            updateLiveGuide();
-        });
-    }
+    watchFavorites();
     if (m_lineUpLoaded)
         content->setChannels(m_visible);
     content->setGuide(m_guide);
@@ -405,6 +391,19 @@ void PlayerScreen::openLiveGuide()
                 return;
             }
         }
+    });
+}
+
+void PlayerScreen::watchFavorites()
+{
+    // Only the panel and the guide sheet show them; watched from the first of them on.
+    if (m_favoritesWatched)
+        return;
+    m_favoritesWatched = true;
+    m_watch(favoritesProvider, [this](const AsyncValue<QStringList> &favorites) {
+        m_favorites = favorites.valueOr(QStringList());
+        updateLiveInfo();
+        updateLiveGuide();
     });
 }
 

@@ -113,6 +113,7 @@ private:
     void openQuadView();
     void openLiveGuide();
     void updateLiveGuide();
+    void watchFavorites();
     void connectPip();
     void togglePip();
     void updateLastChannel();
