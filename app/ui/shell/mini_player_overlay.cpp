@@ -10,6 +10,8 @@
 #include "ui/router/router.h"
 #include "ui/routes.h"
 #include "ui/screens/player/capacity_snack_bar.h"
+#include "ui/screens/player/player_icons.h"
+#include "ui/theme/family_sheets.h"
 #include "ui/screens/player/video_frame.h"
 #include "ui/theme/text_role.h"
 #include "ui/theme/theme_tokens.h"
@@ -246,7 +248,7 @@ void MiniPlayerOverlay::showCapacity(const QString &message)
 void MiniPlayerOverlay::updateFooter()
 {
     const bool playing = m_player && m_player->state().playing;
-    m_playPause->setText(playing ? QStringLiteral("\u23F8") : QStringLiteral("\u25B6"));
+    m_playPause->setIcon(playerIcon(playing ? PlayerGlyph::pause : PlayerGlyph::play, playerForeground()));
     m_playPause->setToolTip(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
     m_playPause->setAccessibleName(m_playPause->toolTip());
     const std::chrono::milliseconds duration = m_player ? m_player->state().duration : std::chrono::milliseconds(0);
