@@ -12,7 +12,7 @@ read -r -a routes <<< "${SHOTS_ROUTES:-}"
   recordings=/recordings profiles=/profiles providers-manage=/providers/manage plex-watchlist=/plex/watchlist
   continue=/continue tonight=/tonight downloads=/downloads history=/history
   channel-overrides=/channel-overrides channel-overrides-narrow=/channel-overrides@899 export=/export login=/login pair-tv=/pair-tv
-  play=/play play-tracks=/play!click=1053,30 play-sleep=/play!click=1102,30
+  play=/play play-tracks=/play!click=1053,30 play-sleep=/play!click=1102,30 mini-player=/live@mini
   epg=/epg@first-source epg-sheet=/epg@first-source!click=1197,18!click=330,240
   epg-saved=/epg@first-source!click=1197,18!click=330,240!click=420,640
 )

@@ -5,18 +5,23 @@
 #include "data/pip/pip_bridge.h"
 #include "platform/channel/method_channel.h"
 #include "container_builder.h"
+#include "data/favorites/favorites_notifier.h"
 #include "data/favorites/recents_notifier.h"
 #include "data/live/visible_channels.h"
 #include "source_builder.h"
 #include "data/player/channel_track_overrides_notifier.h"
+#include "data/player/live_tv.h"
 #include "data/player/player_seams.h"
 #include "data/settings/subtitle_prefs_notifier.h"
 #include "platform/media/media_player.h"
 #include "task_wait.h"
 #include "test_paths.h"
+#include "ui/screens/player/live_guide_sheet.h"
+#include "ui/screens/player/live_info_panel.h"
 #include "ui/screens/player/player_controls.h"
 #include "ui/screens/player/player_screen.h"
 #include "ui/screens/player/track_sheet.h"
+#include "ui/screens/player/zap_banner.h"
 
 #include <QListWidget>
 #include <QSignalSpy>
@@ -70,10 +75,10 @@ struct PageRig
             qWarning("the test window was not exposed");
     }
 
-    PlayerScreen *open(bool live)
+    PlayerScreen *open(bool live, const QString &liveId = QStringLiteral("A:live:1"))
     {
         Channel channel;
-        channel.id = live ? QStringLiteral("A:live:1") : QStringLiteral("A:vod:9");
+        channel.id = live ? liveId : QStringLiteral("A:vod:9");
         channel.providerId = QStringLiteral("A");
         channel.name = QStringLiteral("Clip");
         channel.url = QStringLiteral("http://127.0.0.1:9/nothing");
@@ -240,6 +245,129 @@ private Q_SLOTS:
             const auto prefs = rig.container->read(subtitlePrefsProvider);
             return prefs.valueOrNull() && prefs.valueOrNull()->subtitleLang == QStringLiteral("off");
         }));
+        delete screen;
+    }
+
+    void zapSetsThePendingChannelAndItsPageShowsTheBanner()
+    {
+        QList<Channel> visible;
+        for (const QString &id : {QStringLiteral("A:live:1"), QStringLiteral("A:live:2"), QStringLiteral("A:live:3")}) {
+            Channel c;
+            c.id = id;
+            c.providerId = QStringLiteral("A");
+            c.name = id;
+            c.group = QStringLiteral("News");
+            visible.append(c);
+        }
+        PageRig rig({visibleChannelsProvider.overrideWith(
+            [visible](Ref, IptvProviderPtr) -> QCoro::Task<QList<Channel>> { co_return visible; })});
+        PlayerScreen *screen = rig.open(true);
+        QVERIFY(!screen->zapBannerVisible());
+        screen->setFocus();
+        press(screen, Qt::Key_Escape);
+        press(screen, Qt::Key_Up);  // from the first channel up wraps to the last
+        QVERIFY(waitUntil([] { return pendingZapChannelId() == QStringLiteral("A:live:3"); }));
+        delete screen;
+
+        screen = rig.open(true, QStringLiteral("A:live:3"));
+        QVERIFY(screen->zapBannerVisible());
+        QVERIFY(!pendingZapChannelId());
+        QCOMPARE(screen->zapBanner()->nameText(), QStringLiteral("Clip"));
+        QCOMPARE(screen->zapBanner()->detailText(), QStringLiteral("Live TV"));  // no guide, no group
+        QVERIFY(waitUntil([&] { return !screen->zapBannerVisible(); }, 3s));
+        QVERIFY(screen->zapBanner()->isHidden());
+        screen->zap(1);  // from the last down wraps to the first
+        QCOMPARE(pendingZapChannelId(), std::optional<QString>(QStringLiteral("A:live:1")));
+        QVERIFY(takePendingZap(QStringLiteral("A:live:1")));
+        delete screen;
+
+        // Opened again without a zap: no banner.
+        screen = rig.open(true, QStringLiteral("A:live:3"));
+        QVERIFY(!screen->zapBannerVisible());
+        delete screen;
+    }
+
+    void liveInfoPanelShowsTheGuideAndTogglesTheFavourite()
+    {
+        PageRig rig;
+        PlayerScreen *screen = rig.open(true);
+        screen->setFocus();
+        press(screen, Qt::Key_Return);
+        LiveInfoPanel *panel = screen->liveInfoPanel();
+        QVERIFY(panel && panel->isVisible());
+        QCOMPARE(panel->nowText(), QStringLiteral("No guide data"));
+        QCOMPARE(panel->nextText(), QStringLiteral("Next programme unavailable"));
+        QVERIFY(!panel->lastChannelButton()->isEnabled());
+        QVERIFY(waitUntil([&] { return panel->favoriteButton()->hasFocus(); }));
+        panel->favoriteButton()->click();
+        QVERIFY(waitUntil([&] { return panel->favoriteButton()->accessibleName() == QLatin1String("Favorited"); }));
+        const auto favourites = rig.container->read(favoritesProvider);
+        QVERIFY(favourites.valueOrNull() && favourites.valueOrNull()->contains(screen->channel().id));
+        press(screen, Qt::Key_Escape);
+        QVERIFY(!screen->liveInfoVisible());
+        QVERIFY(panel->isHidden());
+        delete screen;
+    }
+
+    void liveInfoPanelTimesAndProgress()
+    {
+        Channel channel;
+        channel.name = QStringLiteral("News 24");
+        LiveInfoPanel panel(channel);
+        const QDate today = QDate::currentDate();
+        EpgProgramme now{QDateTime(today, QTime(20, 0)), QDateTime(today, QTime(21, 0)), QStringLiteral("Evening News"), QStringLiteral("  Headlines. "), {}};
+        EpgProgramme next{QDateTime(today, QTime(21, 0)), QDateTime(today, QTime(22, 0)), QStringLiteral("Weather"), {}, {}};
+        panel.setView({now, next, false, true});
+        QCOMPARE(panel.nowText(), QStringLiteral("Evening News"));
+        QCOMPARE(panel.timesText(), QStringLiteral("8:00 PM - 9:00 PM"));
+        QCOMPARE(panel.nextText(), QStringLiteral("Next 9:00 PM  Weather"));
+        QVERIFY(!panel.progressIndeterminate());
+        QVERIFY(panel.lastChannelButton()->isEnabled());
+        now.stop = now.start;  // zero length
+        panel.setView({now, std::nullopt, true, false});
+        QVERIFY(panel.progressIndeterminate());
+        QCOMPARE(panel.favoriteButton()->accessibleName(), QStringLiteral("Favorited"));
+    }
+
+    void liveGuideSheetFiltersTheLineUp()
+    {
+        QList<Channel> visible;
+        const QList<QPair<QString, QString>> rows{{QStringLiteral("Clip"), QStringLiteral(" News ")},
+                                                  {QStringLiteral("Eurosport 1"), QStringLiteral("Europe")},
+                                                  {QStringLiteral("Match TV"), QStringLiteral("Sports")},
+                                                  {QStringLiteral("Cartoons"), QString()}};
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            Channel c;
+            c.id = QStringLiteral("A:live:%1").arg(i + 1);
+            c.providerId = QStringLiteral("A");
+            c.name = rows[i].first;
+            if (!rows[i].second.isEmpty())
+                c.group = rows[i].second;
+            visible.append(c);
+        }
+        PageRig rig({visibleChannelsProvider.overrideWith(
+            [visible](Ref, IptvProviderPtr) -> QCoro::Task<QList<Channel>> { co_return visible; })});
+        PlayerScreen *screen = rig.open(true);
+        Q_EMIT screen->liveGuideRequested();
+        LiveGuideSheet *sheet = screen->liveGuideSheet();
+        QVERIFY(sheet);
+        QVERIFY(waitUntil([&] { return sheet->shownIds().size() == 4; }));
+        QVERIFY(sheet->subtitleText().endsWith(QStringLiteral(" \u00B7 4 channels")));
+        QCOMPARE(sheet->groupChips(), (QStringList{QStringLiteral("Europe"), QStringLiteral("News"), QStringLiteral("Sports")}));
+        sheet->setSearch(QStringLiteral(" SPORT "));
+        QCOMPARE(sheet->shownIds(), (QStringList{QStringLiteral("A:live:2"), QStringLiteral("A:live:3")}));
+        sheet->setSearch(QString());
+        sheet->setTab(LiveGuideTab::group);
+        QCOMPARE(sheet->shownIds().size(), 4);  // no chip chosen
+        sheet->chooseGroup(QStringLiteral("News"));
+        QCOMPARE(sheet->shownIds(), QStringList{QStringLiteral("A:live:1")});
+        sheet->setTab(LiveGuideTab::favorites);
+        QCOMPARE(sheet->emptyText(), QStringLiteral("No channels match."));
+        QVERIFY(sheet->subtitleText().endsWith(QStringLiteral(" \u00B7 0 channels")));
+        // A pick of the playing channel closes the sheet and plays on, without a zap.
+        Q_EMIT sheet->picked(screen->channel().id);
+        QVERIFY(waitUntil([&] { return !screen->liveGuideSheet(); }));
+        QVERIFY(!pendingZapChannelId());
         delete screen;
     }
 

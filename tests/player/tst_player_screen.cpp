@@ -11,6 +11,7 @@
 #include "data/player/tracked_players.h"
 #include "data/settings/subtitle_prefs_notifier.h"
 #include "fake_server.h"
+#include "player_fixture.h"
 #include "test_paths.h"
 #include "ui/screens/player/player_screen.h"
 #include "ui/screens/player/video_frame.h"
@@ -26,8 +27,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kClipTs = QStringLiteral(VELMORA_TEST_MEDIA_DIR "/clip.ts");
-const QString kFilm = QStringLiteral(VELMORA_TEST_MEDIA_DIR "/film.mp4");
 
 class FakeDownloads : public PlayerDownloads
 {
@@ -102,16 +101,7 @@ struct Rig
     {
         return liveChannel(QStringLiteral("A"), streamId, media.url(QStringLiteral("/live/ua/pw-ua/%1.ts").arg(streamId)));
     }
-    [[nodiscard]] Channel film() const
-    {
-        Channel c;
-        c.id = QStringLiteral("A:vod:42");
-        c.providerId = QStringLiteral("A");
-        c.name = QStringLiteral("The Film");
-        c.url = media.url(QStringLiteral("/movie/ua/pw-ua/42.mp4"));
-        c.streamId = 42;
-        return c;
-    }
+    [[nodiscard]] Channel film() const { return testFilm(media.url(QStringLiteral("/movie/ua/pw-ua/42.mp4"))); }
 
     PlayerScreen *open(const Channel &channel)
     {

@@ -1,4 +1,6 @@
 #include "ui/shell/screenshot_tour.h"
+
+#include "data/player/mini_player_notifier.h"
 #include "data/ai/ai_settings_notifier.h"
 #include "ui/widgets/bottom_sheet.h"
 
@@ -31,6 +33,7 @@ struct Stop
     QString path;
     bool firstSource = false;  // "/epg@first-source": the route's argument is the first source
     int width = 0;             // "/live@899": the picture is taken at 899 px wide; 0 keeps the window's width
+    bool mini = false;         // "/live@mini": the first channel floats in the mini player over the route
     // "...!click=x,y": clicks at those window points, each once the page has settled; "!type=text" types
     // text ("+" for a blank) into the focused widget in its turn.
     struct Action
@@ -58,6 +61,8 @@ void parseRoute(Stop &stop, QString route)
         const QString option = route.mid(at + 1);
         if (option == QLatin1String("first-source"))
             stop.firstSource = true;
+        else if (option == QLatin1String("mini"))
+            stop.mini = true;
         else
             stop.width = option.toInt();
         route.truncate(at);
@@ -89,7 +94,7 @@ QList<Stop> stopsFromEnvironment(const QDir &dir)
             const QString path = equals < 0 ? route : route.mid(equals + 1);
             const QString name = equals < 0 ? nameOfPath(path.section(u'@', 0, 0).section(u'!', 0, 0))
                                             : route.left(equals);
-            Stop stop{mode, folder.filePath(name + QStringLiteral(".png")), path, false, 0, {}};
+            Stop stop{mode, folder.filePath(name + QStringLiteral(".png")), path, false, 0, false, {}};
             parseRoute(stop, path);
             stops.append(stop);
         }
@@ -151,7 +156,8 @@ private:
             m_ownSize = m_window->size();
         m_window->resize(stop.width > 0 ? stop.width : m_ownSize.width(), m_ownSize.height());
         applyTheme(themeFor(stop.mode));
-        if (stop.path == QLatin1String(routes::play.path)) {
+        m_watch.container().notifier(miniPlayerProvider)->clear();
+        if (stop.path == QLatin1String(routes::play.path) || stop.mini) {
             m_watch.run(playFirstChannel(index), [this, index](const QString &why) {
                 qWarning("screenshot tour: no channel to play: %s", qPrintable(why));
                 settle(index);
@@ -187,8 +193,13 @@ private:
                 break;
             }
         }
-        if (Router *router = m_app->router())
+        if (m_stops[index].mini) {
+            container.notifier(miniPlayerProvider)->show(chosen);
+            if (Router *router = m_app->router())
+                router->go(m_stops[index].path);
+        } else if (Router *router = m_app->router()) {
             router->go(routes::play, chosen);
+        }
         settle(index);
     }
 
@@ -200,7 +211,8 @@ private:
             QTimer::singleShot(int(i + 1) * m_settleMs, this, [this, index, i] { act(m_stops[index].clicks[i]); });
         }
         // A stream needs a few seconds to show its first frame on a busy machine.
-        const int wait = stop.path == QLatin1String(routes::play.path) ? std::max(m_settleMs, 4000) : m_settleMs;
+        const bool streams = stop.path == QLatin1String(routes::play.path) || stop.mini;
+        const int wait = streams ? std::max(m_settleMs, 4000) : m_settleMs;
         const int settle = int(stop.clicks.size()) * m_settleMs + wait;
         QTimer::singleShot(settle, this, [this, index] {
             if (!m_window)

@@ -1,5 +1,7 @@
 #include "ui/shell/velmora_app.h"
 
+#include "ui/shell/mini_player_overlay.h"
+
 #include "data/profiles/pin_controller.h"
 #include "data/profiles/profiles_notifier.h"
 #include "data/settings/subtitle_prefs_notifier.h"
@@ -118,6 +120,8 @@ QWidget *VelmoraApp::makeRoutedShell()
     m_router->setPageWrapper(&VelmoraApp::wrapPage);
     Router::attach(m_pages, m_router.get());
     m_router->go(routes::root);
+    // One mini player for the whole routed area, above whichever page is on top.
+    new MiniPlayerOverlay(m_container, m_pages);
     return m_pages;
 }
 

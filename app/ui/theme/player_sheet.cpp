@@ -50,7 +50,36 @@ QString playerStyleSheet(const AppTheme &theme)
                     " background: transparent; }\n"
                     "#trackList::item, #chapterList::item, #sleepList::item, #openSubtitlesResults::item"
                     " { border-radius: {rSmall}; }\n"
-                    "#openSubtitlesProgress::chunk { background: {accent}; }\n"),
+                    "#openSubtitlesProgress::chunk { background: {accent}; }\n"
+                    // Live TV over the picture: the zap banner.
+                    "#zapBanner { background: {shade}; border-radius: {rCard}; }\n"
+                    "#zapBanner QLabel { background: transparent; }\n"
+                    "#zapBannerName { color: {white}; }\n"
+                    "#zapBannerDetail { color: {dim}; }\n"
+                    "#zapBannerLive { color: {white}; background: {live}; border-radius: {s1};"
+                    " padding: 2px {s2}; font-size: {caption}; font-weight: bold; }\n"
+                    // The live information panel across the bottom of the picture.
+                    "#liveInfoPanel { background: {panel}; }\n"
+                    "#liveInfoPanel QLabel { color: {white}; background: transparent; }\n"
+                    "#liveInfoDim { color: {dim}; }\n"
+                    "#liveInfoClose { color: {white}; background: transparent; border: none; }\n"
+                    "#liveInfoAction { color: {white}; background: {faint}; border: none; border-radius: {rPill};"
+                    " padding: {s2} {s3}; }\n"
+                    "#liveInfoAction:disabled { color: {faint}; }\n"
+                    "#liveInfoAction:focus, #liveInfoAction:hover { background: {accentTint}; }\n"
+                    "#liveInfoAction[selected=\"true\"] { color: {accent}; }\n"
+                    "#liveInfoProgress { max-height: {s1}; border: none; background: {faint}; }\n"
+                    "#liveInfoProgress::chunk { background: {accent}; }\n"
+                    // The floating mini player, dark in both themes.
+                    "#miniPlayer { background: {miniSurface}; border-radius: {rCard}; border: 1px solid {faint}; }\n"
+                    "#miniPlayer QLabel { color: {white}; background: transparent; }\n"
+                    "#miniPlayer QToolButton { color: {white}; background: transparent; border: none;"
+                    " border-radius: {s1}; }\n"
+                    "#miniPlayer QToolButton:hover, #miniPlayer QToolButton:focus { background: {faint}; }\n"
+                    "#miniGrip, #miniTime { color: {dim}; font-size: {caption}; }\n"
+                    "#miniLive { color: {live}; font-size: {caption}; font-weight: bold; }\n"
+                    "#miniProgress { max-height: {s1}; border: none; background: {faint}; }\n"
+                    "#miniProgress::chunk { background: {accent}; }\n"),
                 {{"black", css(QColor(Qt::black))},
                  {"text", css(withOpacity(white, 0.9))},
                  {"white", css(white)},
@@ -58,6 +87,8 @@ QString playerStyleSheet(const AppTheme &theme)
                  {"faint", css(withOpacity(white, 0.18))},
                  {"faintSurface", css(withOpacity(theme.scheme.onSurface, 0.12))},
                  {"shade", css(shade)},
+                 {"panel", css(withOpacity(QColor(Qt::black), 0.9))},
+                 {"miniSurface", css(QColor(0x1C, 0x1C, 0x1E))},
                  {"clear", css(clear)},
                  {"accent", css(theme.accent)},
                  {"accentTint", css(withOpacity(theme.accent, 0.35))},
@@ -69,6 +100,7 @@ QString playerStyleSheet(const AppTheme &theme)
                  {"s6", px(space6)},
                  {"s8", px(space8)},
                  {"rSmall", px(radiusSmall)},
+                 {"rCard", px(radiusCard)},
                  {"rPill", px(radiusPill)}});
 }
 

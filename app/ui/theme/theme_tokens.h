@@ -43,6 +43,14 @@ inline constexpr double scrimOpacity = 0.5;
 inline constexpr int dialogWidth = 400;
 inline constexpr int imageFadeMs = 150;
 
+// Live TV over the player: the zap banner and the floating mini player.
+inline constexpr int zapBannerTop = 76;
+inline constexpr int zapBannerMaxWidth = 560;
+inline constexpr int miniHeaderHeight = 34;
+inline constexpr int miniFooterHeight = 36;
+inline constexpr int miniIconButton = 26;
+inline constexpr int miniTimeWidth = 42;
+
 inline constexpr int focusRingWidth = 2;
 inline constexpr int focusGlow = 6;
 inline constexpr int focusAnimationMs = 140;

@@ -2,24 +2,33 @@
 
 #include "data/pip/pip_session.h"
 
+#include "data/favorites/favorites_notifier.h"
 #include "data/favorites/recents_notifier.h"
+#include "data/guide/epg_index_provider.h"
+#include "platform/images/image_loader.h"
 #include "data/live/visible_channels.h"
 #include "data/player/channel_track_overrides_notifier.h"
+#include "data/player/live_tv.h"
 #include "data/player/mini_player_notifier.h"
 #include "data/player/player_controls.h"
 #include "data/settings/subtitle_prefs_notifier.h"
 #include "data/sources/providers_notifier.h"
 #include "data/subtitles/open_subtitles_repo.h"
 #include "platform/media/video_surface.h"
+#include "platform/net/redact.h"
 #include "ui/router/router.h"
 #include "ui/routes.h"
 #include "ui/screens/player/api_key_dialog.h"
+#include "ui/screens/player/capacity_snack_bar.h"
 #include "ui/screens/player/chapter_sheet.h"
+#include "ui/screens/player/live_guide_sheet.h"
+#include "ui/screens/player/live_info_panel.h"
 #include "ui/screens/player/open_subtitles_panel.h"
 #include "ui/screens/player/player_controls.h"
 #include "ui/screens/player/sleep_sheet.h"
 #include "ui/screens/player/track_sheet.h"
 #include "ui/screens/player/video_frame.h"
+#include "ui/screens/player/zap_banner.h"
 #include "ui/theme/text_role.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/plain_label.h"
@@ -36,6 +45,8 @@
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace velmora {
 
@@ -118,6 +129,19 @@ PlayerScreen::PlayerScreen(ProviderContainer &container, Channel channel, Player
             m_session->player()->pause();
     });
 
+    m_zapBannerTimer.setSingleShot(true);
+    m_zapBannerTimer.setInterval(kZapBannerDuration);
+    connect(&m_zapBannerTimer, &QTimer::timeout, this, [this] {
+        if (m_disposed)
+            return;
+        m_zapBannerVisible = false;
+        if (m_zapBanner)
+            m_zapBanner->hide();
+    });
+    connect(this, &PlayerScreen::zapRequested, this, &PlayerScreen::zap);
+    connect(this, &PlayerScreen::liveInfoVisibleChanged, this, &PlayerScreen::showLiveInfoPanel);
+    connect(this, &PlayerScreen::liveGuideRequested, this, &PlayerScreen::openLiveGuide);
+
     m_frame->surface()->setPlayer(m_session->player().get());
     connect(m_session, &PlayerSession::capacityRefused, this, &PlayerScreen::showCapacity);
     connect(m_session, &PlayerSession::openFailed, this, [this](const QString &m) { showFailure(m, true); });
@@ -137,6 +161,7 @@ PlayerScreen::PlayerScreen(ProviderContainer &container, Channel channel, Player
     m_watch(subtitlePrefsProvider, [this](const auto &) { applySubtitleStyle(); });
     watchLastChannel();
     connectPip();
+    maybeShowZapBanner();
     refresh();
 
     setFocus();
@@ -214,6 +239,7 @@ void PlayerScreen::watchLastChannel()
 {
     m_watch(recentsProvider, [this](const auto &recents) {
         m_recents = recents.valueOr(QStringList());
+        updateLiveGuide();
         updateLastChannel();
     });
     m_watch(providersProvider, [this](const auto &sources) {
@@ -234,13 +260,10 @@ void PlayerScreen::watchLastChannel()
 void PlayerScreen::updateLastChannel()
 {
     const std::optional<QString> id = lastChannelId(m_recents, channel().id);
-    // The line-up is only loaded once there is a channel to look for in it.
-    if (id && m_channelsSource && !m_channelsWatched) {
-        m_channelsWatched = true;
-        m_channelsWatch(visibleChannelsProvider(m_channelsSource), [this](const auto &channels) {
-            m_visible = channels.valueOr(QList<Channel>());
-            updateLastChannel();
-        });
+    // The line-up is only loaded once there is a channel to look for in it, a zap to make or live info.
+    if ((id || m_zapBannerVisible || m_liveInfoVisible || m_liveGuide || m_queuedZap != 0) && m_channelsSource
+        && !m_channelsWatched) {
+        watchLineUp();
         return;
     }
     std::optional<Channel> found;
@@ -250,7 +273,219 @@ void PlayerScreen::updateLastChannel()
                 found = candidate;
     }
     m_lastChannel = found;
+    updateLiveInfo();
     refresh();
+}
+
+void PlayerScreen::watchLineUp()
+{
+    m_channelsWatched = true;
+    m_channelsWatch(visibleChannelsProvider(m_channelsSource), [this](const auto &channels) {
+        m_visible = channels.valueOr(QList<Channel>());
+        m_lineUpLoaded = channels.hasValue();
+        if (m_liveGuide)
+            m_liveGuide->setChannels(channels.value(), redact(channels.errorMessage()));
+        // A zap asked for before the line-up was there goes once it is.
+        if (channels.hasValue() && m_queuedZap != 0)
+            zap(std::exchange(m_queuedZap, 0));
+        updateLastChannel();
+    });
+    if (!m_session->isLive() || !channel().epgChannelId)
+        return;
+    m_channelsWatch(epgIndexProvider(m_channelsSource), [this](const AsyncValue<EpgIndex> &guide) {
+        m_guide = guide.value();
+        if (m_liveGuide)
+            m_liveGuide->setGuide(m_guide);
+        updateNowTitle();
+    });
+}
+
+void PlayerScreen::updateNowTitle()
+{
+    std::optional<EpgProgramme> now;
+    if (m_guide)
+        now = m_guide->nowFor(channel().epgChannelId);
+    const QString title = now ? now->title : QString();
+    m_controls->setNowTitle(title);
+    if (m_zapBanner)
+        m_zapBanner->setNowTitle(title);
+    updateLiveInfo();
+}
+
+void PlayerScreen::showLiveInfoPanel(bool visible)
+{
+    if (m_disposed || !m_session->isLive())
+        return;
+    if (!visible) {
+        if (m_liveInfo)
+            m_liveInfo->hide();
+        return;
+    }
+    if (!m_liveInfo) {
+        m_liveInfo = new LiveInfoPanel(channel(), this);
+        m_layers->addWidget(m_liveInfo);
+        connect(m_liveInfo, &LiveInfoPanel::closePressed, this, &PlayerScreen::hideLiveInfo);
+        connect(m_liveInfo, &LiveInfoPanel::channelsPressed, this, &PlayerScreen::liveGuideRequested);
+        connect(m_liveInfo, &LiveInfoPanel::tracksPressed, this, &PlayerScreen::openTracksSheet);
+        connect(m_liveInfo, &LiveInfoPanel::quadPressed, this, &PlayerScreen::openQuadView);
+        connect(m_liveInfo, &LiveInfoPanel::lastChannelPressed, this, [this] {
+            if (const std::optional<Channel> last = previousRecentChannel(m_recents, m_visible, channel().id))
+                playLiveChannel(*last);
+        });
+        connect(m_liveInfo, &LiveInfoPanel::favoritePressed, this, [this] {
+            m_watch.run(m_watch.notifier(favoritesProvider)->toggle(channel().id),
+                        [this](const QString &why) { showSnackBar(this, why); });
+        });
+        watchFavorites();
+        for (QWidget *control : m_liveInfo->findChildren<QWidget *>())
+            control->installEventFilter(this);
+    }
+    m_liveInfo->show();
+    m_liveInfo->raise();
+    updateLastChannel();
+    updateLiveInfo();
+    m_liveInfo->favoriteButton()->setFocus();
+}
+
+void PlayerScreen::openLiveGuide()
+{
+    if (m_disposed || !m_session->isLive())
+        return;
+    cancelHide();
+    setControlsVisible(true);
+    if (!m_channelsSource) {
+        showSnackBar(this, QStringLiteral("Channel provider is unavailable."));
+        return;
+    }
+    std::shared_ptr<ImageLoader> loader;
+    try {
+        loader = m_watch.value(imageLoaderProvider);
+    } catch (const std::exception &) {
+        // Without a loader the rows show their glyphs.
+    }
+    auto *content = new LiveGuideSheet(m_channelsSource->name, channel().id, std::move(loader));
+    m_liveGuide = content;
+    BottomSheet *sheet = BottomSheet::open(this, content, {.heightFraction = 0.82});
+    keepSheet(sheet);
+    connect(content, &LiveGuideSheet::closeRequested, sheet, &BottomSheet::dismiss);
+    connect(content, &LiveGuideSheet::picked, sheet, [sheet](const QString &id) { sheet->close(id); });
+    watchFavorites();
+    if (m_lineUpLoaded)
+        content->setChannels(m_visible);
+    content->setGuide(m_guide);
+    updateLiveGuide();
+    updateLastChannel();
+    const QPointer<PlayerScreen> self(this);
+    sheet->onFinished([self](const QVariant &result) {
+        if (!self || self->m_disposed)
+            return;
+        self->scheduleHide();
+        const QString id = result.toString();
+        if (id.isEmpty() || id == self->channel().id)
+            return;
+        for (const Channel &candidate : self->m_visible) {
+            if (candidate.id == id) {
+                // Picked from the guide: no banner.
+                if (Router *router = Router::of(self))
+                    router->replace(routes::play, candidate);
+                return;
+            }
+        }
+    });
+}
+
+void PlayerScreen::watchFavorites()
+{
+    // Only the panel and the guide sheet show them; watched from the first of them on.
+    if (m_favoritesWatched)
+        return;
+    m_favoritesWatched = true;
+    m_watch(favoritesProvider, [this](const AsyncValue<QStringList> &favorites) {
+        m_favorites = favorites.valueOr(QStringList());
+        updateLiveInfo();
+        updateLiveGuide();
+    });
+}
+
+LiveGuideSheet *PlayerScreen::liveGuideSheet() const
+{
+    return m_liveGuide;
+}
+
+void PlayerScreen::updateLiveGuide()
+{
+    if (m_liveGuide)
+        m_liveGuide->setLists(m_favorites, m_recents);
+}
+
+void PlayerScreen::updateLiveInfo()
+{
+    if (!m_liveInfo)
+        return;
+    LiveInfoView view;
+    if (m_guide) {
+        view.now = m_guide->nowFor(channel().epgChannelId);
+        view.next = m_guide->nextFor(channel().epgChannelId);
+    }
+    view.favourite = m_favorites.contains(channel().id);
+    view.hasLastChannel = previousRecentChannel(m_recents, m_visible, channel().id).has_value();
+    m_liveInfo->setView(view);
+}
+
+void PlayerScreen::openQuadView()
+{
+    if (m_visible.isEmpty())
+        return;
+    QuadViewArgs args;
+    args.channels = m_visible;
+    for (qsizetype i = 0; i < m_visible.size(); ++i) {
+        if (m_visible[i].id == channel().id) {
+            args.initialIndex = int(i);
+            break;
+        }
+    }
+    if (Router *router = Router::of(this))
+        router->push(routes::quad, args);
+}
+
+void PlayerScreen::zap(int delta)
+{
+    if (m_disposed || !m_session->isLive())
+        return;
+    if (!m_channelsWatched) {
+        m_queuedZap = delta;
+        updateLastChannel();
+        return;
+    }
+    const std::optional<Channel> target = zapTarget(m_visible, channel().id, delta);
+    if (target)
+        playLiveChannel(*target);
+}
+
+void PlayerScreen::playLiveChannel(const Channel &target)
+{
+    if (target.id == channel().id)
+        return;
+    setPendingZapChannelId(target.id);
+    if (Router *router = Router::of(this))
+        router->replace(routes::play, target);
+}
+
+void PlayerScreen::maybeShowZapBanner()
+{
+    if (!m_session->isLive() || !takePendingZap(channel().id))
+        return;
+    m_zapBannerTimer.stop();
+    if (!m_zapBanner) {
+        m_zapBanner = new ZapBanner(channel(), this);
+        m_layers->addWidget(m_zapBanner);
+    }
+    m_zapBannerVisible = true;
+    m_zapBanner->show();
+    m_zapBanner->raise();
+    updateNowTitle();
+    updateLastChannel();
+    m_zapBannerTimer.start();
 }
 
 void PlayerScreen::playLastChannel()
@@ -309,6 +544,7 @@ void PlayerScreen::dispose()
         return;
     m_disposed = true;
     m_hideTimer.stop();
+    m_zapBannerTimer.stop();
     m_singleTap.stop();
     m_sleep.set(std::nullopt);
     m_sleepTick.stop();
@@ -325,14 +561,7 @@ void PlayerScreen::dispose()
 
 void PlayerScreen::showCapacity(const QString &message)
 {
-    SnackBarHost *host = SnackBarHost::of(this);
-    if (!host)
-        return;
-    const QPointer<PlayerScreen> self(this);
-    host->showWithAction(message, QStringLiteral("Manage"), [self] {
-        if (Router *router = self ? Router::of(self) : nullptr)
-            router->push(routes::manageProviders);
-    });
+    showCapacityRefusal(this, message);
 }
 
 void PlayerScreen::showFailure(const QString &message, bool alsoSnackBar)

@@ -10,6 +10,7 @@
 // and says when they are asked for (zapRequested, liveGuideRequested, liveInfoVisibleChanged).
 
 #include "data/channel.h"
+#include "data/guide/epg_index.h"
 #include "data/player/player_session.h"
 #include "data/player/sleep_timer.h"
 #include "platform/power/keep_awake.h"
@@ -17,6 +18,7 @@
 #include "ui/router/route_page.h"
 #include "ui/widgets/bottom_sheet.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -29,6 +31,9 @@ namespace velmora {
 
 class PipSession;
 class PlayerControls;
+class LiveGuideSheet;
+class LiveInfoPanel;
+class ZapBanner;
 class VideoFrame;
 struct MediaTrack;
 
@@ -56,6 +61,18 @@ public:
     [[nodiscard]] bool controlsVisible() const { return m_controlsVisible; }
     [[nodiscard]] bool liveInfoVisible() const { return m_liveInfoVisible; }
     [[nodiscard]] bool diagnosticsVisible() const { return m_diagnosticsVisible; }
+    [[nodiscard]] bool zapBannerVisible() const { return m_zapBannerVisible; }
+    [[nodiscard]] ZapBanner *zapBanner() const { return m_zapBanner; }
+    // Made when live info is first shown.
+    [[nodiscard]] LiveInfoPanel *liveInfoPanel() const { return m_liveInfo; }
+    [[nodiscard]] LiveGuideSheet *liveGuideSheet() const;
+    // The line-up the zap keys move through; empty until it is loaded.
+    [[nodiscard]] const QList<Channel> &visibleChannels() const { return m_visible; }
+
+    // Replaces this page with the channel delta places away in the line-up, wrapping; with the banner.
+    void zap(int delta);
+    // Replaces this page with channel, with the banner; nothing when it is the playing one.
+    void playLiveChannel(const Channel &channel);
     [[nodiscard]] bool isHidePending() const { return m_hideTimer.isActive(); }
     [[nodiscard]] SleepTimer &sleepTimer() { return m_sleep; }
     [[nodiscard]] BottomSheet *openSheet() const { return m_sheet; }
@@ -88,6 +105,15 @@ protected:
 private:
     void buildControls();
     void watchLastChannel();
+    void watchLineUp();
+    void maybeShowZapBanner();
+    void updateNowTitle();
+    void showLiveInfoPanel(bool visible);
+    void updateLiveInfo();
+    void openQuadView();
+    void openLiveGuide();
+    void updateLiveGuide();
+    void watchFavorites();
     void connectPip();
     void togglePip();
     void updateLastChannel();
@@ -126,6 +152,16 @@ private:
     QTimer m_hideTimer;
     QTimer m_singleTap;
     QTimer m_sleepTick;
+    QTimer m_zapBannerTimer;
+    ZapBanner *m_zapBanner = nullptr;
+    LiveInfoPanel *m_liveInfo = nullptr;
+    QPointer<LiveGuideSheet> m_liveGuide;
+    bool m_lineUpLoaded = false;
+    bool m_favoritesWatched = false;
+    QStringList m_favorites;
+    bool m_zapBannerVisible = false;
+    int m_queuedZap = 0;
+    std::optional<EpgIndex> m_guide;
     SleepTimer m_sleep;
     QPointer<BottomSheet> m_sheet;
     QStringList m_recents;

@@ -1,0 +1,26 @@
+#pragma once
+
+// Which channels the player's "Live Guide" sheet lists: the tab's channels from the visible line-up,
+// favourites and recents in their own order, a group matched on its trimmed name; and the group chips.
+
+#include "data/channel.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <optional>
+
+namespace velmora {
+
+enum class LiveGuideTab { all, favorites, recent, group };
+
+// "All", "Favorites", "Recent", "Group".
+[[nodiscard]] QString liveGuideTabLabel(LiveGuideTab tab);
+// Every trimmed, non-empty group once, sorted by the lower-cased text.
+[[nodiscard]] QStringList liveGuideGroups(const QList<Channel> &visible);
+// The tab's channels; ids the line-up does not show are dropped.
+[[nodiscard]] QList<Channel> liveGuideChannels(LiveGuideTab tab, const QList<Channel> &visible,
+                                               const QStringList &favorites, const QStringList &recents,
+                                               const std::optional<QString> &group);
+
+}  // namespace velmora

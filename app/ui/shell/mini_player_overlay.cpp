@@ -1,0 +1,326 @@
+#include "ui/shell/mini_player_overlay.h"
+
+#include "data/player/item_kind.h"
+#include "data/player/mini_player_notifier.h"
+#include "data/player/mini_window.h"
+#include "data/player/tracked_players.h"
+#include "platform/media/media_player.h"
+#include "platform/media/video_surface.h"
+#include "platform/net/redact.h"
+#include "ui/router/router.h"
+#include "ui/routes.h"
+#include "ui/screens/player/capacity_snack_bar.h"
+#include "ui/screens/player/player_icons.h"
+#include "ui/theme/family_sheets.h"
+#include "ui/screens/player/video_frame.h"
+#include "ui/theme/text_role.h"
+#include "ui/theme/theme_tokens.h"
+#include "ui/widgets/plain_label.h"
+#include "ui/widgets/snack_bar_host.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+QToolButton *miniButton(const QString &objectName, const QString &label, const QString &glyph)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setText(glyph);
+    button->setToolTip(label);
+    button->setAccessibleName(label);
+    button->setFixedSize(tokens::miniIconButton, tokens::miniIconButton);
+    button->setAutoRaise(true);
+    return button;
+}
+
+}  // namespace
+
+MiniPlayerOverlay::MiniPlayerOverlay(ProviderContainer &container, QWidget *area)
+    : QWidget(area)
+    , m_watch(container)
+    , m_area(area)
+    , m_players(container.read(trackedPlayersProvider))
+    , m_leases(container, StreamLeaseHolder::kHeartbeatPeriod, this)
+    , m_header(new QWidget(this))
+    , m_title(plainLabel())
+    , m_open(miniButton(QStringLiteral("miniOpen"), QStringLiteral("Open full player"), QStringLiteral("\u2922")))
+    , m_close(miniButton(QStringLiteral("miniClose"), QStringLiteral("Close mini player"), QStringLiteral("\u2715")))
+    , m_video(new VideoFrame(this))
+    , m_playPause(new QToolButton)
+    , m_live(plainLabel(QStringLiteral("\u25CF LIVE")))
+    , m_positionText(plainLabel())
+    , m_progress(new QProgressBar)
+    , m_durationText(plainLabel())
+{
+    setObjectName(QStringLiteral("miniPlayer"));
+    setAttribute(Qt::WA_StyledBackground);
+    setFixedSize(kMiniWindowSize);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_header->setObjectName(QStringLiteral("miniHeader"));
+    m_header->setFixedHeight(tokens::miniHeaderHeight);
+    m_header->setCursor(Qt::OpenHandCursor);
+    m_header->installEventFilter(this);
+    auto *head = new QHBoxLayout(m_header);
+    head->setContentsMargins(tokens::space2, 0, tokens::space1, 0);
+    head->setSpacing(tokens::space1);
+    auto *grip = plainLabel(QStringLiteral("\u2807"));
+    grip->setObjectName(QStringLiteral("miniGrip"));
+    head->addWidget(grip);
+    m_title->setObjectName(QStringLiteral("miniTitle"));
+    setTextRole(m_title, TextRole::Strong);
+    head->addWidget(m_title, 1);
+    head->addWidget(m_open);
+    head->addWidget(m_close);
+    column->addWidget(m_header);
+
+    column->addWidget(m_video, 1);
+
+    auto *footer = new QWidget(this);
+    footer->setObjectName(QStringLiteral("miniFooter"));
+    footer->setFixedHeight(tokens::miniFooterHeight);
+    auto *foot = new QHBoxLayout(footer);
+    foot->setContentsMargins(tokens::space1, 0, tokens::space2, 0);
+    foot->setSpacing(tokens::space2);
+    m_playPause->setObjectName(QStringLiteral("miniPlayPause"));
+    m_playPause->setAutoRaise(true);
+    m_playPause->setFixedSize(tokens::miniIconButton, tokens::miniIconButton);
+    foot->addWidget(m_playPause);
+    m_live->setObjectName(QStringLiteral("miniLive"));
+    foot->addWidget(m_live);
+    m_positionText->setObjectName(QStringLiteral("miniTime"));
+    m_positionText->setFixedWidth(tokens::miniTimeWidth);
+    m_durationText->setObjectName(QStringLiteral("miniTime"));
+    m_durationText->setFixedWidth(tokens::miniTimeWidth);
+    m_durationText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_progress->setObjectName(QStringLiteral("miniProgress"));
+    m_progress->setTextVisible(false);
+    m_progress->setRange(0, 1000);
+    foot->addWidget(m_positionText);
+    foot->addWidget(m_progress, 1);
+    foot->addWidget(m_durationText);
+    foot->addStretch();
+    column->addWidget(footer);
+
+    connect(m_playPause, &QToolButton::clicked, this, [this] {
+        if (m_player)
+            m_player->playOrPause();
+    });
+    connect(m_close, &QToolButton::clicked, this, [this] { m_watch.notifier(miniPlayerProvider)->clear(); });
+    connect(m_open, &QToolButton::clicked, this, &MiniPlayerOverlay::openFullPlayer);
+
+    hide();
+    area->installEventFilter(this);
+    m_watch(miniPlayerProvider, [this](const std::optional<Channel> &channel) { follow(channel); });
+    updateFooter();
+}
+
+MiniPlayerOverlay::~MiniPlayerOverlay()
+{
+    disposePlayer();
+}
+
+QString MiniPlayerOverlay::titleText() const
+{
+    return m_title->text();
+}
+
+QString MiniPlayerOverlay::positionText() const
+{
+    return m_positionText->isHidden() ? QString() : m_positionText->text();
+}
+
+QString MiniPlayerOverlay::durationText() const
+{
+    return m_durationText->isHidden() ? QString() : m_durationText->text();
+}
+
+bool MiniPlayerOverlay::showsLiveBadge() const
+{
+    return !m_live->isHidden();
+}
+
+void MiniPlayerOverlay::follow(const std::optional<Channel> &channel)
+{
+    if (!channel) {
+        disposePlayer();
+        hide();
+        return;
+    }
+    swapTo(*channel);
+    m_title->setText(channel->name);
+    relayout();
+    show();
+    raise();
+}
+
+void MiniPlayerOverlay::swapTo(const Channel &channel)
+{
+    ensurePlayer(channel);
+    if (m_shownChannel && m_shownChannel->id == channel.id)
+        return;
+    m_shownChannel = channel;
+    m_watch.run(openChannel(channel), {});
+}
+
+void MiniPlayerOverlay::ensurePlayer(const Channel &channel)
+{
+    if (m_player)
+        return;
+    // The profile follows the first channel and stays for every later one.
+    const bool onDemand = isFilmId(channel.id) || isEpisodeId(channel.id);
+    m_player = m_players->create(onDemand ? TrackedPlayerProfile::standard : TrackedPlayerProfile::liveTv);
+    m_video->surface()->setPlayer(m_player.get());
+    MediaPlayer *player = m_player.get();
+    m_subscriptions = {connect(player, &MediaPlayer::positionChanged, this, &MiniPlayerOverlay::updateFooter),
+                       connect(player, &MediaPlayer::durationChanged, this, &MiniPlayerOverlay::updateFooter),
+                       connect(player, &MediaPlayer::playingChanged, this, &MiniPlayerOverlay::updateFooter)};
+}
+
+void MiniPlayerOverlay::disposePlayer()
+{
+    m_leases.release();
+    for (const QMetaObject::Connection &subscription : m_subscriptions)
+        disconnect(subscription);
+    m_subscriptions.clear();
+    if (m_player) {
+        m_video->surface()->setPlayer(nullptr);
+        m_watch.run(m_players->dispose(m_player), {});
+    }
+    m_player.reset();
+    m_shownChannel.reset();
+    updateFooter();
+}
+
+QCoro::Task<> MiniPlayerOverlay::openChannel(Channel channel)
+{
+    const QPointer<MiniPlayerOverlay> self(this);
+    std::optional<StreamLease> lease;
+    try {
+        lease = co_await m_leases.acquire(channel, StreamKind::mini);
+    } catch (const ConnectionCapacityException &capacity) {
+        if (self)
+            showCapacity(redact(capacity.message()));
+        co_return;
+    } catch (...) {
+        const QString why = redact(failureMessage(std::current_exception()));
+        if (self)
+            showSnackBar(this, QStringLiteral("Could not start mini player: ") + why);
+        co_return;
+    }
+    // None: a newer channel or a closed window took over, and the holder released the late lease.
+    if (!self || !lease)
+        co_return;
+    if (!m_shownChannel || m_shownChannel->id != channel.id || !m_player) {
+        m_leases.release();
+        co_return;
+    }
+    const std::shared_ptr<MediaPlayer> player = m_player;
+    const QString url = lease->url;
+    try {
+        co_await player->open(url);
+    } catch (...) {
+        const QString why = redact(failureMessage(std::current_exception()));
+        if (self)
+            showSnackBar(this, QStringLiteral("Could not start mini player: ") + why);
+    }
+}
+
+void MiniPlayerOverlay::showCapacity(const QString &message)
+{
+    showCapacityRefusal(this, message);
+}
+
+void MiniPlayerOverlay::updateFooter()
+{
+    const bool playing = m_player && m_player->state().playing;
+    m_playPause->setIcon(playerIcon(playing ? PlayerGlyph::pause : PlayerGlyph::play, playerForeground()));
+    m_playPause->setToolTip(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
+    m_playPause->setAccessibleName(m_playPause->toolTip());
+    const std::chrono::milliseconds duration = m_player ? m_player->state().duration : std::chrono::milliseconds(0);
+    const std::chrono::milliseconds position = m_player ? m_player->state().position : std::chrono::milliseconds(0);
+    const bool live = duration.count() < 1;
+    m_live->setVisible(live);
+    m_positionText->setVisible(!live);
+    m_progress->setVisible(!live);
+    m_durationText->setVisible(!live);
+    if (live)
+        return;
+    m_positionText->setText(miniTimeText(position));
+    m_durationText->setText(miniTimeText(duration));
+    const double fraction = std::clamp(double(position.count()) / double(duration.count()), 0.0, 1.0);
+    m_progress->setValue(int(fraction * 1000));
+}
+
+void MiniPlayerOverlay::openFullPlayer()
+{
+    if (!m_shownChannel)
+        return;
+    const Channel channel = *m_shownChannel;
+    m_watch.notifier(miniPlayerProvider)->clear();
+    if (Router *router = Router::of(m_area))
+        router->push(routes::play, channel);
+}
+
+void MiniPlayerOverlay::dragBy(QPoint delta)
+{
+    m_position = dragMiniWindow(pos(), delta, m_area->size());
+    relayout();
+}
+
+void MiniPlayerOverlay::relayout()
+{
+    move(miniWindowPosition(m_position, m_area->size()));
+}
+
+bool MiniPlayerOverlay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_area) {
+        // A page added later would cover the window: it stays on top of the routed area.
+        if (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded || event->type() == QEvent::LayoutRequest) {
+            relayout();
+            if (isVisible())
+                raise();
+        }
+        return false;
+    }
+    if (watched == m_header) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            m_dragging = mouse->button() == Qt::LeftButton;
+            m_dragFrom = mouse->globalPosition().toPoint();
+            return m_dragging;
+        case QEvent::MouseMove:
+            if (m_dragging) {
+                const QPoint now = mouse->globalPosition().toPoint();
+                dragBy(now - m_dragFrom);
+                m_dragFrom = now;
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            m_dragging = false;
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace velmora

@@ -1,0 +1,140 @@
+// The floating mini player on real clips over loopback, with the real broker on a fake account server:
+// its own "mini" lease, the last channel asked for winning over a late lease, closing, the footer for a
+// live channel and a film, the capacity snack bar, and the window's place in its area.
+
+#include "test_main.h"
+#include "../broker/broker_fixture.h"
+#include "data/player/mini_player_notifier.h"
+#include "data/player/tracked_players.h"
+#include "fake_server.h"
+#include "player_fixture.h"
+#include "platform/media/media_player.h"
+#include "test_paths.h"
+#include "ui/shell/mini_player_overlay.h"
+#include "ui/widgets/snack_bar_host.h"
+
+#include <QTest>
+#include <QToolButton>
+
+using namespace velmora;
+using namespace velmora::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+
+struct MiniRig
+{
+    Household home;
+    FakeServer media;
+    std::unique_ptr<Device> device;
+    QWidget window;
+    SnackBarHost *snacks = new SnackBarHost(&window);
+    QWidget *area = new QWidget(&window);
+    MiniPlayerOverlay *overlay = nullptr;
+
+    explicit MiniRig(int limit = 5)
+    {
+        media.serveFile(QStringLiteral("/live/ua/pw-ua/1.ts"), kClipTs, "video/mp2t");
+        media.serveFile(QStringLiteral("/live/ua/pw-ua/2.ts"), kClipTs, "video/mp2t");
+        media.serveFile(QStringLiteral("/movie/ua/pw-ua/42.mp4"), kFilm, "video/mp4");
+        device = home.device({xtreamAccount(QStringLiteral("A"), media.url(), QStringLiteral("ua"), limit)});
+        window.resize(1280, 800);
+        area->resize(1280, 800);
+        overlay = new MiniPlayerOverlay(*device->container, area);
+        window.show();
+    }
+
+    [[nodiscard]] ProviderContainer &container() const { return *device->container; }
+    void show(const Channel &channel) const { container().notifier(miniPlayerProvider)->show(channel); }
+    void clear() const { container().notifier(miniPlayerProvider)->clear(); }
+
+    [[nodiscard]] Channel live(qint64 streamId) const
+    {
+        return liveChannel(QStringLiteral("A"), streamId, media.url(QStringLiteral("/live/ua/pw-ua/%1.ts").arg(streamId)));
+    }
+    [[nodiscard]] Channel film() const { return testFilm(media.url(QStringLiteral("/movie/ua/pw-ua/42.mp4"))); }
+};
+
+}  // namespace
+
+class TestMiniPlayer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { MediaPlayer::setExtraCreationOptions({{"ao", "null"}}); }
+
+    void lastRequestedChannelWinsAndCloseLetsGo()
+    {
+        MiniRig rig;
+        rig.home.server.delay("POST", "/api/collections/connection_leases/*", 400ms);
+        QVERIFY(rig.overlay->isHidden());
+        rig.show(rig.live(1));
+        QVERIFY(rig.overlay->isVisible());
+        const std::shared_ptr<MediaPlayer> player = rig.overlay->player();
+        QVERIFY(player);
+        rig.show(rig.live(2));  // before A's lease came
+        QCOMPARE(rig.overlay->titleText(), rig.live(2).name);
+        QVERIFY(waitUntil([&] { return rig.overlay->lease().has_value(); }));
+        QVERIFY(rig.overlay->lease()->url.contains(QStringLiteral("/2.ts")));
+        QVERIFY(waitUntil([&] { return rig.home.leases().size() == 1; }));
+        QCOMPARE(rig.overlay->player(), player);  // one player for every channel
+        QVERIFY(waitUntil([&] { return player->state().playing; }));
+        QCOMPARE(rig.container().read(trackedPlayersProvider)->isTracked(player), true);
+
+        rig.overlay->closeButton()->click();
+        QVERIFY(!rig.container().read(miniPlayerProvider).has_value());
+        QVERIFY(rig.overlay->isHidden());
+        QVERIFY(!rig.overlay->player());
+        QVERIFY(!rig.container().read(trackedPlayersProvider)->isTracked(player));
+        QVERIFY(waitUntil([&] { return rig.home.leases().isEmpty(); }));
+    }
+
+    void filmShowsPositionAndDuration()
+    {
+        MiniRig rig;
+        rig.show(rig.film());
+        QVERIFY(waitUntil([&] { return !rig.overlay->durationText().isEmpty(); }, 8s));
+        QVERIFY(!rig.overlay->showsLiveBadge());
+        QCOMPARE(rig.overlay->durationText(), QStringLiteral("02:00"));
+        QVERIFY(rig.overlay->positionText().startsWith(QStringLiteral("00:")));
+        rig.clear();
+    }
+
+    void capacityOffersManage()
+    {
+        MiniRig rig(1);
+        const QString pool = rig.media.url().toLower();
+        rig.home.seedLease(pool, pool + QStringLiteral("|ua"));
+        rig.show(rig.live(1));
+        QVERIFY(waitUntil([&] { return rig.snacks->isShowing(); }));
+        QCOMPARE(rig.snacks->actionLabel(), QStringLiteral("Manage"));
+        QVERIFY(!rig.snacks->message().contains(QStringLiteral("pw-ua")));
+        QVERIFY(!rig.overlay->lease());
+        QVERIFY(rig.overlay->isVisible());
+        rig.clear();
+    }
+
+    void windowPlacementClampsIntoItsArea()
+    {
+        MiniRig rig;
+        rig.show(rig.live(1));
+        QCOMPARE(rig.overlay->pos(), QPoint(904, 532));
+        rig.overlay->dragBy(QPoint(400, 0));  // past the right edge
+        QCOMPARE(rig.overlay->pos(), QPoint(904, 532));
+        rig.overlay->dragBy(QPoint(-300, -200));
+        QCOMPARE(rig.overlay->pos(), QPoint(604, 332));
+        // The main window shrinks: the window and its close button stay inside.
+        rig.area->resize(640, 400);
+        QTRY_COMPARE(rig.overlay->pos(), QPoint(264, 132));
+        rig.area->resize(300, 200);
+        QTRY_COMPARE(rig.overlay->pos(), QPoint(16, 16));
+        rig.overlay->dragBy(QPoint(50, 50));
+        QCOMPARE(rig.overlay->pos(), QPoint(16, 16));
+        rig.clear();
+    }
+};
+
+VELMORA_TEST_MAIN(TestMiniPlayer)
+#include "tst_mini_player.moc"
