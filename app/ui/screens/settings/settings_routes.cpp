@@ -3,12 +3,13 @@
 #include "ui/router/route_registry.h"
 #include "ui/routes.h"
 #include "ui/screens/placeholder_screen.h"
+#include "ui/screens/sources/add_provider_screen.h"
 
 namespace velmora {
 
-void registerSettingsRoutes(RouteRegistry &registry, ProviderContainer &)
+void registerSettingsRoutes(RouteRegistry &registry, ProviderContainer &container)
 {
-    registry.add(routes::addProvider, placeholderPage("AddProviderScreen"));
+    registry.add(routes::addProvider, [&container] { return new AddProviderScreen(container); });
     registry.add(routes::settings, placeholderPage("SettingsScreen"));
     registry.add(routes::devices, placeholderPage("DevicesScreen"));
     registry.add(routes::recordings, placeholderPage("RecordingsScreen"));

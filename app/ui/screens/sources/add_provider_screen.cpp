@@ -1,0 +1,214 @@
+#include "ui/screens/sources/add_provider_screen.h"
+
+#include "data/live/xtream_api.h"
+#include "data/servers/emby_jellyfin_client.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/services.h"
+#include "ui/router/router.h"
+#include "ui/screens/sources/source_forms.h"
+#include "ui/theme/text_role.h"
+#include "ui/theme/theme_tokens.h"
+#include "ui/widgets/form_state.h"
+#include "ui/widgets/plain_label.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+using namespace tokens;
+
+namespace add_form {
+
+const QString kXtream = QStringLiteral("xtream");
+const QString kM3u = QStringLiteral("m3u");
+const QString kEmby = QStringLiteral("emby");
+const QString kJellyfin = QStringLiteral("jellyfin");
+
+const QString kName = QStringLiteral("Display name");
+const QString kServer = QStringLiteral("Server URL");
+const QString kUser = QStringLiteral("Username");
+const QString kPassword = QStringLiteral("Password");
+const QString kConnections = QStringLiteral("Connections");
+const QString kM3uUrl = QStringLiteral("M3U URL");
+
+const QString kLanHint = QStringLiteral("http://192.168.1.20:8096");
+
+QString fieldKey(const QString &tab, const QString &label)
+{
+    return tab + QLatin1Char('/') + label;
+}
+
+QCoro::Task<> addAll(std::shared_ptr<ProvidersNotifier> notifier, IptvProvider record)
+{
+    co_await notifier->add(std::move(record));
+}
+
+}  // namespace add_form
+
+using namespace add_form;
+
+AddProviderScreen::AddProviderScreen(ProviderContainer &container, QWidget *parent)
+    : QWidget(parent)
+    , m_watch(container)
+    , m_tabs(new QTabWidget(this))
+{
+    setObjectName(QStringLiteral("addProviderScreen"));
+    auto *title = plainLabel(QStringLiteral("Add provider"), this);
+    title->setObjectName(QStringLiteral("addProviderTitle"));
+    setTextRole(title, TextRole::Title);
+    m_tabs->setObjectName(QStringLiteral("addProviderTabs"));
+    m_tabs->setUsesScrollButtons(true);
+    m_tabs->setDocumentMode(true);
+
+    addTab(kXtream, QStringLiteral("Xtream"),
+           {{kName, QStringLiteral("My provider"), {}},
+            {kServer, {}, QStringLiteral("http://example.com:8080 (no trailing slash)")},
+            {kUser, {}, {}},
+            {kPassword, {}, {}, true},
+            {kConnections, QStringLiteral("5"), QStringLiteral("5")}},
+           QStringLiteral("Test & Save"));
+    addTab(kM3u, QStringLiteral("M3U"),
+           {{kName, QStringLiteral("My playlist"), {}},
+            {kM3uUrl, {}, QStringLiteral("http://example.com/get.php?...&type=m3u_plus")}},
+           QStringLiteral("Save"));
+    addTab(kEmby, QStringLiteral("Emby"),
+           {{kName, QStringLiteral("Emby"), {}}, {kServer, {}, kLanHint}, {kUser, {}, {}}, {kPassword, {}, {}, true}},
+           QStringLiteral("Sign in & Save"));
+    addTab(kJellyfin, QStringLiteral("Jellyfin"),
+           {{kName, QStringLiteral("Jellyfin"), {}},
+            {kServer, QStringLiteral("http://"), kLanHint},
+            {kUser, {}, {}},
+            {kPassword, {}, {}, true}},
+           QStringLiteral("Sign in & Save"));
+
+    // One error line under the tabs: the last failure stays in view whichever tab is shown.
+    QLabel *error = FormState::makeErrorLine(this);
+    error->setObjectName(QStringLiteral("addProviderError"));
+    QList<QWidget *> buttons;
+    for (QPushButton *button : std::as_const(m_saveButtons))
+        buttons.append(button);
+    m_form = new FormState(error, buttons, this);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(space4, space4, space4, space4);
+    column->setSpacing(space3);
+    column->addWidget(title);
+    column->addWidget(m_tabs, 1);
+    column->addWidget(error);
+}
+
+void AddProviderScreen::addTab(const QString &key, const QString &title, const QList<FieldSpec> &fields,
+                               const QString &button)
+{
+    auto *page = new QWidget;
+    page->setObjectName(key + QStringLiteral("Form"));
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(space2, space4, space2, space2);
+    layout->setSpacing(space2);
+    for (const FieldSpec &spec : fields) {
+        auto *label = plainLabel(spec.label, page);
+        setTextRole(label, TextRole::Secondary);
+        auto *edit = new QLineEdit(spec.start, page);
+        edit->setObjectName(QStringLiteral("addProviderField"));
+        edit->setAccessibleName(spec.label);
+        edit->setPlaceholderText(spec.hint);
+        if (spec.obscured)
+            edit->setEchoMode(QLineEdit::Password);
+        if (spec.label == kConnections)
+            edit->setInputMethodHints(Qt::ImhDigitsOnly);
+        layout->addWidget(label);
+        layout->addWidget(edit);
+        m_fields.insert(fieldKey(key, spec.label), edit);
+    }
+    auto *save = new QPushButton(button, page);
+    save->setObjectName(QStringLiteral("addProviderSave"));
+    save->setProperty("variant", QStringLiteral("filled"));
+    connect(save, &QPushButton::clicked, this, [this, key] { this->save(key); });
+    layout->addSpacing(space2);
+    layout->addWidget(save);
+    layout->addStretch();
+    m_saveButtons.insert(key, save);
+
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("addProviderScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(page);
+    m_tabs->addTab(scroll, title);
+}
+
+QLineEdit *AddProviderScreen::field(const QString &tab, const QString &label) const
+{
+    return m_fields.value(fieldKey(tab, label));
+}
+
+QPushButton *AddProviderScreen::saveButton(const QString &tab) const
+{
+    return m_saveButtons.value(tab);
+}
+
+QString AddProviderScreen::text(const QString &tab, const QString &label) const
+{
+    QLineEdit *edit = field(tab, label);
+    return edit ? edit->text() : QString();
+}
+
+void AddProviderScreen::save(const QString &tab)
+{
+    if (m_form->isBusy())
+        return;
+    QCoro::Task<> work = tab == kXtream ? saveXtream() : tab == kM3u ? saveM3u() : saveMediaServer(tab);
+    m_form->run(std::move(work), [this] {
+        if (Router *router = Router::of(this))
+            router->pop();
+    });
+}
+
+QCoro::Task<> AddProviderScreen::saveXtream()
+{
+    XtreamForm typed{text(kXtream, kName), text(kXtream, kServer), text(kXtream, kUser), text(kXtream, kPassword),
+                     text(kXtream, kConnections)};
+    auto notifier = m_watch.notifier(providersProvider);
+    auto clock = m_watch.value(clockProvider);
+    const XtreamApi api(XtreamCredentials(typed.server.trimmed(), typed.username.trimmed(), typed.password));
+    const QJsonObject reply = co_await api.accountInfo();
+    checkXtreamAccount(reply);
+    IptvProvider record = xtreamRecord(typed, clock->nowMs());
+    co_await addAll(notifier, std::move(record));
+}
+
+QCoro::Task<> AddProviderScreen::saveM3u()
+{
+    const QString url = text(kM3u, kM3uUrl).trimmed();
+    const QString name = text(kM3u, kName);
+    auto notifier = m_watch.notifier(providersProvider);
+    auto clock = m_watch.value(clockProvider);
+    if (!startsWithHttp(url))
+        throw Exception(QStringLiteral("Enter a valid http(s) URL"));
+    IptvProvider record = m3uRecord(name, url, clock->nowMs());
+    co_await addAll(notifier, std::move(record));
+}
+
+QCoro::Task<> AddProviderScreen::saveMediaServer(QString tab)
+{
+    const ProviderKind kind = tab == kJellyfin ? ProviderKind::jellyfin : ProviderKind::emby;
+    const QString server = text(tab, kServer).trimmed();
+    const QString user = text(tab, kUser).trimmed();
+    const QString password = text(tab, kPassword);
+    const QString name = text(tab, kName);
+    auto notifier = m_watch.notifier(providersProvider);
+    auto clock = m_watch.value(clockProvider);
+    if (!startsWithHttp(server))
+        throw Exception(QStringLiteral("Enter a valid http(s) server URL"));
+    const EmbyLogin login = co_await EmbyJellyfinClient::authenticate(server, user, password);
+    IptvProvider record = mediaServerRecord(kind, name, server, user, login.accessToken, login.userId, clock->nowMs());
+    co_await addAll(notifier, std::move(record));
+}
+
+}  // namespace velmora

@@ -1,0 +1,2 @@
+velmora_add_test(tst_source_forms SOURCES tst_source_forms.cpp)
+velmora_add_test(tst_add_provider SOURCES tst_add_provider.cpp)
