@@ -2,6 +2,9 @@
 #include "container_fixture.h"
 #include "data/sources/providers_notifier.h"
 #include "fake_emby_server.h"
+#include "fake_plex_server.h"
+#include "data/servers/plex_client.h"
+#include "ui/screens/sources/plex_server_picker.h"
 #include "fake_server.h"
 #include "platform/clock.h"
 #include "platform/services.h"
@@ -9,7 +12,9 @@
 #include "ui/screens/sources/add_provider_screen.h"
 #include "ui/widgets/form_state.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTcpServer>
@@ -60,6 +65,39 @@ quint16 refusedPort()
     return port;
 }
 
+// The account service with the given servers, each a (name, machine id, address).
+struct PlexAccountService
+{
+    FakeServer http;
+    FakePlexTv tv{http};
+    PlexAccountService() { PlexClient::setServices({http.url(), http.url() + "/", http.url(), "Plex"}); }
+    ~PlexAccountService() { PlexClient::setServices({}); }
+
+    void serve(const QList<std::tuple<QString, QString, QString>> &servers)
+    {
+        QByteArray devices;
+        for (const auto &[name, id, url] : servers) {
+            const QByteArray one = FakePlexTv::resourcesXml(name, id, {{url, false}});
+            const qsizetype from = one.indexOf("  <Device");
+            devices += one.mid(from, one.indexOf("</MediaContainer>") - from);
+        }
+        tv.setResources("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MediaContainer size=\""
+                        + QByteArray::number(servers.size()) + "\">\n" + devices + "</MediaContainer>\n");
+    }
+};
+
+PlexServerPicker *openPicker()
+{
+    PlexServerPicker *found = nullptr;
+    waitUntil([&found] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *picker = qobject_cast<PlexServerPicker *>(w); picker && picker->isVisible())
+                found = picker;
+        return found != nullptr;
+    });
+    return found;
+}
+
 }  // namespace
 
 class TestAddProvider : public QObject
@@ -70,7 +108,7 @@ private Q_SLOTS:
     void startValues()
     {
         AddFixture f;
-        QCOMPARE(f.screen->tabs()->count(), 4);
+        QCOMPARE(f.screen->tabs()->count(), 5);
         QCOMPARE(f.screen->tabs()->tabText(0), QStringLiteral("Xtream"));
         QCOMPARE(f.screen->field("xtream", "Display name")->text(), QStringLiteral("My provider"));
         QCOMPARE(f.screen->field("xtream", "Connections")->text(), QStringLiteral("5"));
@@ -235,6 +273,75 @@ private Q_SLOTS:
         else
             QVERIFY2(!shown.isEmpty() && !shown.contains(password) && shown != "still busy", qPrintable(shown));
         QVERIFY(f.stored().isEmpty());
+    }
+
+    void plex_data()
+    {
+        QTest::addColumn<int>("servers");
+        QTest::addColumn<int>("pick");  // -1 dismisses the picker
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("storedName");
+        QTest::addRow("one server, no picker") << 1 << 0 << "" << "" << "Plex – Den";
+        QTest::addRow("two servers, second picked") << 2 << 1 << "Mine" << "" << "Mine";
+        QTest::addRow("picker dismissed") << 2 << -1 << "" << "" << "";
+        QTest::addRow("no servers") << 0 << 0 << "" << "No Plex servers found on this account" << "";
+    }
+    void plex()
+    {
+        QFETCH(int, servers);
+        QFETCH(int, pick);
+        QFETCH(QString, name);
+        QFETCH(QString, error);
+        QFETCH(QString, storedName);
+        PlexAccountService plex;
+        const QString token = plex.tv.addAccount("al@example.com", "pw", "al@example.com", "al");
+        const QList<std::tuple<QString, QString, QString>> all{{"Den", "m-1", "http://127.0.0.1:32400"},
+                                                               {"Loft", "m-2", "http://127.0.0.1:32401"}};
+        plex.serve(all.mid(0, servers));
+        AddFixture f;
+        f.type("plex", "Display name", name);
+        f.type("plex", "Plex email or username", " al@example.com ");
+        f.type("plex", "Plex password", "pw");
+        f.screen->saveButton("plex")->click();
+        if (servers > 1) {
+            PlexServerPicker *picker = openPicker();
+            QVERIFY(picker);
+            QCOMPARE(picker->list()->count(), servers);
+            if (pick < 0)
+                picker->reject();
+            else
+                picker->choose(pick);
+        }
+        QVERIFY(waitUntil([&f] { return !f.screen->form()->isBusy(); }));
+        QCOMPARE(f.screen->form()->error(), error);
+        const SourceList list = f.stored();
+        QCOMPARE(list.size(), storedName.isEmpty() ? 0 : 1);
+        if (!list.isEmpty()) {
+            const auto &[serverName, machine, url] = all.at(pick);
+            QCOMPARE(list[0]->name, storedName);
+            QCOMPARE(list[0]->plexMachineId, machine);
+            QCOMPARE(list[0]->token, token);
+            QCOMPARE(list[0]->username, QStringLiteral("al@example.com"));
+            QVERIFY(!list[0]->password);
+        }
+    }
+
+    void plexNeedsBothCredentials_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("password");
+        QTest::addRow("no account") << "  " << "pw";
+        QTest::addRow("no password") << "al" << "";
+    }
+    void plexNeedsBothCredentials()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, password);
+        AddFixture f;
+        f.type("plex", "Plex email or username", account);
+        f.type("plex", "Plex password", password);
+        QCOMPARE(f.press("plex"), QStringLiteral("Enter your Plex credentials"));
     }
 
     void aSaveEndingAfterThePageClosedStillAdds()

@@ -2,10 +2,12 @@
 
 #include "data/live/xtream_api.h"
 #include "data/servers/emby_jellyfin_client.h"
+#include "data/servers/plex_client.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/services.h"
 #include "ui/router/router.h"
+#include "ui/screens/sources/plex_server_picker.h"
 #include "ui/screens/sources/source_forms.h"
 #include "ui/theme/text_role.h"
 #include "ui/theme/theme_tokens.h"
@@ -14,6 +16,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -29,6 +32,7 @@ const QString kXtream = QStringLiteral("xtream");
 const QString kM3u = QStringLiteral("m3u");
 const QString kEmby = QStringLiteral("emby");
 const QString kJellyfin = QStringLiteral("jellyfin");
+const QString kPlex = QStringLiteral("plex");
 
 const QString kName = QStringLiteral("Display name");
 const QString kServer = QStringLiteral("Server URL");
@@ -38,6 +42,11 @@ const QString kConnections = QStringLiteral("Connections");
 const QString kM3uUrl = QStringLiteral("M3U URL");
 
 const QString kLanHint = QStringLiteral("http://192.168.1.20:8096");
+
+QString plexName()
+{
+    return PlexClient::services().accountServiceName;
+}
 
 QString fieldKey(const QString &tab, const QString &label)
 {
@@ -86,6 +95,12 @@ AddProviderScreen::AddProviderScreen(ProviderContainer &container, QWidget *pare
             {kUser, {}, {}},
             {kPassword, {}, {}, true}},
            QStringLiteral("Sign in & Save"));
+    addTab(kPlex, QStringLiteral("Plex"),
+           {{kName, QStringLiteral("Plex"), {}},
+            {plexName() + QStringLiteral(" email or username"), {}, {}},
+            {plexName() + QStringLiteral(" password"), {}, {}, true}},
+           QStringLiteral("Sign in & pick server"),
+           QStringLiteral("Velmorane signs in to %1, then lists your servers so you can pick one.").arg(plexName()));
 
     // One error line under the tabs: the last failure stays in view whichever tab is shown.
     QLabel *error = FormState::makeErrorLine(this);
@@ -104,7 +119,7 @@ AddProviderScreen::AddProviderScreen(ProviderContainer &container, QWidget *pare
 }
 
 void AddProviderScreen::addTab(const QString &key, const QString &title, const QList<FieldSpec> &fields,
-                               const QString &button)
+                               const QString &button, const QString &note)
 {
     auto *page = new QWidget;
     page->setObjectName(key + QStringLiteral("Form"));
@@ -125,6 +140,13 @@ void AddProviderScreen::addTab(const QString &key, const QString &title, const Q
         layout->addWidget(label);
         layout->addWidget(edit);
         m_fields.insert(fieldKey(key, spec.label), edit);
+    }
+    if (!note.isEmpty()) {
+        QLabel *noteLine = plainLabel(note, page);
+        noteLine->setObjectName(QStringLiteral("addProviderNote"));
+        noteLine->setWordWrap(true);
+        setTextRole(noteLine, TextRole::Secondary);
+        layout->addWidget(noteLine);
     }
     auto *save = new QPushButton(button, page);
     save->setObjectName(QStringLiteral("addProviderSave"));
@@ -163,8 +185,15 @@ void AddProviderScreen::save(const QString &tab)
 {
     if (m_form->isBusy())
         return;
-    QCoro::Task<> work = tab == kXtream ? saveXtream() : tab == kM3u ? saveM3u() : saveMediaServer(tab);
-    m_form->run(std::move(work), [this] {
+    // A dismissed server picker ends the save quietly, with the page left open.
+    auto added = std::make_shared<bool>(true);
+    QCoro::Task<> work = tab == kXtream ? saveXtream()
+                         : tab == kM3u  ? saveM3u()
+                         : tab == kPlex ? savePlex(added)
+                                        : saveMediaServer(tab);
+    m_form->run(std::move(work), [this, added] {
+        if (!*added)
+            return;
         if (Router *router = Router::of(this))
             router->pop();
     });
@@ -208,6 +237,44 @@ QCoro::Task<> AddProviderScreen::saveMediaServer(QString tab)
         throw Exception(QStringLiteral("Enter a valid http(s) server URL"));
     const EmbyLogin login = co_await EmbyJellyfinClient::authenticate(server, user, password);
     IptvProvider record = mediaServerRecord(kind, name, server, user, login.accessToken, login.userId, clock->nowMs());
+    co_await addAll(notifier, std::move(record));
+}
+
+QCoro::Task<> AddProviderScreen::savePlex(std::shared_ptr<bool> added)
+{
+    const QString account = text(kPlex, plexName() + QStringLiteral(" email or username")).trimmed();
+    const QString password = text(kPlex, plexName() + QStringLiteral(" password"));
+    const QString name = text(kPlex, kName).trimmed();
+    auto notifier = m_watch.notifier(providersProvider);
+    auto clock = m_watch.value(clockProvider);
+    const QPointer<AddProviderScreen> self(this);
+    if (account.isEmpty() || password.isEmpty())
+        throw Exception(QStringLiteral("Enter your %1 credentials").arg(plexName()));
+    const QString token = co_await PlexClient::signIn(account, password);
+    QList<PlexServerEntry> servers = co_await PlexClient::listServers(token);
+    if (servers.isEmpty())
+        throw Exception(QStringLiteral("No Plex servers found on this account"));
+    if (!self) {
+        *added = false;
+        co_return;
+    }
+    std::optional<PlexServerEntry> chosen;
+    if (servers.size() == 1)
+        chosen = servers.first();
+    else
+        chosen = co_await PlexServerPicker::ask(this, servers);
+    if (!chosen) {
+        *added = false;
+        co_return;
+    }
+    IptvProvider record;
+    record.id = QString::number(clock->nowMs());
+    record.name = name.isEmpty() ? QStringLiteral("Plex – ") + chosen->name : name;
+    record.kind = ProviderKind::plex;
+    record.server = chosen->baseUrl;
+    record.username = account;
+    record.token = token;
+    record.plexMachineId = chosen->machineId;
     co_await addAll(notifier, std::move(record));
 }
 

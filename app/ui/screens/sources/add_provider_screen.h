@@ -25,7 +25,7 @@ public:
     explicit AddProviderScreen(ProviderContainer &container, QWidget *parent = nullptr);
 
     [[nodiscard]] QTabWidget *tabs() const { return m_tabs; }
-    // A field by its tab ("xtream", "m3u", "emby", "jellyfin") and label, for tests and the shots.
+    // A field by its tab ("xtream", "m3u", "emby", "jellyfin", "plex") and label, for tests and the shots.
     [[nodiscard]] QLineEdit *field(const QString &tab, const QString &label) const;
     [[nodiscard]] QPushButton *saveButton(const QString &tab) const;
     [[nodiscard]] FormState *form() const { return m_form; }
@@ -38,7 +38,8 @@ private:
         QString hint;
         bool obscured = false;
     };
-    void addTab(const QString &key, const QString &title, const QList<FieldSpec> &fields, const QString &button);
+    void addTab(const QString &key, const QString &title, const QList<FieldSpec> &fields, const QString &button,
+                const QString &note = {});
     void save(const QString &tab);
     [[nodiscard]] QString text(const QString &tab, const QString &label) const;
 
@@ -47,6 +48,8 @@ private:
     [[nodiscard]] QCoro::Task<> saveXtream();
     [[nodiscard]] QCoro::Task<> saveM3u();
     [[nodiscard]] QCoro::Task<> saveMediaServer(QString tab);
+    // Sets added false when the page went or the picker was dismissed.
+    [[nodiscard]] QCoro::Task<> savePlex(std::shared_ptr<bool> added);
 
     Watch m_watch;
     QTabWidget *m_tabs;
