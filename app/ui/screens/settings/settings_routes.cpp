@@ -4,6 +4,7 @@
 #include "ui/routes.h"
 #include "ui/screens/placeholder_screen.h"
 #include "ui/screens/sources/add_provider_screen.h"
+#include "ui/screens/sources/manage_providers_screen.h"
 
 namespace velmora {
 
@@ -14,7 +15,7 @@ void registerSettingsRoutes(RouteRegistry &registry, ProviderContainer &containe
     registry.add(routes::devices, placeholderPage("DevicesScreen"));
     registry.add(routes::recordings, placeholderPage("RecordingsScreen"));
     registry.add(routes::profiles, placeholderPage("ProfilesScreen"));
-    registry.add(routes::manageProviders, placeholderPage("ManageProvidersScreen"));
+    registry.add(routes::manageProviders, [&container] { return new ManageProvidersScreen(container); });
     registry.add(routes::downloads, placeholderPage("DownloadsScreen"));
     registry.add(routes::exportData, placeholderPage("ExportDataScreen"));
     registry.add(routes::login, placeholderPage("LoginScreen"));
