@@ -4,6 +4,7 @@
 #include "ui/routes.h"
 #include "ui/screens/placeholder_screen.h"
 #include "ui/screens/sources/add_provider_screen.h"
+#include "ui/screens/sources/login_screen.h"
 #include "ui/screens/sources/manage_providers_screen.h"
 
 namespace velmora {
@@ -18,7 +19,7 @@ void registerSettingsRoutes(RouteRegistry &registry, ProviderContainer &containe
     registry.add(routes::manageProviders, [&container] { return new ManageProvidersScreen(container); });
     registry.add(routes::downloads, placeholderPage("DownloadsScreen"));
     registry.add(routes::exportData, placeholderPage("ExportDataScreen"));
-    registry.add(routes::login, placeholderPage("LoginScreen"));
+    registry.add(routes::login, [&container] { return new LoginScreen(container); });
     registry.add(routes::pairTv, placeholderPage("PairTvScreen"));
 }
 
