@@ -7,13 +7,17 @@
 #include "platform/errors.h"
 #include "platform/services.h"
 #include "ui/router/router.h"
+#include "ui/screens/sources/emby_connect.h"
 #include "ui/screens/sources/plex_server_picker.h"
 #include "ui/screens/sources/source_forms.h"
 #include "ui/theme/text_role.h"
 #include "ui/theme/theme_tokens.h"
 #include "ui/widgets/form_state.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/snack_bar_host.h"
 
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -88,7 +92,7 @@ AddProviderScreen::AddProviderScreen(ProviderContainer &container, QWidget *pare
            QStringLiteral("Save"));
     addTab(kEmby, QStringLiteral("Emby"),
            {{kName, QStringLiteral("Emby"), {}}, {kServer, {}, kLanHint}, {kUser, {}, {}}, {kPassword, {}, {}, true}},
-           QStringLiteral("Sign in & Save"));
+           QStringLiteral("Sign in & Save"), {}, embyConnectCard());
     addTab(kJellyfin, QStringLiteral("Jellyfin"),
            {{kName, QStringLiteral("Jellyfin"), {}},
             {kServer, QStringLiteral("http://"), kLanHint},
@@ -108,6 +112,7 @@ AddProviderScreen::AddProviderScreen(ProviderContainer &container, QWidget *pare
     QList<QWidget *> buttons;
     for (QPushButton *button : std::as_const(m_saveButtons))
         buttons.append(button);
+    buttons.append(m_connect);
     m_form = new FormState(error, buttons, this);
 
     auto *column = new QVBoxLayout(this);
@@ -119,13 +124,17 @@ AddProviderScreen::AddProviderScreen(ProviderContainer &container, QWidget *pare
 }
 
 void AddProviderScreen::addTab(const QString &key, const QString &title, const QList<FieldSpec> &fields,
-                               const QString &button, const QString &note)
+                               const QString &button, const QString &note, QWidget *header)
 {
     auto *page = new QWidget;
     page->setObjectName(key + QStringLiteral("Form"));
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(space2, space4, space2, space2);
     layout->setSpacing(space2);
+    if (header) {
+        header->setParent(page);
+        layout->addWidget(header);
+    }
     for (const FieldSpec &spec : fields) {
         auto *label = plainLabel(spec.label, page);
         setTextRole(label, TextRole::Secondary);
@@ -163,6 +172,76 @@ void AddProviderScreen::addTab(const QString &key, const QString &title, const Q
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(page);
     m_tabs->addTab(scroll, title);
+}
+
+QWidget *AddProviderScreen::embyConnectCard()
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(space3);
+    auto *card = new QWidget(box);
+    card->setObjectName(QStringLiteral("embyConnectCard"));
+    card->setAttribute(Qt::WA_StyledBackground);
+    auto *inner = new QVBoxLayout(card);
+    inner->setContentsMargins(space4, space3, space4, space3);
+    inner->setSpacing(space2);
+    QLabel *heading = plainLabel(QStringLiteral("⚡ Emby Connect"), card);
+    setTextRole(heading, TextRole::Heading);
+    QLabel *blurb = plainLabel(
+        QStringLiteral("One sign-in adds every Emby server linked to your Emby account. Recommended."), card);
+    blurb->setWordWrap(true);
+    setTextRole(blurb, TextRole::Secondary);
+    m_connect = new QPushButton(QStringLiteral("Sign in with Emby Connect"), card);
+    m_connect->setObjectName(QStringLiteral("embyConnectButton"));
+    m_connect->setProperty("variant", QStringLiteral("filled"));
+    connect(m_connect, &QPushButton::clicked, this, &AddProviderScreen::startEmbyConnect);
+    inner->addWidget(heading);
+    inner->addWidget(blurb);
+    inner->addWidget(m_connect, 0, Qt::AlignLeft);
+    column->addWidget(card);
+    auto *separator = new QHBoxLayout;
+    auto line = [box] {
+        auto *rule = new QFrame(box);
+        rule->setObjectName(QStringLiteral("addProviderRule"));
+        rule->setFrameShape(QFrame::HLine);
+        return rule;
+    };
+    QLabel *words = plainLabel(QStringLiteral("or sign in directly"), box);
+    words->setObjectName(QStringLiteral("addProviderNote"));
+    separator->addWidget(line(), 1);
+    separator->addWidget(words);
+    separator->addWidget(line(), 1);
+    column->addLayout(separator);
+    return box;
+}
+
+void AddProviderScreen::startEmbyConnect()
+{
+    if (m_form->isBusy())
+        return;
+    m_watch.run(embyConnect(this), [](const QString &) {});
+}
+
+QCoro::Task<> AddProviderScreen::embyConnect(QPointer<AddProviderScreen> self)
+{
+    std::optional<EmbyConnectCredentials> credentials = co_await EmbyConnectDialog::ask(self);
+    if (!credentials || !self || self->m_form->isBusy())
+        co_return;
+    auto summary = std::make_shared<QString>();
+    auto run = [](std::shared_ptr<ProvidersNotifier> sources, std::shared_ptr<Clock> clock,
+                  EmbyConnectCredentials typed, std::shared_ptr<QString> out) -> QCoro::Task<> {
+        *out = co_await runEmbyConnect(std::move(sources), std::move(clock), std::move(typed));
+    };
+    auto sources = self->m_watch.notifier(providersProvider);
+    auto clock = self->m_watch.value(clockProvider);
+    self->m_form->run(run(std::move(sources), std::move(clock), std::move(*credentials), summary), [self, summary] {
+        if (!self)
+            return;
+        showSnackBar(self, *summary);
+        if (Router *router = Router::of(self))
+            router->pop();
+    });
 }
 
 QLineEdit *AddProviderScreen::field(const QString &tab, const QString &label) const

@@ -7,6 +7,7 @@
 #include "platform/state/watch.h"
 
 #include <QHash>
+#include <QPointer>
 
 #include <QWidget>
 
@@ -29,6 +30,7 @@ public:
     [[nodiscard]] QLineEdit *field(const QString &tab, const QString &label) const;
     [[nodiscard]] QPushButton *saveButton(const QString &tab) const;
     [[nodiscard]] FormState *form() const { return m_form; }
+    [[nodiscard]] QPushButton *embyConnectButton() const { return m_connect; }
 
 private:
     struct FieldSpec
@@ -39,7 +41,10 @@ private:
         bool obscured = false;
     };
     void addTab(const QString &key, const QString &title, const QList<FieldSpec> &fields, const QString &button,
-                const QString &note = {});
+                const QString &note = {}, QWidget *header = nullptr);
+    [[nodiscard]] QWidget *embyConnectCard();
+    void startEmbyConnect();
+    static QCoro::Task<> embyConnect(QPointer<AddProviderScreen> self);
     void save(const QString &tab);
     [[nodiscard]] QString text(const QString &tab, const QString &label) const;
 
@@ -56,6 +61,7 @@ private:
     FormState *m_form = nullptr;
     QHash<QString, QLineEdit *> m_fields;  // "tab/label"
     QHash<QString, QPushButton *> m_saveButtons;
+    QPushButton *m_connect = nullptr;
 };
 
 }  // namespace velmora
