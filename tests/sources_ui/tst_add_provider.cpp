@@ -115,8 +115,8 @@ private Q_SLOTS:
         QCOMPARE(f.screen->field("xtream", "Password")->echoMode(), QLineEdit::Password);
         QCOMPARE(f.screen->field("m3u", "Display name")->text(), QStringLiteral("My playlist"));
         QCOMPARE(f.screen->field("jellyfin", "Server URL")->text(), QStringLiteral("http://"));
-        QCOMPARE(f.screen->saveButton("xtream")->text(), QStringLiteral("Test & Save"));
-        QCOMPARE(f.screen->saveButton("emby")->text(), QStringLiteral("Sign in & Save"));
+        QCOMPARE(f.screen->saveButton("xtream")->text(), QStringLiteral("Test && Save"));
+        QCOMPARE(f.screen->saveButton("emby")->text(), QStringLiteral("Sign in && Save"));
     }
 
     void xtreamAddsTheCheckedAccount()

@@ -148,7 +148,7 @@ private Q_SLOTS:
         ManageFixture f({*xt("a", "http://x.com/", 3), *xt("s", "http://h", 4, true),
                          sources::m3u("m", "http://p.m3u").name("Playlist")});
         QCOMPARE(f.screen->findChildren<QWidget *>("providerTile").size(), 2);
-        QCOMPARE(labelTexts(f.screen.get(), "poolChip"), QStringList{"📺 http://x.com · 3"});
+        QCOMPARE(labelTexts(f.screen.get(), "poolChip"), QStringList{"▣ http://x.com · 3"});
         QCOMPARE(f.screen->findChildren<QLabel *>("healthDot").first()->toolTip(), QStringLiteral("No health check"));
     }
 

@@ -45,6 +45,8 @@ const QString kPassword = QStringLiteral("Password");
 const QString kConnections = QStringLiteral("Connections");
 const QString kM3uUrl = QStringLiteral("M3U URL");
 
+constexpr int kFormWidth = 560;
+
 const QString kLanHint = QStringLiteral("http://192.168.1.20:8096");
 
 QString plexName()
@@ -157,7 +159,8 @@ void AddProviderScreen::addTab(const QString &key, const QString &title, const Q
         setTextRole(noteLine, TextRole::Secondary);
         layout->addWidget(noteLine);
     }
-    auto *save = new QPushButton(button, page);
+    // A lone "&" would be read as a shortcut mark.
+    auto *save = new QPushButton(QString(button).replace(QLatin1Char('&'), QLatin1String("&&")), page);
     save->setObjectName(QStringLiteral("addProviderSave"));
     save->setProperty("variant", QStringLiteral("filled"));
     connect(save, &QPushButton::clicked, this, [this, key] { this->save(key); });
@@ -166,11 +169,17 @@ void AddProviderScreen::addTab(const QString &key, const QString &title, const Q
     layout->addStretch();
     m_saveButtons.insert(key, save);
 
+    page->setMaximumWidth(kFormWidth);
+    auto *centring = new QWidget;
+    auto *centre = new QHBoxLayout(centring);
+    centre->setContentsMargins(0, 0, 0, 0);
+    centre->addWidget(page, 1);
+    centre->addStretch(0);
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("addProviderScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(page);
+    scroll->setWidget(centring);
     m_tabs->addTab(scroll, title);
 }
 

@@ -28,9 +28,9 @@ constexpr int kDot = 10;
 QString kindGlyph(ProviderKind kind)
 {
     switch (kind) {
-    case ProviderKind::xtream: return QStringLiteral("📺");
+    case ProviderKind::xtream: return QStringLiteral("▣");
     case ProviderKind::m3u: return QStringLiteral("☰");
-    case ProviderKind::emby: return QStringLiteral("🎞");
+    case ProviderKind::emby: return QStringLiteral("◉");
     case ProviderKind::jellyfin: return QStringLiteral("☁");
     case ProviderKind::plex: return QStringLiteral("▤");
     }
@@ -151,7 +151,7 @@ void ManageProvidersScreen::show(const SourceList &sources)
         QWidget *notice = panel(QStringLiteral("sharedLiveNotice"), m_body);
         auto *inner = new QVBoxLayout(notice);
         inner->setContentsMargins(space3, space3, space3, space3);
-        inner->addWidget(iconLine(QStringLiteral("📡"), sharedLiveNotice(*capacity), QStringLiteral("poolIcon"), notice));
+        inner->addWidget(iconLine(QStringLiteral("▣"), sharedLiveNotice(*capacity), QStringLiteral("poolIcon"), notice));
         m_column->addWidget(notice);
     }
     if (personal.isEmpty()) {
@@ -181,13 +181,13 @@ QWidget *ManageProvidersScreen::poolPanel(const SourceList &personal)
     auto *inner = new QVBoxLayout(box);
     inner->setContentsMargins(space3, space3, space3, space3);
     inner->setSpacing(space2);
-    QWidget *header = iconLine(QStringLiteral("⛓"), summary.header(), QStringLiteral("poolIcon"), box);
+    QWidget *header = iconLine(QStringLiteral("⇄"), summary.header(), QStringLiteral("poolIcon"), box);
     header->setObjectName(QStringLiteral("poolHeader"));
     inner->addWidget(header);
     auto *chips = new QHBoxLayout;
     chips->setSpacing(space2);
     for (const ConnectionPool &pool : summary.pools) {
-        QLabel *chip = plainLabel(QStringLiteral("📺 ") + PoolSummary::chip(pool), box);
+        QLabel *chip = plainLabel(QStringLiteral("▣ ") + PoolSummary::chip(pool), box);
         chip->setObjectName(QStringLiteral("poolChip"));
         chips->addWidget(chip);
     }
@@ -241,7 +241,7 @@ QWidget *ManageProvidersScreen::tile(const IptvProviderPtr &source)
     connect(edit, &QToolButton::clicked, this, [this, id] { this->edit(id); });
     auto *remove = new QToolButton(row);
     remove->setObjectName(QStringLiteral("providerRemove"));
-    remove->setText(QStringLiteral("🗑"));
+    remove->setText(QStringLiteral("✕"));
     remove->setToolTip(QStringLiteral("Remove"));
     connect(remove, &QToolButton::clicked, this, [this, id] { this->remove(id); });
     layout->addWidget(edit);
