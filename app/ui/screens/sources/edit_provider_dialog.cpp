@@ -2,7 +2,7 @@
 
 #include "ui/screens/sources/source_forms.h"
 #include "ui/theme/text_role.h"
-#include "ui/widgets/callback_awaiter.h"
+#include "ui/widgets/dialog_wait.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QHBoxLayout>
@@ -53,12 +53,7 @@ EditProviderDialog::EditProviderDialog(const IptvProvider &source, QWidget *pare
 QCoro::Task<std::optional<IptvProvider>> EditProviderDialog::ask(QWidget *parent, IptvProvider source)
 {
     QPointer<EditProviderDialog> dialog = new EditProviderDialog(source, parent ? parent->window() : nullptr);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
     EditProviderDialog *shown = dialog.data();
-    CallbackAwaiter<int> answered([shown](std::function<void(int)> done) {
-        QObject::connect(shown, &QDialog::finished, shown, [done](int code) { done(code); }, Qt::SingleShotConnection);
-    });
     std::optional<IptvProvider> edited;
     QObject::connect(shown, &QDialog::accepted, shown, [shown, &edited, &source] {
         const QString name = shown->m_name->text().trimmed();
@@ -69,7 +64,7 @@ QCoro::Task<std::optional<IptvProvider>> EditProviderDialog::ask(QWidget *parent
                                                    : QString::number(source.connectionLimit);
         edited = source.copyWith(name, parseConnectionsText(limit));
     });
-    co_await answered;
+    co_await openAndWait(shown);
     co_return edited;
 }
 

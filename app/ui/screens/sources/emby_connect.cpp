@@ -3,7 +3,7 @@
 #include "data/servers/emby_jellyfin_client.h"
 #include "platform/errors.h"
 #include "ui/theme/text_role.h"
-#include "ui/widgets/callback_awaiter.h"
+#include "ui/widgets/dialog_wait.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QHBoxLayout>
@@ -68,15 +68,10 @@ void EmbyConnectDialog::submit()
 QCoro::Task<std::optional<EmbyConnectCredentials>> EmbyConnectDialog::ask(QWidget *parent)
 {
     QPointer<EmbyConnectDialog> dialog = new EmbyConnectDialog(parent ? parent->window() : nullptr);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
     EmbyConnectDialog *shown = dialog.data();
-    CallbackAwaiter<int> answered([shown](std::function<void(int)> done) {
-        QObject::connect(shown, &QDialog::finished, shown, [done](int code) { done(code); }, Qt::SingleShotConnection);
-    });
     std::optional<EmbyConnectCredentials> result;
     QObject::connect(shown, &QDialog::accepted, shown, [shown, &result] { result = shown->m_result; });
-    co_await answered;
+    co_await openAndWait(shown);
     co_return result;
 }
 

@@ -2,7 +2,7 @@
 
 #include "ui/theme/text_role.h"
 #include "ui/theme/theme_tokens.h"
-#include "ui/widgets/callback_awaiter.h"
+#include "ui/widgets/dialog_wait.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QHBoxLayout>
@@ -65,19 +65,14 @@ void PlexServerPicker::choose(int row)
 QCoro::Task<std::optional<PlexServerEntry>> PlexServerPicker::ask(QWidget *parent, QList<PlexServerEntry> servers)
 {
     QPointer<PlexServerPicker> dialog = new PlexServerPicker(std::move(servers), parent ? parent->window() : nullptr);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
     PlexServerPicker *shown = dialog.data();
-    CallbackAwaiter<int> answered([shown](std::function<void(int)> done) {
-        QObject::connect(shown, &QDialog::finished, shown, [done](int code) { done(code); }, Qt::SingleShotConnection);
-    });
     // Read before the deferred delete takes the dialog.
     std::optional<PlexServerEntry> chosen;
     QObject::connect(shown, &QDialog::accepted, shown, [shown, &chosen] {
         if (shown->m_chosen >= 0)
             chosen = shown->m_servers.at(shown->m_chosen);
     });
-    co_await answered;
+    co_await openAndWait(shown);
     co_return chosen;
 }
 
