@@ -15,6 +15,7 @@
 #include "ui/root_screen.h"
 #include "ui/route_table.h"
 #include "ui/routes.h"
+#include "ui/screens/sources/manage_providers_screen.h"
 #include "ui/screens/guide/epg_screen.h"
 #include "ui/screens/placeholder_screen.h"
 #include "ui/screens/player/player_screen.h"
@@ -63,6 +64,8 @@ QString pageName(QWidget *page)
         return placeholder->screenName();
     if (page->findChild<EpgScreen *>())
         return QStringLiteral("EpgScreen");
+    if (page->findChild<ManageProvidersScreen *>())
+        return QStringLiteral("ManageProvidersScreen");
     if (page->findChild<QWidget *>(QStringLiteral("notFoundPage")))
         return QStringLiteral("Page not found");
     return {};

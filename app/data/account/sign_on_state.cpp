@@ -80,6 +80,21 @@ QCoro::Task<SignOnResult> SignOnStateNotifier::adoptPairingToken(QString token)
     co_return result;
 }
 
+QCoro::Task<SignOnResult> SignOnStateNotifier::signInWithPassword(QString email, QString password)
+{
+    auto self = keepAlive();
+    const Ref r = ref();
+    const std::shared_ptr<AppUserAuth> auth = co_await r.readAsync(appUserAuthProvider);
+    const std::shared_ptr<ProvidersNotifier> sources = r.notifier(providersProvider);
+    const SourceList existing = co_await r.readAsync(providersProvider);
+    SignOnResult result = co_await auth->signIn(email, password, existing, sourceListOps(sources));
+    if (!mounted())
+        co_return result;
+    setState(result);
+    rebuildSignIn();
+    co_return result;
+}
+
 QCoro::Task<> SignOnStateNotifier::clearRevokedDevice()
 {
     auto self = keepAlive();

@@ -36,6 +36,9 @@ public:
     // This device's session was revoked: the local sign-in goes, the state clears, the sign-in is
     // rebuilt everywhere.
     [[nodiscard]] QCoro::Task<> clearRevokedDevice();
+    // The first-run sign-in: e-mail and password on users, provisioned into the current source list; the
+    // result becomes the state and the sign-in is rebuilt everywhere. A failure reaches the caller.
+    [[nodiscard]] QCoro::Task<SignOnResult> signInWithPassword(QString email, QString password);
 
 private:
     [[nodiscard]] QCoro::Task<std::optional<SignOnResult>> provisionOnce();

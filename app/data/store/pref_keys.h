@@ -56,6 +56,10 @@ inline constexpr PrefKey recordings{u"recordings.v1", KeyScope::Device};
 // Where an unreadable "recordings.v1" is kept before the next write replaces it.
 inline constexpr PrefKey recordingsUnreadable{u"recordings.v1.unreadable", KeyScope::Device};
 
+// The onboarding screen's own: the last signed-in account's e-mail and name.
+inline constexpr PrefKey authLastEmail{u"auth.last_email", KeyScope::Device};
+inline constexpr PrefKey authLastName{u"auth.last_name", KeyScope::Device};
+
 inline constexpr PrefKey channelPrefs{u"channel_prefs", KeyScope::Source};
 
 // The AI features: three switches, a key only read to move it into the credential store, and the answer
@@ -98,6 +102,8 @@ inline constexpr std::array kPrefKeys{
     prefkeys::openSubtitlesBaseUrl,
     prefkeys::recordings,
     prefkeys::recordingsUnreadable,
+    prefkeys::authLastEmail,
+    prefkeys::authLastName,
     prefkeys::channelPrefs,
     prefkeys::aiEnableImages,
     prefkeys::aiEnableText,

@@ -165,7 +165,8 @@ QString AppTheme::styleSheet() const
                  {"rSmall", px(radiusSmall)},
                  {"rMedium", px(radiusMedium)},
                  {"rCard", px(radiusCard)}})
-           + kitStyleSheet(*this) + liveStyleSheet(*this) + playerStyleSheet(*this) + guideStyleSheet(*this) + wizardStyleSheet(*this);
+           + kitStyleSheet(*this) + liveStyleSheet(*this) + playerStyleSheet(*this) + guideStyleSheet(*this) + wizardStyleSheet(*this)
+           + sourcesStyleSheet(*this);
 }
 
 bool systemPrefersDark()

@@ -20,6 +20,8 @@ namespace velmora {
 [[nodiscard]] QColor playerForeground();
 // The programme guide: toolbar, chips, programme sheet.
 [[nodiscard]] QString guideStyleSheet(const AppTheme &theme);
+// Adding and managing sources, sign-in and onboarding.
+[[nodiscard]] QString sourcesStyleSheet(const AppTheme &theme);
 // The channel line-up wizard.
 [[nodiscard]] QString wizardStyleSheet(const AppTheme &theme);
 

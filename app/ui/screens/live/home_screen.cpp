@@ -1,4 +1,5 @@
 #include "ui/screens/live/home_screen.h"
+#include "ui/screens/sources/onboarding_screen.h"
 
 #include "data/favorites/favorites_notifier.h"
 #include "data/favorites/recents_notifier.h"
@@ -98,7 +99,7 @@ HomeScreen::HomeScreen(ProviderContainer &container, QWidget *parent)
     m_message->setObjectName(QStringLiteral("homeMessage"));
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
-    m_onboarding = new PlaceholderScreen(QStringLiteral("OnboardingScreen"), {}, m_stack);
+    m_onboarding = new OnboardingScreen(container, m_stack);
     m_content = new QWidget(m_stack);
     m_stack->addWidget(m_skeleton);
     m_stack->addWidget(m_message);

@@ -1,0 +1,369 @@
+#include "ui/screens/sources/add_provider_screen.h"
+
+#include "data/live/xtream_api.h"
+#include "data/servers/emby_jellyfin_client.h"
+#include "data/servers/plex_client.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/services.h"
+#include "ui/router/router.h"
+#include "ui/screens/sources/emby_connect.h"
+#include "ui/screens/sources/plex_server_picker.h"
+#include "ui/screens/sources/source_forms.h"
+#include "ui/theme/text_role.h"
+#include "ui/theme/theme_tokens.h"
+#include "ui/widgets/form_state.h"
+#include "ui/widgets/plain_label.h"
+#include "ui/widgets/snack_bar_host.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+using namespace tokens;
+
+namespace add_form {
+
+const QString kXtream = QStringLiteral("xtream");
+const QString kM3u = QStringLiteral("m3u");
+const QString kEmby = QStringLiteral("emby");
+const QString kJellyfin = QStringLiteral("jellyfin");
+const QString kPlex = QStringLiteral("plex");
+
+const QString kName = QStringLiteral("Display name");
+const QString kServer = QStringLiteral("Server URL");
+const QString kUser = QStringLiteral("Username");
+const QString kPassword = QStringLiteral("Password");
+const QString kConnections = QStringLiteral("Connections");
+const QString kM3uUrl = QStringLiteral("M3U URL");
+
+constexpr int kFormWidth = 560;
+
+const QString kLanHint = QStringLiteral("http://192.168.1.20:8096");
+
+QString plexName()
+{
+    return PlexClient::services().accountServiceName;
+}
+
+QString fieldKey(const QString &tab, const QString &label)
+{
+    return tab + QLatin1Char('/') + label;
+}
+
+QCoro::Task<> addAll(std::shared_ptr<ProvidersNotifier> notifier, IptvProvider record)
+{
+    co_await notifier->add(std::move(record));
+}
+
+}  // namespace add_form
+
+using namespace add_form;
+
+AddProviderScreen::AddProviderScreen(ProviderContainer &container, QWidget *parent)
+    : QWidget(parent)
+    , m_watch(container)
+    , m_tabs(new QTabWidget(this))
+{
+    setObjectName(QStringLiteral("addProviderScreen"));
+    auto *title = plainLabel(QStringLiteral("Add provider"), this);
+    title->setObjectName(QStringLiteral("addProviderTitle"));
+    setTextRole(title, TextRole::Title);
+    m_tabs->setObjectName(QStringLiteral("addProviderTabs"));
+    m_tabs->setUsesScrollButtons(true);
+    m_tabs->setDocumentMode(true);
+
+    addTab(kXtream, QStringLiteral("Xtream"),
+           {{kName, QStringLiteral("My provider"), {}},
+            {kServer, {}, QStringLiteral("http://example.com:8080 (no trailing slash)")},
+            {kUser, {}, {}},
+            {kPassword, {}, {}, true},
+            {kConnections, QStringLiteral("5"), QStringLiteral("5")}},
+           QStringLiteral("Test & Save"));
+    addTab(kM3u, QStringLiteral("M3U"),
+           {{kName, QStringLiteral("My playlist"), {}},
+            {kM3uUrl, {}, QStringLiteral("http://example.com/get.php?...&type=m3u_plus")}},
+           QStringLiteral("Save"));
+    addTab(kEmby, QStringLiteral("Emby"),
+           {{kName, QStringLiteral("Emby"), {}}, {kServer, {}, kLanHint}, {kUser, {}, {}}, {kPassword, {}, {}, true}},
+           QStringLiteral("Sign in & Save"), {}, embyConnectCard());
+    addTab(kJellyfin, QStringLiteral("Jellyfin"),
+           {{kName, QStringLiteral("Jellyfin"), {}},
+            {kServer, QStringLiteral("http://"), kLanHint},
+            {kUser, {}, {}},
+            {kPassword, {}, {}, true}},
+           QStringLiteral("Sign in & Save"));
+    addTab(kPlex, QStringLiteral("Plex"),
+           {{kName, QStringLiteral("Plex"), {}},
+            {plexName() + QStringLiteral(" email or username"), {}, {}},
+            {plexName() + QStringLiteral(" password"), {}, {}, true}},
+           QStringLiteral("Sign in & pick server"),
+           QStringLiteral("Velmorane signs in to %1, then lists your servers so you can pick one.").arg(plexName()));
+
+    // One error line under the tabs: the last failure stays in view whichever tab is shown.
+    QLabel *error = FormState::makeErrorLine(this);
+    error->setObjectName(QStringLiteral("addProviderError"));
+    QList<QWidget *> buttons;
+    for (QPushButton *button : std::as_const(m_saveButtons))
+        buttons.append(button);
+    buttons.append(m_connect);
+    m_form = new FormState(error, buttons, this);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(space4, space4, space4, space4);
+    column->setSpacing(space3);
+    column->addWidget(title);
+    column->addWidget(m_tabs, 1);
+    column->addWidget(error);
+}
+
+void AddProviderScreen::addTab(const QString &key, const QString &title, const QList<FieldSpec> &fields,
+                               const QString &button, const QString &note, QWidget *header)
+{
+    auto *page = new QWidget;
+    page->setObjectName(key + QStringLiteral("Form"));
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(space2, space4, space2, space2);
+    layout->setSpacing(space2);
+    if (header) {
+        header->setParent(page);
+        layout->addWidget(header);
+    }
+    for (const FieldSpec &spec : fields) {
+        auto *label = plainLabel(spec.label, page);
+        setTextRole(label, TextRole::Secondary);
+        auto *edit = new QLineEdit(spec.start, page);
+        edit->setObjectName(QStringLiteral("addProviderField"));
+        edit->setAccessibleName(spec.label);
+        edit->setPlaceholderText(spec.hint);
+        if (spec.obscured)
+            edit->setEchoMode(QLineEdit::Password);
+        if (spec.label == kConnections)
+            edit->setInputMethodHints(Qt::ImhDigitsOnly);
+        layout->addWidget(label);
+        layout->addWidget(edit);
+        m_fields.insert(fieldKey(key, spec.label), edit);
+    }
+    if (!note.isEmpty()) {
+        QLabel *noteLine = plainLabel(note, page);
+        noteLine->setObjectName(QStringLiteral("addProviderNote"));
+        noteLine->setWordWrap(true);
+        setTextRole(noteLine, TextRole::Secondary);
+        layout->addWidget(noteLine);
+    }
+    // A lone "&" would be read as a shortcut mark.
+    auto *save = new QPushButton(QString(button).replace(QLatin1Char('&'), QLatin1String("&&")), page);
+    save->setObjectName(QStringLiteral("addProviderSave"));
+    save->setProperty("variant", QStringLiteral("filled"));
+    connect(save, &QPushButton::clicked, this, [this, key] { this->save(key); });
+    layout->addSpacing(space2);
+    layout->addWidget(save);
+    layout->addStretch();
+    m_saveButtons.insert(key, save);
+
+    page->setMaximumWidth(kFormWidth);
+    auto *centring = new QWidget;
+    auto *centre = new QHBoxLayout(centring);
+    centre->setContentsMargins(0, 0, 0, 0);
+    centre->addWidget(page, 1);
+    centre->addStretch(0);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("addProviderScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(centring);
+    m_tabs->addTab(scroll, title);
+}
+
+QWidget *AddProviderScreen::embyConnectCard()
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(space3);
+    auto *card = new QWidget(box);
+    card->setObjectName(QStringLiteral("embyConnectCard"));
+    card->setAttribute(Qt::WA_StyledBackground);
+    auto *inner = new QVBoxLayout(card);
+    inner->setContentsMargins(space4, space3, space4, space3);
+    inner->setSpacing(space2);
+    QLabel *heading = plainLabel(QStringLiteral("⚡ Emby Connect"), card);
+    setTextRole(heading, TextRole::Heading);
+    QLabel *blurb = plainLabel(
+        QStringLiteral("One sign-in adds every Emby server linked to your Emby account. Recommended."), card);
+    blurb->setWordWrap(true);
+    setTextRole(blurb, TextRole::Secondary);
+    m_connect = new QPushButton(QStringLiteral("Sign in with Emby Connect"), card);
+    m_connect->setObjectName(QStringLiteral("embyConnectButton"));
+    m_connect->setProperty("variant", QStringLiteral("filled"));
+    connect(m_connect, &QPushButton::clicked, this, &AddProviderScreen::startEmbyConnect);
+    inner->addWidget(heading);
+    inner->addWidget(blurb);
+    inner->addWidget(m_connect, 0, Qt::AlignLeft);
+    column->addWidget(card);
+    auto *separator = new QHBoxLayout;
+    auto line = [box] {
+        auto *rule = new QFrame(box);
+        rule->setObjectName(QStringLiteral("addProviderRule"));
+        rule->setFrameShape(QFrame::HLine);
+        return rule;
+    };
+    QLabel *words = plainLabel(QStringLiteral("or sign in directly"), box);
+    words->setObjectName(QStringLiteral("addProviderNote"));
+    separator->addWidget(line(), 1);
+    separator->addWidget(words);
+    separator->addWidget(line(), 1);
+    column->addLayout(separator);
+    return box;
+}
+
+void AddProviderScreen::startEmbyConnect()
+{
+    if (m_form->isBusy())
+        return;
+    m_watch.run(embyConnect(this), [](const QString &) {});
+}
+
+QCoro::Task<> AddProviderScreen::embyConnect(QPointer<AddProviderScreen> self)
+{
+    std::optional<EmbyConnectCredentials> credentials = co_await EmbyConnectDialog::ask(self);
+    if (!credentials || !self || self->m_form->isBusy())
+        co_return;
+    auto summary = std::make_shared<QString>();
+    auto run = [](std::shared_ptr<ProvidersNotifier> sources, std::shared_ptr<Clock> clock,
+                  EmbyConnectCredentials typed, std::shared_ptr<QString> out) -> QCoro::Task<> {
+        *out = co_await runEmbyConnect(std::move(sources), std::move(clock), std::move(typed));
+    };
+    auto sources = self->m_watch.notifier(providersProvider);
+    auto clock = self->m_watch.value(clockProvider);
+    self->m_form->run(run(std::move(sources), std::move(clock), std::move(*credentials), summary), [self, summary] {
+        if (!self)
+            return;
+        showSnackBar(self, *summary);
+        if (Router *router = Router::of(self))
+            router->pop();
+    });
+}
+
+QLineEdit *AddProviderScreen::field(const QString &tab, const QString &label) const
+{
+    return m_fields.value(fieldKey(tab, label));
+}
+
+QPushButton *AddProviderScreen::saveButton(const QString &tab) const
+{
+    return m_saveButtons.value(tab);
+}
+
+QString AddProviderScreen::text(const QString &tab, const QString &label) const
+{
+    QLineEdit *edit = field(tab, label);
+    return edit ? edit->text() : QString();
+}
+
+void AddProviderScreen::save(const QString &tab)
+{
+    if (m_form->isBusy())
+        return;
+    // A dismissed server picker ends the save quietly, with the page left open.
+    auto added = std::make_shared<bool>(true);
+    QCoro::Task<> work = tab == kXtream ? saveXtream()
+                         : tab == kM3u  ? saveM3u()
+                         : tab == kPlex ? savePlex(added)
+                                        : saveMediaServer(tab);
+    m_form->run(std::move(work), [this, added] {
+        if (!*added)
+            return;
+        if (Router *router = Router::of(this))
+            router->pop();
+    });
+}
+
+QCoro::Task<> AddProviderScreen::saveXtream()
+{
+    XtreamForm typed{text(kXtream, kName), text(kXtream, kServer), text(kXtream, kUser), text(kXtream, kPassword),
+                     text(kXtream, kConnections)};
+    auto notifier = m_watch.notifier(providersProvider);
+    auto clock = m_watch.value(clockProvider);
+    const XtreamApi api(XtreamCredentials(typed.server.trimmed(), typed.username.trimmed(), typed.password));
+    const QJsonObject reply = co_await api.accountInfo();
+    checkXtreamAccount(reply);
+    IptvProvider record = xtreamRecord(typed, clock->nowMs());
+    co_await addAll(notifier, std::move(record));
+}
+
+QCoro::Task<> AddProviderScreen::saveM3u()
+{
+    const QString url = text(kM3u, kM3uUrl).trimmed();
+    const QString name = text(kM3u, kName);
+    auto notifier = m_watch.notifier(providersProvider);
+    auto clock = m_watch.value(clockProvider);
+    if (!startsWithHttp(url))
+        throw Exception(QStringLiteral("Enter a valid http(s) URL"));
+    IptvProvider record = m3uRecord(name, url, clock->nowMs());
+    co_await addAll(notifier, std::move(record));
+}
+
+QCoro::Task<> AddProviderScreen::saveMediaServer(QString tab)
+{
+    const ProviderKind kind = tab == kJellyfin ? ProviderKind::jellyfin : ProviderKind::emby;
+    const QString server = text(tab, kServer).trimmed();
+    const QString user = text(tab, kUser).trimmed();
+    const QString password = text(tab, kPassword);
+    const QString name = text(tab, kName);
+    auto notifier = m_watch.notifier(providersProvider);
+    auto clock = m_watch.value(clockProvider);
+    if (!startsWithHttp(server))
+        throw Exception(QStringLiteral("Enter a valid http(s) server URL"));
+    const EmbyLogin login = co_await EmbyJellyfinClient::authenticate(server, user, password);
+    IptvProvider record = mediaServerRecord(kind, name, server, user, login.accessToken, login.userId, clock->nowMs());
+    co_await addAll(notifier, std::move(record));
+}
+
+QCoro::Task<> AddProviderScreen::savePlex(std::shared_ptr<bool> added)
+{
+    const QString account = text(kPlex, plexName() + QStringLiteral(" email or username")).trimmed();
+    const QString password = text(kPlex, plexName() + QStringLiteral(" password"));
+    const QString name = text(kPlex, kName).trimmed();
+    auto notifier = m_watch.notifier(providersProvider);
+    auto clock = m_watch.value(clockProvider);
+    const QPointer<AddProviderScreen> self(this);
+    if (account.isEmpty() || password.isEmpty())
+        throw Exception(QStringLiteral("Enter your %1 credentials").arg(plexName()));
+    const QString token = co_await PlexClient::signIn(account, password);
+    QList<PlexServerEntry> servers = co_await PlexClient::listServers(token);
+    if (servers.isEmpty())
+        throw Exception(QStringLiteral("No Plex servers found on this account"));
+    if (!self) {
+        *added = false;
+        co_return;
+    }
+    std::optional<PlexServerEntry> chosen;
+    if (servers.size() == 1)
+        chosen = servers.first();
+    else
+        chosen = co_await PlexServerPicker::ask(this, servers);
+    if (!chosen) {
+        *added = false;
+        co_return;
+    }
+    IptvProvider record;
+    record.id = QString::number(clock->nowMs());
+    record.name = name.isEmpty() ? QStringLiteral("Plex – ") + chosen->name : name;
+    record.kind = ProviderKind::plex;
+    record.server = chosen->baseUrl;
+    record.username = account;
+    record.token = token;
+    record.plexMachineId = chosen->machineId;
+    co_await addAll(notifier, std::move(record));
+}
+
+}  // namespace velmora

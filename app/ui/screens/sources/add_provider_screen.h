@@ -1,0 +1,67 @@
+#pragma once
+
+// "/add": one form per source kind; each checks its input, talks to the source where the kind needs it,
+// adds one record and closes the page. One busy flag and one error line serve every tab.
+
+#include "data/sources/providers_notifier.h"
+#include "platform/state/watch.h"
+
+#include <QHash>
+#include <QPointer>
+
+#include <QWidget>
+
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace velmora {
+
+class FormState;
+
+class AddProviderScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit AddProviderScreen(ProviderContainer &container, QWidget *parent = nullptr);
+
+    [[nodiscard]] QTabWidget *tabs() const { return m_tabs; }
+    // A field by its tab ("xtream", "m3u", "emby", "jellyfin", "plex") and label, for tests and the shots.
+    [[nodiscard]] QLineEdit *field(const QString &tab, const QString &label) const;
+    [[nodiscard]] QPushButton *saveButton(const QString &tab) const;
+    [[nodiscard]] FormState *form() const { return m_form; }
+    [[nodiscard]] QPushButton *embyConnectButton() const { return m_connect; }
+
+private:
+    struct FieldSpec
+    {
+        QString label;
+        QString start;
+        QString hint;
+        bool obscured = false;
+    };
+    void addTab(const QString &key, const QString &title, const QList<FieldSpec> &fields, const QString &button,
+                const QString &note = {}, QWidget *header = nullptr);
+    [[nodiscard]] QWidget *embyConnectCard();
+    void startEmbyConnect();
+    static QCoro::Task<> embyConnect(QPointer<AddProviderScreen> self);
+    void save(const QString &tab);
+    [[nodiscard]] QString text(const QString &tab, const QString &label) const;
+
+    // Each save reads the form before its first await and never touches the page after it: a save may
+    // end after the page closed, and its record stays added.
+    [[nodiscard]] QCoro::Task<> saveXtream();
+    [[nodiscard]] QCoro::Task<> saveM3u();
+    [[nodiscard]] QCoro::Task<> saveMediaServer(QString tab);
+    // Sets added false when the page went or the picker was dismissed.
+    [[nodiscard]] QCoro::Task<> savePlex(std::shared_ptr<bool> added);
+
+    Watch m_watch;
+    QTabWidget *m_tabs;
+    FormState *m_form = nullptr;
+    QHash<QString, QLineEdit *> m_fields;  // "tab/label"
+    QHash<QString, QPushButton *> m_saveButtons;
+    QPushButton *m_connect = nullptr;
+};
+
+}  // namespace velmora

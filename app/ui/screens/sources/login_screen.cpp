@@ -1,0 +1,133 @@
+#include "ui/screens/sources/login_screen.h"
+
+#include "data/account/auth_notifier.h"
+#include "data/account/server_url_notifier.h"
+#include "ui/router/router.h"
+#include "ui/routes.h"
+#include "ui/theme/text_role.h"
+#include "ui/theme/theme_tokens.h"
+#include "ui/widgets/form_state.h"
+#include "ui/widgets/plain_label.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+using namespace tokens;
+
+namespace login_form {
+
+constexpr int kLoginWidth = 420;
+
+QCoro::Task<> signInWith(std::shared_ptr<AuthNotifier> auth, QString email, QString password)
+{
+    co_await auth->signIn(std::move(email), std::move(password));
+}
+
+}  // namespace login_form
+
+using namespace login_form;
+
+LoginScreen::LoginScreen(ProviderContainer &container, QWidget *parent)
+    : QWidget(parent)
+    , m_watch(container)
+{
+    setObjectName(QStringLiteral("loginScreen"));
+    auto *bar = new QHBoxLayout;
+    auto *closeButton = new QToolButton(this);
+    closeButton->setObjectName(QStringLiteral("loginClose"));
+    closeButton->setText(QStringLiteral("✕"));
+    closeButton->setToolTip(QStringLiteral("Close"));
+    connect(closeButton, &QToolButton::clicked, this, &LoginScreen::close);
+    QLabel *title = plainLabel(QStringLiteral("Sign in"), this);
+    setTextRole(title, TextRole::Title);
+    bar->addWidget(closeButton);
+    bar->addWidget(title, 1);
+
+    auto *column = new QWidget;
+    column->setMaximumWidth(kLoginWidth);
+    auto *layout = new QVBoxLayout(column);
+    layout->setSpacing(space3);
+    m_server = plainLabel({}, column);
+    m_server->setObjectName(QStringLiteral("loginServer"));
+    setTextRole(m_server, TextRole::Secondary);
+    m_server->hide();
+    m_email = new QLineEdit(column);
+    m_email->setObjectName(QStringLiteral("loginEmail"));
+    m_email->setPlaceholderText(QStringLiteral("Email"));
+    m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    m_password = new QLineEdit(column);
+    m_password->setObjectName(QStringLiteral("loginPassword"));
+    m_password->setPlaceholderText(QStringLiteral("Password"));
+    m_password->setEchoMode(QLineEdit::Password);
+    connect(m_password, &QLineEdit::returnPressed, this, &LoginScreen::submit);
+    QLabel *error = FormState::makeErrorLine(column);
+    m_signIn = new QPushButton(QStringLiteral("Sign in"), column);
+    m_signIn->setObjectName(QStringLiteral("loginSignIn"));
+    m_signIn->setProperty("variant", QStringLiteral("filled"));
+    connect(m_signIn, &QPushButton::clicked, this, &LoginScreen::submit);
+    QLabel *help = plainLabel(QStringLiteral("Cloud sync keeps your providers, favorites, recents and playback positions "
+                                             "in sync across your devices. Skip to use the app offline only."),
+                              column);
+    help->setObjectName(QStringLiteral("loginHelp"));
+    help->setWordWrap(true);
+    setTextRole(help, TextRole::Secondary);
+    layout->addWidget(m_server);
+    layout->addWidget(m_email);
+    layout->addWidget(m_password);
+    layout->addWidget(error);
+    layout->addWidget(m_signIn);
+    layout->addWidget(help);
+    layout->addStretch();
+    m_form = new FormState(error, {m_signIn}, this);
+
+    auto *centring = new QWidget;
+    auto *centre = new QHBoxLayout(centring);
+    centre->addStretch();
+    centre->addWidget(column, 1);
+    centre->addStretch();
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(centring);
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(space4, space4, space4, space4);
+    page->addLayout(bar);
+    page->addWidget(scroll, 1);
+    m_email->setFocus();
+
+    m_watch(serverUrlProvider, [this](const AsyncValue<QString> &url) {
+        const QString *address = url.valueOrNull();
+        m_server->setText(address ? QStringLiteral("Server: ") + *address : QString());
+        m_server->setVisible(address != nullptr);
+    });
+}
+
+void LoginScreen::submit()
+{
+    if (m_form->isBusy())
+        return;
+    m_form->run(signInWith(m_watch.notifier(authProvider), m_email->text().trimmed(), m_password->text()), [this] {
+        if (Router *router = Router::of(this))
+            router->go(routes::root);
+    });
+}
+
+void LoginScreen::close()
+{
+    Router *router = Router::of(this);
+    if (!router)
+        return;
+    if (router->canPop())
+        router->pop();
+    else
+        router->go(routes::root);
+}
+
+}  // namespace velmora

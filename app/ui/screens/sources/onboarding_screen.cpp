@@ -1,0 +1,260 @@
+#include "ui/screens/sources/onboarding_screen.h"
+
+#include "data/account/sign_on_state.h"
+#include "data/store/pref_keys.h"
+#include "platform/net/redact.h"
+#include "platform/services.h"
+#include "ui/router/router.h"
+#include "ui/routes.h"
+#include "ui/screens/sources/sign_in_texts.h"
+#include "ui/theme/text_role.h"
+#include "ui/theme/theme_tokens.h"
+#include "ui/widgets/plain_label.h"
+#include "ui/widgets/snack_bar_host.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+using namespace tokens;
+
+namespace onboarding {
+
+constexpr int kOnboardingWidth = 420;
+constexpr int kLogo = 88;
+
+QLabel *problemLine(QWidget *parent)
+{
+    auto *line = plainLabel({}, parent);
+    line->setObjectName(QStringLiteral("fieldProblem"));
+    setTextRole(line, TextRole::Error);
+    line->hide();
+    return line;
+}
+
+void showProblem(QLabel *line, const std::optional<QString> &problem)
+{
+    line->setText(problem.value_or(QString()));
+    line->setVisible(problem.has_value());
+}
+
+}  // namespace onboarding
+
+using namespace onboarding;
+
+OnboardingScreen::OnboardingScreen(ProviderContainer &container, QWidget *parent)
+    : QWidget(parent)
+    , m_watch(container)
+    , m_stack(new QStackedWidget(this))
+{
+    setObjectName(QStringLiteral("onboardingScreen"));
+    auto *loading = new QProgressBar;
+    loading->setObjectName(QStringLiteral("onboardingLoading"));
+    loading->setRange(0, 0);
+    loading->setTextVisible(false);
+    auto *loadingPage = new QWidget;
+    auto *loadingLayout = new QVBoxLayout(loadingPage);
+    loadingLayout->addStretch();
+    loadingLayout->addWidget(loading, 0, Qt::AlignCenter);
+    loadingLayout->addStretch();
+    m_stack->addWidget(loadingPage);
+
+    auto *column = new QWidget;
+    column->setObjectName(QStringLiteral("onboardingColumn"));
+    column->setMaximumWidth(kOnboardingWidth);
+    auto *layout = new QVBoxLayout(column);
+    layout->setSpacing(space3);
+    auto *logo = new QLabel(QStringLiteral("▶"), column);
+    logo->setObjectName(QStringLiteral("onboardingLogo"));
+    logo->setFixedSize(kLogo, kLogo);
+    logo->setAlignment(Qt::AlignCenter);
+    layout->addWidget(logo, 0, Qt::AlignHCenter);
+    m_title = plainLabel({}, column);
+    m_title->setObjectName(QStringLiteral("onboardingTitle"));
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setWordWrap(true);
+    m_subtitle = plainLabel({}, column);
+    m_subtitle->setObjectName(QStringLiteral("onboardingSubtitle"));
+    m_subtitle->setAlignment(Qt::AlignCenter);
+    m_subtitle->setWordWrap(true);
+    layout->addWidget(m_title);
+    layout->addWidget(m_subtitle);
+    layout->addSpacing(space3);
+    m_email = new QLineEdit(column);
+    m_email->setObjectName(QStringLiteral("onboardingEmail"));
+    m_email->setPlaceholderText(QStringLiteral("Email"));
+    m_email->setAccessibleName(QStringLiteral("Email"));
+    m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText);
+    m_emailProblem = problemLine(column);
+    m_password = new QLineEdit(column);
+    m_password->setObjectName(QStringLiteral("onboardingPassword"));
+    m_password->setPlaceholderText(QStringLiteral("Password"));
+    m_password->setAccessibleName(QStringLiteral("Password"));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_passwordProblem = problemLine(column);
+    connect(m_email, &QLineEdit::returnPressed, m_password, qOverload<>(&QWidget::setFocus));
+    connect(m_password, &QLineEdit::returnPressed, this, &OnboardingScreen::signIn);
+    layout->addWidget(m_email);
+    layout->addWidget(m_emailProblem);
+    layout->addWidget(m_password);
+    layout->addWidget(m_passwordProblem);
+    m_errorBox = new QWidget(column);
+    m_errorBox->setObjectName(QStringLiteral("onboardingErrorBox"));
+    m_errorBox->setAttribute(Qt::WA_StyledBackground);
+    auto *errorRow = new QHBoxLayout(m_errorBox);
+    errorRow->setContentsMargins(space3, space2, space3, space2);
+    QLabel *errorIcon = plainLabel(QStringLiteral("⚠"), m_errorBox);
+    errorIcon->setObjectName(QStringLiteral("onboardingErrorIcon"));
+    m_error = plainLabel({}, m_errorBox);
+    m_error->setObjectName(QStringLiteral("onboardingError"));
+    m_error->setWordWrap(true);
+    errorRow->addWidget(errorIcon, 0, Qt::AlignTop);
+    errorRow->addWidget(m_error, 1);
+    m_errorBox->hide();
+    layout->addWidget(m_errorBox);
+    m_signIn = new QPushButton(QStringLiteral("Sign in"), column);
+    m_signIn->setObjectName(QStringLiteral("onboardingSignIn"));
+    m_signIn->setProperty("variant", QStringLiteral("filled"));
+    connect(m_signIn, &QPushButton::clicked, this, &OnboardingScreen::signIn);
+    m_phone = new QPushButton(QStringLiteral("Sign in with phone"), column);
+    m_phone->setObjectName(QStringLiteral("onboardingPhone"));
+    m_phone->setFlat(true);
+    connect(m_phone, &QPushButton::clicked, this, [this] {
+        if (Router *router = Router::of(this))
+            router->push(routes::pairTv);
+    });
+    m_forgot = new QPushButton(QStringLiteral("Forgot your password?"), column);
+    m_forgot->setObjectName(QStringLiteral("onboardingForgot"));
+    m_forgot->setFlat(true);
+    connect(m_forgot, &QPushButton::clicked, this, &OnboardingScreen::forgotPassword);
+    m_other = new QPushButton(QStringLiteral("Use a different provider"), column);
+    m_other->setObjectName(QStringLiteral("onboardingOther"));
+    m_other->setFlat(true);
+    connect(m_other, &QPushButton::clicked, this, [this] {
+        if (Router *router = Router::of(this))
+            router->push(routes::addProvider);
+    });
+    layout->addWidget(m_signIn);
+    layout->addWidget(m_phone);
+    layout->addWidget(m_forgot);
+    layout->addWidget(m_other);
+
+    auto *centring = new QWidget;
+    auto *centre = new QHBoxLayout(centring);
+    centre->addStretch();
+    centre->addWidget(column, 1);
+    centre->addStretch();
+    auto *outer = new QWidget;
+    auto *outerColumn = new QVBoxLayout(outer);
+    outerColumn->addStretch();
+    outerColumn->addWidget(centring);
+    outerColumn->addStretch();
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("onboardingScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(outer);
+    m_stack->addWidget(scroll);
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(m_stack);
+
+    m_watch(sharedPrefsProvider, [this](const AsyncValue<std::shared_ptr<PrefStore>> &prefs) {
+        if (const auto *store = prefs.valueOrNull(); store && !m_loaded)
+            hydrate(*store);
+    });
+}
+
+void OnboardingScreen::hydrate(const std::shared_ptr<PrefStore> &prefs)
+{
+    m_prefs = prefs;
+    m_loaded = true;
+    const QString name = prefs->getString(prefkeys::authLastName.text()).value_or(QString());
+    m_email->setText(prefs->getString(prefkeys::authLastEmail.text()).value_or(QString()));
+    m_title->setText(welcomeTitle(name));
+    m_subtitle->setText(welcomeSubtitle(name));
+    m_stack->setCurrentIndex(1);
+}
+
+QString OnboardingScreen::errorText() const
+{
+    return m_errorBox->isHidden() ? QString() : m_error->text();
+}
+
+void OnboardingScreen::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_signIn->setText(busy ? QStringLiteral("Signing in…") : QStringLiteral("Sign in"));
+    for (QPushButton *button : {m_signIn, m_phone, m_forgot, m_other})
+        button->setEnabled(!busy);
+}
+
+void OnboardingScreen::showError(const QString &message)
+{
+    m_error->setText(redact(message));
+    m_errorBox->setVisible(!message.isEmpty());
+}
+
+void OnboardingScreen::signIn()
+{
+    if (m_busy || !m_loaded)
+        return;
+    const std::optional<QString> emailWrong = emailProblem(m_email->text());
+    const std::optional<QString> passwordWrong = passwordProblem(m_password->text());
+    showProblem(m_emailProblem, emailWrong);
+    showProblem(m_passwordProblem, passwordWrong);
+    if (emailWrong || passwordWrong)
+        return;
+    setBusy(true);
+    showError({});
+    m_watch.run(signInFlow(this, m_watch.container(), m_email->text().trimmed(), m_password->text()), [](const QString &) {});
+}
+
+QCoro::Task<> OnboardingScreen::signInFlow(QPointer<OnboardingScreen> self, ProviderContainer &container, QString email,
+                                    QString password)
+{
+    const std::shared_ptr<SignOnStateNotifier> notifier = container.notifier(signOnStateProvider);
+    const std::shared_ptr<PrefStore> prefs = self->m_prefs;
+    QString failure;
+    try {
+        const SignOnResult result = co_await notifier->signInWithPassword(email, password);
+        prefs->setString(prefkeys::authLastEmail.text(), result.user.email);
+        if (!result.user.name.isEmpty())
+            prefs->setString(prefkeys::authLastName.text(), result.user.name);
+    } catch (...) {
+        failure = friendlySignInError(failureMessage(std::current_exception()));
+    }
+    if (!self)
+        co_return;
+    self->setBusy(false);
+    if (!failure.isEmpty()) {
+        self->showError(failure);
+        co_return;
+    }
+    if (Router *router = Router::of(self))
+        router->go(routes::root);
+}
+
+void OnboardingScreen::forgotPassword()
+{
+    const QUrl mail = passwordResetMail(kSupportMailbox, m_email->text());
+    if (QDesktopServices::openUrl(mail))
+        return;
+    QGuiApplication::clipboard()->setText(kSupportMailbox);
+    showSnackBar(this, QStringLiteral("Email %1 copied. Send us a note from that address and we'll reset your "
+                                      "password.")
+                           .arg(kSupportMailbox));
+}
+
+}  // namespace velmora

@@ -1,0 +1,68 @@
+#pragma once
+
+// The first-run screen, shown in place of the homes while no source exists: sign in to the account (which
+// provisions its sources), sign in with a phone, a password-reset mail, or add a source by hand.
+
+#include "platform/state/watch.h"
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+
+namespace velmora {
+
+class PrefStore;
+
+class OnboardingScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit OnboardingScreen(ProviderContainer &container, QWidget *parent = nullptr);
+
+    void signIn();
+    void forgotPassword();
+
+    [[nodiscard]] bool isLoaded() const { return m_loaded; }
+    [[nodiscard]] bool isBusy() const { return m_busy; }
+    [[nodiscard]] QString errorText() const;
+    [[nodiscard]] QLineEdit *emailField() const { return m_email; }
+    [[nodiscard]] QLineEdit *passwordField() const { return m_password; }
+    [[nodiscard]] QLabel *titleLabel() const { return m_title; }
+    [[nodiscard]] QLabel *subtitleLabel() const { return m_subtitle; }
+    [[nodiscard]] QLabel *emailProblemLabel() const { return m_emailProblem; }
+    [[nodiscard]] QLabel *passwordProblemLabel() const { return m_passwordProblem; }
+    [[nodiscard]] QPushButton *signInButton() const { return m_signIn; }
+    [[nodiscard]] QPushButton *phoneButton() const { return m_phone; }
+    [[nodiscard]] QPushButton *forgotButton() const { return m_forgot; }
+    [[nodiscard]] QPushButton *otherProviderButton() const { return m_other; }
+
+private:
+    void hydrate(const std::shared_ptr<PrefStore> &prefs);
+    void setBusy(bool busy);
+    void showError(const QString &message);
+    static QCoro::Task<> signInFlow(QPointer<OnboardingScreen> self, ProviderContainer &container, QString email,
+                             QString password);
+
+    Watch m_watch;
+    std::shared_ptr<PrefStore> m_prefs;
+    bool m_loaded = false;
+    bool m_busy = false;
+    QStackedWidget *m_stack;
+    QLabel *m_title;
+    QLabel *m_subtitle;
+    QLineEdit *m_email;
+    QLabel *m_emailProblem;
+    QLineEdit *m_password;
+    QLabel *m_passwordProblem;
+    QWidget *m_errorBox;
+    QLabel *m_error;
+    QPushButton *m_signIn;
+    QPushButton *m_phone;
+    QPushButton *m_forgot;
+    QPushButton *m_other;
+};
+
+}  // namespace velmora

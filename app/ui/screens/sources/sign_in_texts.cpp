@@ -1,0 +1,62 @@
+#include "ui/screens/sources/sign_in_texts.h"
+
+namespace velmora {
+
+std::optional<QString> emailProblem(const QString &typed)
+{
+    const QString email = typed.trimmed();
+    if (email.isEmpty())
+        return QStringLiteral("Enter your email");
+    if (!email.contains(QLatin1Char('@')))
+        return QStringLiteral("Not a valid email");
+    return std::nullopt;
+}
+
+std::optional<QString> passwordProblem(const QString &typed)
+{
+    if (typed.isEmpty())
+        return QStringLiteral("Enter your password");
+    return std::nullopt;
+}
+
+QString friendlySignInError(const QString &failure)
+{
+    const QString lower = failure.toLower();
+    const auto has = [](const QString &text, const char *word) { return text.contains(QLatin1String(word)); };
+    if (has(lower, "handshake") || has(lower, "certificate") || has(lower, "tlsexception"))
+        return QStringLiteral("Couldn't establish a secure connection to the account server (certificate problem). "
+                              "Try again in a moment.");
+    if (has(failure, "SocketException") || has(failure, "Connection refused") || has(failure, "Failed host lookup")
+        || has(lower, "network is unreachable"))
+        return QStringLiteral("Couldn't reach the Velmorane account server.");
+    if (has(failure, "TimeoutException") || has(lower, "timed out"))
+        return QStringLiteral("Server took too long to respond.");
+    if (has(lower, "validation_invalid_login") || has(lower, "failed to authenticate"))
+        return QStringLiteral("Wrong email or password.");
+    return failure;
+}
+
+QString welcomeTitle(const QString &rememberedName)
+{
+    return rememberedName.isEmpty() ? QStringLiteral("Sign in to Velmorane")
+                                    : QStringLiteral("Welcome back, ") + rememberedName;
+}
+
+QString welcomeSubtitle(const QString &rememberedName)
+{
+    return rememberedName.isEmpty() ? QStringLiteral("One sign-in unlocks Movies, Shows, and Live TV.")
+                                    : QStringLiteral("Enter your password to continue.");
+}
+
+QUrl passwordResetMail(const QString &mailbox, const QString &typedEmail)
+{
+    const QString email = typedEmail.trimmed();
+    const QString body = QStringLiteral("Hello Velmorane support,\n\nPlease reset the Velmorane password for %1.\n\nThanks!")
+                             .arg(email.isEmpty() ? QStringLiteral("<your email>") : email);
+    const auto encode = [](const QString &text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); };
+    return QUrl(QStringLiteral("mailto:") + mailbox + QStringLiteral("?subject=")
+                    + encode(QStringLiteral("Velmorane password reset")) + QStringLiteral("&body=") + encode(body),
+                QUrl::TolerantMode);
+}
+
+}  // namespace velmora

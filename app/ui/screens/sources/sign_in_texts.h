@@ -1,0 +1,28 @@
+#pragma once
+
+// The sign-in screens' texts apart from their widgets: validation, the friendly failure map, the welcome
+// wording and the password-reset mail.
+
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+namespace velmora {
+
+// The address a password-reset mail goes to (a setting of the build).
+inline const QString kSupportMailbox = QStringLiteral("support@velmorane.app");
+
+// None when the field passes.
+[[nodiscard]] std::optional<QString> emailProblem(const QString &typed);
+[[nodiscard]] std::optional<QString> passwordProblem(const QString &typed);
+
+// A transport or account-server failure as the user should read it; unknown failures unchanged.
+[[nodiscard]] QString friendlySignInError(const QString &failure);
+
+[[nodiscard]] QString welcomeTitle(const QString &rememberedName);
+[[nodiscard]] QString welcomeSubtitle(const QString &rememberedName);
+
+[[nodiscard]] QUrl passwordResetMail(const QString &mailbox, const QString &typedEmail);
+
+}  // namespace velmora

@@ -1,0 +1,40 @@
+#pragma once
+
+// The checks and records of the add-provider forms, apart from their widgets.
+
+#include "data/sources/iptv_provider.h"
+
+#include <QJsonObject>
+#include <QString>
+
+namespace velmora {
+
+// The typed "Connections" text: a trimmed decimal integer; anything else or below 1 gives 5, above 99 gives 99.
+[[nodiscard]] int parseConnectionsText(const QString &text);
+
+// The trimmed display name, or the kind's own name when that is empty.
+[[nodiscard]] QString displayNameOr(const QString &typed, const QString &fallback);
+
+// Throws Exception with the form's text when an account reply has no "user_info" or its "auth" reads as 0.
+void checkXtreamAccount(const QJsonObject &reply);
+
+// Only the scheme's first four letters, case-sensitive, as the forms check them.
+[[nodiscard]] bool startsWithHttp(const QString &url);
+
+struct XtreamForm
+{
+    QString name;
+    QString server;
+    QString username;
+    QString password;
+    QString connections;
+};
+
+[[nodiscard]] IptvProvider xtreamRecord(const XtreamForm &form, qint64 nowMs);
+[[nodiscard]] IptvProvider m3uRecord(const QString &name, const QString &url, qint64 nowMs);
+// Emby or Jellyfin; the server is kept as typed (trimmed), the password never.
+[[nodiscard]] IptvProvider mediaServerRecord(ProviderKind kind, const QString &name, const QString &server,
+                                             const QString &username, const QString &token, const QString &userId,
+                                             qint64 nowMs);
+
+}  // namespace velmora

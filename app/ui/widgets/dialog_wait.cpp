@@ -1,0 +1,19 @@
+#include "ui/widgets/dialog_wait.h"
+
+#include "ui/widgets/callback_awaiter.h"
+
+#include <QDialog>
+
+namespace velmora {
+
+QCoro::Task<int> openAndWait(QDialog *dialog)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    CallbackAwaiter<int> answered([dialog](std::function<void(int)> done) {
+        QObject::connect(dialog, &QDialog::finished, dialog, [done](int code) { done(code); }, Qt::SingleShotConnection);
+    });
+    dialog->open();
+    co_return co_await answered;
+}
+
+}  // namespace velmora

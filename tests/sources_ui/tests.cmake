@@ -1,0 +1,5 @@
+velmora_add_test(tst_source_forms SOURCES tst_source_forms.cpp)
+velmora_add_test(tst_add_provider SOURCES tst_add_provider.cpp)
+velmora_add_test(tst_manage_providers SOURCES tst_manage_providers.cpp)
+velmora_add_test(tst_sign_in SOURCES tst_sign_in.cpp)
+velmora_add_test(tst_emby_connect SOURCES tst_emby_connect.cpp)

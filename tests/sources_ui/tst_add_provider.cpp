@@ -1,0 +1,363 @@
+#include "test_main.h"
+#include "container_fixture.h"
+#include "data/sources/providers_notifier.h"
+#include "fake_emby_server.h"
+#include "fake_plex_server.h"
+#include "data/servers/plex_client.h"
+#include "ui/screens/sources/plex_server_picker.h"
+#include "fake_server.h"
+#include "platform/clock.h"
+#include "platform/services.h"
+#include "task_wait.h"
+#include "ui/screens/sources/add_provider_screen.h"
+#include "ui/widgets/form_state.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTcpServer>
+#include <QTest>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+struct AddFixture : ContainerFixture
+{
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1'700'000'000'000);
+    std::unique_ptr<AddProviderScreen> screen;
+
+    AddFixture()
+    {
+        setup.withClock(clock);
+        restart();
+        screen = std::make_unique<AddProviderScreen>(*container);
+    }
+    ~AddFixture() { screen.reset(); }
+
+    void type(const QString &tab, const QString &label, const QString &text)
+    {
+        QLineEdit *edit = screen->field(tab, label);
+        QVERIFY2(edit, qPrintable(tab + "/" + label));
+        edit->setText(text);
+    }
+    // Presses the tab's button and waits for the save to end; the error line's text, empty on success.
+    QString press(const QString &tab)
+    {
+        screen->saveButton(tab)->click();
+        if (!waitUntil([this] { return !screen->form()->isBusy(); }, std::chrono::seconds(20)))
+            return QStringLiteral("still busy");
+        return screen->form()->error();
+    }
+    SourceList stored() { return runTask(container->readAsync(providersProvider)).value(); }
+};
+
+// A port nothing listens on: taken, then let go.
+quint16 refusedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+// The account service with the given servers, each a (name, machine id, address).
+struct PlexAccountService
+{
+    FakeServer http;
+    FakePlexTv tv{http};
+    PlexAccountService() { PlexClient::setServices({http.url(), http.url() + "/", http.url(), "Plex"}); }
+    ~PlexAccountService() { PlexClient::setServices({}); }
+
+    void serve(const QList<std::tuple<QString, QString, QString>> &servers)
+    {
+        QByteArray devices;
+        for (const auto &[name, id, url] : servers) {
+            const QByteArray one = FakePlexTv::resourcesXml(name, id, {{url, false}});
+            const qsizetype from = one.indexOf("  <Device");
+            devices += one.mid(from, one.indexOf("</MediaContainer>") - from);
+        }
+        tv.setResources("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MediaContainer size=\""
+                        + QByteArray::number(servers.size()) + "\">\n" + devices + "</MediaContainer>\n");
+    }
+};
+
+PlexServerPicker *openPicker()
+{
+    PlexServerPicker *found = nullptr;
+    waitUntil([&found] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *picker = qobject_cast<PlexServerPicker *>(w); picker && picker->isVisible())
+                found = picker;
+        return found != nullptr;
+    });
+    return found;
+}
+
+}  // namespace
+
+class TestAddProvider : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startValues()
+    {
+        AddFixture f;
+        QCOMPARE(f.screen->tabs()->count(), 5);
+        QCOMPARE(f.screen->tabs()->tabText(0), QStringLiteral("Xtream"));
+        QCOMPARE(f.screen->field("xtream", "Display name")->text(), QStringLiteral("My provider"));
+        QCOMPARE(f.screen->field("xtream", "Connections")->text(), QStringLiteral("5"));
+        QCOMPARE(f.screen->field("xtream", "Password")->echoMode(), QLineEdit::Password);
+        QCOMPARE(f.screen->field("m3u", "Display name")->text(), QStringLiteral("My playlist"));
+        QCOMPARE(f.screen->field("jellyfin", "Server URL")->text(), QStringLiteral("http://"));
+        QCOMPARE(f.screen->saveButton("xtream")->text(), QStringLiteral("Test && Save"));
+        QCOMPARE(f.screen->saveButton("emby")->text(), QStringLiteral("Sign in && Save"));
+    }
+
+    void xtreamAddsTheCheckedAccount()
+    {
+        FakeServer http;
+        http.on("GET", "/player_api.php", FakeReply::json(QJsonObject{{"user_info", QJsonObject{{"auth", 1}}}}));
+        AddFixture f;
+        f.type("xtream", "Server URL", " " + http.url() + " ");
+        f.type("xtream", "Username", " bob ");
+        f.type("xtream", "Password", " s3cret ");
+        f.type("xtream", "Connections", " 12 ");
+        QCOMPARE(f.press("xtream"), QString());
+        const SourceList list = f.stored();
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list[0]->id, QStringLiteral("1700000000000"));
+        QCOMPARE(list[0]->name, QStringLiteral("My provider"));
+        QCOMPARE(list[0]->server, http.url());
+        QCOMPARE(list[0]->password, QStringLiteral(" s3cret "));
+        QCOMPARE(list[0]->connectionLimit, 12);
+        QCOMPARE(http.last().queryValue("username"), QStringLiteral("bob"));
+    }
+
+    void xtreamFailuresLeaveTheFormAndAddNothing_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error");
+        QTest::addRow("auth 0") << QByteArray(R"({"user_info":{"auth":0}})") << 200
+                                << "Authentication failed. Check username/password.";
+        QTest::addRow("auth text 0") << QByteArray(R"({"user_info":{"auth":"0"}})") << 200
+                                     << "Authentication failed. Check username/password.";
+        QTest::addRow("no user_info") << QByteArray("{}") << 200
+                                      << "Invalid response (no user_info). Check server URL.";
+        QTest::addRow("html") << QByteArray("<html>panel</html>") << 200 << "";
+        QTest::addRow("500") << QByteArray("{}") << 500 << "";
+    }
+    void xtreamFailuresLeaveTheFormAndAddNothing()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        FakeServer http;
+        FakeReply reply;
+        reply.status = status;
+        reply.body = body;
+        http.on("GET", "/player_api.php", reply);
+        AddFixture f;
+        f.type("xtream", "Server URL", http.url());
+        f.type("xtream", "Username", "bob");
+        f.type("xtream", "Password", "pw");
+        const QString shown = f.press("xtream");
+        if (error.isEmpty())
+            QVERIFY2(!shown.isEmpty() && shown != "still busy", qPrintable(shown));
+        else
+            QCOMPARE(shown, error);
+        QVERIFY(!shown.contains("pw"));
+        QCOMPARE(f.screen->field("xtream", "Username")->text(), QStringLiteral("bob"));
+        QVERIFY(f.screen->saveButton("xtream")->isEnabled());
+        QVERIFY(f.stored().isEmpty());
+    }
+
+    void xtreamRefusedPortShowsTheTransportFailure()
+    {
+        AddFixture f;
+        f.type("xtream", "Server URL", QStringLiteral("http://127.0.0.1:%1").arg(refusedPort()));
+        f.type("xtream", "Username", "bob");
+        const QString shown = f.press("xtream");
+        QVERIFY2(shown.contains("refused", Qt::CaseInsensitive), qPrintable(shown));
+        QVERIFY(f.stored().isEmpty());
+    }
+
+    void m3u_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("storedName");
+        QTest::addRow("plain") << "Home" << " http://127.0.0.1/list.m3u " << "" << "Home";
+        QTest::addRow("blank name") << "   " << "https://a/b.m3u" << "" << "M3U";
+        QTest::addRow("capital scheme") << "x" << "HTTP://a/b.m3u" << "Enter a valid http(s) URL" << "";
+        QTest::addRow("no scheme") << "x" << "a/b.m3u" << "Enter a valid http(s) URL" << "";
+    }
+    void m3u()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, url);
+        QFETCH(QString, error);
+        QFETCH(QString, storedName);
+        AddFixture f;
+        f.type("m3u", "Display name", name);
+        f.type("m3u", "M3U URL", url);
+        QCOMPARE(f.press("m3u"), error);
+        const SourceList list = f.stored();
+        QCOMPARE(list.size(), error.isEmpty() ? 1 : 0);
+        if (!list.isEmpty()) {
+            QCOMPARE(list[0]->name, storedName);
+            QCOMPARE(list[0]->m3uUrl, url.trimmed());
+            QCOMPARE(list[0]->kind, ProviderKind::m3u);
+        }
+    }
+
+    void embySignsInAndKeepsNoPassword()
+    {
+        FakeServer http;
+        FakeEmbyServer emby(http);
+        const QString userId = emby.addUser("alice", "pw-1");
+        AddFixture f;
+        f.screen->tabs()->setCurrentIndex(2);
+        f.type("emby", "Display name", "");
+        f.type("emby", "Server URL", http.url() + "/");
+        f.type("emby", "Username", " alice ");
+        f.type("emby", "Password", "pw-1");
+        QCOMPARE(f.press("emby"), QString());
+        const SourceList list = f.stored();
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list[0]->kind, ProviderKind::emby);
+        QCOMPARE(list[0]->name, QStringLiteral("Emby"));
+        QCOMPARE(list[0]->server, http.url() + "/");
+        QCOMPARE(list[0]->username, QStringLiteral("alice"));
+        QCOMPARE(list[0]->userId, userId);
+        QVERIFY(list[0]->token && !list[0]->token->isEmpty());
+        QVERIFY(!list[0]->password);
+    }
+
+    void mediaServerRefusals_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("exact");
+        QTest::addColumn<QString>("error");
+        QTest::addRow("jellyfin capital scheme") << "jellyfin" << "HTTP://x" << "pw-1" << true
+                                                 << "Enter a valid http(s) server URL";
+        QTest::addRow("emby no scheme") << "emby" << "lan:8096" << "pw-1" << true << "Enter a valid http(s) server URL";
+        QTest::addRow("wrong password") << "emby" << "" << "nope" << false << "";
+    }
+    void mediaServerRefusals()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QString, server);
+        QFETCH(QString, password);
+        QFETCH(bool, exact);
+        QFETCH(QString, error);
+        FakeServer http;
+        FakeEmbyServer emby(http);
+        emby.addUser("alice", "pw-1");
+        AddFixture f;
+        f.type(tab, "Server URL", server.isEmpty() ? http.url() : server);
+        f.type(tab, "Username", "alice");
+        f.type(tab, "Password", password);
+        const QString shown = f.press(tab);
+        if (exact)
+            QCOMPARE(shown, error);
+        else
+            QVERIFY2(!shown.isEmpty() && !shown.contains(password) && shown != "still busy", qPrintable(shown));
+        QVERIFY(f.stored().isEmpty());
+    }
+
+    void plex_data()
+    {
+        QTest::addColumn<int>("servers");
+        QTest::addColumn<int>("pick");  // -1 dismisses the picker
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("storedName");
+        QTest::addRow("one server, no picker") << 1 << 0 << "" << "" << "Plex – Den";
+        QTest::addRow("two servers, second picked") << 2 << 1 << "Mine" << "" << "Mine";
+        QTest::addRow("picker dismissed") << 2 << -1 << "" << "" << "";
+        QTest::addRow("no servers") << 0 << 0 << "" << "No Plex servers found on this account" << "";
+    }
+    void plex()
+    {
+        QFETCH(int, servers);
+        QFETCH(int, pick);
+        QFETCH(QString, name);
+        QFETCH(QString, error);
+        QFETCH(QString, storedName);
+        PlexAccountService plex;
+        const QString token = plex.tv.addAccount("al@example.com", "pw", "al@example.com", "al");
+        const QList<std::tuple<QString, QString, QString>> all{{"Den", "m-1", "http://127.0.0.1:32400"},
+                                                               {"Loft", "m-2", "http://127.0.0.1:32401"}};
+        plex.serve(all.mid(0, servers));
+        AddFixture f;
+        f.type("plex", "Display name", name);
+        f.type("plex", "Plex email or username", " al@example.com ");
+        f.type("plex", "Plex password", "pw");
+        f.screen->saveButton("plex")->click();
+        if (servers > 1) {
+            PlexServerPicker *picker = openPicker();
+            QVERIFY(picker);
+            QCOMPARE(picker->list()->count(), servers);
+            if (pick < 0)
+                picker->reject();
+            else
+                picker->choose(pick);
+        }
+        QVERIFY(waitUntil([&f] { return !f.screen->form()->isBusy(); }));
+        QCOMPARE(f.screen->form()->error(), error);
+        const SourceList list = f.stored();
+        QCOMPARE(list.size(), storedName.isEmpty() ? 0 : 1);
+        if (!list.isEmpty()) {
+            const auto &[serverName, machine, url] = all.at(pick);
+            QCOMPARE(list[0]->name, storedName);
+            QCOMPARE(list[0]->plexMachineId, machine);
+            QCOMPARE(list[0]->token, token);
+            QCOMPARE(list[0]->username, QStringLiteral("al@example.com"));
+            QVERIFY(!list[0]->password);
+        }
+    }
+
+    void plexNeedsBothCredentials_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("password");
+        QTest::addRow("no account") << "  " << "pw";
+        QTest::addRow("no password") << "al" << "";
+    }
+    void plexNeedsBothCredentials()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, password);
+        AddFixture f;
+        f.type("plex", "Plex email or username", account);
+        f.type("plex", "Plex password", password);
+        QCOMPARE(f.press("plex"), QStringLiteral("Enter your Plex credentials"));
+    }
+
+    void aSaveEndingAfterThePageClosedStillAdds()
+    {
+        FakeServer http;
+        FakeReply slow = FakeReply::json(QJsonObject{{"user_info", QJsonObject{{"auth", 1}}}});
+        slow.delay = std::chrono::milliseconds(300);
+        http.on("GET", "/player_api.php", slow);
+        AddFixture f;
+        f.type("xtream", "Server URL", http.url());
+        f.type("xtream", "Username", "bob");
+        f.screen->saveButton("xtream")->click();
+        f.screen.reset();
+        QVERIFY(waitUntil([&f] { return f.stored().size() == 1; }));
+    }
+};
+
+VELMORA_TEST_MAIN(TestAddProvider)
+#include "tst_add_provider.moc"

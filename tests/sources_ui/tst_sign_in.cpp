@@ -1,0 +1,261 @@
+#include "test_main.h"
+#include "account_fixture.h"
+#include "data/account/auth_notifier.h"
+#include "data/account/sign_on_state.h"
+#include "data/store/pref_keys.h"
+#include "task_wait.h"
+#include "ui/screens/sources/login_screen.h"
+#include "ui/screens/sources/onboarding_screen.h"
+#include "ui/screens/sources/sign_in_texts.h"
+#include "ui/widgets/form_state.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTest>
+#include <QUrlQuery>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+struct OnboardingFixture
+{
+    AccountFixture account;
+    std::unique_ptr<ProviderContainer> container;
+    std::unique_ptr<OnboardingScreen> screen;
+
+    void open()
+    {
+        container = account.container();
+        screen = std::make_unique<OnboardingScreen>(*container);
+        QVERIFY(waitUntil([this] { return screen->isLoaded(); }));
+    }
+    ~OnboardingFixture()
+    {
+        screen.reset();
+        container.reset();
+    }
+    QString signIn(const QString &email, const QString &password)
+    {
+        screen->emailField()->setText(email);
+        screen->passwordField()->setText(password);
+        screen->signInButton()->click();
+        if (!waitUntil([this] { return !screen->isBusy(); }, std::chrono::seconds(20)))
+            return QStringLiteral("still busy");
+        return screen->errorText();
+    }
+};
+
+// Records the mail links the system would open.
+class MailCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl &url) { opened << url; }
+};
+
+}  // namespace
+
+class TestSignIn : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void friendlyMap_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("shown");
+        const QString secure = "Couldn't establish a secure connection to the account server (certificate problem). "
+                               "Try again in a moment.";
+        const QString reach = "Couldn't reach the Velmorane account server.";
+        const QString slow = "Server took too long to respond.";
+        const QString wrong = "Wrong email or password.";
+        QTest::addRow("handshake") << "HandshakeException: bad" << secure;
+        QTest::addRow("certificate any case") << "CERTIFICATE expired" << secure;
+        QTest::addRow("socket before timeout") << "SocketException: timed out" << reach;
+        QTest::addRow("refused") << "Connection refused" << reach;
+        QTest::addRow("refused lower case is not matched") << "connection refused" << "connection refused";
+        QTest::addRow("host lookup") << "Failed host lookup: x" << reach;
+        QTest::addRow("unreachable") << "Network is unreachable" << reach;
+        QTest::addRow("timeout word") << "TimeoutException after 30s" << slow;
+        QTest::addRow("timeout wrong case") << "timeoutexception" << "timeoutexception";
+        QTest::addRow("timed out") << "Request Timed Out" << slow;
+        QTest::addRow("invalid login") << "validation_invalid_login" << wrong;
+        QTest::addRow("failed to authenticate") << "FAILED TO AUTHENTICATE." << wrong;
+        QTest::addRow("other") << "Boom" << "Boom";
+    }
+    void friendlyMap()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, shown);
+        QCOMPARE(friendlySignInError(failure), shown);
+    }
+
+    void validation_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("emailMessage");
+        QTest::addColumn<QString>("passwordMessage");
+        QTest::addRow("blank email") << "   " << "pw" << "Enter your email" << "";
+        QTest::addRow("no at-sign") << "al.example.com" << "pw" << "Not a valid email" << "";
+        QTest::addRow("empty password") << "a@b" << "" << "" << "Enter your password";
+        QTest::addRow("password of spaces passes") << " a@b " << "   " << "" << "";
+    }
+    void validation()
+    {
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        QFETCH(QString, emailMessage);
+        QFETCH(QString, passwordMessage);
+        QCOMPARE(emailProblem(email).value_or(QString()), emailMessage);
+        QCOMPARE(passwordProblem(password).value_or(QString()), passwordMessage);
+    }
+
+    void welcomeTexts()
+    {
+        OnboardingFixture f;
+        f.open();
+        QCOMPARE(f.screen->titleLabel()->text(), QStringLiteral("Sign in to Velmorane"));
+        QCOMPARE(f.screen->subtitleLabel()->text(), QStringLiteral("One sign-in unlocks Movies, Shows, and Live TV."));
+        QCOMPARE(f.screen->emailField()->text(), QString());
+
+        OnboardingFixture back;
+        back.account.prefs->setString("auth.last_email", "al@example.com");
+        back.account.prefs->setString("auth.last_name", "Al");
+        back.open();
+        QCOMPARE(back.screen->titleLabel()->text(), QStringLiteral("Welcome back, Al"));
+        QCOMPARE(back.screen->subtitleLabel()->text(), QStringLiteral("Enter your password to continue."));
+        QCOMPARE(back.screen->emailField()->text(), QStringLiteral("al@example.com"));
+    }
+
+    void invalidFieldsSendNothing()
+    {
+        OnboardingFixture f;
+        f.open();
+        f.account.server.http().clearRequests();
+        QCOMPARE(f.signIn("nope", ""), QString());
+        QCOMPARE(f.screen->emailProblemLabel()->text(), QStringLiteral("Not a valid email"));
+        QCOMPARE(f.screen->passwordProblemLabel()->text(), QStringLiteral("Enter your password"));
+        QVERIFY(f.account.server.http().requests().isEmpty());
+    }
+
+    void signInRemembersTheAccountAndSignsInEverywhere()
+    {
+        OnboardingFixture f;
+        f.account.server.addUser("al@example.com", "pw-1", QJsonObject{{"name", "Al"}});
+        f.open();
+        QCOMPARE(f.signIn("  al@example.com ", "pw-1"), QString());
+        QCOMPARE(f.account.prefs->getString("auth.last_email"), QStringLiteral("al@example.com"));
+        QCOMPARE(f.account.prefs->getString("auth.last_name"), QStringLiteral("Al"));
+        QVERIFY(f.container->read(signOnStateProvider).has_value());
+        QVERIFY(waitUntil([&f] {
+            const auto state = f.container->read(authProvider);
+            return state.hasValue() && state.valueOrNull()->signedIn;
+        }));
+    }
+
+    void anEmptyNameKeepsTheRememberedOne()
+    {
+        OnboardingFixture f;
+        f.account.prefs->setString("auth.last_name", "Old");
+        f.account.server.addUser("al@example.com", "pw-1");
+        f.open();
+        QCOMPARE(f.signIn("al@example.com", "pw-1"), QString());
+        QCOMPARE(f.account.prefs->getString("auth.last_name"), QStringLiteral("Old"));
+    }
+
+    void wrongPasswordIsFriendlyAndKeepsTheEntries()
+    {
+        OnboardingFixture f;
+        f.account.prefs->setString("auth.last_email", "old@example.com");
+        f.account.server.addUser("al@example.com", "pw-1");
+        f.open();
+        QCOMPARE(f.signIn("al@example.com", "wrong"), QStringLiteral("Wrong email or password."));
+        QCOMPARE(f.account.prefs->getString("auth.last_email"), QStringLiteral("old@example.com"));
+        QVERIFY(f.screen->otherProviderButton()->isEnabled());
+        QCOMPARE(f.screen->passwordField()->text(), QStringLiteral("wrong"));
+    }
+
+    void aRefusedAccountServerIsUnreachable()
+    {
+        OnboardingFixture f;
+        f.account.prefs->setString(kServerUrlPrefKey, QStringLiteral("http://127.0.0.1:%1").arg(closedPort()));
+        f.open();
+        QCOMPARE(f.signIn("al@example.com", "pw"), QStringLiteral("Couldn't reach the Velmorane account server."));
+    }
+
+    void forgotPasswordMail_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("inBody");
+        QTest::addRow("typed") << " al@example.com " << "for al@example.com.";
+        QTest::addRow("empty") << "" << "for <your email>.";
+    }
+    void forgotPasswordMail()
+    {
+        QFETCH(QString, email);
+        QFETCH(QString, inBody);
+        const QUrl mail = passwordResetMail(kSupportMailbox, email);
+        QCOMPARE(mail.scheme(), QStringLiteral("mailto"));
+        const QUrlQuery query(mail);
+        QCOMPARE(query.queryItemValue("subject", QUrl::FullyDecoded), QStringLiteral("Velmorane password reset"));
+        QVERIFY2(query.queryItemValue("body", QUrl::FullyDecoded).contains(inBody), qPrintable(mail.toString()));
+    }
+
+    void forgotPasswordWithAndWithoutAHandler()
+    {
+        OnboardingFixture f;
+        f.open();
+        f.screen->emailField()->setText("al@example.com");
+        MailCatcher catcher;
+        QDesktopServices::setUrlHandler("mailto", &catcher, "open");
+        f.screen->forgotPassword();
+        QDesktopServices::unsetUrlHandler("mailto");
+        QCOMPARE(catcher.opened.size(), 1);
+
+        QGuiApplication::clipboard()->clear();
+        f.screen->forgotPassword();
+        QCOMPARE(QGuiApplication::clipboard()->text(), kSupportMailbox);
+    }
+
+    void loginShowsTheServerAndTheRawFailure()
+    {
+        AccountFixture account;
+        account.server.addUser("al@example.com", "pw-1");
+        auto container = account.container();
+        LoginScreen screen(*container);
+        QVERIFY(waitUntil([&] { return screen.serverLine()->text().startsWith("Server: http://127.0.0.1"); }));
+        screen.emailField()->setText("al@example.com");
+        screen.passwordField()->setText("wrong");
+        screen.signInButton()->click();
+        QVERIFY(waitUntil([&screen] { return !screen.form()->isBusy(); }));
+        QVERIFY(!screen.form()->error().isEmpty());
+        QVERIFY(screen.form()->error() != "Wrong email or password.");
+        screen.passwordField()->setText("pw-1");
+        screen.signInButton()->click();
+        QVERIFY(waitUntil([&screen] { return !screen.form()->isBusy(); }));
+        QCOMPARE(screen.form()->error(), QString());
+        QVERIFY(container->read(authProvider).valueOrNull()->signedIn);
+    }
+};
+
+VELMORA_TEST_MAIN(TestSignIn)
+#include "tst_sign_in.moc"
