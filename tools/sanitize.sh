@@ -31,8 +31,7 @@ HOME=$(mktemp -d)
 XDG_RUNTIME_DIR=$(mktemp -d)
 chmod 700 "$XDG_RUNTIME_DIR"
 export HOME XDG_RUNTIME_DIR
-# Full stacks on allocation, so leaks inside libraries loaded at run time are named and can be suppressed.
-export ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0:fast_unwind_on_malloc=0
+export ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tools/sanitize.supp:print_suppressions=0
 test_jobs=$(( $(nproc) > 4 ? 4 : $(nproc) ))
