@@ -299,8 +299,9 @@ bool MiniPlayerOverlay::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     if (watched == m_header) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        switch (event->type()) {
+        // Only mouse events are read as one; the header gets paint, enter and leave events too.
+        auto *mouse = dynamic_cast<QMouseEvent *>(event);
+        switch (mouse ? event->type() : QEvent::None) {
         case QEvent::MouseButtonPress:
             m_dragging = mouse->button() == Qt::LeftButton;
             m_dragFrom = mouse->globalPosition().toPoint();
