@@ -12,7 +12,7 @@ QString guideStyleSheet(const AppTheme &theme)
     const ColorScheme &s = theme.scheme;
     const AppColors text = AppColors::fromScheme(s);
     const auto px = [](int v) { return QString::number(v) + QStringLiteral("px"); };
-    return fill(QStringLiteral(
+    return fillWithTheme(theme, QStringLiteral(
                     "#guideToolbar { background: {surface}; }\n"
                     "#guideChip { background: transparent; color: {onSurface}; border: 1px solid {outline};"
                     " border-radius: {rSmall}; padding: {s1} {s3}; }\n"
@@ -42,32 +42,16 @@ QString guideStyleSheet(const AppTheme &theme)
                     "#programmeAction[highlighted=\"true\"] QLabel#actionIcon { color: {accent}; }\n"
                     "#programmeAction QLabel#actionTitle { color: {onSurface}; font-size: {body}; }\n"
                     "#programmeAction QLabel#actionSubtitle { color: {tertiaryText}; font-size: {caption}; }\n"),
-                {{"surface", css(s.surface)},
+                {
                  {"surfaceHigh", css(s.surfaceContainerHigh)},
-                 {"onSurface", css(s.onSurface)},
-                 {"outline", css(s.outline)},
-                 {"outlineVariant", css(s.outlineVariant)},
-                 {"field", css(s.surfaceContainer)},
-                 {"hover", css(text.subtleSurface)},
-                 {"primaryContainer", css(s.primaryContainer)},
-                 {"onPrimaryContainer", css(s.onPrimaryContainer)},
-                 {"accent", css(theme.accent)},
                  {"accentBorder", css(withOpacity(theme.accent, 0.35))},
                  {"pillBorder", css(withOpacity(text.tertiaryText, 0.35))},
-                 {"track", css(withOpacity(s.outline, 0.35))},
                  {"secondaryText", css(text.secondaryText)},
-                 {"tertiaryText", css(text.tertiaryText)},
                  {"disabledText", css(text.disabledText)},
                  {"title", px(textTitle)},
-                 {"body", px(textBody)},
-                 {"caption", px(textCaption)},
                  {"icon", px(textIcon)},
                  {"s1", px(space1)},
-                 {"s2", px(space2)},
-                 {"s3", px(space3)},
-                 {"s6", px(space6)},
-                 {"rSmall", px(radiusSmall)},
-                 {"rMedium", px(radiusMedium)}});
+                 {"s6", px(space6)}});
 }
 
 }  // namespace velmora

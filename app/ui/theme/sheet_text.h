@@ -3,6 +3,8 @@
 // What the style-sheet builders share: colours written as CSS, and named {placeholders}, which read better in a
 // sheet than %1..%20.
 
+#include "ui/theme/app_theme.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -15,5 +17,9 @@ namespace velmora {
 [[nodiscard]] QString css(const QColor &c);
 // Replaces every {name} by its value.
 [[nodiscard]] QString fill(QString text, const QList<std::pair<const char *, QString>> &values);
+// fill() with the names every screen family's rules use (surfaces, outlines, accent, secondary texts, the body and
+// caption sizes, spacing 2 and 3, the small and medium radii) taken from theme; a name in values wins.
+[[nodiscard]] QString fillWithTheme(const AppTheme &theme, QString text,
+                                    QList<std::pair<const char *, QString>> values);
 
 }  // namespace velmora

@@ -2,17 +2,12 @@
 #include "ui/theme/family_sheets.h"
 
 #include "ui/theme/sheet_text.h"
-#include "ui/theme/theme_tokens.h"
 
 namespace velmora {
 
 QString wizardStyleSheet(const AppTheme &theme)
 {
-    using namespace tokens;
-    const ColorScheme &s = theme.scheme;
-    const AppColors text = AppColors::fromScheme(s);
-    const auto px = [](int v) { return QString::number(v) + QStringLiteral("px"); };
-    return fill(QStringLiteral(
+    return fillWithTheme(theme, QStringLiteral(
                     "#LineupWizardScreen, #wizardScroll, #wizardScroll > QWidget > QWidget { background: {surface}; }\n"
                     "#wizardBar, #wizardButtons { background: {surface}; }\n"
                     "#wizardProgress { background: {track}; border: none; max-height: 4px; min-height: 4px; }\n"
@@ -33,23 +28,7 @@ QString wizardStyleSheet(const AppTheme &theme)
                     " border-radius: {rSmall}; padding: {s2}; }\n"
                     "#wizardPick { background: {field}; border-radius: {rMedium}; }\n"
                     "#wizardPick QLabel#pickScore { color: {accent}; font-weight: 700; }\n"),
-                {{"surface", css(s.surface)},
-                 {"onSurface", css(s.onSurface)},
-                 {"outline", css(s.outline)},
-                 {"outlineVariant", css(s.outlineVariant)},
-                 {"field", css(s.surfaceContainer)},
-                 {"hover", css(text.subtleSurface)},
-                 {"primaryContainer", css(s.primaryContainer)},
-                 {"onPrimaryContainer", css(s.onPrimaryContainer)},
-                 {"accent", css(theme.accent)},
-                 {"track", css(withOpacity(s.outline, 0.35))},
-                 {"tertiaryText", css(text.tertiaryText)},
-                 {"body", px(textBody)},
-                 {"caption", px(textCaption)},
-                 {"s2", px(space2)},
-                 {"s3", px(space3)},
-                 {"rSmall", px(radiusSmall)},
-                 {"rMedium", px(radiusMedium)}});
+                {});
 }
 
 }  // namespace velmora
