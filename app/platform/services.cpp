@@ -21,10 +21,14 @@ const Provider<std::shared_ptr<Folders>> foldersProvider([](Ref) { return Folder
 const Provider<PackageInfo> packageInfoProvider([](Ref) { return PackageInfo::current(); },
                                                 {.name = "packageInfoProvider"});
 
+const Provider<std::shared_ptr<FileReveal>> fileRevealProvider([](Ref) { return FileReveal::system(); },
+                                                               {.name = "fileRevealProvider"});
+
 VELMORA_INSTANTIATE_ELEMENTS(FUTURE, std::shared_ptr<PrefStore>);
 VELMORA_INSTANTIATE_ELEMENTS(VALUE, std::shared_ptr<CredentialStore>);
 VELMORA_INSTANTIATE_ELEMENTS(VALUE, std::shared_ptr<Clock>);
 VELMORA_INSTANTIATE_ELEMENTS(VALUE, std::shared_ptr<Folders>);
 VELMORA_INSTANTIATE_ELEMENTS(VALUE, PackageInfo);
+VELMORA_INSTANTIATE_ELEMENTS(VALUE, std::shared_ptr<FileReveal>);
 
 }  // namespace velmora

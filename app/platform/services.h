@@ -5,6 +5,7 @@
 //                        credentialStoreProvider.overrideWithValue(std::make_shared<MemoryCredentialStore>())});
 
 #include "platform/clock.h"
+#include "platform/desktop/file_reveal.h"
 #include "platform/folders.h"
 #include "platform/package_info.h"
 #include "platform/state/state.h"
@@ -32,5 +33,8 @@ VELMORA_DECLARE_ELEMENTS(VALUE, std::shared_ptr<Folders>);
 
 extern const Provider<PackageInfo> packageInfoProvider;
 VELMORA_DECLARE_ELEMENTS(VALUE, PackageInfo);
+
+extern const Provider<std::shared_ptr<FileReveal>> fileRevealProvider;
+VELMORA_DECLARE_ELEMENTS(VALUE, std::shared_ptr<FileReveal>);
 
 }  // namespace velmora

@@ -1,5 +1,7 @@
 #include "fake_server.h"
 
+#include "test_tls.h"
+
 #include <QFile>
 #include <QHttpServerRequest>
 #include <QJsonDocument>
@@ -151,6 +153,20 @@ FakeReply &FakeReply::streamed(qsizetype bytesPerPiece, std::chrono::millisecond
 FakeServer::FakeServer(QObject *parent, quint16 port)
     : QAbstractHttpServer(parent)
 {
+    start(port);
+}
+
+FakeServer::FakeServer(Tls, QObject *parent, quint16 port)
+    : QAbstractHttpServer(parent)
+    , m_tls(true)
+{
+    // Before listen(): the server picks plain or TLS sockets when it starts listening.
+    sslSetup(testCertificate(), testPrivateKey());
+    start(port);
+}
+
+void FakeServer::start(quint16 port)
+{
     m_port = listen(QHostAddress::LocalHost, port);
     m_fallback = [](const CapturedRequest &) {
         return FakeReply::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Not found")}}, 404);
@@ -161,7 +177,8 @@ FakeServer::~FakeServer() = default;
 
 QString FakeServer::url(const QString &path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
+    const QString scheme = m_tls ? QStringLiteral("https") : QStringLiteral("http");
+    return QStringLiteral("%1://127.0.0.1:%2%3").arg(scheme).arg(m_port).arg(path);
 }
 
 void FakeServer::on(const QByteArray &method, const QString &path, FakeReply reply)

@@ -2,7 +2,7 @@
 
 // An HTTP server on 127.0.0.1 for tests: routes scripted by method and path, every request captured,
 // per-route status, headers, body and delay, routes that never answer, streamed bodies and Range replies
-// for media files.
+// for media files; plain http, or https with the build's certificate for 127.0.0.1 (test_tls.h).
 
 #include <QAbstractHttpServer>
 #include <QByteArray>
@@ -69,13 +69,20 @@ class FakeServer : public QAbstractHttpServer
 public:
     using Handler = std::function<FakeReply(const CapturedRequest &)>;
 
+    struct Tls
+    {
+    };
+    static constexpr Tls tls{};
+
     // Port 0 picks a free port.
     explicit FakeServer(QObject *parent = nullptr, quint16 port = 0);
+    // https with the test certificate; a client trusts it after trustTestCertificate().
+    explicit FakeServer(Tls, QObject *parent = nullptr, quint16 port = 0);
     ~FakeServer() override;
 
     [[nodiscard]] bool isListening() const { return m_port != 0; }
     [[nodiscard]] quint16 port() const { return m_port; }
-    // "http://127.0.0.1:<port>" followed by path (which should begin with "/").
+    // "http://127.0.0.1:<port>" (https in the Tls form) followed by path (which should begin with "/").
     [[nodiscard]] QString url(const QString &path = {}) const;
 
     // Method "*" matches every method; a path ending in "*" matches by prefix. The route added last
@@ -114,7 +121,10 @@ private:
     void respond(QPointer<QTcpSocket> socket, const FakeReply &reply, bool headOnly);
     void sendPieces(QPointer<QTcpSocket> socket, std::shared_ptr<const FakeReply> reply, qsizetype offset);
 
+    void start(quint16 port);
+
     quint16 m_port = 0;
+    bool m_tls = false;
     std::vector<Route> m_routes;
     Handler m_fallback;
     QList<CapturedRequest> m_requests;

@@ -1,0 +1,23 @@
+#include "data/update/update_state.h"
+
+namespace velmora {
+
+UpdateState UpdateState::copyWith(const UpdateStateChange &change) const
+{
+    UpdateState next = *this;
+    if (change.available)
+        next.available = change.available;
+    if (change.progress)
+        next.progress = change.progress;
+    if (change.error)
+        next.error = change.error;
+    if (change.launched)
+        next.launched = *change.launched;
+    if (change.clearProgress)
+        next.progress.reset();
+    if (change.clearError)
+        next.error.reset();
+    return next;
+}
+
+}  // namespace velmora

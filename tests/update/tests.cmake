@@ -1,0 +1,3 @@
+velmora_add_test(tst_update_records SOURCES tst_update_records.cpp)
+velmora_add_test(tst_updater SOURCES tst_updater.cpp)
+velmora_add_test(tst_file_reveal SOURCES tst_file_reveal.cpp)
