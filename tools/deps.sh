@@ -10,6 +10,7 @@ packages=(
   xvfb xauth x11-utils ffmpeg fonts-dejavu-core
   mpv  # the zapping benchmark times the mpv command line beside the player
   dbus-daemon gnome-keyring libsecret-1-0
+  openssl  # makes the https test server's certificate at build time
   clang libclang-rt-14-dev
 )
 # The guide parser reads untrusted XML: expat's security updates matter.

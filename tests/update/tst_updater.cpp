@@ -88,6 +88,12 @@ struct Updater
         reply.streamed(installer.size() / pieces, interval, withLength);
         downloads->on("GET", path, reply);
     }
+    // Build 42 on offer, its installer served at path.
+    void offerServed(const QString &path, qsizetype pieces, std::chrono::milliseconds interval, bool withLength = true)
+    {
+        offer(manifest(42, downloads->url(path)));
+        serve(path, pieces, interval, withLength);
+    }
     [[nodiscard]] QString cache() const { return root.filePath("cache"); }
 
     std::shared_ptr<UpdaterNotifier> start()
@@ -256,8 +262,7 @@ private Q_SLOTS:
     void withoutALengthProgressStaysZeroUntilTheEnd()
     {
         Updater u;
-        u.offer(manifest(42, u.downloads->url("/v")));
-        u.serve("/v", 4, 20ms, false);
+        u.offerServed("/v", 4, 20ms, false);
         auto updater = u.startOffered();
         QVERIFY(updater);
         QVERIFY(runTask(updater->downloadAndInstall()).ok());
@@ -327,8 +332,7 @@ private Q_SLOTS:
     void aTransferCutAtHalfLeavesNoFile()
     {
         Updater u;
-        u.offer(manifest(42, u.downloads->url("/v.AppImage")));
-        u.serve("/v.AppImage", 10, 150ms);
+        u.offerServed("/v.AppImage", 10, 150ms);
         auto updater = u.startOffered();
         QVERIFY(updater);
         auto running = updater->downloadAndInstall();
@@ -347,9 +351,8 @@ private Q_SLOTS:
     void oneTransferWhateverIsClickedMeanwhile()
     {
         Updater u;
-        u.offer(manifest(42, u.downloads->url("/v.AppImage")));
         // No length, so nothing but the start sets the progress figure.
-        u.serve("/v.AppImage", 4, 150ms, false);
+        u.offerServed("/v.AppImage", 4, 150ms, false);
         auto updater = u.startOffered();
         QVERIFY(updater);
         auto first = updater->downloadAndInstall();
