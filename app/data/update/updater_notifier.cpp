@@ -38,6 +38,7 @@ QCoro::Task<QString> fileSha256(QString path)
             throw Exception(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
         return QString::fromLatin1(hash.result().toHex());
     };
+    // Named first: GCC 12 frees a lambda temporary inside a co_await expression twice.
     const QString sum = co_await runInBackground("update-sha256", std::move(hashFile));
     co_return sum;
 }
