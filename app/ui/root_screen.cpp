@@ -1,5 +1,6 @@
 #include "ui/root_screen.h"
 
+#include "ui/screens/library/hub_screen.h"
 #include "ui/screens/placeholder_screen.h"
 #include "ui/theme/theme_mode_controller.h"
 
@@ -18,8 +19,8 @@ RootScreen::RootScreen(ProviderContainer &container, QWidget *parent)
             showPage(box);
         } else if (tv.hasValue() && *tv.valueOrNull()) {
             showPage(new PlaceholderScreen(QStringLiteral("TvHubScreen")));
-        } else {
-            showPage(new PlaceholderScreen(QStringLiteral("HubScreen")));
+        } else if (!qobject_cast<HubScreen *>(m_layout->currentWidget())) {
+            showPage(new HubScreen(m_watch.container()));
         }
     });
 }
@@ -28,11 +29,33 @@ void RootScreen::showPage(QWidget *page)
 {
     while (m_layout->count() > 0) {
         QWidget *old = m_layout->widget(0);
+        if (auto *page = dynamic_cast<RoutePage *>(old))
+            page->dispose();
         m_layout->removeWidget(old);
         old->deleteLater();
     }
     m_layout->addWidget(page);
     m_layout->setCurrentWidget(page);
+    if (auto *routed = dynamic_cast<RoutePage *>(page); routed && m_covered)
+        routed->setCovered(true);
+}
+
+QWidget *RootScreen::shownPage() const
+{
+    return m_layout->currentWidget();
+}
+
+void RootScreen::setCovered(bool covered)
+{
+    m_covered = covered;
+    if (auto *page = dynamic_cast<RoutePage *>(m_layout->currentWidget()))
+        page->setCovered(covered);
+}
+
+void RootScreen::dispose()
+{
+    if (auto *page = dynamic_cast<RoutePage *>(m_layout->currentWidget()))
+        page->dispose();
 }
 
 QString RootScreen::shownScreen() const

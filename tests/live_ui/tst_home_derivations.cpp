@@ -1,5 +1,6 @@
 #include "test_main.h"
 #include "data/guide/xmltv_parser.h"
+#include "data/sources/provider_store.h"
 #include "ui/screens/live/home_derivations.h"
 #include "ui/screens/live/home_menu.h"
 #include "ui/screens/live/home_rows.h"

@@ -115,6 +115,24 @@ private Q_SLOTS:
         QCOMPARE(f.container->read(currentProfileIdProvider), QStringLiteral("p_2"));
     }
 
+    void pickingTheCurrentProfilePassesThePicker()
+    {
+        Fixture f;
+        f.twoProfiles();
+        VelmoraApp app(*f.container);
+        QVERIFY(waitUntil([&] { return app.shell() == VelmoraApp::Shell::LaunchPicker; }));
+        auto *picker = app.findChild<LaunchPicker *>();
+        QVERIFY(waitUntil([&] { return picker->tiles()->rowOf("default") >= 0; }));
+        QCOMPARE(f.container->read(currentProfileIdProvider), QStringLiteral("default"));
+        app.resize(900, 600);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        const QModelIndex me = picker->tiles()->index(picker->tiles()->rowOf("default"));
+        QTest::mouseClick(picker->grid()->viewport(), Qt::LeftButton, {}, picker->grid()->visualRect(me).center());
+        QVERIFY(waitUntil([&] { return app.shell() == VelmoraApp::Shell::Routed; }));
+        QCOMPARE(f.container->read(currentProfileIdProvider), QStringLiteral("default"));
+    }
+
     void shellShowsWhilePinControllerLoads()
     {
         Fixture f(150ms);
@@ -245,7 +263,7 @@ private Q_SLOTS:
             const QColor expected = themeFor(mode).scheme.primary;
             QVERIFY(waitUntil([&] { return activeTheme().scheme.primary == expected; }));
             const QList<QColor> colours = brandColours();
-            QCOMPARE(colours.size(), 3);  // the hub and the movies page are covered, not gone
+            QCOMPARE(colours.size(), 2);  // the movies page is covered, not gone ("/" shows the onboarding)
             for (const QColor &colour : colours)
                 QCOMPARE(colour, expected);
             // Painted widgets read the colours where they are drawn.

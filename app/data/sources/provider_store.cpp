@@ -8,7 +8,17 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
+
 namespace velmora {
+
+bool hasLibrarySource(const SourceList &sources)
+{
+    return std::any_of(sources.begin(), sources.end(), [](const std::shared_ptr<const IptvProvider> &p) {
+        return p
+            && (p->kind == ProviderKind::emby || p->kind == ProviderKind::jellyfin || p->kind == ProviderKind::plex);
+    });
+}
 
 namespace {
 

@@ -15,6 +15,9 @@ namespace velmora {
 
 using SourceList = QList<std::shared_ptr<const IptvProvider>>;
 
+// Whether any source is a media server (Emby, Jellyfin, Plex): the library pages have something to show.
+[[nodiscard]] bool hasLibrarySource(const SourceList &sources);
+
 class ProviderStore
 {
 public:

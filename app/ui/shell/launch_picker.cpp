@@ -32,6 +32,7 @@ LaunchPicker::LaunchPicker(ProviderContainer &container, std::function<void()> o
     , m_watch(container)
     , m_tiles(new TileListModel(this))
     , m_grid(new TileGridView(this))
+    , m_onPicked(onPicked)
 {
     setObjectName(QStringLiteral("LaunchPicker"));
     auto *layout = new QVBoxLayout(this);
@@ -69,9 +70,17 @@ void LaunchPicker::choose(const QString &profileId)
 {
     if (profileId.isEmpty())
         return;
-    // The notifier writes then publishes; a failed write leaves the picker up, nothing more to undo here.
-    m_watch.run(m_watch.notifier(currentProfileIdProvider)->set(profileId),
-                [this](const QString &message) { showSnackBar(this, message); });
+    // A failed write leaves the picker up, nothing more to undo here.
+    m_watch.run(pick(this, m_watch.container(), profileId), [this](const QString &message) { showSnackBar(this, message); });
+}
+
+QCoro::Task<> LaunchPicker::pick(QPointer<LaunchPicker> self, ProviderContainer &container, QString profileId)
+{
+    const auto notifier = container.notifier(currentProfileIdProvider);
+    co_await notifier->set(profileId);
+    // Choosing the profile that is already current changes no id, so the pick itself lets the gate pass.
+    if (self && self->m_onPicked)
+        self->m_onPicked();
 }
 
 }  // namespace velmora

@@ -2,6 +2,7 @@
 
 #include "platform/state/watch.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -11,8 +12,8 @@ namespace velmora {
 class TileGridView;
 class TileListModel;
 
-// The profiles grid in launch mode; calls onPicked whenever the current profile id changes while shown
-// (not for the id that is current when it opens).
+// The profiles grid in launch mode; calls onPicked for every pick, the profile already current included,
+// and whenever the current profile id changes while shown.
 class LaunchPicker : public QWidget
 {
     Q_OBJECT
@@ -27,11 +28,13 @@ protected:
 
 private:
     void choose(const QString &profileId);
+    static QCoro::Task<> pick(QPointer<LaunchPicker> self, ProviderContainer &container, QString profileId);
 
     Watch m_watch;
     TileListModel *m_tiles;
     TileGridView *m_grid;
     ProviderSubscription m_currentId;
+    std::function<void()> m_onPicked;
 };
 
 }  // namespace velmora

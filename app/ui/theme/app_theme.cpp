@@ -166,7 +166,7 @@ QString AppTheme::styleSheet() const
                  {"rMedium", px(radiusMedium)},
                  {"rCard", px(radiusCard)}})
            + kitStyleSheet(*this) + liveStyleSheet(*this) + playerStyleSheet(*this) + guideStyleSheet(*this) + wizardStyleSheet(*this)
-           + sourcesStyleSheet(*this);
+           + sourcesStyleSheet(*this) + libraryStyleSheet(*this);
 }
 
 bool systemPrefersDark()

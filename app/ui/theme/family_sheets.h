@@ -22,6 +22,17 @@ namespace velmora {
 [[nodiscard]] QString guideStyleSheet(const AppTheme &theme);
 // Adding and managing sources, sign-in and onboarding.
 [[nodiscard]] QString sourcesStyleSheet(const AppTheme &theme);
+// The home hub and the library pages.
+[[nodiscard]] QString libraryStyleSheet(const AppTheme &theme);
+// The hub's cards and chip: one colour pair per tone, shared by the sheet's rules and the icons drawn
+// beside their text.
+enum class HubTone { error, warning, neutral, info };
+struct TonePair
+{
+    QColor background;
+    QColor foreground;
+};
+[[nodiscard]] TonePair hubTone(const AppTheme &theme, HubTone tone);
 // The channel line-up wizard.
 [[nodiscard]] QString wizardStyleSheet(const AppTheme &theme);
 

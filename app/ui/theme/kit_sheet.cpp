@@ -54,7 +54,13 @@ QString kitStyleSheet(const AppTheme &theme)
         .arg(css(s.onSurfaceVariant)).arg(tokens::sheetHandleHeight / 2)
         .arg(css(withOpacity(s.onSurface, 0.78)), css(s.error), css(s.onError))
         .arg(tokens::textTitle)
-        + sheetTabsStyleSheet(theme);
+        + sheetTabsStyleSheet(theme)
+        + fillWithTheme(theme,
+                        QStringLiteral("#iconButton { background: transparent; border: none; padding: {s2};"
+                                       " border-radius: {rMedium}; }\n"
+                                       "#iconButton:hover { background: {hover}; }\n"
+                                       "#iconButton:pressed { background: {outlineVariant}; }\n"),
+                        {});
 }
 
 }  // namespace velmora

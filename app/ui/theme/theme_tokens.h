@@ -25,6 +25,8 @@ inline constexpr int textTitle = 18;
 inline constexpr int textIcon = 22;
 inline constexpr int textDisplay = 24;
 inline constexpr int textHeroIcon = 48;
+inline constexpr int iconSize = 22;       // line icons in bars and cards
+inline constexpr int iconSmall = 18;      // icons beside a card's text
 
 // Widths of content columns.
 inline constexpr int columnNarrow = 320;
@@ -54,5 +56,10 @@ inline constexpr int miniTimeWidth = 42;
 inline constexpr int focusRingWidth = 2;
 inline constexpr int focusGlow = 6;
 inline constexpr int focusAnimationMs = 140;
+
+// The home hub.
+inline constexpr int hubMaxWidth = 1180;      // the banners' column on wide windows
+inline constexpr int thinBar = 4;             // a determinate progress line inside a card
+inline constexpr int buttonSpinner = 16;      // a spinner standing in for a button's label
 
 }  // namespace velmora::tokens

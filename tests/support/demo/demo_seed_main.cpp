@@ -8,6 +8,7 @@
 #include "data/favorites/favorites_notifier.h"
 #include "data/favorites/recents_notifier.h"
 #include "data/player/channel_track_overrides_notifier.h"
+#include "data/servers/emby_jellyfin_client.h"
 #include "data/sources/providers_notifier.h"
 #include "platform/state/provider_container.h"
 
@@ -43,6 +44,23 @@ IptvProvider playlist(const QString &base)
     p.kind = ProviderKind::m3u;
     p.m3uUrl = base + QStringLiteral("/playlist.m3u");
     return p;
+}
+
+// The demo server's Emby library, signed in as a user adding it would be; with it "/" is the library hub.
+QCoro::Task<IptvProvider> library(QString base)
+{
+    const QString server = base + QStringLiteral("/emby");
+    const EmbyLogin login = co_await EmbyJellyfinClient::authenticate(server, QStringLiteral("demo"),
+                                                                      QString(demo::kDemoPassword));
+    IptvProvider p;
+    p.id = QStringLiteral("demo-emby");
+    p.name = QStringLiteral("Demo library");
+    p.kind = ProviderKind::emby;
+    p.server = server;
+    p.username = QStringLiteral("demo");
+    p.token = login.accessToken;
+    p.userId = login.userId;
+    co_return p;
 }
 
 // A few favourites, recently played channels and remembered tracks, so the live home's rows and the
@@ -84,6 +102,7 @@ QCoro::Task<int> seed(ProviderContainer &container, QString base, bool large)
         wanted.append(panel(QStringLiteral("demo-xtream-50k"), QStringLiteral("Demo panel (50,000 channels)"), base,
                             demo::kLargeUser));
     try {
+        wanted.append(co_await library(base));
         const SourceList present = co_await container.readAsync(providersProvider);
         auto notifier = container.notifier(providersProvider);
         for (const IptvProvider &source : wanted) {

@@ -116,14 +116,6 @@ QList<GroupSummary> deriveGroups(const QList<Channel> &channels)
     return groups;
 }
 
-bool hasLibrarySource(const QList<IptvProviderPtr> &providers)
-{
-    return std::any_of(providers.begin(), providers.end(), [](const IptvProviderPtr &p) {
-        return p
-            && (p->kind == ProviderKind::emby || p->kind == ProviderKind::jellyfin || p->kind == ProviderKind::plex);
-    });
-}
-
 QList<Channel> visibleLineUp(const QList<Channel> &channels, const ChannelPrefs &prefs)
 {
     if (!prefs.hasAnyFilter())

@@ -56,8 +56,6 @@ struct GroupSummary
 // Counts per non-empty group name, sorted by the lower-cased name.
 [[nodiscard]] QList<GroupSummary> deriveGroups(const QList<Channel> &channels);
 
-// Whether any source is a film and series library.
-[[nodiscard]] bool hasLibrarySource(const QList<IptvProviderPtr> &providers);
 
 // The line-up through its preferences: only when they hold a filter, never reordered.
 [[nodiscard]] QList<Channel> visibleLineUp(const QList<Channel> &channels, const ChannelPrefs &prefs);
