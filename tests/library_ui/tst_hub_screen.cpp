@@ -324,6 +324,8 @@ private Q_SLOTS:
         const QString offered = "Update available — 2.0 (build 43)";
         QTest::addRow("offered with notes") << true << "Faster guide" << -1.0 << "" << offered << "Faster guide" << "Update";
         QTest::addRow("downloading") << true << "Faster guide" << 0.424 << "" << offered << "Downloading… 42%" << "";
+        QTest::addRow("notes and a failed download")
+            << true << "Faster guide" << -1.0 << "Update failed: boom" << offered << "Faster guide" << "Update";
         QTest::addRow("no notes, failed download")
             << true << "" << -1.0 << "Update failed: boom" << offered << "Update failed: boom" << "Update";
         QTest::addRow("only an error") << false << "" << -1.0 << "Couldn't open installer: no" << "Update failed"
@@ -363,6 +365,8 @@ private Q_SLOTS:
         QCOMPARE(banner->isShowingCard(), !title.isEmpty());
         QCOMPARE(banner->title(), title);
         QCOMPARE(banner->detail(), detail);
+        // The notes never hide why a download failed.
+        QCOMPARE(banner->failure(), !notes.isEmpty() && !error.isEmpty() && progress < 0 ? error : QString());
         QCOMPARE(!banner->actionButton()->isHidden() && banner->isShowingCard(), !button.isEmpty());
         if (!button.isEmpty())
             QCOMPARE(banner->actionButton()->text(), button);

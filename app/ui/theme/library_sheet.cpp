@@ -43,10 +43,11 @@ QString libraryStyleSheet(const AppTheme &theme)
                              "#hubUpdateCard { background: {infoBg}; border-radius: {rCard}; }\n"
                              "#hubCardDetail { color: {tertiaryText}; }\n"
                              "#hubWarningCard #hubCardDetail { color: {errorFg}; }\n"
+                             "#hubCardFailure { color: {errorFg}; }\n"
                              "#hubCardAction { background: transparent; border: none; color: {accent};"
                              " font-weight: 600; padding: {s2} {s3}; border-radius: {rMedium}; }\n"
                              "#hubCardAction:hover { background: {hover}; }\n"
-                             "#hubExpiryChip { background: {neutralBg}; border-radius: {rPill}; }\n"
+                             "#hubExpiryChip { background: {neutralBg}; border-radius: {rChip}; }\n"
                              "#hubExpiryChip QLabel { color: {neutralFg}; font-size: {caption}; font-weight: 600; }\n"
                              "#hubExpiryChip[form=\"expired\"] { background: {errorBg}; }\n"
                              "#hubExpiryChip[form=\"expired\"] QLabel { color: {errorFg}; }\n"
@@ -60,7 +61,7 @@ QString libraryStyleSheet(const AppTheme &theme)
                           {"neutralFg", css(neutral.foreground)},
                           {"infoBg", css(info.background)},
                           {"rCard", px(radiusCard)},
-                          {"rPill", px(radiusPill)}});
+                          {"rChip", px(chipHeight / 2)}});
 }
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
-// velmora_demo_seed <base URL> [--large]: adds the demo server's sources to the application's own
-// provider list (preferences under $HOME, passwords in the keyring of the session), as a user adding
-// them would. Sources already there are left as they are.
+// velmora_demo_seed <base URL> [--large]: adds the demo server's sources (panel, playlist, Emby library)
+// to the application's own provider list (preferences under $HOME, passwords in the keyring of the
+// session), as a user adding them would, and points the account server URL at the demo server for its
+// update offer. Sources already there are left as they are.
 
 #include "demo_lineup.h"
 #include "demo_panel.h"
@@ -8,6 +9,7 @@
 #include "data/favorites/favorites_notifier.h"
 #include "data/favorites/recents_notifier.h"
 #include "data/player/channel_track_overrides_notifier.h"
+#include "data/account/server_url_notifier.h"
 #include "data/servers/emby_jellyfin_client.h"
 #include "data/sources/providers_notifier.h"
 #include "platform/state/provider_container.h"
@@ -117,6 +119,9 @@ QCoro::Task<int> seed(ProviderContainer &container, QString base, bool large)
         const SourceList stored = co_await container.readAsync(providersProvider);
         std::printf("%lld sources stored\n", static_cast<long long>(stored.size()));
         co_await seedPersonal(container);
+        // The demo server stands in for the account server's update offer (nobody signs in to it).
+        const auto serverUrl = container.notifier(serverUrlProvider);
+        co_await serverUrl->set(base);
         co_return 0;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "velmora_demo_seed: %s\n", e.what());

@@ -14,9 +14,11 @@
 //   /logos/<id>.png                                a drawn logo
 //   /emby/..., /plex/...                           media-server libraries (see demo_media_servers.h)
 //   /ai/v1/...                                     an OpenAI-style AI service (tests/support/fake_ai_server.h)
+//   /latest-<platform>.json                        an update offer (demo_updates.h)
 
 #include "demo_media_servers.h"
 #include "demo_streams.h"
+#include "demo_updates.h"
 #include "fake_server.h"
 
 namespace velmora::demo {
@@ -43,6 +45,7 @@ private:
 
     DemoStreams m_streams;
     std::unique_ptr<DemoMediaServers> m_mediaServers;
+    std::unique_ptr<DemoUpdates> m_updates;
 };
 
 }  // namespace velmora::demo

@@ -15,13 +15,14 @@ add_library(velmora_demo STATIC
   ${CMAKE_CURRENT_LIST_DIR}/demo_panel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/demo_playlist.cpp ${CMAKE_CURRENT_LIST_DIR}/demo_server.cpp
   ${CMAKE_CURRENT_LIST_DIR}/demo_server.h ${CMAKE_CURRENT_LIST_DIR}/demo_streams.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/demo_streams.h ${CMAKE_CURRENT_LIST_DIR}/ts_loop.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/demo_streams.h ${CMAKE_CURRENT_LIST_DIR}/demo_updates.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ts_loop.cpp)
 velmora_strict_warnings(velmora_demo)
 target_include_directories(velmora_demo PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_compile_definitions(velmora_demo PRIVATE VELMORA_DEMO_MEDIA_DIR="${VELMORA_DEMO_MEDIA_DIR}")
 target_link_libraries(velmora_demo PUBLIC velmora_test_support Qt6::Gui)
 target_precompile_headers(velmora_demo REUSE_FROM velmora_test_support)
-add_dependencies(velmora_demo velmora_demo_media)
+add_dependencies(velmora_demo velmora_demo_media velmora_test_media)
 
 add_executable(velmora_demo_server ${CMAKE_CURRENT_LIST_DIR}/demo_server_main.cpp)
 velmora_strict_warnings(velmora_demo_server)

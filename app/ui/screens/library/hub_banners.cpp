@@ -203,9 +203,13 @@ UpdateAvailableBanner::UpdateAvailableBanner(ProviderContainer &container, QWidg
     m_detail = plainLabel({}, m_card);
     m_detail->setObjectName(QStringLiteral("hubCardDetail"));
     m_detail->setWordWrap(true);
+    m_failure = plainLabel({}, m_card);
+    m_failure->setObjectName(QStringLiteral("hubCardFailure"));
+    m_failure->setWordWrap(true);
     texts->addWidget(m_title);
     texts->addWidget(m_progress);
     texts->addWidget(m_detail);
+    texts->addWidget(m_failure);
     row->addLayout(texts, 1);
     m_action = new QPushButton(m_card);
     m_action->setObjectName(QStringLiteral("hubCardAction"));
@@ -232,18 +236,23 @@ UpdateAvailableBanner::UpdateAvailableBanner(ProviderContainer &container, QWidg
             m_title->setText(QStringLiteral("Update failed"));
         }
         const bool downloading = state.progress.has_value();
+        const bool notes = state.available && state.available->notes && !state.available->notes->isEmpty();
         m_progress->setVisible(downloading);
         m_action->setVisible(!downloading);
+        m_failure->clear();
         if (downloading) {
             const double progress = std::clamp(*state.progress, 0.0, 1.0);
             m_progress->setValue(static_cast<int>(std::lround(progress * 1000)));
             m_detail->setText(QStringLiteral("Downloading… ") + QString::number(std::lround(progress * 100)) + u'%');
-        } else if (state.available && state.available->notes && !state.available->notes->isEmpty()) {
+        } else if (notes) {
             m_detail->setText(*state.available->notes);
+            // The notes take the detail's place; a failed download must still say why.
+            m_failure->setText(state.error.value_or(QString()));
         } else {
             m_detail->setText(state.error.value_or(QString()));
         }
         m_detail->setVisible(!m_detail->text().isEmpty());
+        m_failure->setVisible(!m_failure->text().isEmpty());
         m_action->setText(state.available ? QStringLiteral("Update") : QStringLiteral("Retry"));
     });
 }
@@ -263,6 +272,11 @@ QString UpdateAvailableBanner::detail() const
     return isShowingCard() && !m_detail->isHidden() ? m_detail->text() : QString();
 }
 
+QString UpdateAvailableBanner::failure() const
+{
+    return isShowingCard() && !m_failure->isHidden() ? m_failure->text() : QString();
+}
+
 // --- Live-TV expiry ---------------------------------------------------------------------------------
 
 LiveTvExpiryChip::LiveTvExpiryChip(ProviderContainer &container, QWidget *parent)
@@ -272,8 +286,9 @@ LiveTvExpiryChip::LiveTvExpiryChip(ProviderContainer &container, QWidget *parent
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_chip = card("hubExpiryChip", this);
+    m_chip->setFixedHeight(chipHeight);
     auto *row = new QHBoxLayout(m_chip);
-    row->setContentsMargins(space3, space1, space4, space1);
+    row->setContentsMargins(space3, 0, space4, 0);
     row->setSpacing(space2);
     auto *icon = new ToneIcon(LineGlyph::verified, HubTone::neutral, iconSmall, m_chip);
     m_icon = icon;

@@ -58,6 +58,8 @@ public:
     [[nodiscard]] bool isShowingCard() const;
     [[nodiscard]] QString title() const;
     [[nodiscard]] QString detail() const;   // notes, error, or the download line
+    // A failure the notes would hide: shown under them.
+    [[nodiscard]] QString failure() const;
     [[nodiscard]] QPushButton *actionButton() const { return m_action; }
     [[nodiscard]] IconButton *dismissButton() const { return m_dismiss; }
     [[nodiscard]] QProgressBar *progressBar() const { return m_progress; }
@@ -67,6 +69,7 @@ private:
     QWidget *m_card;
     QLabel *m_title;
     QLabel *m_detail;
+    QLabel *m_failure;
     QProgressBar *m_progress;
     QPushButton *m_action;
     IconButton *m_dismiss;
