@@ -1,4 +1,5 @@
 #include "test_main.h"
+#include "platform/app_foreground.h"
 #include "platform/clock.h"
 #include "platform/digest.h"
 #include "platform/errors.h"
@@ -9,6 +10,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace velmora;
@@ -118,6 +120,30 @@ private Q_SLOTS:
         for (const QString &path : {folders->applicationSupport(), folders->documents(), folders->temporary()})
             QVERIFY(path.startsWith("/tmp/velmora-root/"));
         QVERIFY(!Folders::system()->cache().isEmpty());
+    }
+
+    void foregroundReturnsCountAtMostOnceAMinute()
+    {
+        qint64 now = 0;
+        AppForeground foreground([&now] { return now; });
+        QSignalSpy resumed(&foreground, &AppForeground::resumed);
+        const auto leaveAndReturn = [&](qint64 atMs) {
+            now = atMs;
+            foreground.applicationStateChanged(Qt::ApplicationInactive);
+            foreground.applicationStateChanged(Qt::ApplicationActive);
+        };
+        leaveAndReturn(30'000);   // start-up's own minute
+        QCOMPARE(resumed.size(), 0);
+        leaveAndReturn(61'000);
+        QCOMPARE(resumed.size(), 1);
+        leaveAndReturn(90'000);   // switching windows again soon after
+        QCOMPARE(resumed.size(), 1);
+        now = 200'000;
+        foreground.applicationStateChanged(Qt::ApplicationActive);   // active again without leaving
+        QCOMPARE(resumed.size(), 1);
+        foreground.applicationStateChanged(Qt::ApplicationHidden);
+        foreground.applicationStateChanged(Qt::ApplicationActive);
+        QCOMPARE(resumed.size(), 2);
     }
 
     void packageInfoFromTheBuild()
