@@ -416,6 +416,16 @@ private Q_SLOTS:
         for (IconButton *action : f.body()->barActions())
             tips << action->toolTip();
         QCOMPARE(tips, QStringList({"Live channels", "Tonight", "Profiles", "Settings"}));
+
+        // Keyboard first: the bar takes the focus, the arrows walk it.
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        const QList<IconButton *> actions = f.body()->barActions();
+        QVERIFY(waitUntil([&] { return actions.first()->hasFocus(); }));
+        QTest::keyClick(actions.first(), Qt::Key_Right);
+        QVERIFY(actions.at(1)->hasFocus());
+        QTest::keyClick(actions.at(1), Qt::Key_Left);
+        QVERIFY(actions.first()->hasFocus());
     }
 };
 

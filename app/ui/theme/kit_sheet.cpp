@@ -56,8 +56,9 @@ QString kitStyleSheet(const AppTheme &theme)
         .arg(tokens::textTitle)
         + sheetTabsStyleSheet(theme)
         + fillWithTheme(theme,
-                        QStringLiteral("#iconButton { background: transparent; border: none; padding: {s2};"
-                                       " border-radius: {rMedium}; }\n"
+                        QStringLiteral("#iconButton { background: transparent; border: 2px solid transparent;"
+                                       " padding: 6px; border-radius: {rMedium}; }\n"
+                                       "#iconButton:focus { border-color: {accent}; }\n"
                                        "#iconButton:hover { background: {hover}; }\n"
                                        "#iconButton:pressed { background: {outlineVariant}; }\n"),
                         {});

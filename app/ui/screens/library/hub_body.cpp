@@ -12,6 +12,7 @@
 #include "ui/widgets/cloud_sync_banner.h"
 #include "ui/widgets/line_icons.h"
 #include "ui/widgets/section_title.h"
+#include "ui/widgets/spatial_focus.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -95,12 +96,20 @@ HubBody::HubBody(ProviderContainer &container, QWidget *parent)
         m_warnings->setVisible(warn);
     });
 
+    new SpatialFocus(this);
     auto *f5 = new QShortcut(QKeySequence::Refresh, this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this, &HubBody::refresh);
     connect(&AppForeground::instance(), &AppForeground::resumed, this, &HubBody::returnToForeground);
     // After the first frame, like the hub's own kick: a body shown before any provisioning starts one.
     QTimer::singleShot(0, this, &HubBody::provisionIfNeverRan);
+}
+
+void HubBody::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_actions.isEmpty() && !focusWidget())
+        focusIfTopRoute(m_actions.first());
 }
 
 void HubBody::buildAppBar(QWidget *bar)

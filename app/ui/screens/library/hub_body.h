@@ -40,6 +40,9 @@ public:
     [[nodiscard]] QList<IconButton *> barActions() const { return m_actions; }
     [[nodiscard]] IconButton *refreshAction() const { return m_refresh; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void buildAppBar(QWidget *bar);
     void provisionIfNeverRan();
