@@ -83,6 +83,9 @@ struct HubFixture
     }
     ~HubFixture()
     {
+        // Lets the provisioning, update check and heartbeat the page started finish against the live server,
+        // so no suspended request outlives the test.
+        QTest::qWait(150);
         router.reset();
         window.reset();
         container.reset();
@@ -124,6 +127,9 @@ class TestHubScreen : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Requests a test left unanswered end once their server is gone; their coroutines finish here.
+    void cleanupTestCase() { QTest::qWait(300); }
+
     void gate_data()
     {
         QTest::addColumn<QString>("sources");   // x: Xtream, m: M3U, e: Emby
