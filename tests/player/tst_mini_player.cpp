@@ -63,6 +63,9 @@ class TestMiniPlayer : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // A cloud pull the last test left in flight ends once its server is gone; its coroutine finishes here.
+    void cleanupTestCase() { QTest::qWait(300); }
+
     void initTestCase() { MediaPlayer::setExtraCreationOptions({{"ao", "null"}}); }
 
     void lastRequestedChannelWinsAndCloseLetsGo()
