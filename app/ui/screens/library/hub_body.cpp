@@ -33,10 +33,9 @@ constexpr auto kRefreshHold = 250ms;
 
 }  // namespace
 
-void reloadLibraryLists(ProviderContainer &container)
+void reloadLibraryLists(ProviderContainer &)
 {
     // The continue-watching and recently-added lists join here once the library pages provide them.
-    (void)container;
 }
 
 HubBody::HubBody(ProviderContainer &container, QWidget *parent)

@@ -20,14 +20,12 @@ namespace velmora {
 
 namespace {
 
-constexpr int kLoadingSpinner = 36;
-
 QWidget *loadingPage()
 {
     auto *page = new QWidget;
     auto *column = new QVBoxLayout(page);
     column->addStretch();
-    column->addWidget(new Spinner(kLoadingSpinner, page), 0, Qt::AlignCenter);
+    column->addWidget(new Spinner(tokens::pageSpinner, page), 0, Qt::AlignCenter);
     column->addStretch();
     return page;
 }
