@@ -24,8 +24,17 @@ const char *textRoleName(TextRole role)
 
 void setTextRole(QWidget *w, TextRole role)
 {
-    w->setProperty("textRole", QString::fromLatin1(textRoleName(role)));
-    // Dynamic properties are matched when a widget is polished, not when they change.
+    setStyleProperty(w, "textRole", QString::fromLatin1(textRoleName(role)));
+}
+
+void setStyleProperty(QWidget *w, const char *name, const QVariant &value)
+{
+    w->setProperty(name, value);
+    restyle(w);
+}
+
+void restyle(QWidget *w)
+{
     w->style()->unpolish(w);
     w->style()->polish(w);
 }

@@ -3,6 +3,7 @@
 // The part a piece of text plays; the global style sheet gives each role its size, weight and colour, so a
 // theme switch restyles it with everything else.
 
+class QVariant;
 class QWidget;
 
 namespace velmora {
@@ -23,5 +24,9 @@ enum class TextRole {
 [[nodiscard]] const char *textRoleName(TextRole role);
 // Sets the role and restyles w at once, also when it is already shown.
 void setTextRole(QWidget *w, TextRole role);
+// Style-sheet rules that read a dynamic property are matched when a widget is polished, not when the property
+// changes: these set one and restyle at once, or restyle a widget whose rules read its parent's.
+void setStyleProperty(QWidget *w, const char *name, const QVariant &value);
+void restyle(QWidget *w);
 
 }  // namespace velmora

@@ -15,6 +15,11 @@ namespace {
 
 constexpr int kGrid = 24;   // glyphs are drawn on a 24-unit grid and scaled
 
+bool changesTheme(const QEvent *event)
+{
+    return event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange;
+}
+
 void arrowHead(QPainter &p, QPointF tip, double dx, double dy)
 {
     p.drawLine(tip, tip + QPointF(dx - dy, dy + dx));
@@ -132,13 +137,42 @@ IconButton::IconButton(LineGlyph glyph, const QString &tooltip, QWidget *parent)
 void IconButton::changeEvent(QEvent *event)
 {
     QToolButton::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+    if (changesTheme(event))
         redraw();
 }
 
 void IconButton::redraw()
 {
     setIcon(lineIcon(m_glyph, palette().color(QPalette::ButtonText)));
+}
+
+LineIconLabel::LineIconLabel(LineGlyph glyph, int size, Colour colour, QWidget *parent)
+    : QLabel(parent)
+    , m_glyph(glyph)
+    , m_size(size)
+    , m_colour(std::move(colour))
+{
+    setFixedSize(size, size);
+    redraw();
+}
+
+void LineIconLabel::setGlyph(LineGlyph glyph, Colour colour)
+{
+    m_glyph = glyph;
+    m_colour = std::move(colour);
+    redraw();
+}
+
+void LineIconLabel::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (changesTheme(event))
+        redraw();
+}
+
+void LineIconLabel::redraw()
+{
+    setPixmap(lineIcon(m_glyph, m_colour(this)).pixmap(m_size, m_size));
 }
 
 }  // namespace velmora

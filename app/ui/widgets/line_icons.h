@@ -1,11 +1,14 @@
 #pragma once
 
 // Outlined icons drawn as line glyphs in one colour, for bars and cards outside the player. IconButton
-// redraws its icon in the palette's text colour whenever the theme changes.
+// and LineIconLabel redraw theirs whenever the theme changes.
 
 #include <QColor>
 #include <QIcon>
+#include <QLabel>
 #include <QToolButton>
+
+#include <functional>
 
 namespace velmora {
 
@@ -28,6 +31,26 @@ private:
     void redraw();
 
     LineGlyph m_glyph;
+};
+
+// An icon beside a text, in a colour read from the theme where it is drawn.
+class LineIconLabel : public QLabel
+{
+public:
+    using Colour = std::function<QColor(const QWidget *)>;
+
+    LineIconLabel(LineGlyph glyph, int size, Colour colour, QWidget *parent = nullptr);
+    void setGlyph(LineGlyph glyph, Colour colour);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void redraw();
+
+    LineGlyph m_glyph;
+    int m_size;
+    Colour m_colour;
 };
 
 }  // namespace velmora

@@ -253,12 +253,9 @@ void ProgrammeSheet::showFavorite(bool favorite)
     if (auto *label = m_favorite->findChild<QLabel *>(QStringLiteral("actionTitle")))
         label->setText(title);
     // The highlighted rule reads a property: restyle so it applies now.
-    for (QWidget *w : m_favorite->findChildren<QWidget *>()) {
-        w->style()->unpolish(w);
-        w->style()->polish(w);
-    }
-    m_favorite->style()->unpolish(m_favorite);
-    m_favorite->style()->polish(m_favorite);
+    for (QWidget *w : m_favorite->findChildren<QWidget *>())
+        restyle(w);
+    restyle(m_favorite);
 }
 
 void ProgrammeSheet::updateProgress()
@@ -309,10 +306,8 @@ void ProgrammeSheet::showSynopsis(const std::shared_ptr<AiRepo> *repo)
         // The synopsis answers nothing rather than failing; a failure leaves the waiting line.
         m_watch.run(askSynopsis(this, *repo), [](const QString &) {});
     }
-    m_blurb->setProperty("waiting", !m_synopsis.has_value());
     m_blurb->setText(m_synopsis ? QStringLiteral("✦  ") + *m_synopsis : QStringLiteral("Generating description…"));
-    m_blurb->style()->unpolish(m_blurb);
-    m_blurb->style()->polish(m_blurb);
+    setStyleProperty(m_blurb, "waiting", !m_synopsis.has_value());
 }
 
 QCoro::Task<> ProgrammeSheet::askSynopsis(QPointer<ProgrammeSheet> self, std::shared_ptr<AiRepo> repo)

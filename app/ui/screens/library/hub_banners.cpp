@@ -13,11 +13,9 @@
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/snack_bar_host.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -28,41 +26,11 @@ using namespace tokens;
 
 namespace {
 
-// An icon in the foreground colour of its card's tone, redrawn when the theme changes.
-class ToneIcon : public QLabel
+// The icon colour of a card's tone, where the icon is drawn.
+LineIconLabel::Colour toneColour(HubTone tone)
 {
-public:
-    ToneIcon(LineGlyph glyph, HubTone tone, int size, QWidget *parent)
-        : QLabel(parent)
-        , m_glyph(glyph)
-        , m_tone(tone)
-        , m_size(size)
-    {
-        setFixedSize(size, size);
-        redraw();
-    }
-    void set(LineGlyph glyph, HubTone tone)
-    {
-        m_glyph = glyph;
-        m_tone = tone;
-        redraw();
-    }
-
-protected:
-    void changeEvent(QEvent *event) override
-    {
-        QLabel::changeEvent(event);
-        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
-            redraw();
-    }
-
-private:
-    void redraw() { setPixmap(lineIcon(m_glyph, hubTone(themeAt(this), m_tone).foreground).pixmap(m_size, m_size)); }
-
-    LineGlyph m_glyph;
-    HubTone m_tone;
-    int m_size;
-};
+    return [tone](const QWidget *w) { return hubTone(themeAt(w), tone).foreground; };
+}
 
 QWidget *card(const char *name, QWidget *parent)
 {
@@ -98,7 +66,7 @@ ProvisionWarningBanner::ProvisionWarningBanner(ProviderContainer &container, std
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(space4, space3, space3, space3);
     row->setSpacing(space3);
-    row->addWidget(new ToneIcon(LineGlyph::warning, HubTone::error, iconSize, box), 0, Qt::AlignTop);
+    row->addWidget(new LineIconLabel(LineGlyph::warning, iconSize, toneColour(HubTone::error), box), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(space1);
     m_headline = plainLabel({}, box);
@@ -189,7 +157,7 @@ UpdateAvailableBanner::UpdateAvailableBanner(ProviderContainer &container, QWidg
     auto *row = new QHBoxLayout(m_card);
     row->setContentsMargins(space4, space3, space2, space3);
     row->setSpacing(space3);
-    row->addWidget(new ToneIcon(LineGlyph::update, HubTone::info, iconSize, m_card), 0, Qt::AlignTop);
+    row->addWidget(new LineIconLabel(LineGlyph::update, iconSize, toneColour(HubTone::info), m_card), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(space1);
     m_title = plainLabel({}, m_card);
@@ -290,8 +258,7 @@ LiveTvExpiryChip::LiveTvExpiryChip(ProviderContainer &container, QWidget *parent
     auto *row = new QHBoxLayout(m_chip);
     row->setContentsMargins(space3, 0, space4, 0);
     row->setSpacing(space2);
-    auto *icon = new ToneIcon(LineGlyph::verified, HubTone::neutral, iconSmall, m_chip);
-    m_icon = icon;
+    m_icon = new LineIconLabel(LineGlyph::verified, iconSmall, toneColour(HubTone::neutral), m_chip);
     m_text = plainLabel({}, m_chip);
     row->addWidget(m_icon);
     row->addWidget(m_text);
@@ -316,18 +283,15 @@ void LiveTvExpiryChip::present(const std::optional<QDateTime> &expiry)
     const ExpiryChipText chip = expiryChipText(now, *expiry);
     m_form = chip.form;
     m_text->setText(chip.text);
-    m_chip->setProperty("form", QLatin1String(formName(chip.form)));
-    m_chip->style()->unpolish(m_chip);
-    m_chip->style()->polish(m_chip);
-    m_text->style()->unpolish(m_text);
-    m_text->style()->polish(m_text);
+    setStyleProperty(m_chip, "form", QLatin1String(formName(chip.form)));
+    restyle(m_text);
     const HubTone tone = chip.form == ExpiryForm::expired    ? HubTone::error
                          : chip.form == ExpiryForm::expiresIn ? HubTone::warning
                                                               : HubTone::neutral;
     const LineGlyph glyph = chip.form == ExpiryForm::expired    ? LineGlyph::warning
                             : chip.form == ExpiryForm::expiresIn ? LineGlyph::timer
                                                                  : LineGlyph::verified;
-    static_cast<ToneIcon *>(m_icon)->set(glyph, tone);
+    m_icon->setGlyph(glyph, toneColour(tone));
 }
 
 bool LiveTvExpiryChip::isShowingChip() const

@@ -19,6 +19,7 @@ namespace velmora {
 
 class BusyButton;
 class IconButton;
+class LineIconLabel;
 
 class ProvisionWarningBanner : public QWidget
 {
@@ -90,7 +91,7 @@ private:
 
     Watch m_watch;
     QWidget *m_chip;
-    QLabel *m_icon;
+    LineIconLabel *m_icon;
     QLabel *m_text;
     ExpiryForm m_form = ExpiryForm::activeUntil;
 };

@@ -231,9 +231,7 @@ void PlayerControls::setView(const PlayerControlsView &view)
     if (m_badge) {
         m_badge->setText(view.behindLive ? QStringLiteral("GO LIVE") : QStringLiteral("LIVE"));
         if (m_badge->property("behind").toBool() != view.behindLive) {
-            m_badge->setProperty("behind", view.behindLive);
-            m_badge->style()->unpolish(m_badge);
-            m_badge->style()->polish(m_badge);
+            setStyleProperty(m_badge, "behind", view.behindLive);
         }
         m_badge->setCursor(view.behindLive ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }

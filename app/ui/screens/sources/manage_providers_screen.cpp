@@ -251,10 +251,8 @@ QWidget *ManageProvidersScreen::tile(const IptvProviderPtr &source)
     m_health(providerHealthProvider(source), [shownDot, source](const ProviderHealth &health) {
         if (!shownDot)
             return;
-        shownDot->setProperty("health", QString::fromLatin1(stateName(health.state)));
         shownDot->setToolTip(healthTooltip(*source, health));
-        shownDot->style()->unpolish(shownDot);
-        shownDot->style()->polish(shownDot);
+        setStyleProperty(shownDot, "health", QString::fromLatin1(stateName(health.state)));
     });
     return row;
 }
