@@ -1,7 +1,7 @@
 #include "data/player/playback_session.h"
 
 #include "data/player/item_kind.h"
-#include "data/player/player_seams.h"
+#include "data/player/player_outside_areas.h"
 #include "data/player/tracked_players.h"
 #include "platform/media/media_player.h"
 #include "platform/net/redact.h"

@@ -6,7 +6,7 @@
 #include "data/live/visible_channels.h"
 #include "data/player/item_kind.h"
 #include "data/player/live_tv.h"
-#include "data/player/player_controls.h"
+#include "data/player/player_control_rules.h"
 #include "data/sources/providers_notifier.h"
 #include "platform/net/redact.h"
 

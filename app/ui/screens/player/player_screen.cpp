@@ -4,7 +4,7 @@
 #include "data/pip/pip_session.h"
 #include "data/player/live_tv.h"
 #include "data/player/playback_session.h"
-#include "data/player/player_controls.h"
+#include "data/player/player_control_rules.h"
 #include "data/settings/subtitle_prefs_notifier.h"
 #include "platform/images/image_loader.h"
 #include "platform/media/video_surface.h"

@@ -1,8 +1,8 @@
 // The player page's input: the key table, the back guard, the controls' auto-hide and the clicks on the video.
 
 #include "data/player/mini_player_notifier.h"
-#include "data/player/player_controls.h"
 #include "data/player/playback_session.h"
+#include "data/player/player_control_rules.h"
 #include "ui/router/router.h"
 #include "ui/screens/player/controls_auto_hide.h"
 #include "ui/screens/player/player_controls.h"
