@@ -5,7 +5,8 @@
 // - ts_open, hls_open: an idle engine opens a stream;
 // - switch_40, switch_50000: the player page's own zap path on a line-up of that size (the peer: a
 //   `loadfile replace` while playing), the first zap included;
-// - zap_ui_stall_max_ms: the longest the UI thread went without serving its event loop during the zaps.
+// - zap_ui_stall_max_ms: the longest the UI thread went without serving its event loop during the zaps;
+//   the same meter runs while the peer switches, for what the machine's load alone costs.
 // Targets: open at most 1.2x and switch at most 1.3x the peer; UI stall under 16 ms. Medians and worst cases.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_zap [runs]
 
@@ -330,10 +331,14 @@ int main(int argc, char **argv)
     delete view;
     [[maybe_unused]] auto disposing = players.dispose(engine);
 
+    // The same meter while the peer switches: what the machine's load alone does to this process's loop.
+    StallMeter peerStalls;
     peer.load(ts);
     for (int i = 0; i < runs; ++i) {
         settle(300);
+        peerStalls.start();
         peerSwitch.push_back(peer.load(demoChannel(base, i + 1).url));
+        peerStalls.stop();
     }
     peer.stop();
     const SwitchFigures small = zapOnPage(window, base, 40, runs);
@@ -345,6 +350,7 @@ int main(int argc, char **argv)
     printCase("switch_50000", large.ms, peerSwitch);
     const double stall = std::max(small.worstStall, large.worstStall);
     bench::print("zap_ui_stall_max_ms", stall);
+    bench::print("zap_ui_stall_during_mpv_switch_ms", peerStalls.worst());
     const auto within = [](const std::vector<double> &ours, const std::vector<double> &theirs, double factor) {
         return median(ours) >= 0 && median(theirs) > 0 && median(ours) <= factor * median(theirs);
     };
