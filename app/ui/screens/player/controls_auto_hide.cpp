@@ -57,7 +57,8 @@ bool ControlsAutoHide::eventFilter(QObject *watched, QEvent *event)
 
     const bool wasHidden = !m_shown;
     setShown(true);
-    schedule();
+    if (!m_hold || !m_hold())
+        schedule();
     if (wasHidden)
         Q_EMIT revealedByPointer();
     return false;

@@ -11,6 +11,7 @@
 #include <QPointF>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 
@@ -31,6 +32,8 @@ public:
     void schedule() { m_timer.start(); }
     void cancel() { m_timer.stop(); }
     void setShown(bool shown);
+    // While hold says so (a sheet is open over the controls), movement shows them but starts no hide.
+    void setHold(std::function<bool()> hold) { m_hold = std::move(hold); }
     // Pointer movement stops counting (a disposed page).
     void stop();
 
@@ -50,6 +53,7 @@ private:
     bool m_shown = true;
     bool m_stopped = false;
     std::optional<QPointF> m_lastPointer;
+    std::function<bool()> m_hold;
 };
 
 }  // namespace velmora

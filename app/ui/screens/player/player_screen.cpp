@@ -121,6 +121,7 @@ void PlayerScreen::buildTimers()
 {
     connect(m_autoHide, &ControlsAutoHide::shownChanged, m_controls, &PlayerControls::setShown);
     connect(m_autoHide, &ControlsAutoHide::timedOut, this, [this] { setFocus(); });
+    m_autoHide->setHold([this] { return m_sheet && !m_sheet->isFinished(); });
     m_singleTap.setSingleShot(true);
     m_singleTap.setInterval(QApplication::doubleClickInterval());
     connect(&m_singleTap, &QTimer::timeout, this, &PlayerScreen::toggleControls);
