@@ -46,6 +46,8 @@ struct Guide
     std::optional<QString> channelsFailure;
     ProviderKind kind = ProviderKind::xtream;
     QString server = QStringLiteral("http://127.0.0.1:1");
+    // Set: the guide is loaded from `server` with these limits, not taken from `index`.
+    std::optional<GuideDownloadLimits> download;
 };
 
 // A guide screen in a routed window over memory stores, at 14:37.
@@ -75,7 +77,7 @@ struct Fixture
         const QList<Channel> channels = guide.channels;
         const EpgIndex index = guide.index;
         const auto failure = guide.channelsFailure;
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+        std::vector<ProviderOverride> overrides{
             sharedPrefsProvider.overrideWithValue(std::static_pointer_cast<PrefStore>(prefs)),
             credentialStoreProvider.overrideWithValue(std::make_shared<MemoryCredentialStore>()),
             clockProvider.overrideWithValue(std::static_pointer_cast<Clock>(clock)),
@@ -85,8 +87,13 @@ struct Fixture
                     throw ProgrammingError(*failure);
                 co_return channels;
             }),
-            epgIndexProvider.overrideWith([index](Ref, IptvProviderPtr) -> QCoro::Task<EpgIndex> { co_return index; }),
-        });
+        };
+        if (guide.download)
+            overrides.push_back(guideDownloadLimitsProvider.overrideWithValue(*guide.download));
+        else
+            overrides.push_back(
+                epgIndexProvider.overrideWith([index](Ref, IptvProviderPtr) -> QCoro::Task<EpgIndex> { co_return index; }));
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
         window.resize(1280, 800);
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -258,6 +265,23 @@ private Q_SLOTS:
         QTRY_COMPARE(f.screen()->bodyText(), text);
         f.key(Qt::Key_Right);  // harmless without the ruler
         QCOMPARE(f.grid()->offset(), 0);
+    }
+
+    // A feed that never ends is refused at its cap; the page says why the guide is empty, without the
+    // account's password.
+    void endlessGuideSaysWhy()
+    {
+        FakeServer server;
+        server.on("GET", "/xmltv.php", FakeReply::endless(QByteArray(16 * 1024, ' '), 0ms, "application/xml"));
+        Guide g = aroundNow();
+        g.server = server.url();
+        g.download = GuideDownloadLimits{.maxBytes = 256'000, .deadline = 10s};
+        Fixture f(g);
+        QTRY_VERIFY_WITH_TIMEOUT(f.screen()->bodyText().startsWith(QStringLiteral("Guide could not be loaded: ")), 10'000);
+        const QString text = f.screen()->bodyText();
+        QVERIFY2(text.contains(QStringLiteral("larger than 256 KB")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("password=pass")), qPrintable(text));
+        QCOMPARE(server.count("GET", "/xmltv.php"), 1);
     }
 
     void tappingTheLiveBlock()

@@ -266,7 +266,7 @@ void EpgScreen::rebuild()
     }
     const EpgIndex index = m_index.valueOr(EpgIndex());
     if (index.isEmpty()) {
-        showMessage(QStringLiteral("No EPG available for this provider.\nXMLTV feed was empty or unreachable."), false);
+        showMessage(guide::emptyGuideText(index.failure()), false);
         return;
     }
     const QList<Channel> guideChannels = guide::guideChannels(*m_channels.valueOrNull(), index);
