@@ -1,0 +1,206 @@
+#include "data/library/library_lists.h"
+
+#include "data/catalogue/catalogue_loader.h"
+#include "data/live/channel_taxonomy.h"
+#include "data/sources/providers_notifier.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <vector>
+
+namespace velmora {
+
+namespace {
+
+template<typename Item>
+bool isAdultItem(const Item &item)
+{
+    return isAdultContent(item.title, AdultContentHints{.rating = item.rating, .genres = item.genres});
+}
+
+template<typename Item>
+QList<LibraryEntry<Item>> mergeEntries(const QList<LibraryEntry<Item>> &collected)
+{
+    struct Kept
+    {
+        QString sortTitle;
+        qsizetype index;
+    };
+    std::vector<Kept> kept;
+    kept.reserve(size_t(collected.size()));
+    QSet<QString> seen;
+    seen.reserve(collected.size());
+    for (qsizetype i = 0; i < collected.size(); ++i) {
+        const Item &item = collected[i].item;
+        if (isAdultItem(item))
+            continue;
+        const auto before = seen.size();
+        seen.insert(libraryKey(item.title, item.year));
+        if (seen.size() != before)
+            kept.push_back({item.title.toLower(), i});
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const Kept &a, const Kept &b) { return a.sortTitle < b.sortTitle; });
+    QList<LibraryEntry<Item>> merged;
+    merged.reserve(qsizetype(kept.size()));
+    for (const Kept &k : kept)
+        merged.append(collected[k.index]);
+    return merged;
+}
+
+template<typename Item>
+QList<LibraryEntry<Item>> newestOf(const QList<LibraryEntry<Item>> &library)
+{
+    std::vector<qsizetype> order(size_t(library.size()));
+    for (qsizetype i = 0; i < library.size(); ++i)
+        order[size_t(i)] = i;
+    const auto added = [&](qsizetype i) { return library[i].item.addedAtMs.value_or(0); };
+    const auto count = std::min<size_t>(order.size(), size_t(kRecentlyAddedLimit));
+    // The index breaks ties, so equal times keep the library's order.
+    std::partial_sort(order.begin(), order.begin() + qsizetype(count), order.end(), [&](qsizetype a, qsizetype b) {
+        const qint64 ta = added(a);
+        const qint64 tb = added(b);
+        return ta != tb ? ta > tb : a < b;
+    });
+    QList<LibraryEntry<Item>> newest;
+    newest.reserve(qsizetype(count));
+    for (size_t i = 0; i < count; ++i)
+        newest.append(library[order[i]]);
+    return newest;
+}
+
+// The library's entries whose id has a time, newest first, at most limit.
+template<typename Item>
+QList<LibraryEntry<Item>> newestByTime(const QList<LibraryEntry<Item>> &library, const QHash<QString, qint64> &times,
+                                       int limit)
+{
+    std::vector<std::pair<qint64, qsizetype>> found;
+    for (qsizetype i = 0; i < library.size() && !times.isEmpty(); ++i) {
+        const auto it = times.constFind(library[i].item.id);
+        if (it != times.cend())
+            found.emplace_back(*it, i);
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QList<LibraryEntry<Item>> entries;
+    for (const auto &[time, index] : found) {
+        if (entries.size() >= limit)
+            break;
+        entries.append(library[index]);
+    }
+    return entries;
+}
+
+// Source after source (a failing load adds nothing), then merged.
+template<typename Item, typename Family>
+QCoro::Task<QList<LibraryEntry<Item>>> collectLibrary(Ref ref, const Family &loads)
+{
+    const SourceList sources = co_await ref.watchAsync(providersProvider);
+    QList<LibraryEntry<Item>> collected;
+    for (const IptvProviderPtr &source : sources) {
+        if (!source || !isLibrarySource(*source))
+            continue;
+        try {
+            const QList<Item> items = co_await ref.watchAsync(loads(source));
+            for (const Item &item : items)
+                collected.append(LibraryEntry<Item>{item, source});
+        } catch (...) {
+            if (!ref.mounted())
+                throw;
+        }
+    }
+    co_return mergeEntries(collected);
+}
+
+}  // namespace
+
+bool isLibrarySource(const IptvProvider &source)
+{
+    return source.kind == ProviderKind::emby || source.kind == ProviderKind::jellyfin
+        || source.kind == ProviderKind::plex;
+}
+
+QString libraryKey(const QString &title, const std::optional<QString> &year)
+{
+    return title.toLower().trimmed() + u'|' + year.value_or(QString());
+}
+
+MovieEntries mergeLibrary(const MovieEntries &collected)
+{
+    return mergeEntries(collected);
+}
+
+SeriesEntries mergeLibrary(const SeriesEntries &collected)
+{
+    return mergeEntries(collected);
+}
+
+MovieEntries newestAdded(const MovieEntries &library)
+{
+    return newestOf(library);
+}
+
+SeriesEntries newestAdded(const SeriesEntries &library)
+{
+    return newestOf(library);
+}
+
+MovieEntries recentlyWatchedFilms(const MovieEntries &library, const PlaybackPositions &positions, int limit)
+{
+    QHash<QString, qint64> times;
+    times.reserve(positions.size());
+    for (auto it = positions.cbegin(); it != positions.cend(); ++it)
+        times.insert(it.key(), it->updatedAtMs);
+    return newestByTime(library, times, limit);
+}
+
+SeriesEntries recentlyWatchedSeries(const SeriesEntries &library, const PlaybackPositions &positions, int limit)
+{
+    // No threshold: any stored position counts, however short.
+    QHash<QString, qint64> newest;
+    for (const PlaybackPosition &position : positions) {
+        if (!position.seriesKey)
+            continue;
+        qint64 &time = newest[*position.seriesKey];
+        time = std::max(time, position.updatedAtMs);
+    }
+    return newestByTime(library, newest, limit);
+}
+
+const FutureProvider<MovieEntries> allMoviesProvider(
+    [](Ref ref) { return collectLibrary<VodItem>(std::move(ref), vodItemsProvider); }, {.name = "allMoviesProvider"});
+
+const FutureProvider<SeriesEntries> allSeriesProvider(
+    [](Ref ref) { return collectLibrary<SeriesItem>(std::move(ref), seriesListProvider); },
+    {.name = "allSeriesProvider"});
+
+const FutureProvider<MovieEntries> recentlyAddedMoviesProvider(
+    [](Ref ref) -> QCoro::Task<MovieEntries> { co_return newestAdded(co_await ref.watchAsync(allMoviesProvider)); },
+    {.name = "recentlyAddedMoviesProvider"});
+
+const FutureProvider<SeriesEntries> recentlyAddedSeriesProvider(
+    [](Ref ref) -> QCoro::Task<SeriesEntries> { co_return newestAdded(co_await ref.watchAsync(allSeriesProvider)); },
+    {.name = "recentlyAddedSeriesProvider"});
+
+const FutureProviderFamily<int, MovieEntries> recentlyWatchedMoviesProvider(
+    [](Ref ref, int limit) -> QCoro::Task<MovieEntries> {
+        const PlaybackPositions positions = co_await ref.watchAsync(playbackProvider);
+        if (positions.isEmpty())
+            co_return MovieEntries{};
+        co_return recentlyWatchedFilms(co_await ref.watchAsync(allMoviesProvider), positions, limit);
+    },
+    {.name = "recentlyWatchedMoviesProvider"});
+
+const FutureProviderFamily<int, SeriesEntries> recentlyWatchedSeriesProvider(
+    [](Ref ref, int limit) -> QCoro::Task<SeriesEntries> {
+        const PlaybackPositions positions = co_await ref.watchAsync(playbackProvider);
+        if (positions.isEmpty())
+            co_return SeriesEntries{};
+        co_return recentlyWatchedSeries(co_await ref.watchAsync(allSeriesProvider), positions, limit);
+    },
+    {.name = "recentlyWatchedSeriesProvider"});
+
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, MovieEntries);
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, SeriesEntries);
+
+}  // namespace velmora
