@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 using namespace velmora;
@@ -57,20 +58,40 @@ struct Timing
 {
     double median = 0;
     double worst = 0;
+    double cpuMedian = 0;  // this process's CPU time: less sensitive to a busy machine than the wall clock
 };
+
+double cpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// prepare runs before each timed run, outside the timing.
+template<typename Work, typename Prepare>
+Timing time(Work &&work, Prepare &&prepare)
+{
+    std::vector<double> times;
+    std::vector<double> cpu;
+    for (int i = 0; i < kRuns; ++i) {
+        prepare();
+        QElapsedTimer timer;
+        const double cpuStart = cpuMs();
+        timer.start();
+        work();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        cpu.push_back(cpuMs() - cpuStart);
+    }
+    std::sort(times.begin(), times.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {times[times.size() / 2], times.back(), cpu[cpu.size() / 2]};
+}
 
 template<typename Work>
 Timing time(Work &&work)
 {
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.back()};
+    return time(std::forward<Work>(work), [] {});
 }
 
 void report(const char *name, const Timing &timing)
@@ -78,6 +99,7 @@ void report(const char *name, const Timing &timing)
     const QByteArray base(name);
     bench::print((base + "_median_ms").constData(), timing.median);
     bench::print((base + "_worst_ms").constData(), timing.worst);
+    bench::print((base + "_cpu_median_ms").constData(), timing.cpuMedian);
 }
 
 }  // namespace
@@ -99,8 +121,15 @@ int main()
         seriesLibrary.append(SeriesEntry{series, collected.first().provider});
     }
 
+    // The provider hands its collected entries over to the merge, so each run gets a copy of its own.
     MovieEntries library;
-    const Timing merge = time([&] { library = mergeLibrary(collected); });
+    MovieEntries input;
+    const Timing merge = time([&] { library = mergeLibrary(std::move(input)); },
+                              [&] {
+                                  library.clear();
+                                  input = collected;
+                                  input.detach();
+                              });
     bench::print("library_films", static_cast<long long>(library.size()));
     report("library_merge", merge);
 

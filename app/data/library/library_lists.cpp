@@ -14,14 +14,52 @@ namespace velmora {
 
 namespace {
 
-template<typename Item>
-bool isAdultItem(const Item &item)
+QString keyOfLowered(const QString &lowered, const std::optional<QString> &year)
 {
-    return isAdultContent(item.title, AdultContentHints{.rating = item.rating, .genres = item.genres});
+    return lowered.trimmed() + u'|' + year.value_or(QString());
 }
 
+// isAdultContent of a title with its rating and genres, each hint asked on its own: ratings and genres
+// repeat across a library, so their answers are remembered for the length of one merge.
+class AdultTest
+{
+public:
+    template<typename Item>
+    bool operator()(const Item &item)
+    {
+        if (item.rating && remembered(m_ratings, *item.rating, [&] {
+                return isAdultContent(QString(), AdultContentHints{.rating = item.rating});
+            }))
+            return true;
+        if (isAdultContent(item.title))
+            return true;
+        for (const QString &genre : item.genres) {
+            if (remembered(m_genres, genre,
+                           [&] { return isAdultContent(QString(), AdultContentHints{.genres = QStringList{genre}}); }))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    template<typename Ask>
+    static bool remembered(QHash<QString, bool> &answers, const QString &hint, Ask ask)
+    {
+        const auto it = answers.constFind(hint);
+        if (it != answers.cend())
+            return *it;
+        const bool adult = ask();
+        answers.insert(hint, adult);
+        return adult;
+    }
+
+    QHash<QString, bool> m_ratings;
+    QHash<QString, bool> m_genres;
+};
+
+// The collected entries are taken apart: the kept ones move into the result.
 template<typename Item>
-QList<LibraryEntry<Item>> mergeEntries(const QList<LibraryEntry<Item>> &collected)
+QList<LibraryEntry<Item>> mergeEntries(QList<LibraryEntry<Item>> collected)
 {
     struct Kept
     {
@@ -32,20 +70,22 @@ QList<LibraryEntry<Item>> mergeEntries(const QList<LibraryEntry<Item>> &collecte
     kept.reserve(size_t(collected.size()));
     QSet<QString> seen;
     seen.reserve(collected.size());
+    AdultTest isAdult;
     for (qsizetype i = 0; i < collected.size(); ++i) {
         const Item &item = collected[i].item;
-        if (isAdultItem(item))
+        QString lower = item.title.toLower();
+        QString key = keyOfLowered(lower, item.year);
+        // An adult title claims no key: the same check as dropping it first, without testing repeats.
+        if (seen.contains(key) || isAdult(item))
             continue;
-        const auto before = seen.size();
-        seen.insert(libraryKey(item.title, item.year));
-        if (seen.size() != before)
-            kept.push_back({item.title.toLower(), i});
+        seen.insert(std::move(key));
+        kept.push_back({std::move(lower), i});
     }
     std::stable_sort(kept.begin(), kept.end(), [](const Kept &a, const Kept &b) { return a.sortTitle < b.sortTitle; });
     QList<LibraryEntry<Item>> merged;
     merged.reserve(qsizetype(kept.size()));
     for (const Kept &k : kept)
-        merged.append(collected[k.index]);
+        merged.append(std::move(collected[k.index]));
     return merged;
 }
 
@@ -109,7 +149,7 @@ QCoro::Task<QList<LibraryEntry<Item>>> collectLibrary(Ref ref, const Family &loa
                 throw;
         }
     }
-    co_return mergeEntries(collected);
+    co_return mergeEntries(std::move(collected));
 }
 
 }  // namespace
@@ -122,17 +162,17 @@ bool isLibrarySource(const IptvProvider &source)
 
 QString libraryKey(const QString &title, const std::optional<QString> &year)
 {
-    return title.toLower().trimmed() + u'|' + year.value_or(QString());
+    return keyOfLowered(title.toLower(), year);
 }
 
-MovieEntries mergeLibrary(const MovieEntries &collected)
+MovieEntries mergeLibrary(MovieEntries collected)
 {
-    return mergeEntries(collected);
+    return mergeEntries(std::move(collected));
 }
 
-SeriesEntries mergeLibrary(const SeriesEntries &collected)
+SeriesEntries mergeLibrary(SeriesEntries collected)
 {
-    return mergeEntries(collected);
+    return mergeEntries(std::move(collected));
 }
 
 MovieEntries newestAdded(const MovieEntries &library)

@@ -27,8 +27,8 @@ inline constexpr qsizetype kRecentlyAddedLimit = 24;
 [[nodiscard]] QString libraryKey(const QString &title, const std::optional<QString> &year);
 // The collected entries (source after source) without adult titles and repeats, sorted by lower-case title
 // by code unit.
-[[nodiscard]] MovieEntries mergeLibrary(const MovieEntries &collected);
-[[nodiscard]] SeriesEntries mergeLibrary(const SeriesEntries &collected);
+[[nodiscard]] MovieEntries mergeLibrary(MovieEntries collected);
+[[nodiscard]] SeriesEntries mergeLibrary(SeriesEntries collected);
 // The newest additions first (none counts as 0), at most kRecentlyAddedLimit.
 [[nodiscard]] MovieEntries newestAdded(const MovieEntries &library);
 [[nodiscard]] SeriesEntries newestAdded(const SeriesEntries &library);
