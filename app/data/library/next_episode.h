@@ -4,7 +4,7 @@
 // answer per playing item, kept while the container lives. The player's next-episode step reads it.
 
 #include "data/catalogue/catalogue_keys.h"
-#include "data/player/player_seams.h"
+#include "data/player/player_outside_areas.h"
 #include "platform/state/state.h"
 
 #include <QPointer>
