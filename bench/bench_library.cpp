@@ -1,7 +1,8 @@
 // The library lists over three media servers of 20,000 films each, a third of the titles on all three (each
 // server spelling them its own way in case and trailing blanks): the merged all-films list, the rows
 // derived from it and the continue row's local candidates from 2,000 resume positions. Targets: the merge
-// under 100 ms, each derived list under 10 ms. Prints medians and worst cases.
+// under 100 ms, each derived list under 10 ms. The id index is made once per library, beside the merge, and
+// shared by the rows that recompute on every resume save. Prints medians and worst cases.
 
 #include "bench_support.h"
 
@@ -148,15 +149,19 @@ int main()
         }
     }
 
+    LibraryIndex filmIndex;
+    report("library_film_index", time([&] { filmIndex = indexById(library); }, [&] { filmIndex = {}; }));
+    const LibraryIndex seriesIndex = indexById(seriesLibrary);
+
     qsizetype sink = 0;
     report("library_recently_added", time([&] { sink += newestAdded(library).size(); }));
-    report("library_recently_watched_films", time([&] { sink += recentlyWatchedFilms(library, positions, 20).size(); }));
+    report("library_recently_watched_films", time([&] { sink += recentlyWatchedFilms(library, filmIndex, positions, 20).size(); }));
     report("library_recently_watched_series",
-           time([&] { sink += recentlyWatchedSeries(seriesLibrary, positions, 20).size(); }));
+           time([&] { sink += recentlyWatchedSeries(seriesLibrary, seriesIndex, positions, 20).size(); }));
     report("library_continue_local_candidates", time([&] {
                const QList<ResumeCandidate> candidates = resumeCandidates(positions);
-               sink += localFilmRows(candidates, library, {}).size();
-               sink += seriesCandidates(candidates, seriesLibrary, {}).size();
+               sink += localFilmRows(candidates, library, filmIndex, {}).size();
+               sink += seriesCandidates(candidates, seriesLibrary, seriesIndex, {}).size();
            }));
     bench::print("library_rows_made", static_cast<long long>(sink));
     bench::print("peak_rss_mb", bench::peakRssMb());

@@ -4,7 +4,6 @@
 #include "data/servers/emby_jellyfin_client.h"
 #include "platform/json_values.h"
 
-#include <QHash>
 
 #include <algorithm>
 
@@ -182,23 +181,14 @@ QList<ResumeCandidate> resumeCandidates(const PlaybackPositions &positions)
 }
 
 QList<ContinueItem> localFilmRows(const QList<ResumeCandidate> &candidates, const MovieEntries &library,
-                                  const QSet<QString> &listedFilms)
+                                  const LibraryIndex &index, const QSet<QString> &listedFilms)
 {
-    // The candidates are few and the library large: index only the films a candidate names.
-    QHash<QString, qsizetype> wanted;
-    for (const ResumeCandidate &c : candidates)
-        wanted.insert(c.itemId, -1);
-    for (qsizetype i = 0; i < library.size(); ++i) {
-        const auto it = wanted.find(library[i].item.id);
-        if (it != wanted.end() && *it < 0)
-            *it = i;
-    }
     QList<ContinueItem> rows;
     for (const ResumeCandidate &c : candidates) {
-        const qsizetype index = wanted.value(c.itemId, -1);
-        if (index < 0 || listedFilms.contains(c.itemId))
+        const qsizetype at = entryIndex(library, index, c.itemId);
+        if (at < 0 || listedFilms.contains(c.itemId))
             continue;
-        const MovieEntry &entry = library[index];
+        const MovieEntry &entry = library[at];
         const qint64 p = c.position.positionSeconds;
         const qint64 d = c.position.durationSeconds;
         ContinueItem row = filmRow(entry.provider, entry.item);
@@ -214,29 +204,21 @@ QList<ContinueItem> localFilmRows(const QList<ResumeCandidate> &candidates, cons
 }
 
 QList<SeriesCandidate> seriesCandidates(const QList<ResumeCandidate> &candidates, const SeriesEntries &library,
-                                        const QSet<QString> &listedSeries)
+                                        const LibraryIndex &index, const QSet<QString> &listedSeries)
 {
-    QHash<QString, qsizetype> seriesIndex;
-    for (const ResumeCandidate &c : candidates) {
-        if (c.position.seriesKey)
-            seriesIndex.insert(*c.position.seriesKey, -1);
-    }
-    for (qsizetype i = 0; i < library.size() && !seriesIndex.isEmpty(); ++i) {
-        const auto it = seriesIndex.find(library[i].item.id);
-        if (it != seriesIndex.end() && *it < 0)
-            *it = i;
-    }
     QList<SeriesCandidate> picks;
     QSet<QString> taken;
     for (const ResumeCandidate &c : candidates) {
         if (!c.position.seriesKey || !c.itemId.contains(QLatin1String(":episode:")))
             continue;
         const QString &series = *c.position.seriesKey;
-        const qsizetype index = seriesIndex.value(series, -1);
-        if (listedSeries.contains(series) || index < 0 || taken.contains(series))
+        if (listedSeries.contains(series) || taken.contains(series))
+            continue;
+        const qsizetype at = entryIndex(library, index, series);
+        if (at < 0)
             continue;
         taken.insert(series);
-        picks.append({c, library[index]});
+        picks.append({c, library[at]});
     }
     // Already newest first; a later failure is not made up for by the eleventh.
     return picks.mid(0, kContinueLocalSeriesLimit);

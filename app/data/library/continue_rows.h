@@ -48,11 +48,12 @@ struct SeriesCandidate
 [[nodiscard]] QList<ResumeCandidate> resumeCandidates(const PlaybackPositions &positions);
 // A row for each candidate that is a library film no server row lists, in the candidates' order.
 [[nodiscard]] QList<ContinueItem> localFilmRows(const QList<ResumeCandidate> &candidates, const MovieEntries &library,
-                                                const QSet<QString> &listedFilms);
+                                                const LibraryIndex &index, const QSet<QString> &listedFilms);
 // The newest episode candidate of each library series no server row lists, newest first, at most
 // kContinueLocalSeriesLimit series.
 [[nodiscard]] QList<SeriesCandidate> seriesCandidates(const QList<ResumeCandidate> &candidates,
-                                                      const SeriesEntries &library, const QSet<QString> &listedSeries);
+                                                      const SeriesEntries &library, const LibraryIndex &index,
+                                                      const QSet<QString> &listedSeries);
 [[nodiscard]] ContinueItem localEpisodeRow(const IptvProviderPtr &provider, const SeriesItem &series,
                                            const Episode &episode, const PlaybackPosition &position);
 

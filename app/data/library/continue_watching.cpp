@@ -88,7 +88,9 @@ QCoro::Task<ContinueItems> localRows(Ref ref, SourceList sources, ContinueItems 
     if (positions.isEmpty())
         co_return ContinueItems{};
     const MovieEntries films = co_await ref.watchAsync(allMoviesProvider);
+    const LibraryIndex filmIndex = co_await ref.watchAsync(allMoviesIndexProvider);
     const SeriesEntries series = co_await ref.watchAsync(allSeriesProvider);
+    const LibraryIndex seriesIndex = co_await ref.watchAsync(allSeriesIndexProvider);
     QSet<QString> listedFilms;
     QSet<QString> listedSeries;
     for (const ContinueItem &row : fromServers) {
@@ -98,8 +100,8 @@ QCoro::Task<ContinueItems> localRows(Ref ref, SourceList sources, ContinueItems 
             listedSeries.insert(row.series->id);
     }
     const QList<ResumeCandidate> candidates = resumeCandidates(positions);
-    ContinueItems rows = localFilmRows(candidates, films, listedFilms);
-    rows += co_await localEpisodeRows(ref, sources, seriesCandidates(candidates, series, listedSeries));
+    ContinueItems rows = localFilmRows(candidates, films, filmIndex, listedFilms);
+    rows += co_await localEpisodeRows(ref, sources, seriesCandidates(candidates, series, seriesIndex, listedSeries));
     co_return rows;
 }
 

@@ -110,25 +110,46 @@ QList<LibraryEntry<Item>> newestOf(const QList<LibraryEntry<Item>> &library)
     return newest;
 }
 
-// The library's entries whose id has a time, newest first, at most limit.
+// The library's entries of the ids, by their times, newest first, at most limit.
 template<typename Item>
-QList<LibraryEntry<Item>> newestByTime(const QList<LibraryEntry<Item>> &library, const QHash<QString, qint64> &times,
-                                       int limit)
+QList<LibraryEntry<Item>> newestByTime(const QList<LibraryEntry<Item>> &library, const LibraryIndex &index,
+                                       const QHash<QString, qint64> &times, int limit)
 {
     std::vector<std::pair<qint64, qsizetype>> found;
-    for (qsizetype i = 0; i < library.size() && !times.isEmpty(); ++i) {
-        const auto it = times.constFind(library[i].item.id);
-        if (it != times.cend())
-            found.emplace_back(*it, i);
+    for (auto it = times.cbegin(); it != times.cend(); ++it) {
+        const qsizetype at = entryIndex(library, index, it.key());
+        if (at >= 0)
+            found.emplace_back(*it, at);
     }
-    std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    // The library's order between equal times.
+    std::sort(found.begin(), found.end(),
+              [](const auto &a, const auto &b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
     QList<LibraryEntry<Item>> entries;
-    for (const auto &[time, index] : found) {
+    for (const auto &[time, at] : found) {
         if (entries.size() >= limit)
             break;
-        entries.append(library[index]);
+        entries.append(library[at]);
     }
     return entries;
+}
+
+template<typename Item>
+LibraryIndex indexOfEntries(const QList<LibraryEntry<Item>> &library)
+{
+    LibraryIndex index;
+    index.positions.reserve(library.size());
+    for (qsizetype i = 0; i < library.size(); ++i) {
+        if (!index.positions.contains(library[i].item.id))
+            index.positions.insert(library[i].item.id, i);
+    }
+    return index;
+}
+
+template<typename Item>
+qsizetype indexedEntry(const QList<LibraryEntry<Item>> &library, const LibraryIndex &index, const QString &id)
+{
+    const qsizetype at = index.positions.value(id, -1);
+    return at >= 0 && at < library.size() && library[at].item.id == id ? at : -1;
 }
 
 // Source after source (a failing load adds nothing), then merged.
@@ -185,16 +206,38 @@ SeriesEntries newestAdded(const SeriesEntries &library)
     return newestOf(library);
 }
 
-MovieEntries recentlyWatchedFilms(const MovieEntries &library, const PlaybackPositions &positions, int limit)
+LibraryIndex indexById(const MovieEntries &library)
+{
+    return indexOfEntries(library);
+}
+
+LibraryIndex indexById(const SeriesEntries &library)
+{
+    return indexOfEntries(library);
+}
+
+qsizetype entryIndex(const MovieEntries &library, const LibraryIndex &index, const QString &id)
+{
+    return indexedEntry(library, index, id);
+}
+
+qsizetype entryIndex(const SeriesEntries &library, const LibraryIndex &index, const QString &id)
+{
+    return indexedEntry(library, index, id);
+}
+
+MovieEntries recentlyWatchedFilms(const MovieEntries &library, const LibraryIndex &index,
+                                  const PlaybackPositions &positions, int limit)
 {
     QHash<QString, qint64> times;
     times.reserve(positions.size());
     for (auto it = positions.cbegin(); it != positions.cend(); ++it)
         times.insert(it.key(), it->updatedAtMs);
-    return newestByTime(library, times, limit);
+    return newestByTime(library, index, times, limit);
 }
 
-SeriesEntries recentlyWatchedSeries(const SeriesEntries &library, const PlaybackPositions &positions, int limit)
+SeriesEntries recentlyWatchedSeries(const SeriesEntries &library, const LibraryIndex &index,
+                                    const PlaybackPositions &positions, int limit)
 {
     // No threshold: any stored position counts, however short.
     QHash<QString, qint64> newest;
@@ -204,7 +247,7 @@ SeriesEntries recentlyWatchedSeries(const SeriesEntries &library, const Playback
         qint64 &time = newest[*position.seriesKey];
         time = std::max(time, position.updatedAtMs);
     }
-    return newestByTime(library, newest, limit);
+    return newestByTime(library, index, newest, limit);
 }
 
 const FutureProvider<MovieEntries> allMoviesProvider(
@@ -213,6 +256,14 @@ const FutureProvider<MovieEntries> allMoviesProvider(
 const FutureProvider<SeriesEntries> allSeriesProvider(
     [](Ref ref) { return collectLibrary<SeriesItem>(std::move(ref), seriesListProvider); },
     {.name = "allSeriesProvider"});
+
+const FutureProvider<LibraryIndex> allMoviesIndexProvider(
+    [](Ref ref) -> QCoro::Task<LibraryIndex> { co_return indexById(co_await ref.watchAsync(allMoviesProvider)); },
+    {.name = "allMoviesIndexProvider"});
+
+const FutureProvider<LibraryIndex> allSeriesIndexProvider(
+    [](Ref ref) -> QCoro::Task<LibraryIndex> { co_return indexById(co_await ref.watchAsync(allSeriesProvider)); },
+    {.name = "allSeriesIndexProvider"});
 
 const FutureProvider<MovieEntries> recentlyAddedMoviesProvider(
     [](Ref ref) -> QCoro::Task<MovieEntries> { co_return newestAdded(co_await ref.watchAsync(allMoviesProvider)); },
@@ -227,7 +278,8 @@ const FutureProviderFamily<int, MovieEntries> recentlyWatchedMoviesProvider(
         const PlaybackPositions positions = co_await ref.watchAsync(playbackProvider);
         if (positions.isEmpty())
             co_return MovieEntries{};
-        co_return recentlyWatchedFilms(co_await ref.watchAsync(allMoviesProvider), positions, limit);
+        const MovieEntries library = co_await ref.watchAsync(allMoviesProvider);
+        co_return recentlyWatchedFilms(library, co_await ref.watchAsync(allMoviesIndexProvider), positions, limit);
     },
     {.name = "recentlyWatchedMoviesProvider"});
 
@@ -236,11 +288,13 @@ const FutureProviderFamily<int, SeriesEntries> recentlyWatchedSeriesProvider(
         const PlaybackPositions positions = co_await ref.watchAsync(playbackProvider);
         if (positions.isEmpty())
             co_return SeriesEntries{};
-        co_return recentlyWatchedSeries(co_await ref.watchAsync(allSeriesProvider), positions, limit);
+        const SeriesEntries library = co_await ref.watchAsync(allSeriesProvider);
+        co_return recentlyWatchedSeries(library, co_await ref.watchAsync(allSeriesIndexProvider), positions, limit);
     },
     {.name = "recentlyWatchedSeriesProvider"});
 
 VELMORA_INSTANTIATE_ELEMENTS(FUTURE, MovieEntries);
 VELMORA_INSTANTIATE_ELEMENTS(FUTURE, SeriesEntries);
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, LibraryIndex);
 
 }  // namespace velmora

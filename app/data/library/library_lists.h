@@ -9,6 +9,7 @@
 #include "data/playback/playback_notifier.h"
 #include "platform/state/state.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -32,15 +33,30 @@ inline constexpr qsizetype kRecentlyAddedLimit = 24;
 // The newest additions first (none counts as 0), at most kRecentlyAddedLimit.
 [[nodiscard]] MovieEntries newestAdded(const MovieEntries &library);
 [[nodiscard]] SeriesEntries newestAdded(const SeriesEntries &library);
+
+// Where each id stands in a library (its first entry). The rows that recompute on every resume save look ids
+// up here instead of walking the whole library.
+struct LibraryIndex
+{
+    QHash<QString, qsizetype> positions;
+};
+[[nodiscard]] LibraryIndex indexById(const MovieEntries &library);
+[[nodiscard]] LibraryIndex indexById(const SeriesEntries &library);
+// The entry's place, or -1 when the library does not hold the id (or the index is not this library's).
+[[nodiscard]] qsizetype entryIndex(const MovieEntries &library, const LibraryIndex &index, const QString &id);
+[[nodiscard]] qsizetype entryIndex(const SeriesEntries &library, const LibraryIndex &index, const QString &id);
+
 // The library's films with a resume position, the last updated first, at most limit.
-[[nodiscard]] MovieEntries recentlyWatchedFilms(const MovieEntries &library, const PlaybackPositions &positions,
-                                                int limit);
+[[nodiscard]] MovieEntries recentlyWatchedFilms(const MovieEntries &library, const LibraryIndex &index,
+                                                const PlaybackPositions &positions, int limit);
 // The library's series by the newest position of any of their episodes, at most limit.
-[[nodiscard]] SeriesEntries recentlyWatchedSeries(const SeriesEntries &library, const PlaybackPositions &positions,
-                                                  int limit);
+[[nodiscard]] SeriesEntries recentlyWatchedSeries(const SeriesEntries &library, const LibraryIndex &index,
+                                                  const PlaybackPositions &positions, int limit);
 
 extern const FutureProvider<MovieEntries> allMoviesProvider;
 extern const FutureProvider<SeriesEntries> allSeriesProvider;
+extern const FutureProvider<LibraryIndex> allMoviesIndexProvider;
+extern const FutureProvider<LibraryIndex> allSeriesIndexProvider;
 extern const FutureProvider<MovieEntries> recentlyAddedMoviesProvider;
 extern const FutureProvider<SeriesEntries> recentlyAddedSeriesProvider;
 // Keyed by the limit (at least 1).
@@ -48,5 +64,6 @@ extern const FutureProviderFamily<int, MovieEntries> recentlyWatchedMoviesProvid
 extern const FutureProviderFamily<int, SeriesEntries> recentlyWatchedSeriesProvider;
 VELMORA_DECLARE_ELEMENTS(FUTURE, MovieEntries);
 VELMORA_DECLARE_ELEMENTS(FUTURE, SeriesEntries);
+VELMORA_DECLARE_ELEMENTS(FUTURE, LibraryIndex);
 
 }  // namespace velmora
