@@ -1,6 +1,6 @@
 // The live home's derivations over a 50,000-channel line-up: the groups, and the shown channels for a
-// category and a query, one key press at a time (the plain derivation, the panel's search layer over each
-// category, and the stacked layers of the player's channel sheet); medians and worst cases. The peak of a
+// category change, and each key press through the panel's search layer over each category and the stacked
+// layers of the player's channel sheet; medians and worst cases. The peak of a
 // loaded line-up is taken in a process of its own.
 // Target: every layer's worst key press under 16 ms on one core.
 
@@ -91,11 +91,6 @@ int main(int argc, char **argv)
     bench::print("category_favourites", bench::timeRuns(9, [&] {
         (void)categoryChannels(lineUp, CategorySelection::favorites(), favourites, {}).size();
     }));
-    // The plain derivation of a key press, category then query.
-    bench::print("derived_all_key", perKey([&](const QString &query) {
-        (void)shownChannels(lineUp, CategorySelection::all(), favourites, {}, query).size();
-    }));
-
     // What the panel does per key press: only its search layer filters again, over the category's channels.
     ChannelListModel model;
     ChannelFilters filters(&model);

@@ -82,6 +82,7 @@ void ChannelSearchFilter::setQuery(const QString &query)
     if (key == m_key)
         return;
     m_key = key;
+    m_matcher.setPattern(m_key);
     // A whole new filter, not an incremental one: over 50,000 rows the row-by-row removal of scattered
     // ranges costs tens of milliseconds per key press.
     invalidate();
@@ -92,7 +93,7 @@ bool ChannelSearchFilter::filterAcceptsRow(int row, const QModelIndex &) const
     if (m_key.isEmpty())
         return true;
     const int at = belowModelRow(row);
-    return columns().nameKey(at).contains(m_key) || columns().groupKey(at).contains(m_key);
+    return m_matcher.indexIn(columns().nameKey(at)) >= 0 || m_matcher.indexIn(columns().groupKey(at)) >= 0;
 }
 
 ChannelFilters::ChannelFilters(ChannelListModel *source, QObject *parent)

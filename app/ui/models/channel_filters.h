@@ -6,6 +6,7 @@
 // own rows, so the one above maps a row in one step.
 
 #include <QSortFilterProxyModel>
+#include <QStringMatcher>
 
 #include <optional>
 #include <vector>
@@ -92,6 +93,7 @@ protected:
 
 private:
     QString m_key;
+    QStringMatcher m_matcher;  // of m_key; one skip table per key press, not a search set up per row
 };
 
 // The three layers stacked over a source model; view() is what a list view shows.
