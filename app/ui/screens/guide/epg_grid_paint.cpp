@@ -254,12 +254,16 @@ void EpgGridView::paintFocus(QPainter &p, const Frame &f)
         const int y = f.rowsTop + m_current->row * kRowHeight - f.scrollY;
         ring = QRect(0, y, kChannelColumn, kRowHeight).adjusted(1, 1, -2, -2);
     }
+    // A state layer over the block and a ring just outside its border, so focus reads apart from the
+    // live block's accent border.
+    QColor layer = f.colors.primaryText;
+    layer.setAlphaF(kFocusLayerOpacity);
+    p.fillRect(ring.adjusted(1, 1, -1, -1), layer);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal half = tokens::focusRingWidth / 2.0;
     p.setPen(QPen(f.theme.accent, tokens::focusRingWidth));
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(ring).adjusted(half, half, -half, -half), kBlockRadius, kBlockRadius);
+    p.drawRoundedRect(QRectF(ring).adjusted(-0.5, -0.5, 0.5, 0.5), kBlockRadius + 1, kBlockRadius + 1);
     p.restore();
 }
 
