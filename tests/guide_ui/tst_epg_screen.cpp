@@ -16,6 +16,7 @@
 #include "ui/router/router.h"
 #include "ui/routes.h"
 #include "ui/screens/guide/epg_grid_view.h"
+#include "ui/screens/guide/guide_layout.h"
 #include "ui/screens/guide/epg_screen.h"
 #include "ui/screens/guide/epg_toolbar.h"
 #include "ui/screens/guide/programme_sheet.h"
@@ -33,6 +34,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -305,6 +307,56 @@ private Q_SLOTS:
         sheet->action(QStringLiteral("Watch live"))->click();
         QCOMPARE(f.played, QStringList{QStringLiteral("src:1")});
         QTRY_VERIFY(!f.screen() || !f.screen()->openSheet());
+    }
+
+    void keyboardWalksTheGridAndEnterOpensTheSheet()
+    {
+        Fixture f(aroundNow());
+        QTRY_COMPARE(f.grid()->offset(), 548);
+        QTRY_VERIFY(f.settled());
+        // Tab goes through the bar and the toolbar into the grid.
+        for (int i = 0; i < 20 && QApplication::focusWidget() != f.grid(); ++i)
+            f.key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.grid());
+        using Hit = EpgGridView::Hit;
+        QCOMPARE(f.grid()->current(), std::optional<Hit>(Hit{0, 1}));  // on now, in the top row
+
+        const struct
+        {
+            Qt::Key key;
+            Hit current;
+        } steps[] = {{Qt::Key_Right, {0, 2}}, {Qt::Key_Right, {0, 2}}, {Qt::Key_Down, {1, 2}},
+                     {Qt::Key_Left, {1, 1}}, {Qt::Key_Left, {1, 0}}, {Qt::Key_Left, {1, std::nullopt}},
+                     {Qt::Key_Up, {0, std::nullopt}}, {Qt::Key_Right, {0, 0}}, {Qt::Key_Down, {1, 0}},
+                     {Qt::Key_Right, {1, 1}}};
+        for (const auto &step : steps) {
+            f.key(step.key);
+            QCOMPARE(f.grid()->current(), std::optional<Hit>(step.current));
+        }
+        // The timeline follows: the earlier programme was brought into view, the current one stays in it.
+        QTRY_VERIFY(f.settled());
+        QVERIFY(f.grid()->blockRect(1, 1).intersects(f.grid()->viewport()->rect()));
+        QVERIFY(f.grid()->offset() < 548);
+
+        f.key(Qt::Key_Return);
+        ProgrammeSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = f.screen()->openSheet()));
+        QCOMPARE(sheet->pillTexts(), (QStringList{"2:00 PM - 3:00 PM", "Live now", "TV-14"}));
+        QCOMPARE(sheet->actionTitles().first(), QStringLiteral("Watch live"));
+    }
+
+    void shiftWheelScrollsInTime()
+    {
+        Fixture f(aroundNow());
+        QTRY_COMPARE(f.grid()->offset(), 548);
+        QTRY_VERIFY(f.settled());
+        const int top = f.grid()->verticalScrollBar()->value();
+        const QPointF at = f.grid()->viewport()->rect().center();
+        QWheelEvent down(at, f.grid()->viewport()->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton,
+                         Qt::ShiftModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(f.grid()->viewport(), &down);
+        QCOMPARE(f.grid()->offset(), 548 + guide::kStepMinutes * guide::kPxPerMinute);
+        QCOMPARE(f.grid()->verticalScrollBar()->value(), top);
     }
 
     void pastAndFutureProgrammes_data()
