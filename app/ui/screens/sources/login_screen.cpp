@@ -9,6 +9,7 @@
 #include "ui/theme/text_role.h"
 #include "ui/theme/theme_tokens.h"
 #include "ui/widgets/form_state.h"
+#include "ui/widgets/line_icons.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QHBoxLayout>
@@ -42,10 +43,7 @@ LoginScreen::LoginScreen(ProviderContainer &container, QWidget *parent)
 {
     setObjectName(QStringLiteral("loginScreen"));
     auto *bar = new QHBoxLayout;
-    auto *closeButton = new QToolButton(this);
-    closeButton->setObjectName(QStringLiteral("loginClose"));
-    closeButton->setText(QStringLiteral("✕"));
-    closeButton->setToolTip(QStringLiteral("Close"));
+    auto *closeButton = new IconButton(LineGlyph::close, QStringLiteral("Close"), this);
     connect(closeButton, &QToolButton::clicked, this, &LoginScreen::close);
     QLabel *title = plainLabel(QStringLiteral("Sign in"), this);
     setTextRole(title, TextRole::Title);
