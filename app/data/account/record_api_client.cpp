@@ -1,6 +1,7 @@
 #include "data/account/record_api_client.h"
 
 #include "data/account/record_routes.h"
+#include "data/account/server_url.h"
 #include "platform/json_values.h"
 
 #include <QJsonArray>
@@ -44,6 +45,8 @@ namespace {
 QCoro::Task<QJsonObject> call(std::shared_ptr<RecordApiClient::Core> core, QByteArray method, QString route,
                               std::optional<QJsonObject> body, OptionalQuery query, RequestOptions options)
 {
+    if (!isAccountServerSet(core->serverUrl))
+        throw Exception(kNoAccountServerMessage);
     options.headers.prepend({"Content-Type", "application/json"});
     options.headers.prepend({"Accept-Language", "en-US"});
     if (core->store->isValid())

@@ -20,7 +20,7 @@ QJsonDocument decodeReply(const QByteArray &body, const QString &action)
     QJsonParseError error;
     QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError) {
-        throw Exception(QStringLiteral("Malformed JSON in the reply to %1: %2 at byte %3")
+        throw MalformedReply(QStringLiteral("Malformed JSON in the reply to %1: %2 at byte %3")
                             .arg(describe(action), error.errorString())
                             .arg(error.offset),
                         Recovery::Permanent);

@@ -175,10 +175,10 @@ private:
             return;
         }
         if (Router *router = m_app->router()) {
-            if (stop.firstSource)
-                router->go(stop.path, std::any(firstSource()));
-            else
-                router->go(stop.path);
+            // Pushed over the root, as the user reaches them, so each page shows its way back.
+            router->go(routes::root);
+            if (stop.path != QLatin1String(routes::root.path))
+                router->push(stop.path, stop.firstSource ? std::any(firstSource()) : std::any());
         }
         settle(index);
     }
