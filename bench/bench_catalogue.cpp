@@ -174,6 +174,20 @@ IptvProvider serverSource(ProviderKind kind, const QString &id)
     return source;
 }
 
+// The peak resident set of this process image (VmHWM): getrusage's maximum survives exec, so a spawned
+// child would report its parent's peak.
+double imagePeakRssMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
 // The series list alone in a fresh process, so that its peak is the reply and its mapping, not the heap
 // that earlier runs left behind.
 int seriesPeak(const QString &provider)
@@ -190,8 +204,9 @@ int seriesPeak(const QString &provider)
     bench::print("xtream_series_own_process_ms", ms);
     bench::print("xtream_series_entries", (long long)records.size());
     bench::print("xtream_series_rss_after_mb", bench::currentRssMb() - rssBefore);
-    bench::print("xtream_series_peak_rss_mb", bench::peakRssMb());
-    bench::print("xtream_series_peak_over_json_ratio", (bench::peakRssMb() - rssBefore) / jsonMb);
+    const double peak = imagePeakRssMb();
+    bench::print("xtream_series_peak_rss_mb", peak);
+    bench::print("xtream_series_peak_over_json_ratio", (peak - rssBefore) / jsonMb);
     return 0;
 }
 
