@@ -4,7 +4,7 @@
 #include "test_main.h"
 #include "data/player/live_guide_filter.h"
 #include "data/player/live_tv.h"
-#include "data/player/mini_window.h"
+#include "ui/shell/mini_window.h"
 #include "ui/screens/live/home_rows.h"
 
 #include <QTest>

@@ -3,7 +3,7 @@
 // button, the last-channel pick and the subtitle style.
 
 #include "test_main.h"
-#include "data/player/player_controls.h"
+#include "data/player/player_control_rules.h"
 #include "data/player/sleep_timer.h"
 #include "data/settings/subtitle_prefs.h"
 #include "ui/screens/player/track_sheet.h"

@@ -11,7 +11,7 @@
 #include "source_builder.h"
 #include "data/player/channel_track_overrides_notifier.h"
 #include "data/player/live_tv.h"
-#include "data/player/player_seams.h"
+#include "data/player/player_outside_areas.h"
 #include "data/settings/subtitle_prefs_notifier.h"
 #include "platform/media/media_player.h"
 #include "task_wait.h"

@@ -3,7 +3,7 @@
 
 #include "test_main.h"
 #include "data/player/item_kind.h"
-#include "data/player/player_seams.h"
+#include "data/player/player_outside_areas.h"
 #include "data/player/resume_rules.h"
 #include "data/player/track_choice.h"
 #include "data/player/watching_events.h"

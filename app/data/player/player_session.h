@@ -12,7 +12,7 @@
 #include "data/broker/stream_lease_holder.h"
 #include "data/channel.h"
 #include "data/player/item_kind.h"
-#include "data/player/player_seams.h"
+#include "data/player/player_outside_areas.h"
 #include "data/player/watching_events.h"
 #include "platform/media/media_player.h"
 #include "platform/state/watch.h"

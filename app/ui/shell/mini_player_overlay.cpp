@@ -2,7 +2,7 @@
 
 #include "data/player/item_kind.h"
 #include "data/player/mini_player_notifier.h"
-#include "data/player/mini_window.h"
+#include "ui/shell/mini_window.h"
 #include "data/player/tracked_players.h"
 #include "platform/media/media_player.h"
 #include "platform/media/video_surface.h"

@@ -1,7 +1,7 @@
 #include "ui/widgets/bottom_sheet.h"
 
 #include "ui/theme/theme_tokens.h"
-#include "ui/widgets/callback_awaiter.h"
+#include "platform/callback_awaiter.h"
 
 #include <QApplication>
 #include <QKeyEvent>

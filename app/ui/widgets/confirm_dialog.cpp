@@ -1,7 +1,7 @@
 #include "ui/widgets/confirm_dialog.h"
 
 #include "ui/theme/theme_tokens.h"
-#include "ui/widgets/callback_awaiter.h"
+#include "platform/callback_awaiter.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QHBoxLayout>

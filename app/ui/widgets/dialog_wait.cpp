@@ -1,6 +1,6 @@
 #include "ui/widgets/dialog_wait.h"
 
-#include "ui/widgets/callback_awaiter.h"
+#include "platform/callback_awaiter.h"
 
 #include <QDialog>
 

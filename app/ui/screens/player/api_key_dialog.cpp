@@ -1,7 +1,7 @@
 #include "ui/screens/player/api_key_dialog.h"
 
 #include "ui/theme/text_role.h"
-#include "ui/widgets/callback_awaiter.h"
+#include "platform/callback_awaiter.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QHBoxLayout>

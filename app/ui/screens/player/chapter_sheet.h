@@ -3,7 +3,7 @@
 // The content of the chapter sheet: one row per chapter with its title and start, the chapter playing
 // when the sheet opened marked. A tap closes its sheet with that chapter's start in milliseconds.
 
-#include "data/player/player_seams.h"
+#include "data/player/player_outside_areas.h"
 
 #include <QWidget>
 

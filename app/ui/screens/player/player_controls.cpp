@@ -1,6 +1,6 @@
 #include "ui/screens/player/player_controls.h"
 
-#include "data/player/player_controls.h"
+#include "data/player/player_control_rules.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/family_sheets.h"
 #include "ui/theme/text_role.h"

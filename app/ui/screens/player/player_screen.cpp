@@ -10,7 +10,7 @@
 #include "data/player/channel_track_overrides_notifier.h"
 #include "data/player/live_tv.h"
 #include "data/player/mini_player_notifier.h"
-#include "data/player/player_controls.h"
+#include "data/player/player_control_rules.h"
 #include "data/settings/subtitle_prefs_notifier.h"
 #include "data/sources/providers_notifier.h"
 #include "data/subtitles/open_subtitles_repo.h"

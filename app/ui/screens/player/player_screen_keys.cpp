@@ -1,7 +1,7 @@
 // The player page's input: the key table, the back guard, the hide timer and the taps on the video.
 
 #include "data/player/mini_player_notifier.h"
-#include "data/player/player_controls.h"
+#include "data/player/player_control_rules.h"
 #include "ui/router/router.h"
 #include "ui/screens/player/player_controls.h"
 #include "ui/screens/player/player_screen.h"

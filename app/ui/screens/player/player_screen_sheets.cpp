@@ -1,7 +1,7 @@
 // The player page's sheets: tracks, chapters, sleep timer and the OpenSubtitles search.
 
 #include "data/player/channel_track_overrides_notifier.h"
-#include "data/player/player_controls.h"
+#include "data/player/player_control_rules.h"
 #include "data/settings/subtitle_prefs_notifier.h"
 #include "data/subtitles/open_subtitles_repo.h"
 #include "ui/screens/player/api_key_dialog.h"

@@ -1,6 +1,6 @@
 #include "ui/screens/player/track_sheet.h"
 
-#include "data/player/player_controls.h"
+#include "data/player/player_control_rules.h"
 #include "ui/screens/player/sheet_list.h"
 
 #include <QListWidget>

@@ -1,4 +1,4 @@
-#include "data/player/player_controls.h"
+#include "data/player/player_control_rules.h"
 
 #include "data/settings/subtitle_prefs.h"
 

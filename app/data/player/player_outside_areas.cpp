@@ -1,4 +1,4 @@
-#include "data/player/player_seams.h"
+#include "data/player/player_outside_areas.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "data/player/mini_window.h"
+#include "ui/shell/mini_window.h"
 
 #include <algorithm>
 

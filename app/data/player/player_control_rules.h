@@ -4,7 +4,7 @@
 // table with its defer rule, track labels and the picks' stored languages, chapters, the sleep button and
 // the last-channel pick. The screen only reads them.
 
-#include "data/player/player_seams.h"
+#include "data/player/player_outside_areas.h"
 #include "platform/media/media_track.h"
 
 #include <QByteArray>
