@@ -3,6 +3,7 @@
 #include "data/live/channel_loader.h"
 #include "data/live/channel_prefs_notifier.h"
 #include "data/live/visible_channels.h"
+#include "background_jobs.h"
 #include "container_fixture.h"
 #include "fake_server.h"
 #include "platform/background.h"
@@ -109,44 +110,6 @@ void serveXtream(FakeServer &server, const QJsonArray &categories, const QJsonAr
         return FakeReply::withStatus(400);
     });
 }
-
-// Which background jobs ran, and on which threads, while one is alive.
-class BackgroundJobs
-{
-public:
-    BackgroundJobs()
-    {
-        const QMutexLocker lock(&s_mutex);
-        s_seen.clear();
-        setBackgroundProbe(&record);
-    }
-    ~BackgroundJobs() { setBackgroundProbe(nullptr); }
-    BackgroundJobs(const BackgroundJobs &) = delete;
-    BackgroundJobs &operator=(const BackgroundJobs &) = delete;
-
-    static QStringList names()
-    {
-        const QMutexLocker lock(&s_mutex);
-        QStringList out;
-        for (const auto &[job, thread] : s_seen)
-            out << QString::fromLatin1(job);
-        return out;
-    }
-    static bool allOff(const QThread *thread)
-    {
-        const QMutexLocker lock(&s_mutex);
-        return std::none_of(s_seen.cbegin(), s_seen.cend(), [thread](const auto &seen) { return seen.second == thread; });
-    }
-
-private:
-    static void record(const char *job)
-    {
-        const QMutexLocker lock(&s_mutex);
-        s_seen.append({job, QThread::currentThread()});
-    }
-    static inline QMutex s_mutex;
-    static inline QList<QPair<const char *, const QThread *>> s_seen;
-};
 
 QStringList names(const QList<Channel> &channels)
 {
