@@ -357,7 +357,7 @@ auto mapReply(QByteArray body, const char *action, Run &&run)
                               .arg(actionName, QString::fromUtf8(simdjson::error_message(error.code)));
         if (error.offset >= 0)
             message += QStringLiteral(" (near byte %1)").arg(error.offset);
-        return Exception(message);
+        return Exception(message, Recovery::Permanent);
     };
     try {
         return run(body, actionName);

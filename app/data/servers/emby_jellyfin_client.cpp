@@ -87,7 +87,8 @@ QString EmbyJellyfinClient::userPath(const QString &rest) const
 
 QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::itemList(QString path, QList<QPair<QString, QString>> query) const
 {
-    const RequestOptions options{.query = std::move(query)};
+    // A whole library's list may take minutes to come.
+    const RequestOptions options{.query = std::move(query), .deadline = kListDeadline};
     const HttpResponse reply = co_await m_http.get(path, options);
     auto items = emby::itemsOf(reply.body);
     if (!items)

@@ -86,7 +86,8 @@ PlexServices PlexClient::services()
 QCoro::Task<QList<PlexItem>> PlexClient::containerList(QString path, QList<QPair<QString, QString>> query,
                                                        QString list) const
 {
-    const RequestOptions options{.query = std::move(query)};
+    // A whole library's list may take minutes to come.
+    const RequestOptions options{.query = std::move(query), .deadline = kListDeadline};
     const HttpResponse reply = co_await m_http.get(path, options);
     auto items = plex::containerItems(reply.body, list);
     if (!items)
