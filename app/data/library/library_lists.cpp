@@ -19,6 +19,21 @@ QString keyOfLowered(const QString &lowered, const std::optional<QString> &year)
     return lowered.trimmed() + u'|' + year.value_or(QString());
 }
 
+// libraryKey as views into the lowered title and the year, so testing a repeat makes no text (the two agree
+// while years hold no "|", as every server's years do).
+struct KeyView
+{
+    QStringView title;
+    QStringView year;
+
+    friend bool operator==(const KeyView &a, const KeyView &b) { return a.title == b.title && a.year == b.year; }
+};
+
+size_t qHash(const KeyView &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.title, key.year);
+}
+
 // isAdultContent of a title with its rating and genres, each hint asked on its own: ratings and genres
 // repeat across a library, so their answers are remembered for the length of one merge.
 class AdultTest
@@ -67,18 +82,18 @@ QList<LibraryEntry<Item>> mergeEntries(QList<LibraryEntry<Item>> collected)
         qsizetype index;
     };
     std::vector<Kept> kept;
-    kept.reserve(size_t(collected.size()));
-    QSet<QString> seen;
+    kept.reserve(size_t(collected.size()));  // never reallocated: the keys look into its titles
+    QSet<KeyView> seen;
     seen.reserve(collected.size());
     AdultTest isAdult;
     for (qsizetype i = 0; i < collected.size(); ++i) {
-        const Item &item = collected[i].item;
+        const Item &item = std::as_const(collected)[i].item;
         QString lower = item.title.toLower();
-        QString key = keyOfLowered(lower, item.year);
+        const KeyView key{QStringView(lower).trimmed(), item.year ? QStringView(*item.year) : QStringView()};
         // An adult title claims no key: the same check as dropping it first, without testing repeats.
         if (seen.contains(key) || isAdult(item))
             continue;
-        seen.insert(std::move(key));
+        seen.insert(key);
         kept.push_back({std::move(lower), i});
     }
     std::stable_sort(kept.begin(), kept.end(), [](const Kept &a, const Kept &b) { return a.sortTitle < b.sortTitle; });
