@@ -91,6 +91,7 @@ private Q_SLOTS:
         embyFilm(f.emby, "\u00e1bc", 2002);
         embyFilm(f.emby, "Zulu", 2003);
         const QString adult = f.emby.addItem({{"Name", "Night Moves"}, {"Type", "Movie"}, {"Genres", QJsonArray{"Adult"}}});
+        f.emby.addItem({{"Name", "Late Show"}, {"Type", "Movie"}, {"OfficialRating", "XXX"}});
         f.plex.addMovie(f.plexFilms, "Apple", 2004, 5400);
         f.plex.addShow(f.plexShows, "Harbor Street", 2020);
         f.http.on("GET", "/player_api.php",

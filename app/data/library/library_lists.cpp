@@ -42,10 +42,13 @@ public:
     template<typename Item>
     bool operator()(const Item &item)
     {
-        if (item.rating && remembered(m_ratings, *item.rating, [&] {
-                return isAdultContent(QString(), AdultContentHints{.rating = item.rating});
-            }))
-            return true;
+        // Adult marks (XXX, AO) arrive as the age rating; the score is tested as before.
+        for (const std::optional<QString> *rating : {&item.ageRating, &item.rating}) {
+            if (*rating && remembered(m_ratings, **rating, [&] {
+                    return isAdultContent(QString(), AdultContentHints{.rating = *rating});
+                }))
+                return true;
+        }
         if (isAdultContent(item.title))
             return true;
         for (const QString &genre : item.genres) {
