@@ -8,14 +8,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 read -r -a routes <<< "${SHOTS_ROUTES:-}"
 [ ${#routes[@]} -gt 0 ] || routes=(
-  root=/ root-narrow=/@899 root-update-failed=/!click=1108,108 live=/live live-narrow=/live@899 add=/add movies=/movies series=/series settings=/settings devices=/devices
+  root=/ root-narrow=/@899 root-update=/!click=1108,108 live=/live live-narrow=/live@899 add=/add movies=/movies series=/series settings=/settings devices=/devices
   recordings=/recordings profiles=/profiles providers-manage=/providers/manage plex-watchlist=/plex/watchlist
-  add-m3u=/add!click=121,63 add-emby=/add!click=183,63 add-jellyfin=/add!click=252,63 add-plex=/add!click=317,63
+  add-m3u=/add!click=121,63 add-error=/add!click=295,203!type=http://127.0.0.1:9!click=295,443 add-emby=/add!click=183,63 add-jellyfin=/add!click=252,63 add-plex=/add!click=317,63
   continue=/continue tonight=/tonight downloads=/downloads history=/history
   channel-overrides=/channel-overrides channel-overrides-narrow=/channel-overrides@899 export=/export login=/login pair-tv=/pair-tv
   play=/play play-tracks=/play!click=1053,30 play-sleep=/play!click=1102,30 mini-player=/live@mini
   epg=/epg@first-source epg-sheet=/epg@first-source!click=1197,18!click=330,240
   epg-saved=/epg@first-source!click=1197,18!click=330,240!click=420,640
+  epg-focus=/epg@first-source!focus=epgGrid!key=Down!key=Right
 )
 # The line-up wizard from the live home's "Tidy up channels" action, one shot per step, the refine step
 # after a search on the demo server's AI service, and the home once the line-up is applied.

@@ -1,5 +1,7 @@
 #include "ui/screens/sources/onboarding_screen.h"
 
+#include "data/account/server_url.h"
+#include "data/account/server_url_notifier.h"
 #include "data/account/sign_on_state.h"
 #include "data/store/pref_keys.h"
 #include "platform/net/redact.h"
@@ -131,6 +133,8 @@ OnboardingScreen::OnboardingScreen(ProviderContainer &container, QWidget *parent
     m_phone->setObjectName(QStringLiteral("onboardingPhone"));
     m_phone->setFlat(true);
     connect(m_phone, &QPushButton::clicked, this, [this] {
+        if (refusedWithoutServer())
+            return;
         if (Router *router = Router::of(this))
             router->push(routes::pairTv);
     });
@@ -174,6 +178,17 @@ OnboardingScreen::OnboardingScreen(ProviderContainer &container, QWidget *parent
         if (const auto *store = prefs.valueOrNull(); store && !m_loaded)
             hydrate(*store);
     });
+    m_watch(serverUrlProvider, [this](const AsyncValue<QString> &url) {
+        m_noServer = url.hasValue() && !isAccountServerSet(*url.valueOrNull());
+    });
+}
+
+bool OnboardingScreen::refusedWithoutServer()
+{
+    if (!m_noServer)
+        return false;
+    showError(noAccountServerText());
+    return true;
 }
 
 void OnboardingScreen::hydrate(const std::shared_ptr<PrefStore> &prefs)
@@ -214,7 +229,7 @@ void OnboardingScreen::signIn()
     const std::optional<QString> passwordWrong = passwordProblem(m_password->text());
     showProblem(m_emailProblem, emailWrong);
     showProblem(m_passwordProblem, passwordWrong);
-    if (emailWrong || passwordWrong)
+    if (emailWrong || passwordWrong || refusedWithoutServer())
         return;
     setBusy(true);
     showError({});
@@ -248,6 +263,9 @@ QCoro::Task<> OnboardingScreen::signInFlow(QPointer<OnboardingScreen> self, Prov
 
 void OnboardingScreen::forgotPassword()
 {
+    // Without an account server there is no account whose password could be reset.
+    if (refusedWithoutServer())
+        return;
     const QUrl mail = passwordResetMail(kSupportMailbox, m_email->text());
     if (QDesktopServices::openUrl(mail))
         return;

@@ -41,6 +41,8 @@ public:
 
 private:
     void hydrate(const std::shared_ptr<PrefStore> &prefs);
+    // Shows that no account server is set, and says whether it did: then nothing may be sent.
+    bool refusedWithoutServer();
     void setBusy(bool busy);
     void showError(const QString &message);
     static QCoro::Task<> signInFlow(QPointer<OnboardingScreen> self, ProviderContainer &container, QString email,
@@ -50,6 +52,7 @@ private:
     std::shared_ptr<PrefStore> m_prefs;
     bool m_loaded = false;
     bool m_busy = false;
+    bool m_noServer = false;
     QStackedWidget *m_stack;
     QLabel *m_title;
     QLabel *m_subtitle;
