@@ -8,6 +8,8 @@
 #include "data/account/sync_repo.h"
 #include "data/broker/connection_broker.h"
 #include "data/catalogue/catalogue_loader.h"
+#include "data/catalogue/collections_provider.h"
+#include "data/catalogue/item_extras.h"
 #include "data/catalogue/provider_health.h"
 #include "data/favorites/favorites_notifier.h"
 #include "data/favorites/recents_notifier.h"
@@ -27,6 +29,7 @@
 #include "data/settings/subtitle_prefs_notifier.h"
 #include "data/sources/provider_store.h"
 #include "data/sources/providers_notifier.h"
+#include "data/tmdb/tmdb_repo.h"
 #include "platform/state/instantiate.h"
 
 namespace velmora {
@@ -36,6 +39,8 @@ VELMORA_INSTANTIATE_ELEMENTS(VALUE, GuideDownloadLimits);
 VELMORA_INSTANTIATE_ELEMENTS(VALUE, std::monostate);
 VELMORA_INSTANTIATE_ELEMENTS(VALUE, AccountServerSettings);
 VELMORA_INSTANTIATE_ELEMENTS(VALUE, AiServiceConfig);
+VELMORA_INSTANTIATE_ELEMENTS(VALUE, TmdbServiceConfig);
+VELMORA_INSTANTIATE_ELEMENTS(VALUE, std::shared_ptr<TmdbRepo>);
 VELMORA_INSTANTIATE_ELEMENTS(VALUE, Profile);
 VELMORA_INSTANTIATE_ELEMENTS(VALUE, PinUnlockNotifier::State);
 VELMORA_INSTANTIATE_ELEMENTS(VALUE, CurrentProfileIdNotifier::State);
@@ -68,8 +73,11 @@ VELMORA_INSTANTIATE_ELEMENTS(FUTURE, RecordingsNotifier::State);
 VELMORA_INSTANTIATE_ELEMENTS(FUTURE, QList<VodItem>);
 VELMORA_INSTANTIATE_ELEMENTS(FUTURE, QList<SeriesItem>);
 VELMORA_INSTANTIATE_ELEMENTS(FUTURE, SeriesDetail);
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, QList<CollectionEntry>);
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, QList<ExtraItem>);
 VELMORA_INSTANTIATE_ELEMENTS(FUTURE, AiSettingsNotifier::State);
 VELMORA_INSTANTIATE_ELEMENTS(FUTURE, std::shared_ptr<AiRepo>);
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, std::optional<TmdbResult>);
 
 VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, ProfilesNotifier);
 VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, ServerUrlNotifier);

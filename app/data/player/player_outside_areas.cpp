@@ -1,6 +1,7 @@
 #include "data/player/player_outside_areas.h"
 
 #include "data/library/next_episode.h"
+#include "data/library/plex_watchlist.h"
 
 #include <QStringList>
 
@@ -42,7 +43,8 @@ const Provider<std::shared_ptr<NextEpisodes>> nextEpisodesProvider(
     [](Ref ref) -> std::shared_ptr<NextEpisodes> { return std::make_shared<LibraryNextEpisodes>(ref.container()); },
     {.name = "nextEpisodesProvider"});
 const Provider<std::shared_ptr<WatchlistRemoval>> watchlistRemovalProvider(
-    [](Ref) { return std::make_shared<WatchlistRemoval>(); }, {.name = "watchlistRemovalProvider"});
+    [](Ref ref) -> std::shared_ptr<WatchlistRemoval> { return std::make_shared<PlexWatchlistRemoval>(ref.container()); },
+    {.name = "watchlistRemovalProvider"});
 const Provider<std::shared_ptr<ChapterSource>> chapterSourceProvider(
     [](Ref) { return std::make_shared<ChapterSource>(); }, {.name = "chapterSourceProvider"});
 

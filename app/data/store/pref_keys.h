@@ -75,6 +75,9 @@ inline constexpr PrefKey aiEmbeddingCache{u"ai.emb", KeyScope::Device};
 inline constexpr PrefKey aiPosterCache{u"ai.poster", KeyScope::Device};
 inline constexpr PrefKey aiAvatarCache{u"ai.avatar", KeyScope::Device};
 
+// Every TMDB answer, found or not, as one JSON object from cache key to result or miss.
+inline constexpr PrefKey tmdbCache{u"tmdb.cache.v1", KeyScope::Device};
+
 }  // namespace prefkeys
 
 inline constexpr std::array kPrefKeys{
@@ -116,6 +119,7 @@ inline constexpr std::array kPrefKeys{
     prefkeys::aiEmbeddingCache,
     prefkeys::aiPosterCache,
     prefkeys::aiAvatarCache,
+    prefkeys::tmdbCache,
 };
 
 }  // namespace velmora

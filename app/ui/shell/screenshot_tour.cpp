@@ -2,6 +2,7 @@
 
 #include "data/player/mini_player_notifier.h"
 #include "data/ai/ai_settings_notifier.h"
+#include "data/tmdb/tmdb_repo.h"
 #include "ui/widgets/bottom_sheet.h"
 
 #include "data/live/channel_loader.h"
@@ -335,7 +336,9 @@ std::vector<ProviderOverride> demoSessionOverrides()
     const QString demo = qEnvironmentVariable("VELMORA_DEMO_URL");
     if (demo.isEmpty())
         return {};
-    return {aiServiceConfigProvider.overrideWithValue(AiServiceConfig{demo + QStringLiteral("/ai"), QStringLiteral("demo-key")})};
+    return {aiServiceConfigProvider.overrideWithValue(AiServiceConfig{demo + QStringLiteral("/ai"), QStringLiteral("demo-key")}),
+            tmdbServiceConfigProvider.overrideWithValue(
+                TmdbServiceConfig{demo + QStringLiteral("/tmdb"), demo + QStringLiteral("/tmdb"), QStringLiteral("demo-tmdb-key")})};
 }
 
 }  // namespace velmora

@@ -81,6 +81,7 @@ void DemoServer::addRoutes()
     const QString base = url();
     m_mediaServers = std::make_unique<DemoMediaServers>(*this, m_streams.clip(), m_streams.clipSeconds());
     m_updates = std::make_unique<DemoUpdates>(*this);
+    m_tmdb = std::make_unique<DemoTmdb>(*this);
     on("GET", "/player_api.php", [base](const CapturedRequest &r) { return panelReply(r, base); });
     test::serveFakeAi(*this, QStringLiteral("/ai"), QStringLiteral("An easy evening of headlines, weather and a late film."),
                       &test::FakeAiServer::vectorOf);

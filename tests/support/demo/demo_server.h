@@ -14,10 +14,12 @@
 //   /logos/<id>.png                                a drawn logo
 //   /emby/..., /plex/...                           media-server libraries (see demo_media_servers.h)
 //   /ai/v1/...                                     an OpenAI-style AI service (tests/support/fake_ai_server.h)
+//   /tmdb/3/..., /tmdb/t/p/...                     a TMDB-like service and its images (demo_tmdb.h)
 //   /latest-<platform>.json                        an update offer (demo_updates.h)
 
 #include "demo_media_servers.h"
 #include "demo_streams.h"
+#include "demo_tmdb.h"
 #include "demo_updates.h"
 #include "fake_server.h"
 
@@ -46,6 +48,7 @@ private:
     DemoStreams m_streams;
     std::unique_ptr<DemoMediaServers> m_mediaServers;
     std::unique_ptr<DemoUpdates> m_updates;
+    std::unique_ptr<DemoTmdb> m_tmdb;
 };
 
 }  // namespace velmora::demo

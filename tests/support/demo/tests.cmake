@@ -15,7 +15,7 @@ add_library(velmora_demo STATIC
   ${CMAKE_CURRENT_LIST_DIR}/demo_panel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/demo_playlist.cpp ${CMAKE_CURRENT_LIST_DIR}/demo_server.cpp
   ${CMAKE_CURRENT_LIST_DIR}/demo_server.h ${CMAKE_CURRENT_LIST_DIR}/demo_streams.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/demo_streams.h ${CMAKE_CURRENT_LIST_DIR}/demo_updates.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/demo_streams.h ${CMAKE_CURRENT_LIST_DIR}/demo_tmdb.cpp ${CMAKE_CURRENT_LIST_DIR}/demo_updates.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ts_loop.cpp)
 velmora_strict_warnings(velmora_demo)
 target_include_directories(velmora_demo PUBLIC ${CMAKE_CURRENT_LIST_DIR})

@@ -1,0 +1,115 @@
+#include "data/catalogue/collections_provider.h"
+
+#include "data/catalogue/extras_mapping.h"
+#include "data/catalogue/server_mapping.h"
+#include "data/servers/emby_jellyfin_client.h"
+#include "data/servers/plex_client.h"
+#include "data/sources/providers_notifier.h"
+#include "platform/errors.h"
+#include "platform/json_values.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+QCoro::Task<QList<CollectionItem>> embyCollections(IptvProviderPtr source)
+{
+    const EmbyJellyfinClient client = EmbyJellyfinClient::fromProvider(*source);
+    const QList<EmbyItem> items = co_await client.collections();
+    QList<CollectionItem> collections;
+    for (const EmbyItem &item : items)
+        if (std::optional<CollectionItem> collection = extras_mapping::embyCollection(client, item))
+            collections.append(std::move(*collection));
+    co_return collections;
+}
+
+// Every section's collections, whatever the section holds; a failing section list fails the caller.
+QCoro::Task<QList<CollectionItem>> plexCollections(IptvProviderPtr source)
+{
+    const PlexClient client = PlexClient::fromProvider(*source);
+    const QList<PlexItem> sections = co_await client.sections();
+    QList<CollectionItem> collections;
+    for (const PlexItem &section : sections) {
+        const QString key = jsonValueAsText(section.value(QLatin1String("key")));
+        if (key.isEmpty())
+            continue;
+        const QList<PlexItem> items = co_await client.collections(key);
+        for (const PlexItem &item : items)
+            if (std::optional<CollectionItem> collection = extras_mapping::plexCollection(client, item))
+                collections.append(std::move(*collection));
+    }
+    co_return collections;
+}
+
+QCoro::Task<QList<CollectionItem>> collectionsOf(IptvProviderPtr source)
+{
+    switch (source->kind) {
+    case ProviderKind::emby:
+    case ProviderKind::jellyfin:
+        co_return co_await embyCollections(source);
+    case ProviderKind::plex:
+        co_return co_await plexCollections(source);
+    case ProviderKind::xtream:
+    case ProviderKind::m3u:
+        break;
+    }
+    co_return QList<CollectionItem>{};
+}
+
+QCoro::Task<QList<CollectionEntry>> allCollections(Ref ref)
+{
+    const SourceList sources = co_await ref.watchAsync(providersProvider);
+    QList<CollectionEntry> entries;
+    for (const IptvProviderPtr &source : sources) {
+        const QList<CollectionItem> collections = co_await collectionsOf(source);
+        for (const CollectionItem &collection : collections)
+            entries.append({collection, source});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const CollectionEntry &a, const CollectionEntry &b) {
+        return QString::compare(a.item.name, b.item.name, Qt::CaseSensitive) < 0;
+    });
+    co_return entries;
+}
+
+QCoro::Task<QList<MovieEntry>> collectionItems(Ref ref, CollectionItemsKey key)
+{
+    const SourceList sources = co_await ref.watchAsync(providersProvider);
+    const auto found = std::find_if(sources.begin(), sources.end(),
+                                    [&](const IptvProviderPtr &source) { return source->id == key.providerId; });
+    if (found == sources.end())
+        throw Exception(QStringLiteral("Provider not found"));
+    const IptvProviderPtr source = *found;
+    QList<MovieEntry> films;
+    switch (source->kind) {
+    case ProviderKind::emby:
+    case ProviderKind::jellyfin: {
+        const EmbyJellyfinClient client = EmbyJellyfinClient::fromProvider(*source);
+        const QList<EmbyItem> items = co_await client.collectionItems(key.nativeId);
+        for (const EmbyItem &item : items)
+            films.append({server_mapping::embyToVod(*source, client, item), source});
+        break;
+    }
+    case ProviderKind::plex: {
+        const PlexClient client = PlexClient::fromProvider(*source);
+        const QList<PlexItem> items = co_await client.collectionItems(key.nativeId);
+        for (const PlexItem &item : items)
+            films.append({server_mapping::plexToVod(*source, client, item), source});
+        break;
+    }
+    case ProviderKind::xtream:
+    case ProviderKind::m3u:
+        break;
+    }
+    co_return films;
+}
+
+}  // namespace
+
+const FutureProvider<QList<CollectionEntry>> allCollectionsProvider(allCollections, {.name = "allCollectionsProvider"});
+
+const FutureProviderFamily<CollectionItemsKey, QList<MovieEntry>> collectionItemsProvider(
+    collectionItems, {.name = "collectionItemsProvider"});
+
+}  // namespace velmora

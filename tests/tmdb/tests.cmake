@@ -1,0 +1,1 @@
+velmora_add_test(tst_tmdb_repo SOURCES tst_tmdb_repo.cpp)
