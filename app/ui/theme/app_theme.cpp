@@ -20,6 +20,7 @@ void finishTheme(AppTheme &t)
     t.loadingBackdrop = QColor::fromRgba(0xFF0A0A0A);
     t.attentionSurface = t.scheme.primaryContainer;
     t.onAttentionSurface = t.scheme.onPrimaryContainer;
+    t.catchupBorder = QColor::fromRgba(0x66FFB088);
 }
 
 AppTheme s_active = darkTheme();
@@ -160,7 +161,7 @@ QString AppTheme::styleSheet() const
                  {"icon", px(textIcon)},
                  {"heroIcon", px(textHeroIcon)},
                  {"s2", px(space2)},
-                 {"buttonX", px(space4 + 2)},
+                 {"buttonX", px(space4)},
                  {"pill", px(radiusPill)},
                  {"rSmall", px(radiusSmall)},
                  {"rMedium", px(radiusMedium)},
@@ -240,6 +241,11 @@ const AppTheme &themeAt(const QWidget *w)
     if ((active.scheme.brightness == Brightness::Dark) == dark)
         return active;
     return themeFor(dark ? ThemeMode::Dark : ThemeMode::Light);
+}
+
+const AppTheme &windowThemeOf(const QWidget *w)
+{
+    return themeAt(w ? w->window() : nullptr);
 }
 
 AppColors AppColors::of(const QWidget *widget)

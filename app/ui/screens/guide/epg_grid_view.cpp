@@ -324,7 +324,7 @@ void EpgGridView::paintRow(QPainter &p, int row, int y, int left, int right, qin
         const QFont plain = sized(font(), kBlockTextPx);
         const QFont live = sized(font(), kBlockTextPx, QFont::DemiBold);
         const QFont icon = sized(font(), kReplayIcon);
-        const QColor catchupBorder = QColor::fromRgba(kCatchupBorderRgba);
+        const QColor catchupBorder = theme.catchupBorder;
         const EpgIndex::Programmes list = programmesOf(row);
         forEachBlock(list, m_gridStartMs, fromX, toX, [&](qsizetype i, const BlockSpan &span) {
             const qint64 start = list.startMs(i);

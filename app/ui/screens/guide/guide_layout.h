@@ -100,7 +100,6 @@ inline constexpr int kTvIcon = 20;
 inline constexpr int kBlockRadius = 4;
 inline constexpr double kLiveBorder = 1.2;
 inline constexpr double kLiveFillOpacity = 0.15;
-inline constexpr unsigned kCatchupBorderRgba = 0x66FFB088;
 inline constexpr int kReplayIcon = 10;
 inline constexpr int kNowLineWidth = 2;
 inline constexpr int kNowDot = 10;

@@ -1,12 +1,14 @@
 #include "ui/screens/sources/manage_providers_screen.h"
 
 #include "data/catalogue/provider_health.h"
+#include "platform/net/redact.h"
 #include "ui/screens/sources/edit_provider_dialog.h"
 #include "ui/screens/sources/provider_pools.h"
 #include "ui/theme/text_role.h"
 #include "ui/theme/theme_tokens.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/snack_bar_host.h"
 #include "ui/widgets/state_view.h"
 
 #include <QHBoxLayout>
@@ -23,7 +25,6 @@ using namespace tokens;
 
 namespace manage_form {
 
-constexpr int kDot = 10;
 
 QString kindGlyph(ProviderKind kind)
 {
@@ -123,11 +124,7 @@ ManageProvidersScreen::ManageProvidersScreen(ProviderContainer &container, QWidg
     column->setSpacing(space3);
     column->addWidget(title);
     column->addWidget(m_state, 1);
-    m_watch(providersProvider, [this](const AsyncValue<SourceList> &value) {
-        m_state->showValue(value);
-        if (value.hasValue())
-            show(*value.valueOrNull());
-    });
+    m_state->bind(m_watch, providersProvider, [this](const SourceList &sources) { show(sources); });
 }
 
 IptvProviderPtr ManageProvidersScreen::find(const QString &id) const
@@ -217,7 +214,7 @@ QWidget *ManageProvidersScreen::tile(const IptvProviderPtr &source)
     titleLine->setSpacing(space2);
     auto *dot = new QLabel(row);
     dot->setObjectName(QStringLiteral("healthDot"));
-    dot->setFixedSize(kDot, kDot);
+    dot->setFixedSize(statusDot, statusDot);
     titleLine->addWidget(dot);
     QLabel *name = plainLabel(source->name, row);
     name->setObjectName(QStringLiteral("providerName"));
@@ -262,7 +259,8 @@ void ManageProvidersScreen::edit(const QString &id)
     const IptvProviderPtr source = find(id);
     if (!source)
         return;
-    m_watch.run(editSource(this, m_watch.notifier(providersProvider), *source), [](const QString &) {});
+    m_watch.run(editSource(this, m_watch.notifier(providersProvider), *source),
+                [this](const QString &why) { showSnackBar(this, redact(why)); });
 }
 
 void ManageProvidersScreen::remove(const QString &id)
@@ -270,7 +268,8 @@ void ManageProvidersScreen::remove(const QString &id)
     const IptvProviderPtr source = find(id);
     if (!source)
         return;
-    m_watch.run(removeSource(this, m_watch.notifier(providersProvider), *source), [](const QString &) {});
+    m_watch.run(removeSource(this, m_watch.notifier(providersProvider), *source),
+                [this](const QString &why) { showSnackBar(this, redact(why)); });
 }
 
 }  // namespace velmora

@@ -11,10 +11,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace velmora {
 
-class PrefStore;
+struct RememberedSignIn;
 
 class OnboardingScreen : public QWidget
 {
@@ -40,14 +41,17 @@ public:
     [[nodiscard]] QPushButton *otherProviderButton() const { return m_other; }
 
 private:
-    void hydrate(const std::shared_ptr<PrefStore> &prefs);
+    [[nodiscard]] QWidget *buildColumn();
+    void buildFields(QWidget *column, QVBoxLayout *layout);
+    void buildErrorBox(QWidget *column, QVBoxLayout *layout);
+    void buildActions(QWidget *column, QVBoxLayout *layout);
+    void hydrate(const RememberedSignIn &remembered);
     void setBusy(bool busy);
     void showError(const QString &message);
     static QCoro::Task<> signInFlow(QPointer<OnboardingScreen> self, ProviderContainer &container, QString email,
                              QString password);
 
     Watch m_watch;
-    std::shared_ptr<PrefStore> m_prefs;
     bool m_loaded = false;
     bool m_busy = false;
     QStackedWidget *m_stack;
