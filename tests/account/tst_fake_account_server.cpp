@@ -32,6 +32,7 @@ public:
     explicit Client(FakeAccountServer &server) : m_server(server) {}
 
     QString token;
+    QByteArray authHeader = "Authorization";
 
     Reply send(const QByteArray &verb, const QString &path, const QJsonObject &body = {},
                const QList<QPair<QString, QString>> &query = {}, int timeoutMs = 0)
@@ -46,7 +47,7 @@ public:
         QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
         if (!token.isEmpty())
-            request.setRawHeader("Authorization", token.toLatin1());
+            request.setRawHeader(authHeader, token.toLatin1());
         if (timeoutMs > 0)
             request.setTransferTimeout(timeoutMs);
         const QByteArray data = body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
@@ -154,9 +155,11 @@ private Q_SLOTS:
         QCOMPARE(refreshed.json.value("record").toObject().value("id").toString(), alice);
         QCOMPARE(server.userForToken(second), std::optional<QString>(alice));
 
-        // Expiry follows the server's clock.
+        // Expiry follows the server's clock: the request then runs as a guest's.
+        server.seed("favorites", {{"owner", alice}, {"channelId", "c1"}});
+        QCOMPARE(Client::field(client.list("favorites"), "channelId"), QStringList{"c1"});
         clock->advance(8LL * 24 * 3600 * 1000);
-        verifyError(client.list("favorites"), 401, FakeAccountServer::kAuthRequired);
+        QVERIFY(Client::field(client.list("favorites"), "channelId").isEmpty());
         verifyError(client.send("POST", "/api/collections/users/auth-refresh"), 401,
                     FakeAccountServer::kAuthRequired);
     }
@@ -186,17 +189,28 @@ private Q_SLOTS:
     void tokensThatMustNotWork_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addRow("missing") << "missing";
-        QTest::addRow("expired") << "expired";
-        QTest::addRow("forged signature") << "forged";
-        QTest::addRow("revoked") << "revoked";
-        QTest::addRow("not a JWT") << "garbage";
+        QTest::addColumn<bool>("guestsRefused");
+        for (const bool refused : {false, true}) {
+            const char *mode = refused ? "401" : "guest";
+            QTest::addRow("missing, %s", mode) << "missing" << refused;
+            QTest::addRow("expired, %s", mode) << "expired" << refused;
+            QTest::addRow("forged signature, %s", mode) << "forged" << refused;
+            QTest::addRow("revoked, %s", mode) << "revoked" << refused;
+            QTest::addRow("not a JWT, %s", mode) << "garbage" << refused;
+            QTest::addRow("valid but in X-Velmora-Auth, %s", mode) << "own header" << refused;
+        }
     }
+    // As on the real server, a record request without a valid "Authorization" runs as a guest's: it
+    // reads nothing and writes nothing. The switch gives the 401 of a route that requires a sign-in.
     void tokensThatMustNotWork()
     {
         QFETCH(QString, kind);
+        QFETCH(bool, guestsRefused);
         FakeAccountServer server;
+        server.setGuestsRefused(guestsRefused);
         const QString alice = server.addUser("a@example.com", "pw-123");
+        const QString id = server.seed("favorites", {{"owner", alice}, {"channelId", "c1"}}).value("id").toString();
+        server.seed("shared_live_providers", {{"enabled", true}, {"name", "Household"}});
         Client client(server);
         if (kind == "expired") {
             client.token = server.tokenFor(alice, QDateTime::currentSecsSinceEpoch() - 5);
@@ -208,12 +222,38 @@ private Q_SLOTS:
             server.revokeTokens(alice);
         } else if (kind == "garbage") {
             client.token = "abc";
+        } else if (kind == "own header") {
+            client.token = server.tokenFor(alice);
+            client.authHeader = "X-Velmora-Auth";
         }
-        verifyError(client.list("favorites"), 401, FakeAccountServer::kAuthRequired);
-        verifyError(client.send("POST", "/api/collections/favorites/records", {{"owner", alice}}), 401,
-                    FakeAccountServer::kAuthRequired);
+        const QString path = "/api/collections/favorites/records/" + id;
+        if (guestsRefused) {
+            verifyError(client.list("favorites"), 401, FakeAccountServer::kAuthRequired);
+            verifyError(client.send("POST", "/api/collections/favorites/records", {{"owner", alice}}), 401,
+                        FakeAccountServer::kAuthRequired);
+        } else {
+            for (const char *collection : {"favorites", "shared_live_providers", "users"}) {
+                const Reply list = client.list(collection);
+                QCOMPARE(list.status, 200);
+                QVERIFY(list.json.value("items").toArray().isEmpty());
+                QCOMPARE(list.json.value("totalItems").toInt(), 0);
+            }
+            verifyError(client.send("GET", path), 404, FakeAccountServer::kNotFound);
+            verifyError(client.send("POST", "/api/collections/favorites/records", {{"owner", alice}, {"channelId", "c2"}}),
+                        400, FakeAccountServer::kCreateFailed);
+            verifyError(client.send("POST", "/api/collections/favorites/records", {{"owner", ""}, {"channelId", "c2"}}),
+                        400, FakeAccountServer::kCreateFailed);
+            verifyError(client.send("PATCH", path, {{"channelId", "x"}}), 404, FakeAccountServer::kNotFound);
+            verifyError(client.send("DELETE", path), 404, FakeAccountServer::kNotFound);
+            verifyError(client.send("GET", "/api/collections/users/records/" + alice), 404, FakeAccountServer::kNotFound);
+        }
         verifyError(client.send("POST", "/api/collections/users/auth-refresh"), 401,
                     FakeAccountServer::kAuthRequired);
+        // The system's own routes take the token in their own header.
+        if (kind == "own header")
+            QCOMPARE(client.send("GET", "/api/velmora/sessions/list").status, 200);
+        QCOMPARE(server.records("favorites").size(), 1);
+        QCOMPARE(server.record("favorites", id)->value("channelId").toString(), QString("c1"));
     }
 
     void recordLifecycle()
@@ -271,7 +311,8 @@ private Q_SLOTS:
             << "group = \"x\" && at >= \"2024-05-02\"" << "" << QStringList{"b", "c"};
         QTest::addRow("quote and backslash stay one literal")
             << "title = \"say \\\"hi\\\" \\\\o/\"" << "" << QStringList{"d"};
-        QTest::addRow("missing field reads as empty text") << "note = \"\"" << "" << QStringList{"a", "b", "c", "d"};
+        QTest::addRow("unset field reads as empty text") << "note = \"\"" << "" << QStringList{"a", "b", "c", "d"};
+        QTest::addRow("system fields") << "id != \"\" && created != \"\"" << "-created,-key" << QStringList{"d", "c", "b", "a"};
         QTest::addRow("or and parentheses")
             << "(key = \"a\" || key = \"d\") && group = \"x\"" << "" << QStringList{"a"};
         QTest::addRow("sort descending text") << "" << "-at" << QStringList{"c", "b", "d", "a"};
@@ -285,13 +326,14 @@ private Q_SLOTS:
         QFETCH(QStringList, keys);
         FakeAccountServer server;
         const QString alice = server.addUser("a@example.com", "pw-123");
-        server.seed("playback_positions", {{"owner", alice}, {"key", "a"}, {"group", "x"}, {"positionMs", 9},
+        server.addCollection({"marks", "owner", {"owner", "key", "group", "positionMs", "title", "at", "note"}});
+        server.seed("marks", {{"owner", alice}, {"key", "a"}, {"group", "x"}, {"positionMs", 9},
                                            {"title", "10"}, {"at", "2024-05-01"}});
-        server.seed("playback_positions", {{"owner", alice}, {"key", "b"}, {"group", "x"}, {"positionMs", 100},
+        server.seed("marks", {{"owner", alice}, {"key", "b"}, {"group", "x"}, {"positionMs", 100},
                                            {"title", "2"}, {"at", "2024-05-03"}});
-        server.seed("playback_positions", {{"owner", alice}, {"key", "c"}, {"group", "x"}, {"positionMs", 1},
+        server.seed("marks", {{"owner", alice}, {"key", "c"}, {"group", "x"}, {"positionMs", 1},
                                            {"title", "90"}, {"at", "2024-05-04"}});
-        server.seed("playback_positions", {{"owner", alice}, {"key", "d"}, {"group", "y"}, {"positionMs", 20},
+        server.seed("marks", {{"owner", alice}, {"key", "d"}, {"group", "y"}, {"positionMs", 20},
                                            {"title", "say \"hi\" \\o/"}, {"at", "2024-05-02"}});
         Client client(server);
         QVERIFY(client.signIn("a@example.com", "pw-123"));
@@ -300,7 +342,7 @@ private Q_SLOTS:
             query.append({"filter", filter});
         if (!sort.isEmpty())
             query.append({"sort", sort});
-        const Reply r = client.list("playback_positions", query);
+        const Reply r = client.list("marks", query);
         QCOMPARE(r.status, 200);
         QCOMPARE(Client::field(r, "key"), keys);
     }
@@ -309,23 +351,93 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::addColumn<QString>("message");
-        QTest::addRow("unterminated literal") << "filter" << "key = \"a" << FakeAccountServer::kBadFilter;
-        QTest::addRow("text pasted after a literal")
-            << "filter" << "key = \"a\" x = \"b\"" << FakeAccountServer::kBadFilter;
-        QTest::addRow("no operator") << "filter" << "key \"a\"" << FakeAccountServer::kBadFilter;
-        QTest::addRow("sort by an expression") << "sort" << "key;drop" << FakeAccountServer::kBadSort;
+        QTest::addRow("unterminated literal") << "filter" << "channelId = \"a";
+        QTest::addRow("text pasted after a literal") << "filter" << "channelId = \"a\" x = \"b\"";
+        QTest::addRow("no operator") << "filter" << "channelId \"a\"";
+        QTest::addRow("sort by an expression") << "sort" << "channelId;drop";
+        QTest::addRow("filter on an unknown field") << "filter" << "nosuchfield = \"\"";
+        QTest::addRow("unknown field behind an or") << "filter" << "channelId = \"a\" || chanelId = \"a\"";
+        QTest::addRow("sort on an unknown field") << "sort" << "-lastWatched";
+        QTest::addRow("field of another collection's owner rule") << "filter" << "user = \"a\"";
+        QTest::addRow("page size not a number") << "perPage" << "abc";
+        QTest::addRow("page not whole") << "page" << "1.5";
+        QTest::addRow("skipTotal not a truth value") << "skipTotal" << "yes";
     }
     void badQueries()
     {
         QFETCH(QString, key);
         QFETCH(QString, value);
-        QFETCH(QString, message);
         FakeAccountServer server;
-        server.addUser("a@example.com", "pw-123");
+        const QString alice = server.addUser("a@example.com", "pw-123");
+        server.seed("favorites", {{"owner", alice}, {"channelId", "a"}});
         Client client(server);
         QVERIFY(client.signIn("a@example.com", "pw-123"));
-        verifyError(client.list("favorites", {{key, value}}), 400, message);
+        const Reply r = client.list("favorites", {{key, value}});
+        verifyError(r, 400, FakeAccountServer::kBadQuery);
+        QVERIFY(r.json.value("data").toObject().isEmpty());
+        // A guest's bad query is refused as well: the query is read before the owner rule.
+        client.token.clear();
+        verifyError(client.list("favorites", {{key, value}}), 400, FakeAccountServer::kBadQuery);
+    }
+
+    void queryReadAsTheServerReadsIt()
+    {
+        FakeAccountServer server;
+        const QString alice = server.addUser("a@example.com", "pw-123");
+        server.seed("favorites", {{"owner", alice}, {"channelId", "a b"}});
+        server.seed("favorites", {{"owner", alice}, {"channelId", "a+b"}});
+        Client client(server);
+        QVERIFY(client.signIn("a@example.com", "pw-123"));
+        const QString records = "/api/collections/favorites/records";
+        // A raw "+" is a blank; an encoded one is a plus.
+        QCOMPARE(Client::field(client.send("GET", records + "?filter=channelId+%3D+%22a+b%22"), "channelId"),
+                 QStringList{"a b"});
+        QCOMPARE(Client::field(client.send("GET", records + "?filter=channelId%3D%22a%2Bb%22"), "channelId"),
+                 QStringList{"a+b"});
+        // The first value of a key counts; a pair holding ";" is dropped.
+        QCOMPARE(client.send("GET", records + "?perPage=1&perPage=abc").json.value("perPage").toInt(), 1);
+        QCOMPARE(client.send("GET", records + "?perPage=1;2").json.value("perPage").toInt(), 30);
+        // Sizes out of range are brought into it, as are empty values.
+        QCOMPARE(client.send("GET", records + "?perPage=-4&page=0").json.value("perPage").toInt(), 30);
+        QCOMPARE(client.send("GET", records + "?perPage=&skipTotal=").json.value("totalItems").toInt(), 2);
+        QCOMPARE(client.send("GET", records + "?skipTotal=0").json.value("totalItems").toInt(), 2);
+    }
+
+    void bodiesAndRepliesKeepTheCollectionsFields()
+    {
+        FakeAccountServer server;
+        const QString alice = server.addUser("a@example.com", "pw-123", {{"name", "Alice"}});
+        Client client(server);
+        QVERIFY(client.signIn("a@example.com", "pw-123"));
+
+        // A field the collection does not know is dropped, never stored.
+        const Reply created = client.send("POST", "/api/collections/recents/records",
+                                          {{"owner", alice}, {"channelId", "c1"}, {"chanelId", "typo"},
+                                           {"created", "2000-01-01"}});
+        QCOMPARE(created.status, 200);
+        QVERIFY(!created.json.contains("chanelId"));
+        QVERIFY(created.json.value("created").toString() != "2000-01-01");
+        const QString id = created.json.value("id").toString();
+        const Reply patched = client.send("PATCH", "/api/collections/recents/records/" + id,
+                                          {{"title", "News"}, {"lastWatchd", "2024-01-01T00:00:00.000Z"}});
+        QCOMPARE(patched.status, 200);
+        const QJsonObject stored = *server.record("recents", id);
+        QCOMPARE(stored.value("title").toString(), QString("News"));
+        QVERIFY(!stored.contains("chanelId"));
+        QVERIFY(!stored.contains("lastWatchd"));
+
+        // "fields" picks among a reply's keys: a list's items, one record, or an auth reply's parts.
+        const Reply list = client.list("recents", {{"fields", "id,channelId,nosuchfield"}});
+        QCOMPARE(list.json.value("totalItems").toInt(), 1);
+        QCOMPARE(list.json.value("items").toArray().at(0).toObject().keys(), (QStringList{"channelId", "id"}));
+        const Reply viewed = client.send("GET", "/api/collections/recents/records/" + id + "?fields=title:excerpt(2)");
+        QCOMPARE(viewed.json, (QJsonObject{{"title", "News"}}));
+        const Reply auth = client.send("POST", "/api/collections/users/auth-with-password?fields=record.name,record.id",
+                                       {{"identity", "a@example.com"}, {"password", "pw-123"}});
+        QCOMPARE(auth.json, (QJsonObject{{"record", QJsonObject{{"id", alice}, {"name", "Alice"}}}}));
+        const Reply all = client.send("POST", "/api/collections/users/auth-refresh?fields=*,record.email");
+        QVERIFY(!all.json.value("token").toString().isEmpty());
+        QCOMPARE(all.json.value("record").toObject().keys(), QStringList{"email"});
     }
 
     void pagesAndTotals()
@@ -359,6 +471,14 @@ private Q_SLOTS:
         QCOMPARE(r.json.value("totalItems").toInt(), 0);
         QCOMPARE(r.json.value("totalPages").toInt(), 0);
         QVERIFY(r.json.value("items").toArray().isEmpty());
+
+        // A server with a lower page cap says which size it used.
+        server.setMaxPerPage(500);
+        r = client.list("favorites", {{"page", "5"}, {"perPage", "1000"}});
+        QCOMPARE(r.json.value("perPage").toInt(), 500);
+        QCOMPARE(r.json.value("totalPages").toInt(), 5);
+        QCOMPARE(Client::field(r, "channelId").size(), 5);
+        QCOMPARE(Client::field(r, "channelId").first(), QString("2000"));
     }
 
     void recordsStayWithTheirOwner()

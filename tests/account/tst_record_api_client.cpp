@@ -4,11 +4,12 @@
 #include "data/account/record_api_client.h"
 #include "data/account/record_filter.h"
 #include "fake_account_server.h"
+#include "record_fields.h"
 #include "task_wait.h"
 
+#include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
-#include <QSignalSpy>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -165,6 +166,59 @@ private Q_SLOTS:
             QCOMPARE(requests.at(i).queryValue("sort"), QString("-created"));
             QVERIFY(!requests.at(i).queryKeys().contains("filter"));
         }
+    }
+
+    void fullListUnderAPageCap_data()
+    {
+        QTest::addColumn<int>("cap");
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("pages");
+        QTest::addRow("1203 under a cap of 500") << 500 << 1203 << 3;
+        QTest::addRow("exactly two capped pages") << 500 << 1000 << 3;
+        QTest::addRow("fewer than a capped page") << 500 << 7 << 1;
+        QTest::addRow("a cap below the default page") << 20 << 45 << 3;
+    }
+    // A server whose page cap lies below the size asked for still gives the whole list, in order.
+    void fullListUnderAPageCap()
+    {
+        QFETCH(int, cap);
+        QFETCH(int, records);
+        QFETCH(int, pages);
+        Account account;
+        account.server.setMaxPerPage(cap);
+        QStringList expected;
+        for (int i = 0; i < records; ++i) {
+            expected << QString::number(i);
+            account.server.seed("favorites", {{"owner", account.alice}, {"channelId", expected.last()}});
+        }
+        RecordApiClient client(account.server.url());
+        QVERIFY(signIn(client));
+        account.server.http().clearRequests();
+
+        auto all = runTask(client.getFullList("favorites"));
+        QVERIFY2(all.ok(), qPrintable(all.message()));
+        QCOMPARE(field(all.value(), "channelId"), expected);
+        QCOMPARE(account.server.http().requests().size(), qsizetype(pages));
+    }
+
+    // A server that counts its pages even when asked not to, and answers a page beyond them with its last
+    // one again (as older servers do): the count ends the list.
+    void fullListEndsAtTheLastCountedPage()
+    {
+        Account account;
+        account.server.http().on("GET", "/api/collections/favorites/records", [](const CapturedRequest &request) {
+            const int page = std::min(request.queryValue("page").toInt(), 2);
+            QJsonArray items;
+            for (int i = 0; i < 2; ++i)
+                items.append(QJsonObject{{"channelId", QString::number((page - 1) * 2 + i)}});
+            return FakeReply::json(QJsonObject{{"page", page}, {"perPage", 2}, {"totalItems", 4}, {"totalPages", 2},
+                                               {"items", items}});
+        });
+        RecordApiClient client(account.server.url());
+        QVERIFY(signIn(client));
+        auto all = runTask(client.getFullList("favorites"));
+        QVERIFY2(all.ok(), qPrintable(all.message()));
+        QCOMPARE(field(all.value(), "channelId"), (QStringList{"0", "1", "2", "3"}));
     }
 
     void failuresReachTheCaller_data()

@@ -37,17 +37,6 @@ FakeReply ownError(int status, const QString &error)
     return FakeReply::json(QJsonObject{{QStringLiteral("error"), error}}, status);
 }
 
-std::optional<QJsonObject> objectBody(const CapturedRequest &request)
-{
-    if (request.body.trimmed().isEmpty())
-        return QJsonObject{};
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(request.body, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return std::nullopt;
-    return doc.object();
-}
-
 QJsonValue timeOrNull(const QString &time)
 {
     return time.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(time);

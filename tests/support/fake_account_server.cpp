@@ -1,9 +1,6 @@
 #include "fake_account_server.h"
 
-#include "fake_record_query.h"
-
 #include <QDateTime>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
@@ -12,7 +9,6 @@ namespace velmora::test {
 
 namespace {
 
-const QString kUsersCollection = QStringLiteral("users");
 const QString kUsersCollectionId = QStringLiteral("_pb_users_auth_");
 const QString kGenericFailure = QStringLiteral("Something went wrong while processing your request.");
 const QStringList kSystemFields = {QStringLiteral("id"), QStringLiteral("created"), QStringLiteral("updated"),
@@ -41,38 +37,21 @@ std::optional<QByteArray> fromBase64Url(const QByteArray &text)
     return *decoded;
 }
 
-// Go's strconv.ParseBool, which the real server uses for "skipTotal".
-bool parseBool(const QString &text)
+void requireUserFields(const QJsonObject &fields)
 {
-    static const QStringList truthy = {QStringLiteral("1"), QStringLiteral("t"), QStringLiteral("T"),
-                                       QStringLiteral("true"), QStringLiteral("TRUE"), QStringLiteral("True")};
-    return truthy.contains(text);
+    if (const QString unknown = usersSchema().firstUnknown(fields.keys()); !unknown.isEmpty())
+        qFatal("The account server's users have no field \"%s\"", qPrintable(unknown));
 }
 
-bool isValidId(const QString &id)
+// The real server tolerates a "Bearer " prefix.
+QByteArray withoutBearer(QByteArray token)
 {
-    if (id.size() != 15)
-        return false;
-    for (QChar c : id)
-        if (!((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))))
-            return false;
-    return true;
+    return token.startsWith("Bearer ") ? token.mid(7) : token;
 }
 
 bool pathMatches(const QString &pattern, const QString &path)
 {
     return pattern.endsWith(QLatin1Char('*')) ? path.startsWith(pattern.chopped(1)) : path == pattern;
-}
-
-std::optional<QJsonObject> jsonObjectBody(const QByteArray &body)
-{
-    if (body.trimmed().isEmpty())
-        return QJsonObject{};
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return std::nullopt;
-    return doc.object();
 }
 
 }  // namespace
@@ -81,11 +60,8 @@ FakeAccountServer::FakeAccountServer(std::shared_ptr<Clock> clock)
     : m_clock(std::move(clock))
     , m_secret(randomText(32).toLatin1())
 {
-    for (const char *name : {"providers", "favorites", "recents", "playback_positions", "channel_prefs",
-                             "subtitle_prefs", "connection_leases"})
-        addCollection(QString::fromLatin1(name));
-    addCollection(QStringLiteral("scrobbles"), QStringLiteral("user"));
-    addCollection(QStringLiteral("shared_live_providers"), QString());
+    for (const RecordSchema &schema : systemCollections())
+        addCollection(schema);
     m_http.setFallback([this](const CapturedRequest &request) {
         return withFaults(request, [this](const CapturedRequest &r) { return dispatch(r); });
     });
@@ -101,7 +77,7 @@ QString FakeAccountServer::addUser(const QString &email, const QString &password
     const QString id = newId();
     const QString now = timestamp();
     QJsonObject record{{QStringLiteral("collectionId"), kUsersCollectionId},
-                       {QStringLiteral("collectionName"), kUsersCollection},
+                       {QStringLiteral("collectionName"), usersSchema().name},
                        {QStringLiteral("id"), id},
                        {QStringLiteral("email"), email},
                        {QStringLiteral("emailVisibility"), false},
@@ -110,6 +86,7 @@ QString FakeAccountServer::addUser(const QString &email, const QString &password
                        {QStringLiteral("avatar"), QString()},
                        {QStringLiteral("created"), now},
                        {QStringLiteral("updated"), now}};
+    requireUserFields(fields);
     for (auto it = fields.begin(); it != fields.end(); ++it)
         if (!kSystemFields.contains(it.key()))
             record.insert(it.key(), it.value());
@@ -122,6 +99,7 @@ void FakeAccountServer::updateUser(const QString &userId, const QJsonObject &fie
     auto it = m_users.find(userId);
     if (it == m_users.end())
         return;
+    requireUserFields(fields);
     for (auto f = fields.begin(); f != fields.end(); ++f)
         if (!kSystemFields.contains(f.key()))
             it->record.insert(f.key(), f.value());
@@ -199,25 +177,41 @@ std::optional<QString> FakeAccountServer::userForToken(const QString &token) con
 
 std::optional<QString> FakeAccountServer::authUser(const CapturedRequest &request) const
 {
-    QByteArray token = request.header("Authorization");
-    if (token.startsWith("Bearer "))
-        token = token.mid(7);
+    QByteArray token = request.header("X-Velmora-Auth");
     if (token.isEmpty())
-        token = request.header("X-Velmora-Auth");
+        token = withoutBearer(request.header("Authorization"));
     if (token.isEmpty())
         return std::nullopt;
     return userForToken(QString::fromLatin1(token));
 }
 
+std::optional<QString> FakeAccountServer::recordUser(const CapturedRequest &request) const
+{
+    const QByteArray token = withoutBearer(request.header("Authorization"));
+    if (token.isEmpty())
+        return std::nullopt;
+    return userForToken(QString::fromLatin1(token));
+}
+
+std::optional<QJsonObject> FakeAccountServer::objectBody(const CapturedRequest &request)
+{
+    if (request.body.trimmed().isEmpty())
+        return QJsonObject{};
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(request.body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    return doc.object();
+}
+
 // --- Collections -----------------------------------------------------------------------------------------
 
-void FakeAccountServer::addCollection(const QString &name, const QString &ownerField)
+void FakeAccountServer::addCollection(const RecordSchema &schema)
 {
-    Collection &c = m_collections[name];
+    Collection &c = m_collections[schema.name];
     if (c.id.isEmpty())
         c.id = QStringLiteral("pbc_") + randomText(11);
-    c.name = name;
-    c.ownerField = ownerField;
+    c.schema = schema;
 }
 
 bool FakeAccountServer::hasCollection(const QString &name) const
@@ -228,8 +222,10 @@ bool FakeAccountServer::hasCollection(const QString &name) const
 QJsonObject FakeAccountServer::seed(const QString &collection, const QJsonObject &fields)
 {
     if (!m_collections.contains(collection))
-        addCollection(collection);
+        qFatal("The account server has no collection \"%s\" to seed", qPrintable(collection));
     Collection &c = m_collections[collection];
+    if (const QString unknown = c.schema.firstUnknown(fields.keys()); !unknown.isEmpty())
+        qFatal("The account server's \"%s\" has no field \"%s\"", qPrintable(collection), qPrintable(unknown));
     QJsonObject record = fields;
     const QString now = timestamp();
     if (record.value(QStringLiteral("id")).toString().isEmpty())
@@ -322,242 +318,6 @@ FakeReply FakeAccountServer::withFaults(const CapturedRequest &request, const Fa
         return handler(request).after(it->delay);
     }
     return handler(request);
-}
-
-FakeReply FakeAccountServer::dispatch(const CapturedRequest &request)
-{
-    static const QString prefix = QStringLiteral("/api/collections/");
-    if (!request.path.startsWith(prefix))
-        return error(404, kNotFound);
-    const QStringList segments = request.path.mid(prefix.size()).split(QLatin1Char('/'));
-    const QString &name = segments.at(0);
-    const QByteArray &method = request.method;
-
-    if (name == kUsersCollection && segments.size() == 2 && method == "POST") {
-        if (segments.at(1) == QLatin1String("auth-with-password"))
-            return authWithPassword(request);
-        if (segments.at(1) == QLatin1String("auth-refresh"))
-            return authRefresh(request);
-    }
-    if (segments.size() < 2 || segments.size() > 3 || segments.at(1) != QLatin1String("records")
-        || (segments.size() == 3 && segments.at(2).isEmpty()))
-        return error(404, kNotFound);
-    const bool one = segments.size() == 3;
-    const QString id = one ? segments.at(2) : QString();
-
-    if (name != kUsersCollection && !m_collections.contains(name))
-        return error(404, QStringLiteral("Missing collection context."));
-    const auto userId = authUser(request);
-    if (!userId)
-        return error(401, kAuthRequired);
-
-    if (name == kUsersCollection) {
-        if (method == "GET" && !one)
-            return listUsers(*userId, request);
-        if (method == "GET")
-            return id == *userId ? FakeReply::json(userRecord(id)) : error(404, kNotFound);
-        return error(403, kForbidden);
-    }
-
-    Collection &collection = m_collections[name];
-    if (!one && method == "GET")
-        return listRecords(collection, *userId, request);
-    if (!one && method == "POST")
-        return createRecord(collection, *userId, request);
-    if (one && method == "GET") {
-        for (const QJsonObject &r : collection.records)
-            if (r.value(QStringLiteral("id")).toString() == id
-                && (collection.ownerField.isEmpty() || r.value(collection.ownerField).toString() == *userId))
-                return FakeReply::json(r);
-        return error(404, kNotFound);
-    }
-    if (one && method == "PATCH")
-        return updateRecord(collection, *userId, id, request);
-    if (one && method == "DELETE")
-        return deleteRecord(collection, *userId, id);
-    return error(405, QStringLiteral("Method Not Allowed."));
-}
-
-FakeReply FakeAccountServer::authWithPassword(const CapturedRequest &request)
-{
-    const auto body = jsonObjectBody(request.body);
-    if (!body)
-        return error(400, kBadBody);
-    const QString identity = body->value(QStringLiteral("identity")).toString();
-    const QString password = body->value(QStringLiteral("password")).toString();
-    if (identity.isEmpty() || password.isEmpty()) {
-        QJsonObject data;
-        const QJsonObject blank{{QStringLiteral("code"), QStringLiteral("validation_required")},
-                                {QStringLiteral("message"), QStringLiteral("Cannot be blank.")}};
-        if (identity.isEmpty())
-            data.insert(QStringLiteral("identity"), blank);
-        if (password.isEmpty())
-            data.insert(QStringLiteral("password"), blank);
-        return error(400, kAuthFailed, data);
-    }
-    for (auto it = m_users.cbegin(); it != m_users.cend(); ++it) {
-        if (it->record.value(QStringLiteral("email")).toString().compare(identity, Qt::CaseInsensitive) == 0
-            && it->password == password)
-            return authReply(it.key());
-    }
-    return error(400, kAuthFailed);
-}
-
-FakeReply FakeAccountServer::authRefresh(const CapturedRequest &request)
-{
-    const auto userId = authUser(request);
-    if (!userId)
-        return error(401, kAuthRequired);
-    return authReply(*userId);
-}
-
-FakeReply FakeAccountServer::authReply(const QString &userId) const
-{
-    return FakeReply::json(QJsonObject{{QStringLiteral("token"), tokenFor(userId)},
-                                       {QStringLiteral("record"), userRecord(userId)}});
-}
-
-namespace {
-
-struct Paging
-{
-    int page = 1;
-    int perPage = FakeAccountServer::kDefaultPerPage;
-    bool skipTotal = false;
-};
-
-Paging pagingOf(const CapturedRequest &request)
-{
-    Paging p;
-    const int page = request.queryValue(QStringLiteral("page")).toInt();
-    const int perPage = request.queryValue(QStringLiteral("perPage")).toInt();
-    if (page > 0)
-        p.page = page;
-    if (perPage > 0)
-        p.perPage = std::min(perPage, FakeAccountServer::kMaxPerPage);
-    p.skipTotal = parseBool(request.queryValue(QStringLiteral("skipTotal")));
-    return p;
-}
-
-FakeReply listReply(const QList<QJsonObject> &matching, const Paging &paging)
-{
-    QJsonArray items;
-    const qsizetype first = qsizetype(paging.page - 1) * paging.perPage;
-    for (qsizetype i = first; i < matching.size() && i < first + paging.perPage; ++i)
-        items.append(matching.at(i));
-    const qsizetype total = matching.size();
-    const qsizetype pages = (total + paging.perPage - 1) / paging.perPage;
-    return FakeReply::json(QJsonObject{{QStringLiteral("page"), paging.page},
-                                       {QStringLiteral("perPage"), paging.perPage},
-                                       {QStringLiteral("totalItems"), paging.skipTotal ? -1 : double(total)},
-                                       {QStringLiteral("totalPages"), paging.skipTotal ? -1 : double(pages)},
-                                       {QStringLiteral("items"), items}});
-}
-
-}  // namespace
-
-FakeReply FakeAccountServer::listRecords(const Collection &collection, const QString &userId,
-                                         const CapturedRequest &request) const
-{
-    const auto filter = RecordFilter::parse(request.queryValue(QStringLiteral("filter")));
-    if (!filter)
-        return error(400, kBadFilter);
-    const auto sort = RecordSort::parse(request.queryValue(QStringLiteral("sort")));
-    if (!sort)
-        return error(400, kBadSort);
-    QList<QJsonObject> matching;
-    for (const QJsonObject &r : collection.records)
-        if ((collection.ownerField.isEmpty() || r.value(collection.ownerField).toString() == userId)
-            && filter->matches(r))
-            matching.append(r);
-    sort->apply(matching);
-    return listReply(matching, pagingOf(request));
-}
-
-FakeReply FakeAccountServer::listUsers(const QString &userId, const CapturedRequest &request) const
-{
-    const auto filter = RecordFilter::parse(request.queryValue(QStringLiteral("filter")));
-    if (!filter)
-        return error(400, kBadFilter);
-    QList<QJsonObject> matching;
-    const QJsonObject self = userRecord(userId);
-    if (filter->matches(self))
-        matching.append(self);
-    return listReply(matching, pagingOf(request));
-}
-
-FakeReply FakeAccountServer::createRecord(Collection &collection, const QString &userId,
-                                          const CapturedRequest &request)
-{
-    if (collection.ownerField.isEmpty())
-        return error(403, kForbidden);
-    const auto body = jsonObjectBody(request.body);
-    if (!body)
-        return error(400, kBadBody);
-    // The owner rule: a record can only be created for the signed-in account.
-    if (body->value(collection.ownerField).toString() != userId)
-        return error(400, kCreateFailed);
-    QString id = body->value(QStringLiteral("id")).toString();
-    if (!id.isEmpty() && (!isValidId(id) || record(collection.name, id))) {
-        return error(400, kCreateFailed,
-                     {{QStringLiteral("id"),
-                       QJsonObject{{QStringLiteral("code"), QStringLiteral("validation_invalid_id")},
-                                   {QStringLiteral("message"), QStringLiteral("The model id is invalid or already exists.")}}}});
-    }
-    if (id.isEmpty())
-        id = newId();
-    QJsonObject stored;
-    for (auto it = body->begin(); it != body->end(); ++it)
-        if (!kSystemFields.contains(it.key()))
-            stored.insert(it.key(), it.value());
-    const QString now = timestamp();
-    stored.insert(QStringLiteral("collectionId"), collection.id);
-    stored.insert(QStringLiteral("collectionName"), collection.name);
-    stored.insert(QStringLiteral("id"), id);
-    stored.insert(QStringLiteral("created"), now);
-    stored.insert(QStringLiteral("updated"), now);
-    collection.records.append(stored);
-    return FakeReply::json(stored);
-}
-
-FakeReply FakeAccountServer::updateRecord(Collection &collection, const QString &userId, const QString &id,
-                                          const CapturedRequest &request)
-{
-    for (QJsonObject &r : collection.records) {
-        if (r.value(QStringLiteral("id")).toString() != id)
-            continue;
-        if (collection.ownerField.isEmpty())
-            return error(403, kForbidden);
-        if (r.value(collection.ownerField).toString() != userId)
-            break;
-        const auto body = jsonObjectBody(request.body);
-        if (!body)
-            return error(400, kBadBody);
-        if (body->contains(collection.ownerField) && body->value(collection.ownerField).toString() != userId)
-            return error(400, kUpdateFailed);
-        for (auto it = body->begin(); it != body->end(); ++it)
-            if (!kSystemFields.contains(it.key()))
-                r.insert(it.key(), it.value());
-        r.insert(QStringLiteral("updated"), timestamp());
-        return FakeReply::json(r);
-    }
-    return error(404, kNotFound);
-}
-
-FakeReply FakeAccountServer::deleteRecord(Collection &collection, const QString &userId, const QString &id)
-{
-    for (qsizetype i = 0; i < collection.records.size(); ++i) {
-        const QJsonObject &r = collection.records.at(i);
-        if (r.value(QStringLiteral("id")).toString() != id)
-            continue;
-        if (collection.ownerField.isEmpty())
-            return error(403, kForbidden);
-        if (r.value(collection.ownerField).toString() != userId)
-            break;
-        collection.records.removeAt(i);
-        return FakeReply::withStatus(204);
-    }
-    return error(404, kNotFound);
 }
 
 QString FakeAccountServer::newId() const

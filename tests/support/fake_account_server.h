@@ -3,10 +3,15 @@
 // A PocketBase-compatible account server on 127.0.0.1: the subset of the record API the application
 // speaks, with users, signed three-part JWTs, collections of records scoped to their owner, the filter
 // and sort grammar the client sends, PocketBase's error shape, and faults (delay, fail, hang) that can be
-// put on any route. The system's own device sessions and pairing routes under "/api/velmora/" are there
-// from the start (tokens checked as on the record routes; a revoked session's token is refused there);
-// further own routes are added by the tests that need them through on(), which takes the same faults and
-// can ask who the request is signed in as.
+// put on any route. As strict as the real server where a lax fake would hide a client's fault: the record
+// routes read only "Authorization", and a request without a valid token there is a guest (an empty list,
+// a refused write), not a 401; each collection knows its fields, so a filter or sort on another field is
+// refused, a body's other fields are dropped and "fields" picks among them; the query is read as the
+// server reads it ("+" is a blank, malformed paging values are refused) and a page holds at most the
+// page cap. The system's own device sessions and pairing routes under "/api/velmora/" are there from the
+// start (tokens checked as on the record routes; a revoked session's token is refused there); further own
+// routes are added by the tests that need them through on(), which takes the same faults and can ask who
+// the request is signed in as.
 //
 //   FakeAccountServer server;
 //   const QString alice = server.addUser("alice@example.com", "secret-1");
@@ -14,6 +19,7 @@
 //   server.seed("favorites", {{"owner", alice}, {"channelId", "c1"}});
 //   server.fail("GET", "/api/collections/favorites/*", 500);
 
+#include "fake_record_schema.h"
 #include "fake_server.h"
 
 #include "platform/clock.h"
@@ -41,12 +47,11 @@ public:
     static inline const QString kForbidden = QStringLiteral("Only superusers can perform this action.");
     static inline const QString kCreateFailed = QStringLiteral("Failed to create record.");
     static inline const QString kUpdateFailed = QStringLiteral("Failed to update record.");
-    static inline const QString kBadFilter = QStringLiteral("Invalid filter parameters.");
-    static inline const QString kBadSort = QStringLiteral("Invalid sort parameters.");
+    // A list whose filter, sort or paging the server cannot read, an unknown field included.
+    static inline const QString kBadQuery = QStringLiteral("Something went wrong while processing your request.");
     static inline const QString kBadBody = QStringLiteral("Failed to load the submitted data due to invalid formatting.");
 
-    static constexpr int kMaxPerPage = 1000;
-    static constexpr int kDefaultPerPage = 30;
+    static constexpr int kMaxPerPage = 1000;   // the page cap, unless set otherwise
 
     // The clock stamps records and decides token expiry; the system clock by default.
     explicit FakeAccountServer(std::shared_ptr<Clock> clock = Clock::system());
@@ -63,7 +68,8 @@ public:
 
     // --- Users -----------------------------------------------------------------------------------
     // Adds a "users" record and returns its id. fields are stored on the record as given (e.g. "name",
-    // "xtream_pass"); the password is never part of a returned record.
+    // "xtream_pass"); one the collection does not know ends the test. The password is never part of a
+    // returned record.
     QString addUser(const QString &email, const QString &password, const QJsonObject &fields = {});
     // Merges fields into the user record (stamps "updated").
     void updateUser(const QString &userId, const QJsonObject &fields);
@@ -90,24 +96,31 @@ public:
     [[nodiscard]] QString tokenFor(const QString &userId, std::optional<qint64> expSeconds = {}) const;
     // The user id a token belongs to, when it is well-formed, signed here, unexpired and not revoked.
     [[nodiscard]] std::optional<QString> userForToken(const QString &token) const;
-    // The signed-in user of a request: "Authorization" (raw token, a "Bearer " prefix tolerated as the
-    // real server does) or "X-Velmora-Auth".
+    // The signed-in user of a request to a route of the system's own: "X-Velmora-Auth", else
+    // "Authorization". The record routes read "Authorization" only.
     [[nodiscard]] std::optional<QString> authUser(const CapturedRequest &request) const;
     void setTokenLifetime(std::chrono::seconds lifetime) { m_tokenLifetime = lifetime; }
+    // On, a record route answers a missing or invalid token with 401, as a route that requires a
+    // sign-in does; off (the server's way), the request runs as a guest.
+    void setGuestsRefused(bool refused) { m_guestsRefused = refused; }
 
     // --- Collections and records ---------------------------------------------------------------------
-    // The system's collections exist from the start: every one scoped by "owner", except "scrobbles"
-    // (scoped by "user") and "shared_live_providers" (readable by every signed-in user, written by no one).
-    // ownerField empty means shared and read-only.
-    void addCollection(const QString &name, const QString &ownerField = QStringLiteral("owner"));
+    // The system's collections (fake_record_schema.h) exist from the start: every one scoped by "owner",
+    // except "scrobbles" (scoped by "user") and "shared_live_providers" (readable by every signed-in user,
+    // written by no one). A collection of a test's own: its schema, ownerField empty meaning shared and
+    // read-only; adding a collection again replaces its schema and keeps its records.
+    void addCollection(const RecordSchema &schema);
     [[nodiscard]] bool hasCollection(const QString &name) const;
     // Stores a record as is, bypassing rules; "id", "created" and "updated" are filled in when absent.
-    // Returns the record as stored.
+    // Returns the record as stored. A collection or field the server does not know ends the test: the
+    // real server could hold no such record.
     QJsonObject seed(const QString &collection, const QJsonObject &fields);
     // Every record of a collection in creation order, whoever owns it.
     [[nodiscard]] QList<QJsonObject> records(const QString &collection) const;
     [[nodiscard]] std::optional<QJsonObject> record(const QString &collection, const QString &id) const;
     void clearRecords(const QString &collection);
+    // The most records a list page holds, whatever "perPage" asks (1000 by default).
+    void setMaxPerPage(int cap) { m_maxPerPage = cap; }
 
     // --- Routes of the system's own ---------------------------------------------------------------
     // Adds a route on the underlying server (path may end in "*"); faults apply to it.
@@ -166,9 +179,11 @@ private:
     struct Collection
     {
         QString id;
-        QString name;
-        QString ownerField;   // empty: shared, read-only
+        RecordSchema schema;
         QList<QJsonObject> records;
+
+        // Whether the signed-in user (none: a guest) may read the record.
+        [[nodiscard]] bool readableBy(const std::optional<QString> &userId, const QJsonObject &record) const;
     };
     struct Pairing
     {
@@ -200,15 +215,25 @@ private:
     [[nodiscard]] bool pairExpired(const Pairing &pairing) const;
     FakeReply dispatch(const CapturedRequest &request);
     FakeReply withFaults(const CapturedRequest &request, const FakeServer::Handler &handler);
+    // A body that is empty or a JSON object; none otherwise.
+    [[nodiscard]] static std::optional<QJsonObject> objectBody(const CapturedRequest &request);
+    // The signed-in user of a record route: "Authorization" only.
+    [[nodiscard]] std::optional<QString> recordUser(const CapturedRequest &request) const;
     FakeReply authWithPassword(const CapturedRequest &request);
     FakeReply authRefresh(const CapturedRequest &request);
-    FakeReply authReply(const QString &userId) const;
-    FakeReply listRecords(const Collection &collection, const QString &userId, const CapturedRequest &request) const;
-    FakeReply listUsers(const QString &userId, const CapturedRequest &request) const;
-    FakeReply createRecord(Collection &collection, const QString &userId, const CapturedRequest &request);
-    FakeReply updateRecord(Collection &collection, const QString &userId, const QString &id,
+    FakeReply authReply(const QString &userId, const CapturedRequest &request) const;
+    FakeReply usersRoute(const std::optional<QString> &userId, const QString &id, const CapturedRequest &request) const;
+    FakeReply recordsRoute(Collection &collection, const std::optional<QString> &userId, const QString &id,
                            const CapturedRequest &request);
-    FakeReply deleteRecord(Collection &collection, const QString &userId, const QString &id);
+    FakeReply listRecords(const Collection &collection, const std::optional<QString> &userId,
+                          const CapturedRequest &request) const;
+    FakeReply viewRecord(const Collection &collection, const std::optional<QString> &userId, const QString &id,
+                         const CapturedRequest &request) const;
+    FakeReply createRecord(Collection &collection, const std::optional<QString> &userId,
+                           const CapturedRequest &request);
+    FakeReply updateRecord(Collection &collection, const std::optional<QString> &userId, const QString &id,
+                           const CapturedRequest &request);
+    FakeReply deleteRecord(Collection &collection, const std::optional<QString> &userId, const QString &id);
     [[nodiscard]] QString newId() const;
     [[nodiscard]] QString timestamp() const;
     [[nodiscard]] QByteArray signingKey(const QString &tokenKey) const;
@@ -223,6 +248,8 @@ private:
     QList<Session> m_sessions;
     QList<Pairing> m_pairings;
     std::chrono::seconds m_pairLifetime{600};
+    int m_maxPerPage = kMaxPerPage;
+    bool m_guestsRefused = false;
 };
 
 }  // namespace velmora::test

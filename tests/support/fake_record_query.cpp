@@ -115,6 +115,16 @@ struct RecordFilter::Node
         }
         return false;
     }
+
+    void collectFields(QStringList &names) const
+    {
+        if (kind == Kind::Compare) {
+            names.append(field);
+            return;
+        }
+        left->collectFields(names);
+        right->collectFields(names);
+    }
 };
 
 namespace {
@@ -295,6 +305,14 @@ bool RecordFilter::matches(const QJsonObject &record) const
     return !m_root || m_root->eval(record);
 }
 
+QStringList RecordFilter::fields() const
+{
+    QStringList names;
+    if (m_root)
+        m_root->collectFields(names);
+    return names;
+}
+
 std::optional<RecordSort> RecordSort::parse(const QString &text)
 {
     RecordSort sort;
@@ -311,6 +329,14 @@ std::optional<RecordSort> RecordSort::parse(const QString &text)
         sort.m_keys.append(key);
     }
     return sort;
+}
+
+QStringList RecordSort::fields() const
+{
+    QStringList names;
+    for (const Key &key : m_keys)
+        names.append(key.field);
+    return names;
 }
 
 void RecordSort::apply(QList<QJsonObject> &records) const

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -19,6 +20,8 @@ public:
     // None when the text does not follow the grammar; an empty text matches every record.
     [[nodiscard]] static std::optional<RecordFilter> parse(const QString &text);
     [[nodiscard]] bool matches(const QJsonObject &record) const;
+    // The field names it compares, in the order written.
+    [[nodiscard]] QStringList fields() const;
 
     struct Node;
 
@@ -33,6 +36,8 @@ public:
     [[nodiscard]] static std::optional<RecordSort> parse(const QString &text);
     // Stable: records that compare equal keep their order.
     void apply(QList<QJsonObject> &records) const;
+    // The field names it sorts by.
+    [[nodiscard]] QStringList fields() const;
 
 private:
     struct Key

@@ -107,6 +107,14 @@ QCoro::Task<RecordPage> listCall(std::shared_ptr<RecordApiClient::Core> core, QS
     co_return RecordPage::fromJson(json);
 }
 
+// A server may cap its pages below the size asked for: a page ends the list when it is shorter than the
+// size the server says it used, or when it is the last of the pages the server counted.
+bool isLastPage(const RecordPage &got, int page)
+{
+    const int pageSize = got.perPage > 0 ? got.perPage : RecordApiClient::kFullListPageSize;
+    return got.items.size() < pageSize || (got.totalPages >= 0 && page >= got.totalPages);
+}
+
 QCoro::Task<QList<QJsonObject>> fullListCall(std::shared_ptr<RecordApiClient::Core> core, QString collection,
                                              ListQuery query, RequestOptions options)
 {
@@ -115,7 +123,7 @@ QCoro::Task<QList<QJsonObject>> fullListCall(std::shared_ptr<RecordApiClient::Co
     for (int page = 1; page <= kMaxFullListPages; ++page) {
         const RecordPage got = co_await listCall(core, collection, page, RecordApiClient::kFullListPageSize, query, options);
         all += got.items;
-        if (got.items.size() < RecordApiClient::kFullListPageSize)
+        if (isLastPage(got, page))
             co_return all;
     }
     throw Exception(QStringLiteral("The account server's list of %1 did not end after %2 pages")

@@ -66,7 +66,8 @@ public:
 
     [[nodiscard]] QCoro::Task<RecordPage> getList(const QString &collection, int page = 1, int perPage = 30,
                                                   ListQuery query = {}, RequestOptions options = {}) const;
-    // Pages of 1000 without totals until one comes back short.
+    // Pages of 1000 without totals until one is shorter than the page size the server answers with (its
+    // cap may be lower), or the last page when the server counts them anyway.
     [[nodiscard]] QCoro::Task<QList<QJsonObject>> getFullList(const QString &collection, ListQuery query = {},
                                                               RequestOptions options = {}) const;
     // One page of one without totals; none there is a 404 failure. An empty filter gives the first record.
