@@ -14,9 +14,10 @@ read -r -a routes <<< "${SHOTS_ROUTES:-}"
   add-jellyfin=/add!click=addProviderTabs:Jellyfin add-plex=/add!click=addProviderTabs:Plex
   continue=/continue tonight=/tonight downloads=/downloads history=/history
   channel-overrides=/channel-overrides channel-overrides-narrow=/channel-overrides@899 export=/export login=/login pair-tv=/pair-tv
-  play=/play play-tracks=/play!click=playerTracks play-sleep=/play!click=playerSleep mini-player=/live@mini
-  epg=/epg@first-source epg-sheet=/epg@first-source!click=:Jump+to+now!click=epgGrid@130,204
-  epg-saved=/epg@first-source!click=:Jump+to+now!click=epgGrid@130,204!click=programmeAction
+  play=/play play-tracks=/play!click=playerTracks play-sleep=/play!click=playerSleep play-guide=/play!click=playerChannels
+  mini-player=/live@mini
+  epg=/epg@first-source epg-sheet=/epg@first-source!click=:Jump+to+now!click=epgGrid@330,140
+  epg-saved=/epg@first-source!click=:Jump+to+now!click=epgGrid@330,140!click=programmeAction
 )
 # The line-up wizard from the live home's "Tidy up channels" action, one shot per step, the refine step
 # after a search on the demo server's AI service, and the home once the line-up is applied.
