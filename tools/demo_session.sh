@@ -17,7 +17,10 @@ shift
 printf "demo-keyring" | gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null
 
 url_file="$HOME/demo-server-url"
-build/tests/velmora_demo_server --port "${DEMO_PORT:-8765}" >"$url_file" &
+# The demo's https downloads use a certificate of their own; only this session is told to trust it.
+VELMORA_DEMO_CA_FILE="$HOME/demo-ca.pem"
+export VELMORA_DEMO_CA_FILE
+build/tests/velmora_demo_server --port "${DEMO_PORT:-8765}" --ca-out "$VELMORA_DEMO_CA_FILE" >"$url_file" &
 server=$!
 trap 'kill "$server" 2>/dev/null || true' EXIT
 for _ in $(seq 100); do

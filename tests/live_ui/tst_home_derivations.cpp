@@ -176,12 +176,12 @@ private Q_SLOTS:
             return out;
         };
         QCOMPARE(values(moreMenuEntries({.wide = false, .library = true, .hasProvider = true})),
-                 QStringList({"movies", "series", "continue", "epg", "tonight", "tidy", "add", "recordings",
+                 QStringList({"movies", "series", "continue", "epg", "tonight", "tidy", "add", "manage", "recordings",
                               "downloads", "settings"}));
         QCOMPARE(values(moreMenuEntries({.wide = true, .library = true, .hasProvider = true})),
-                 QStringList({"continue", "tonight", "add", "recordings", "downloads", "settings"}));
+                 QStringList({"continue", "tonight", "add", "manage", "recordings", "downloads", "settings"}));
         QCOMPARE(values(moreMenuEntries({.wide = false, .library = false, .hasProvider = false})),
-                 QStringList({"tonight", "add", "recordings", "downloads", "settings"}));
+                 QStringList({"tonight", "add", "manage", "recordings", "downloads", "settings"}));
         QCOMPARE(values(bottomNavEntries(false)), QStringList({"live", "search", "more"}));
         QCOMPARE(values(bottomNavEntries(true)), QStringList({"live", "movies", "series", "search", "more"}));
     }

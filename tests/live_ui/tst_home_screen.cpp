@@ -19,9 +19,11 @@
 #include "ui/screens/live/home_screen.h"
 #include "ui/screens/live/home_sidebar.h"
 #include "ui/screens/live/live_channel_list.h"
+#include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/snack_bar_host.h"
 
 #include <QCoroTimer>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QStyleHints>
 #include <QComboBox>
@@ -115,6 +117,18 @@ struct HomeFixture
     ChannelPanel *panel() const { return home()->panel(); }
 };
 
+ConfirmDialog *openConfirm()
+{
+    ConfirmDialog *found = nullptr;
+    (void)QTest::qWaitFor([&found] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<ConfirmDialog *>(w); dialog && dialog->isVisible())
+                found = dialog;
+        return found != nullptr;
+    });
+    return found;
+}
+
 }  // namespace
 
 class TestHomeScreen : public QObject
@@ -144,9 +158,73 @@ private Q_SLOTS:
 
         f.add(m3u("broken"));  // no line-up in the table: it fails
         QTRY_COMPARE(f.home()->body(), HomeScreen::Body::loading);
-        QTRY_VERIFY(f.home()->messageText().startsWith(QStringLiteral("Failed to load channels:\n")));
-        QVERIFY2(!f.home()->messageText().contains("s3cret"), qPrintable(f.home()->messageText()));
-        QVERIFY(!f.home()->messageText().contains("alice"));
+        QTRY_VERIFY(f.panel()->failureText().startsWith(QStringLiteral("Failed to load channels:\n")));
+        QVERIFY2(!f.panel()->failureText().contains("s3cret"), qPrintable(f.panel()->failureText()));
+        QVERIFY(!f.panel()->failureText().contains("alice"));
+    }
+
+    void aFailingSourceKeepsTheWayToMendIt()
+    {
+        HomeFixture f;
+        f.lineUps["a"] = channels("a", 3);
+        f.start();
+        f.add(m3u("a"));
+        f.add(m3u("broken"));
+        QTRY_COMPARE(f.home()->body(), HomeScreen::Body::content);
+        f.home()->chooseProvider(f.home()->sidebar()->sourcePicker()->itemData(1).value<IptvProviderPtr>());
+        QTRY_VERIFY(!f.panel()->failureText().isEmpty());
+
+        // The failure takes only the channel area: the picker, "Remove", "Retry" and the menu stay.
+        QCOMPARE(f.home()->body(), HomeScreen::Body::content);
+        QVERIFY(f.home()->sidebar()->showsSourceSection());
+        QVERIFY(f.home()->sidebar()->sourcePicker()->isEnabled());
+        QVERIFY(!f.home()->sidebar()->removeButton()->isHidden());
+        QVERIFY(!f.panel()->retryButton()->isHidden());
+        QVERIFY(f.panel()->retryButton()->isEnabled());
+        QStringList menu;
+        for (const MenuEntry &entry : f.home()->moreMenu())
+            menu << entry.value;
+        QVERIFY(menu.contains("manage"));
+        f.home()->chooseMenuEntry("manage");
+        QCOMPARE(f.router->currentPath(), QStringLiteral("/providers/manage"));
+        f.router->pop();
+
+        // The panel comes back once the playlist answers again.
+        f.lineUps["broken"] = channels("broken", 5);
+        f.panel()->retryButton()->click();
+        QTRY_COMPARE(f.panel()->shownCount(), 5);
+        QVERIFY(f.panel()->failureText().isEmpty());
+
+        f.home()->chooseProvider(f.home()->sidebar()->sourcePicker()->itemData(0).value<IptvProviderPtr>());
+        QTRY_COMPARE(f.panel()->shownCount(), 3);
+    }
+
+    void removingASourceAsksFirst()
+    {
+        HomeFixture f;
+        f.lineUps["a"] = channels("a", 3);
+        f.start();
+        f.add(m3u("a"));
+        f.add(m3u("b"));  // failing: its removal is what the user came for
+        QTRY_COMPARE(f.home()->body(), HomeScreen::Body::content);
+        f.home()->chooseProvider(f.home()->sidebar()->sourcePicker()->itemData(1).value<IptvProviderPtr>());
+        QTRY_VERIFY(!f.panel()->failureText().isEmpty());
+
+        f.home()->sidebar()->removeButton()->click();
+        ConfirmDialog *dialog = openConfirm();
+        QVERIFY(dialog);
+        QVERIFY2(dialog->findChild<QLabel *>("dialogMessage")->text().contains("\"Playlist b\""),
+                 qPrintable(dialog->findChild<QLabel *>("dialogMessage")->text()));
+        dialog->cancelButton()->click();
+        QTest::qWait(50);
+        QCOMPARE(runTask(f.container->readAsync(providersProvider)).value().size(), 2);
+
+        f.home()->sidebar()->removeButton()->click();
+        dialog = openConfirm();
+        QVERIFY(dialog);
+        dialog->confirmButton()->click();
+        QTRY_COMPARE(runTask(f.container->readAsync(providersProvider)).value().size(), 1);
+        QTRY_COMPARE(f.home()->selectedProvider()->id, QStringLiteral("a"));
     }
 
     void tapPlaysAndLongPressOpensTheMiniPlayer()
@@ -219,6 +297,9 @@ private Q_SLOTS:
         QTRY_COMPARE(f.home()->selectedProvider()->id, QStringLiteral("b"));
         f.home()->changeQuery("keep");
         f.home()->removeProvider();
+        ConfirmDialog *confirm = openConfirm();
+        QVERIFY(confirm);
+        confirm->confirmButton()->click();
         QTRY_COMPARE(f.home()->selectedProvider()->id, QStringLiteral("a"));
         QCOMPARE(f.home()->query(), QStringLiteral("keep"));
         QVERIFY(!f.home()->sidebar()->showsSourceSection());

@@ -150,7 +150,8 @@ private Q_SLOTS:
                                      << "Authentication failed. Check username/password.";
         QTest::addRow("no user_info") << QByteArray("{}") << 200
                                       << "Invalid response (no user_info). Check server URL.";
-        QTest::addRow("html") << QByteArray("<html>panel</html>") << 200 << "";
+        QTest::addRow("html") << QByteArray("<html>panel</html>") << 200
+                              << "%1 did not answer as an Xtream Codes panel (its reply is not JSON). Check server URL.";
         QTest::addRow("500") << QByteArray("{}") << 500 << "";
     }
     void xtreamFailuresLeaveTheFormAndAddNothing()
@@ -165,6 +166,7 @@ private Q_SLOTS:
         http.on("GET", "/player_api.php", reply);
         AddFixture f;
         f.type("xtream", "Server URL", http.url());
+        error = error.arg(http.url());
         f.type("xtream", "Username", "bob");
         f.type("xtream", "Password", "pw");
         const QString shown = f.press("xtream");
@@ -190,25 +192,36 @@ private Q_SLOTS:
 
     void m3u_data()
     {
+        const QByteArray playlist("#EXTM3U\n#EXTINF:-1 group-title=\"News\",One\nhttp://127.0.0.1:1/1.ts\n");
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("url");  // "<server>" stands for the fake server's address
+        QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("storedName");
-        QTest::addRow("plain") << "Home" << " http://127.0.0.1/list.m3u " << "" << "Home";
-        QTest::addRow("blank name") << "   " << "https://a/b.m3u" << "" << "M3U";
-        QTest::addRow("capital scheme") << "x" << "HTTP://a/b.m3u" << "Enter a valid http(s) URL" << "";
-        QTest::addRow("no scheme") << "x" << "a/b.m3u" << "Enter a valid http(s) URL" << "";
+        QTest::addRow("plain") << "Home" << " <server>/list.m3u " << playlist << "" << "Home";
+        QTest::addRow("blank name") << "   " << "<server>/list.m3u" << playlist << "" << "M3U";
+        QTest::addRow("a web page") << "x" << "<server>/list.m3u" << QByteArray("<html><body>Login</body></html>")
+                                    << "No channels found at this address." << "";
+        QTest::addRow("a header only") << "x" << "<server>/list.m3u" << QByteArray("#EXTM3U\n")
+                                       << "No channels found at this address." << "";
+        QTest::addRow("capital scheme") << "x" << "HTTP://a/b.m3u" << QByteArray() << "Enter a valid http(s) URL" << "";
+        QTest::addRow("no scheme") << "x" << "a/b.m3u" << QByteArray() << "Enter a valid http(s) URL" << "";
     }
     void m3u()
     {
         QFETCH(QString, name);
         QFETCH(QString, url);
+        QFETCH(QByteArray, body);
         QFETCH(QString, error);
         QFETCH(QString, storedName);
+        FakeServer http;
+        http.on("GET", "/list.m3u", FakeReply::text(body, 200, "text/html"));
+        url.replace("<server>", http.url());
         AddFixture f;
         f.type("m3u", "Display name", name);
         f.type("m3u", "M3U URL", url);
         QCOMPARE(f.press("m3u"), error);
+        QCOMPARE(http.requests().size(), body.isEmpty() ? 0 : 1);
         const SourceList list = f.stored();
         QCOMPARE(list.size(), error.isEmpty() ? 1 : 0);
         if (!list.isEmpty()) {

@@ -1,6 +1,9 @@
 #include "test_main.h"
 #include "account_fixture.h"
 #include "data/account/auth_notifier.h"
+#include "data/account/pair_repo.h"
+#include "data/account/server_url.h"
+#include "data/account/server_url_notifier.h"
 #include "data/account/sign_on_state.h"
 #include "data/store/pref_keys.h"
 #include "task_wait.h"
@@ -200,6 +203,40 @@ private Q_SLOTS:
         f.account.prefs->setString(kServerUrlPrefKey, QStringLiteral("http://127.0.0.1:%1").arg(closedPort()));
         f.open();
         QCOMPARE(f.signIn("al@example.com", "pw"), QStringLiteral("Couldn't reach the Velmorane account server."));
+    }
+
+    void noAccountServerStopsBeforeAnyRequest()
+    {
+        OnboardingFixture f;
+        f.account.prefs->setString(kServerUrlPrefKey, QString());
+        f.open();
+        QTRY_VERIFY(f.container->read(serverUrlProvider).hasValue());
+        f.account.server.http().clearRequests();
+        QCOMPARE(f.signIn("al@example.com", "pw"), noAccountServerText());
+        QVERIFY(noAccountServerText().startsWith("No account server is set."));
+        MailCatcher catcher;
+        QDesktopServices::setUrlHandler("mailto", &catcher, "open");
+        f.screen->forgotPassword();
+        QDesktopServices::unsetUrlHandler("mailto");
+        QVERIFY(catcher.opened.isEmpty());
+        f.screen->phoneButton()->click();
+        QCOMPARE(f.screen->errorText(), noAccountServerText());
+        QVERIFY(f.screen->otherProviderButton()->isEnabled());
+
+        // The account's own calls stop as well, whoever makes them.
+        const auto signIn = runTask(f.container->notifier(authProvider)->signIn("al@example.com", "pw"));
+        QCOMPARE(signIn.message(), kNoAccountServerMessage);
+        const auto pairing = runTask(PairRepo(QString()).start());
+        QCOMPARE(pairing.message(), kNoAccountServerMessage);
+
+        LoginScreen login(*f.container);
+        QTRY_VERIFY(!login.otherProviderButton()->isHidden());
+        login.emailField()->setText("al@example.com");
+        login.passwordField()->setText("pw");
+        login.signInButton()->click();
+        QVERIFY(waitUntil([&login] { return !login.form()->isBusy(); }));
+        QCOMPARE(login.form()->error(), noAccountServerText());
+        QVERIFY(f.account.server.http().requests().isEmpty());
     }
 
     void forgotPasswordMail_data()

@@ -1,5 +1,6 @@
 #include "data/account/pair_repo.h"
 
+#include "data/account/server_url.h"
 #include "data/account/server_url_notifier.h"
 #include "data/account/velmora_reply.h"
 #include "platform/json_values.h"
@@ -39,8 +40,15 @@ PairRepo::PairRepo(QString baseUrl)
 {
 }
 
+void PairRepo::requireServer() const
+{
+    if (!isAccountServerSet(m_http.options().baseUrl))
+        throw Exception(kNoAccountServerMessage);
+}
+
 QCoro::Task<PairStart> PairRepo::start() const
 {
+    requireServer();
     const HttpBody body = HttpBody::json(QJsonObject{{QStringLiteral("device"), kPairingDevice}});
     const HttpResponse reply = co_await m_http.post(QStringLiteral("/api/velmora/pair/start"), body);
     if (reply.status != 200)
@@ -56,6 +64,7 @@ QCoro::Task<PairStart> PairRepo::start() const
 
 QCoro::Task<PairPoll> PairRepo::poll(QString code, QString pollKey) const
 {
+    requireServer();
     RequestOptions options{.query = {{QStringLiteral("code"), code}, {QStringLiteral("key"), pollKey}}};
     const HttpResponse reply = co_await m_http.get(QStringLiteral("/api/velmora/pair/poll"), std::move(options));
     if (reply.status == 404 || reply.status == 410)
@@ -67,6 +76,7 @@ QCoro::Task<PairPoll> PairRepo::poll(QString code, QString pollKey) const
 
 QCoro::Task<std::optional<PairInfo>> PairRepo::info(QString code) const
 {
+    requireServer();
     RequestOptions options{.query = {{QStringLiteral("code"), code}}};
     const HttpResponse reply = co_await m_http.get(QStringLiteral("/api/velmora/pair/info"), std::move(options));
     if (reply.status != 200)
@@ -76,6 +86,7 @@ QCoro::Task<std::optional<PairInfo>> PairRepo::info(QString code) const
 
 QCoro::Task<> PairRepo::approve(QString code, QString token) const
 {
+    requireServer();
     RequestOptions options{.headers = {{QByteArrayLiteral("X-Velmora-Auth"), token.toUtf8()}}};
     const HttpBody body = HttpBody::json(QJsonObject{{QStringLiteral("code"), code}});
     const HttpResponse reply =

@@ -56,6 +56,9 @@ public:
     [[nodiscard]] QCoro::Task<> approve(QString code, QString token) const;
 
 private:
+    // Fails with "No account server is set." while the address is empty.
+    void requireServer() const;
+
     HttpClient m_http;
 };
 

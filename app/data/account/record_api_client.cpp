@@ -1,6 +1,7 @@
 #include "data/account/record_api_client.h"
 
 #include "data/account/record_routes.h"
+#include "data/account/server_url.h"
 #include "platform/json_values.h"
 
 #include <QJsonArray>
@@ -44,6 +45,8 @@ namespace {
 QCoro::Task<QJsonObject> call(std::shared_ptr<RecordApiClient::Core> core, QByteArray method, QString route,
                               std::optional<QJsonObject> body, OptionalQuery query, RequestOptions options)
 {
+    if (!isAccountServerSet(core->serverUrl))
+        throw Exception(kNoAccountServerMessage);
     options.headers.prepend({"Content-Type", "application/json"});
     options.headers.prepend({"Accept-Language", "en-US"});
     if (core->store->isValid())
@@ -152,19 +155,6 @@ QCoro::Task<> removeCall(std::shared_ptr<RecordApiClient::Core> core, QString ro
 }
 
 }  // namespace
-
-RecordPage RecordPage::fromJson(const QJsonObject &json)
-{
-    RecordPage page;
-    page.page = json.value(QLatin1String("page")).toInt(1);
-    page.perPage = json.value(QLatin1String("perPage")).toInt(0);
-    page.totalItems = json.value(QLatin1String("totalItems")).toInt(-1);
-    page.totalPages = json.value(QLatin1String("totalPages")).toInt(-1);
-    for (const QJsonValue &item : json.value(QLatin1String("items")).toArray())
-        if (item.isObject())
-            page.items.append(item.toObject());
-    return page;
-}
 
 RecordApiClient::RecordApiClient(QString serverUrl, std::shared_ptr<Clock> clock)
     : m_core(std::make_shared<Core>(Core{std::move(serverUrl), HttpClient(accountHttpOptions()),

@@ -2,6 +2,11 @@
 
 namespace velmora {
 
+bool isAccountServerSet(const QString &url)
+{
+    return !url.trimmed().isEmpty();
+}
+
 ServerUrlChoice chooseServerUrl(const std::optional<QString> &stored, const QString &defaultUrl,
                                 const QStringList &retired)
 {

@@ -9,6 +9,12 @@
 
 namespace velmora {
 
+// Every call to the account server fails with this, before any request, while its address is empty (the
+// build's default): there is nowhere to send it.
+inline const QString kNoAccountServerMessage = QStringLiteral("No account server is set.");
+
+[[nodiscard]] bool isAccountServerSet(const QString &url);
+
 struct ServerUrlChoice
 {
     QString url;

@@ -2,8 +2,18 @@
 
 #include "ui/router/route_page.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <QTextEdit>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QVariant>
 
 namespace velmora {
@@ -13,6 +23,10 @@ Router::Router(std::vector<Route> routes, QStackedWidget *stack, QObject *parent
     , m_routes(std::move(routes))
     , m_stack(stack)
 {
+    // One filter for the whole application: the back button of a mouse reaches whichever widget is under
+    // the pointer, and a page's widgets may take Alt+Left for themselves.
+    if (qApp)
+        qApp->installEventFilter(this);
 }
 
 Router::~Router()
@@ -125,6 +139,109 @@ bool Router::canPop() const
     return m_entries.size() > 1;
 }
 
+qsizetype Router::indexOf(const QWidget *w) const
+{
+    for (qsizetype i = qsizetype(m_entries.size()) - 1; i >= 0; --i) {
+        const QWidget *page = m_entries[size_t(i)].page;
+        if (page && (page == w || page->isAncestorOf(w)))
+            return i;
+    }
+    return -1;
+}
+
+bool Router::hasPageBelow(const QWidget *w) const
+{
+    return indexOf(w) > 0;
+}
+
+bool Router::popPage(const QWidget *w)
+{
+    // A click that reaches a covered page (a queued one) must not pop the page above it.
+    if (indexOf(w) != qsizetype(m_entries.size()) - 1)
+        return false;
+    return pop();
+}
+
+namespace {
+
+bool isTextInput(const QWidget *w)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(w))
+        return !line->isReadOnly();
+    if (const auto *text = qobject_cast<const QTextEdit *>(w))
+        return !text->isReadOnly();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(w))
+        return !plain->isReadOnly();
+    if (const auto *combo = qobject_cast<const QComboBox *>(w))
+        return combo->isEditable();
+    return qobject_cast<const QAbstractSpinBox *>(w) != nullptr;
+}
+
+bool isBackKey(const QKeyEvent *key)
+{
+    return key->key() == Qt::Key_Escape || key->key() == Qt::Key_Back;
+}
+
+bool isAltLeft(const QKeyEvent *key)
+{
+    return key->key() == Qt::Key_Left && (key->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier;
+}
+
+}  // namespace
+
+void Router::focusTop()
+{
+    if (QWidget *top = currentPage())
+        top->setFocus(Qt::OtherFocusReason);
+}
+
+void Router::back(bool leaveTextFirst)
+{
+    QWidget *top = currentPage();
+    QWidget *focus = QApplication::focusWidget();
+    if (leaveTextFirst && top && focus && isTextInput(focus) && top->isAncestorOf(focus)) {
+        focusTop();
+        return;
+    }
+    maybePop();
+}
+
+bool Router::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::KeyPress && type != QEvent::MouseButtonPress) || !m_stack || !watched->isWidgetType())
+        return false;
+    auto *widget = static_cast<QWidget *>(watched);
+    if (type == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        // Reaching the page stack means no widget of the page took the key for itself.
+        if (widget == m_stack && isBackKey(key) && canPop()) {
+            back(true);
+            return true;
+        }
+        if (!isAltLeft(key))
+            return false;
+    } else if (static_cast<QMouseEvent *>(event)->button() != Qt::BackButton) {
+        return false;
+    }
+    if (widget->window() != m_stack->window() || !m_stack->isVisible())
+        return false;
+    // Handed on as the remote's Back key, so a page with back rules of its own (the player, an open sheet)
+    // applies them; a text field is left on the way, since a pointer or a chord means to go back.
+    QWidget *target = QApplication::focusWidget();
+    if (!target || target->window() != m_stack->window())
+        target = currentPage();
+    if (target && isTextInput(target) && m_stack->isAncestorOf(target)) {
+        focusTop();
+        target = currentPage();
+    }
+    if (target) {
+        QKeyEvent backKey(QEvent::KeyPress, Qt::Key_Back, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &backKey);
+    }
+    return true;
+}
+
 QString Router::currentPath() const
 {
     return m_entries.empty() ? QString() : m_entries.back().path;
@@ -170,6 +287,14 @@ void Router::showTop()
         if (m_stack->indexOf(top) < 0)
             m_stack->addWidget(top);
         m_stack->setCurrentWidget(top);
+        // Keys go to the focused widget and come up through its page; with the focus nowhere they would
+        // reach the window and a page without a focusable widget could not be left by key.
+        QWidget *focus = QApplication::focusWidget();
+        const bool elsewhereInWindow = focus && focus->window() == m_stack->window() && !m_stack->isAncestorOf(focus);
+        if (!(focus && top->isAncestorOf(focus)) && !elsewhereInWindow) {
+            QWidget *remembered = top->focusWidget();
+            (remembered && remembered->isVisibleTo(top) ? remembered : top)->setFocus(Qt::OtherFocusReason);
+        }
     }
     Q_EMIT locationChanged(m_entries.back().path);
 }

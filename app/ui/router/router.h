@@ -80,6 +80,10 @@ public:
     // Pops unless the top page's back guard refuses; a refused pop runs the page's back handler instead.
     bool maybePop();
     [[nodiscard]] bool canPop() const;
+    // The back control of a page: pops it when w is on the top page and a page lies below it.
+    bool popPage(const QWidget *w);
+    // Whether w's page has a page below it, so that a back control on it leads somewhere.
+    [[nodiscard]] bool hasPageBelow(const QWidget *w) const;
 
     [[nodiscard]] QString currentPath() const;
     [[nodiscard]] QStringList paths() const;  // the stack, bottom first
@@ -107,6 +111,11 @@ public:
 Q_SIGNALS:
     void locationChanged(const QString &path);
 
+protected:
+    // The back habits of every page: Escape and the remote's Back as they come up unhandled from the
+    // page, Alt+Left and the mouse's back button from anywhere in the window.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     struct Entry
     {
@@ -119,6 +128,9 @@ private:
     void discard(Entry &entry);
     void setCovered(const Entry &entry, bool covered);
     static RoutePage *pageOf(const Entry &entry);
+    [[nodiscard]] qsizetype indexOf(const QWidget *w) const;
+    void back(bool leaveTextFirst);
+    void focusTop();
 
     std::vector<Route> m_routes;
     QPointer<QStackedWidget> m_stack;

@@ -1,5 +1,6 @@
 #include "ui/screens/placeholder_screen.h"
 
+#include "ui/widgets/page_bar.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/section_title.h"
 
@@ -14,7 +15,7 @@ PlaceholderScreen::PlaceholderScreen(const QString &screenName, const QString &d
 {
     setObjectName(screenName);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new SectionTitle(screenName, this), 0, Qt::AlignLeft);
+    layout->addWidget(new PageBar(new SectionTitle(screenName), this));
     layout->addStretch();
     auto *label = makePlain(new QLabel(detail.isEmpty() ? screenName : screenName + QStringLiteral("\n") + detail, this));
     label->setAlignment(Qt::AlignCenter);

@@ -2,6 +2,7 @@
 
 #include "platform/state/provider_container.h"
 #include "ui/shell/app_exit_hook.h"
+#include "ui/shell/demo_trust.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/screenshot_tour.h"
 #include "ui/shell/velmora_app.h"
@@ -26,6 +27,7 @@ extern "C" int velmora_app_run_hosted(const VelmoraHostHooks *hooks)
     // any caller.
     std::setlocale(LC_NUMERIC, "C");
     int status = 0;
+    trustDemoAuthorityFromEnvironment();
     {
         ProviderContainer container(demoSessionOverrides());
         AppExitHook &exitHook = AppExitHook::install(container);

@@ -12,8 +12,11 @@
 #include "ui/shell/velmora_app.h"
 #include "ui/theme/app_theme.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QAbstractButton>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -43,18 +46,21 @@ struct Stop
     // "...!click=name": clicks the shown control of that object name, each once the page has settled;
     // "!click=name:Label" the one of them whose text, tool tip or accessible name is Label, or the tab Label
     // of a tab widget ("+" for a blank); "!click=name@x,y" that point of a painted view (a guide's block).
-    // "!type=text" types text into the field last clicked in its turn.
+    // "!type=text" types text into the field last clicked in its turn; "!focus=name" gives the focus to the
+    // shown widget of that object name; "!key=name" presses a key (Down, Right, Tab...) on the focused one.
     struct Action
     {
         QString control;
         QString label;
         QString text;
         std::optional<QPoint> inside;
+        QString focus;
+        int key = 0;
     };
     QList<Action> clicks;
 };
 
-// Splits "<path>[@first-source|@<width>][!click=name[:label]|!type=text]...".
+// Splits "<path>[@first-source|@<width>][!click=name[:label][@x,y]|!type=text|!focus=name|!key=name]...".
 
 // Whether w is the control a "!click" names: by its text, tool tip or accessible name.
 bool answersTo(const QWidget *w, const QString &label)
@@ -85,7 +91,11 @@ void parseRoute(Stop &stop, QString route)
                 action.label = target.mid(colon + 1).replace(u'+', u' ');
             stop.clicks.append(action);
         } else if (part.startsWith(QLatin1String("type="))) {
-            stop.clicks.append({{}, {}, part.mid(5).replace(u'+', u' '), {}});
+            stop.clicks.append({{}, {}, part.mid(5).replace(u'+', u' '), {}, {}, 0});
+        } else if (part.startsWith(QLatin1String("focus="))) {
+            stop.clicks.append({{}, {}, {}, {}, part.mid(6), 0});
+        } else if (part.startsWith(QLatin1String("key="))) {
+            stop.clicks.append({{}, {}, {}, {}, {}, QKeySequence::fromString(part.mid(4))[0].key()});
         }
     }
     const qsizetype at = route.lastIndexOf(u'@');
@@ -199,10 +209,10 @@ private:
             return;
         }
         if (Router *router = m_app->router()) {
-            if (stop.firstSource)
-                router->go(stop.path, std::any(firstSource()));
-            else
-                router->go(stop.path);
+            // Pushed over the root, as the user reaches them, so each page shows its way back.
+            router->go(routes::root);
+            if (stop.path != QLatin1String(routes::root.path))
+                router->push(stop.path, stop.firstSource ? std::any(firstSource()) : std::any());
         }
         settle(index);
     }
@@ -269,6 +279,10 @@ private:
 
     void act(const Stop::Action &action)
     {
+        if (!action.focus.isEmpty() || action.key) {
+            actOnFocus(action);
+            return;
+        }
         if (action.text.isEmpty()) {
             click(action);
             return;

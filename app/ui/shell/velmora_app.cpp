@@ -10,6 +10,7 @@
 #include "ui/shell/launch_picker.h"
 #include "ui/screens/profiles/pin_screen.h"
 #include "ui/theme/theme_mode_controller.h"
+#include "ui/widgets/button_keys.h"
 #include "ui/widgets/section_title.h"
 
 #include <QGridLayout>
@@ -42,6 +43,7 @@ VelmoraApp::VelmoraApp(ProviderContainer &container, QWidget *parent)
     , m_layout(new QStackedLayout(this))
 {
     setObjectName(QStringLiteral("VelmoraApp"));
+    installButtonKeys();
     m_watch(themeModeProvider, [](const AsyncValue<ThemeMode> &mode) {
         applyTheme(themeFor(mode.valueOr(ThemeMode::System)));
     });

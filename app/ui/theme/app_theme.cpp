@@ -101,10 +101,14 @@ QString AppTheme::styleSheet() const
     const auto px = [](int v) { return QString::number(v) + QStringLiteral("px"); };
     return fill(QStringLiteral(
                     "QMainWindow, QDialog { background: {page}; }\n"
-                    "QPushButton { background: {primary}; color: {onPrimary}; border: none; border-radius: {pill};"
-                    " padding: {s2} {buttonX}; }\n"
+                    // The ring's room is always there, so a button keeps its size when it takes the focus.
+                    "QPushButton { background: {primary}; color: {onPrimary}; border: 2px solid transparent;"
+                    " border-radius: {pill}; padding: {buttonY} {buttonX}; }\n"
+                    "QPushButton:focus { border-color: {onSurface}; }\n"
                     "QPushButton:disabled { background: {disabledFill}; color: {disabledText}; }\n"
                     "QPushButton[flat=\"true\"] { background: transparent; color: {primary}; }\n"
+                    "QPushButton[flat=\"true\"]:focus { border-color: {accent}; }\n"
+                    "QToolButton:focus { border: 2px solid {accent}; border-radius: {rMedium}; }\n"
                     "QLineEdit { background: {field}; color: {onSurface}; border: 1px solid {outlineVariant};"
                     " border-radius: {rSmall}; padding: {s2}; }\n"
                     "QLineEdit:focus { border: 2px solid {primary}; }\n"
@@ -162,6 +166,7 @@ QString AppTheme::styleSheet() const
                  {"heroIcon", px(textHeroIcon)},
                  {"s2", px(space2)},
                  {"buttonX", px(space4)},
+                 {"buttonY", px(space2 - 2)},
                  {"pill", px(radiusPill)},
                  {"rSmall", px(radiusSmall)},
                  {"rMedium", px(radiusMedium)},

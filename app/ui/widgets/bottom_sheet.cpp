@@ -202,7 +202,7 @@ void BottomSheet::mousePressEvent(QMouseEvent *event)
 
 void BottomSheet::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape) {
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
         event->accept();
         if (m_options.closeOnEscape)
             dismiss();

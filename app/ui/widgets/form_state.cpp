@@ -2,6 +2,7 @@
 
 #include "platform/net/redact.h"
 #include "platform/state/async_value.h"
+#include "ui/theme/text_role.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QLabel>
@@ -22,9 +23,19 @@ QLabel *FormState::makeErrorLine(QWidget *parent)
 {
     QLabel *line = plainLabel({}, parent);
     line->setObjectName(QStringLiteral("formError"));
+    // The role styles it too, so a form may name its line for itself.
+    setTextRole(line, TextRole::Error);
     line->setWordWrap(true);
     line->hide();
     return line;
+}
+
+void FormState::addErrorLine(QLabel *line)
+{
+    makePlain(line);
+    line->setText(m_errorLine ? m_errorLine->text() : QString());
+    line->setVisible(m_errorLine && !m_errorLine->isHidden());
+    m_moreLines << line;
 }
 
 void FormState::setBusy(bool busy)
@@ -42,8 +53,15 @@ void FormState::showError(const QString &message)
 {
     if (!m_errorLine)
         return;
-    m_errorLine->setText(redact(message));
+    const QString shown = redact(message);
+    m_errorLine->setText(shown);
     m_errorLine->setVisible(!message.isEmpty());
+    for (const QPointer<QLabel> &line : std::as_const(m_moreLines)) {
+        if (line) {
+            line->setText(shown);
+            line->setVisible(!message.isEmpty());
+        }
+    }
 }
 
 void FormState::clearError()

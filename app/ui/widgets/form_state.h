@@ -27,6 +27,8 @@ public:
 
     // The label a form puts under its fields for FormState to drive (hidden until an error shows).
     [[nodiscard]] static QLabel *makeErrorLine(QWidget *parent = nullptr);
+    // Another line that shows the same error, for a form whose pages each show it under their own fields.
+    void addErrorLine(QLabel *line);
 
     void setBusy(bool busy);
     [[nodiscard]] bool isBusy() const { return m_busy; }
@@ -45,6 +47,7 @@ private:
     QCoro::Task<> drive(QCoro::Task<> work, std::function<void()> onSuccess);
 
     QPointer<QLabel> m_errorLine;
+    QList<QPointer<QLabel>> m_moreLines;
     QList<QPointer<QWidget>> m_controls;
     bool m_busy = false;
     int m_running = 0;

@@ -100,6 +100,19 @@ void draw(QPainter &p, LineGlyph glyph, const QColor &color)
         p.drawLine(QPointF(11, 14.5), QPointF(15.5, 9.5));
         break;
     }
+    case LineGlyph::back:
+        p.drawLine(QPointF(19, 12), QPointF(5.5, 12));
+        arrowHead(p, {5, 12}, 4.5, 0);
+        break;
+    case LineGlyph::tidy:
+        // A funnel: the line-up narrowed to what is watched.
+        p.drawLine(QPointF(3.5, 5), QPointF(20.5, 5));
+        p.drawLine(QPointF(3.5, 5), QPointF(10, 12.5));
+        p.drawLine(QPointF(20.5, 5), QPointF(14, 12.5));
+        p.drawLine(QPointF(10, 12.5), QPointF(10, 19.5));
+        p.drawLine(QPointF(14, 12.5), QPointF(14, 17.5));
+        p.drawLine(QPointF(10, 19.5), QPointF(14, 17.5));
+        break;
     }
 }
 

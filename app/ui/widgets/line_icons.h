@@ -12,7 +12,7 @@
 
 namespace velmora {
 
-enum class LineGlyph { television, night, person, gear, refresh, warning, update, close, timer, verified };
+enum class LineGlyph { television, night, person, gear, refresh, warning, update, close, timer, verified, back, tidy };
 
 [[nodiscard]] QIcon lineIcon(LineGlyph glyph, const QColor &color);
 

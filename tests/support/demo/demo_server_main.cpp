@@ -1,11 +1,14 @@
-// velmora_demo_server [--port N] [--media DIR] [--account]: serves the demo panel, playlists, guides and
-// streams on 127.0.0.1 until stopped, after printing its base URL on stdout. --account also starts an
-// account server with a provisioned user (demo_account.h) and names its URL on stderr.
+// velmora_demo_server [--port N] [--media DIR] [--account] [--ca-out FILE]: serves the demo panel, playlists,
+// guides and streams on 127.0.0.1 until stopped, after printing its base URL on stdout. --account also starts
+// an account server with a provisioned user (demo_account.h) and names its URL on stderr. --ca-out writes the
+// certificate of its https downloads, for a demo session of the application to trust.
 
 #include "demo_account.h"
 #include "demo_server.h"
+#include "test_tls.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -24,7 +27,16 @@ int main(int argc, char *argv[])
     options.addOption({QStringLiteral("media"), QStringLiteral("Folder of the media the build made."),
                        QStringLiteral("dir"), velmora::demo::DemoServer::defaultMediaDir()});
     options.addOption({QStringLiteral("account"), QStringLiteral("Also start an account server with a provisioned user.")});
+    options.addOption({QStringLiteral("ca-out"), QStringLiteral("Write the https downloads' certificate (PEM) here."),
+                       QStringLiteral("file")});
     options.process(app);
+    if (const QString caOut = options.value(QStringLiteral("ca-out")); !caOut.isEmpty()) {
+        QFile pem(caOut);
+        if (!pem.open(QIODevice::WriteOnly | QIODevice::Truncate) || pem.write(velmora::test::testCertificate().toPem()) < 0) {
+            std::fprintf(stderr, "velmora_demo_server: cannot write %s\n", qPrintable(caOut));
+            return 1;
+        }
+    }
 
     bool portIsNumber = false;
     const uint port = options.value(QStringLiteral("port")).toUInt(&portIsNumber);

@@ -2,8 +2,8 @@
 
 // The demo's update offer: "/latest-<platform>.json" names a build one newer than this one, whose
 // installer comes from an https server of the demo's own, slowly enough to watch its progress. That
-// server's certificate is the tests' self-signed one, which the application rightly does not trust, so
-// in the demo the download ends in the update banner's failure form.
+// server's certificate is the tests' self-signed one: the application trusts it only in a demo session
+// (VELMORA_DEMO_CA_FILE, written by the demo server's --ca-out), never by default.
 
 #include "fake_server.h"
 

@@ -7,6 +7,7 @@
 #include "ui/theme/theme_tokens.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/page_bar.h"
 #include "ui/widgets/section_title.h"
 #include "ui/widgets/snack_bar_host.h"
 
@@ -99,15 +100,13 @@ ChannelOverridesScreen::ChannelOverridesScreen(ProviderContainer &container, QWi
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *bar = new QHBoxLayout;
+    auto *bar = new PageBar(new SectionTitle(QStringLiteral("Channel Overrides")), this);
     bar->setContentsMargins(space4, space2, space4, space2);
-    bar->addWidget(new SectionTitle(QStringLiteral("Channel Overrides"), this));
-    bar->addStretch();
     m_clearAll = new QPushButton(QStringLiteral("⌫  Clear all"), this);
     m_clearAll->setObjectName(QStringLiteral("overridesClearAll"));
     m_clearAll->setFlat(true);
-    bar->addWidget(m_clearAll);
-    layout->addLayout(bar);
+    bar->addAction(m_clearAll);
+    layout->addWidget(bar);
 
     m_stack = new QStackedWidget(this);
     m_loading = new QWidget(m_stack);

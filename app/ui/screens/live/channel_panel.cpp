@@ -61,9 +61,29 @@ ChannelPanel::ChannelPanel(ImageSource *images, ChannelRowDelegate::GuideLookup 
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
     setTextRole(m_empty, TextRole::Secondary);
+    m_failure = new QWidget(m_body);
+    auto *failureColumn = new QVBoxLayout(m_failure);
+    failureColumn->setContentsMargins(space6, space6, space6, space6);
+    failureColumn->setSpacing(space3);
+    m_failureText = plainLabel({}, m_failure);
+    m_failureText->setObjectName(QStringLiteral("channelFailure"));
+    m_failureText->setAlignment(Qt::AlignCenter);
+    m_failureText->setWordWrap(true);
+    setTextRole(m_failureText, TextRole::Error);
+    m_retry = new QPushButton(QStringLiteral("Retry"), m_failure);
+    m_retry->setObjectName(QStringLiteral("channelRetry"));
+    failureColumn->addStretch();
+    failureColumn->addWidget(m_failureText);
+    failureColumn->addWidget(m_retry, 0, Qt::AlignCenter);
+    failureColumn->addStretch();
     m_body->addWidget(m_list);
     m_body->addWidget(m_empty);
+    m_body->addWidget(m_failure);
     layout->addWidget(m_body, 1);
+    connect(m_retry, &QPushButton::clicked, this, [this] {
+        if (m_actions.retry)
+            m_actions.retry();
+    });
 
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) {
         m_filters.search().setQuery(text);
@@ -97,6 +117,7 @@ const Channel *ChannelPanel::channelAt(const QModelIndex &viewIndex) const
 
 void ChannelPanel::setChannels(const QList<Channel> &channels, const CategorySelection &category)
 {
+    m_failed = false;
     m_category = category;
     m_search->setPlaceholderText(searchHint(category));
     m_empty->setText(emptyListText(category));
@@ -137,6 +158,20 @@ void ChannelPanel::refreshGuide()
     m_list->viewport()->update();
 }
 
+void ChannelPanel::showFailure(const QString &text)
+{
+    m_failureText->setText(text);
+    m_model.setItems({});
+    m_rowsWanted = false;
+    m_failed = true;
+    updateShown();
+}
+
+QString ChannelPanel::failureText() const
+{
+    return m_failed ? m_failureText->text() : QString();
+}
+
 int ChannelPanel::shownCount() const
 {
     return m_view->rowCount();
@@ -152,7 +187,7 @@ void ChannelPanel::updateShown()
     const int shown = shownCount();
     m_count->setText(QString::number(shown));
     m_quad->setEnabled(shown > 0);
-    m_body->setCurrentWidget(shown > 0 ? static_cast<QWidget *>(m_list) : m_empty);
+    m_body->setCurrentWidget(m_failed ? m_failure : shown > 0 ? static_cast<QWidget *>(m_list) : m_empty);
     m_rows->setVisible(m_rowsWanted && m_category.kind == CategoryKind::all && m_search->text().trimmed().isEmpty());
 }
 

@@ -37,6 +37,7 @@ public:
         std::function<void(const Channel &)> openMini;
         std::function<void(const Channel &)> toggleFavourite;
         std::function<void(const QStringList &firstIds)> quadView;
+        std::function<void()> retry;
     };
 
     ChannelPanel(ImageSource *images, ChannelRowDelegate::GuideLookup guide, Actions actions, QWidget *parent = nullptr);
@@ -48,6 +49,8 @@ public:
     // The field's text without telling changeQuery (a source change empties it).
     void setQuery(const QString &query);
     void refreshGuide();
+    // The line-up failed to load: the failure and a "Retry" in the list's place, until channels are set again.
+    void showFailure(const QString &text);
 
     [[nodiscard]] int shownCount() const;
     [[nodiscard]] const Channel *shownChannel(int row) const;
@@ -56,6 +59,8 @@ public:
     [[nodiscard]] LiveChannelList *list() const { return m_list; }
     [[nodiscard]] HomeRows *rows() const { return m_rows; }
     [[nodiscard]] QLabel *emptyLabel() const { return m_empty; }
+    [[nodiscard]] QString failureText() const;
+    [[nodiscard]] QPushButton *retryButton() const { return m_retry; }
     [[nodiscard]] const Channel *channelAt(const QModelIndex &viewIndex) const;
 
 private:
@@ -67,6 +72,7 @@ private:
     QAbstractItemModel *m_view;  // the filters' last layer
     CategorySelection m_category;
     bool m_rowsWanted = false;
+    bool m_failed = false;
     QLineEdit *m_search;
     QPushButton *m_quad;
     QLabel *m_count;
@@ -74,6 +80,9 @@ private:
     QStackedWidget *m_body;
     LiveChannelList *m_list;
     QLabel *m_empty;
+    QWidget *m_failure;
+    QLabel *m_failureText;
+    QPushButton *m_retry;
 };
 
 }  // namespace velmora

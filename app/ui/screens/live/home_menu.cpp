@@ -17,6 +17,7 @@ QList<MenuEntry> moreMenuEntries(const HomeMenuContext &c)
     add(true, "tonight", "Tonight");
     add(narrow && c.hasProvider, "tidy", "Tidy up channels");
     add(true, "add", "Add provider");
+    add(true, "manage", "Manage providers");
     add(true, "recordings", "Recordings");
     add(true, "downloads", "Downloads");
     add(true, "settings", "Settings");

@@ -27,6 +27,9 @@
 #include "ui/theme/theme_tokens.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/cloud_sync_banner.h"
+#include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/line_icons.h"
+#include "ui/widgets/page_bar.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/skeleton.h"
 #include "ui/widgets/snack_bar_host.h"
@@ -186,7 +189,8 @@ void HomeScreen::buildChannelColumn(QVBoxLayout *column)
                                 .play = [this](const Channel &c) { play(c); },
                                 .openMini = [this](const Channel &c) { openInMiniPlayer(c); },
                                 .toggleFavourite = [this](const Channel &c) { toggleFavourite(c); },
-                                .quadView = [this](const QStringList &) { openPlaceholderSheet(this, QStringLiteral("QuadChannelPicker")); }},
+                                .quadView = [this](const QStringList &) { openPlaceholderSheet(this, QStringLiteral("QuadChannelPicker")); },
+                                .retry = [this] { retryChannels(); }},
                                m_content);
     m_images->trackVisibleRows(m_panel->list(), ChannelListModel::LogoRole);
     column->addWidget(m_panel, 1);
@@ -226,18 +230,20 @@ void HomeScreen::buildAppBar(QWidget *bar)
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(space4, space2, space3, space2);
     row->setSpacing(space1);
-    auto *title = new QLabel(QStringLiteral("Velmorane"), bar);
+    auto *title = new QLabel(QStringLiteral("Velmorane"));
     setTextRole(title, TextRole::Brand);
-    row->addWidget(title);
-    row->addStretch();
+    // Pushed from the hub it leads back there; shown in the hub's own place it has no back control.
+    auto *pageBar = new PageBar(title, bar);
+    row->addWidget(pageBar);
     m_searchAction = barAction(QStringLiteral("⌕"), QStringLiteral("Search"), bar);
-    m_tune = barAction(QStringLiteral("⚙"), QStringLiteral("Tidy up channels"), bar);
+    // A funnel of its own: a gear would read as the settings.
+    m_tune = new IconButton(LineGlyph::tidy, QStringLiteral("Tidy up channels"), bar);
     auto *avatar = new ProfileAvatarButton(m_watch.container(), bar);
     m_more = barAction(QStringLiteral("⋮"), QStringLiteral("More"), bar);
-    row->addWidget(m_searchAction);
-    row->addWidget(m_tune);
-    row->addWidget(avatar);
-    row->addWidget(m_more);
+    pageBar->addAction(m_searchAction);
+    pageBar->addAction(m_tune);
+    pageBar->addAction(avatar);
+    pageBar->addAction(m_more);
     connect(m_searchAction, &QToolButton::clicked, this, [this] { search(); });
     connect(m_tune, &QToolButton::clicked, this, [this] { chooseMenuEntry(QStringLiteral("tidy")); });
     connect(avatar, &QToolButton::clicked, this, [this] {
@@ -358,8 +364,7 @@ void HomeScreen::render()
     if (m_channels.isLoading())
         return showBody(Body::loading);
     if (m_channels.hasError())
-        return showBody(Body::message, QStringLiteral("Failed to load channels:\n") + redact(m_channels.errorMessage()),
-                        true);
+        return renderFailure(QStringLiteral("Failed to load channels:\n") + redact(m_channels.errorMessage()));
 
     const QList<Channel> &all = m_channels.requireValue();
     const ChannelPrefs linePrefs = prefs();
@@ -384,6 +389,31 @@ void HomeScreen::render()
     if (!m_focusedList && m_panel->shownCount() > 0) {
         m_focusedList = focusIfTopRoute(m_panel->list());
     }
+}
+
+void HomeScreen::renderFailure(const QString &text)
+{
+    // The failure takes only the channel area: the source picker, "Remove" and the menu stay, so a dead
+    // playlist can always be left or removed.
+    const HomePickerState picker{.options = m_options,
+                                 .selected = m_selected,
+                                 .groups = {},
+                                 .category = m_category,
+                                 .favouriteCount = m_favourites.size(),
+                                 .recentCount = m_recents.size()};
+    m_sidebar->setState(picker);
+    m_narrow->setState(picker);
+    m_visible.clear();
+    m_byId.clear();
+    m_banners->show(HomeBanner::none, 0, 0);
+    m_panel->showFailure(text);
+    showBody(Body::content);
+}
+
+void HomeScreen::retryChannels()
+{
+    if (m_selected)
+        m_watch.container().invalidate(channelsProvider(m_selected));
 }
 
 void HomeScreen::resizeEvent(QResizeEvent *event)
@@ -433,13 +463,23 @@ void HomeScreen::removeProvider()
 {
     if (!m_selected)
         return;
-    m_watch.run(removeAndReset(this, m_watch.notifier(providersProvider)->remove(m_selected->id)),
-                [this](const QString &why) { showSnackBar(this, redact(why)); });
+    m_watch.run(confirmAndRemove(this, m_selected), [this](const QString &why) { showSnackBar(this, redact(why)); });
 }
 
-QCoro::Task<> HomeScreen::removeAndReset(QPointer<HomeScreen> self, QCoro::Task<> removal)
+QCoro::Task<> HomeScreen::confirmAndRemove(QPointer<HomeScreen> self, IptvProviderPtr source)
 {
-    co_await std::move(removal);
+    // The removal reaches every signed-in device, so it is asked for first.
+    ConfirmOptions question{
+        .title = QStringLiteral("Remove provider?"),
+        .message = QStringLiteral("Remove \"%1\"? It is removed from every device signed in to your account.")
+                       .arg(source->name),
+        .confirmLabel = QStringLiteral("Remove"),
+        .destructive = true};
+    const bool confirmed = co_await ConfirmDialog::ask(self, std::move(question));
+    if (!confirmed || !self)
+        co_return;
+    const std::shared_ptr<ProvidersNotifier> sources = self->m_watch.notifier(providersProvider);
+    co_await sources->remove(source->id);
     if (!self)
         co_return;
     self->m_selected = nullptr;
@@ -526,6 +566,8 @@ void HomeScreen::chooseMenuEntry(const QString &value)
         router->push(routes::tonight);
     else if (value == QLatin1String("add"))
         router->push(routes::addProvider);
+    else if (value == QLatin1String("manage"))
+        router->push(routes::manageProviders);
     else if (value == QLatin1String("recordings"))
         router->push(routes::recordings);
     else if (value == QLatin1String("downloads"))

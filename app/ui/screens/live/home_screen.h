@@ -86,7 +86,9 @@ private:
     void chooseNav(const QString &value);
     void search();
     [[nodiscard]] ChannelPrefs prefs() const;
-    static QCoro::Task<> removeAndReset(QPointer<HomeScreen> self, QCoro::Task<> removal);
+    void renderFailure(const QString &text);
+    void retryChannels();
+    static QCoro::Task<> confirmAndRemove(QPointer<HomeScreen> self, IptvProviderPtr source);
 
     Watch m_watch;
     std::unique_ptr<Watch> m_refreshWatch;

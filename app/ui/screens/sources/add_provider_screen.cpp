@@ -1,6 +1,8 @@
 #include "ui/screens/sources/add_provider_screen.h"
 
+#include "data/live/channel_loader.h"
 #include "data/live/xtream_api.h"
+#include "data/live/xtream_reply.h"
 #include "data/servers/emby_jellyfin_client.h"
 #include "data/servers/plex_client.h"
 #include "platform/clock.h"
@@ -13,6 +15,7 @@
 #include "ui/theme/text_role.h"
 #include "ui/theme/theme_tokens.h"
 #include "ui/widgets/form_state.h"
+#include "ui/widgets/page_bar.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/snack_bar_host.h"
 
@@ -73,9 +76,7 @@ AddProviderScreen::AddProviderScreen(ProviderContainer &container, QWidget *pare
     , m_tabs(new QTabWidget(this))
 {
     setObjectName(QStringLiteral("addProviderScreen"));
-    auto *title = plainLabel(QStringLiteral("Add provider"), this);
-    title->setObjectName(QStringLiteral("addProviderTitle"));
-    setTextRole(title, TextRole::Title);
+    auto *bar = new PageBar(QStringLiteral("Add provider"), this);
     m_tabs->setObjectName(QStringLiteral("addProviderTabs"));
     m_tabs->setUsesScrollButtons(true);
     m_tabs->setDocumentMode(true);
@@ -107,21 +108,21 @@ AddProviderScreen::AddProviderScreen(ProviderContainer &container, QWidget *pare
            QStringLiteral("Sign in & pick server"),
            QStringLiteral("Velmorane signs in to %1, then lists your servers so you can pick one.").arg(plexName()));
 
-    // One error line under the tabs: the last failure stays in view whichever tab is shown.
-    QLabel *error = FormState::makeErrorLine(this);
-    error->setObjectName(QStringLiteral("addProviderError"));
+    // One error for every tab, shown under each tab's fields: the last failure stays in view whichever
+    // tab is shown.
     QList<QWidget *> buttons;
     for (QPushButton *button : std::as_const(m_saveButtons))
         buttons.append(button);
     buttons.append(m_connect);
-    m_form = new FormState(error, buttons, this);
+    m_form = new FormState(m_errorLines.first(), buttons, this);
+    for (QLabel *line : m_errorLines.mid(1))
+        m_form->addErrorLine(line);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(space4, space4, space4, space4);
     column->setSpacing(space3);
-    column->addWidget(title);
+    column->addWidget(bar);
     column->addWidget(m_tabs, 1);
-    column->addWidget(error);
 }
 
 void AddProviderScreen::addTab(const QString &key, const QString &title, const QList<FieldSpec> &fields,
@@ -158,6 +159,9 @@ void AddProviderScreen::addTab(const QString &key, const QString &title, const Q
         setTextRole(noteLine, TextRole::Secondary);
         layout->addWidget(noteLine);
     }
+    QLabel *error = FormState::makeErrorLine(page);
+    layout->addWidget(error);
+    m_errorLines << error;
     // A lone "&" would be read as a shortcut mark.
     auto *save = new QPushButton(QString(button).replace(QLatin1Char('&'), QLatin1String("&&")), page);
     save->setObjectName(QStringLiteral("addProviderSave"));
@@ -292,8 +296,14 @@ QCoro::Task<> AddProviderScreen::saveXtream()
                      text(kXtream, kConnections)};
     auto notifier = m_watch.notifier(providersProvider);
     auto clock = m_watch.value(clockProvider);
-    const XtreamApi api(XtreamCredentials(typed.server.trimmed(), typed.username.trimmed(), typed.password));
-    const QJsonObject reply = co_await api.accountInfo();
+    const QString server = typed.server.trimmed();
+    const XtreamApi api(XtreamCredentials(server, typed.username.trimmed(), typed.password));
+    QJsonObject reply;
+    try {
+        reply = co_await api.accountInfo();
+    } catch (const xtream::MalformedReply &) {
+        throw Exception(notAnXtreamPanelMessage(server));
+    }
     checkXtreamAccount(reply);
     IptvProvider record = xtreamRecord(typed, clock->nowMs());
     co_await addAll(notifier, std::move(record));
@@ -308,6 +318,11 @@ QCoro::Task<> AddProviderScreen::saveM3u()
     if (!startsWithHttp(url))
         throw Exception(QStringLiteral("Enter a valid http(s) URL"));
     IptvProvider record = m3uRecord(name, url, clock->nowMs());
+    // Fetched now as the Xtream form tests its panel: a web page or an empty list is no playlist, and a
+    // source that can never show a channel is not added.
+    const QList<Channel> entries = co_await loadChannels(std::make_shared<const IptvProvider>(record));
+    if (entries.isEmpty())
+        throw Exception(kNoChannelsAtAddress);
     co_await addAll(notifier, std::move(record));
 }
 

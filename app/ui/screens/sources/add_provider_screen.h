@@ -11,6 +11,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -61,6 +62,7 @@ private:
     FormState *m_form = nullptr;
     QHash<QString, QLineEdit *> m_fields;  // "tab/label"
     QHash<QString, QPushButton *> m_saveButtons;
+    QList<QLabel *> m_errorLines;  // one per tab, in tab order
     QPushButton *m_connect = nullptr;
 };
 

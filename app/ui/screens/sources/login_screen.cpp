@@ -1,12 +1,15 @@
 #include "ui/screens/sources/login_screen.h"
 
 #include "data/account/auth_notifier.h"
+#include "data/account/server_url.h"
 #include "data/account/server_url_notifier.h"
 #include "ui/router/router.h"
 #include "ui/routes.h"
+#include "ui/screens/sources/sign_in_texts.h"
 #include "ui/theme/text_role.h"
 #include "ui/theme/theme_tokens.h"
 #include "ui/widgets/form_state.h"
+#include "ui/widgets/line_icons.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QHBoxLayout>
@@ -39,10 +42,7 @@ LoginScreen::LoginScreen(ProviderContainer &container, QWidget *parent)
 {
     setObjectName(QStringLiteral("loginScreen"));
     auto *bar = new QHBoxLayout;
-    auto *closeButton = new QToolButton(this);
-    closeButton->setObjectName(QStringLiteral("loginClose"));
-    closeButton->setText(QStringLiteral("✕"));
-    closeButton->setToolTip(QStringLiteral("Close"));
+    auto *closeButton = new IconButton(LineGlyph::close, QStringLiteral("Close"), this);
     connect(closeButton, &QToolButton::clicked, this, &LoginScreen::close);
     QLabel *title = plainLabel(QStringLiteral("Sign in"), this);
     setTextRole(title, TextRole::Title);
@@ -82,6 +82,15 @@ LoginScreen::LoginScreen(ProviderContainer &container, QWidget *parent)
     layout->addWidget(m_password);
     layout->addWidget(error);
     layout->addWidget(m_signIn);
+    m_other = new QPushButton(QStringLiteral("Use a different provider"), column);
+    m_other->setObjectName(QStringLiteral("loginOther"));
+    m_other->setFlat(true);
+    m_other->hide();
+    connect(m_other, &QPushButton::clicked, this, [this] {
+        if (Router *router = Router::of(this))
+            router->push(routes::addProvider);
+    });
+    layout->addWidget(m_other);
     layout->addWidget(help);
     layout->addStretch();
     m_form = new FormState(error, {m_signIn}, this);
@@ -105,6 +114,8 @@ LoginScreen::LoginScreen(ProviderContainer &container, QWidget *parent)
         const QString *address = url.valueOrNull();
         m_server->setText(address ? QStringLiteral("Server: ") + *address : QString());
         m_server->setVisible(address != nullptr);
+        m_noServer = address && !isAccountServerSet(*address);
+        m_other->setVisible(m_noServer);
     });
 }
 
@@ -112,6 +123,11 @@ void LoginScreen::submit()
 {
     if (m_form->isBusy())
         return;
+    // Nowhere to send the sign-in: said at once, with the way to add a source instead.
+    if (m_noServer) {
+        m_form->showError(noAccountServerText());
+        return;
+    }
     m_form->run(signInWith(m_watch.notifier(authProvider), m_email->text().trimmed(), m_password->text()), [this] {
         if (Router *router = Router::of(this))
             router->go(routes::root);

@@ -29,6 +29,7 @@ public:
     [[nodiscard]] QLabel *serverLine() const { return m_server; }
     [[nodiscard]] QPushButton *signInButton() const { return m_signIn; }
     [[nodiscard]] FormState *form() const { return m_form; }
+    [[nodiscard]] QPushButton *otherProviderButton() const { return m_other; }
 
 private:
     Watch m_watch;
@@ -36,7 +37,9 @@ private:
     QLineEdit *m_email;
     QLineEdit *m_password;
     QPushButton *m_signIn;
+    QPushButton *m_other = nullptr;
     FormState *m_form;
+    bool m_noServer = false;
 };
 
 }  // namespace velmora

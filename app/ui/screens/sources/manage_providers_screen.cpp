@@ -7,6 +7,7 @@
 #include "ui/theme/text_role.h"
 #include "ui/theme/theme_tokens.h"
 #include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/page_bar.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/snack_bar_host.h"
 #include "ui/widgets/state_view.h"
@@ -107,9 +108,7 @@ ManageProvidersScreen::ManageProvidersScreen(ProviderContainer &container, QWidg
     , m_column(new QVBoxLayout(m_body))
 {
     setObjectName(QStringLiteral("manageProvidersScreen"));
-    QLabel *title = plainLabel(QStringLiteral("Manage providers"), this);
-    title->setObjectName(QStringLiteral("manageProvidersTitle"));
-    setTextRole(title, TextRole::Title);
+    auto *bar = new PageBar(QStringLiteral("Manage providers"), this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(space2);
     auto *scroll = new QScrollArea;
@@ -122,7 +121,7 @@ ManageProvidersScreen::ManageProvidersScreen(ProviderContainer &container, QWidg
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(space4, space4, space4, space4);
     column->setSpacing(space3);
-    column->addWidget(title);
+    column->addWidget(bar);
     column->addWidget(m_state, 1);
     m_state->bind(m_watch, providersProvider, [this](const SourceList &sources) { show(sources); });
 }

@@ -1,6 +1,8 @@
 #include "ui/screens/sources/onboarding_screen.h"
 
 #include "data/account/remembered_sign_in.h"
+#include "data/account/server_url.h"
+#include "data/account/server_url_notifier.h"
 #include "data/account/sign_on_state.h"
 #include "platform/net/redact.h"
 #include "platform/services.h"
@@ -94,6 +96,9 @@ OnboardingScreen::OnboardingScreen(ProviderContainer &container, QWidget *parent
         if (const auto *last = remembered.valueOrNull(); last && !m_loaded)
             hydrate(*last);
     });
+    m_watch(serverUrlProvider, [this](const AsyncValue<QString> &url) {
+        m_noServer = url.hasValue() && !isAccountServerSet(*url.valueOrNull());
+    });
 }
 
 QWidget *OnboardingScreen::buildColumn()
@@ -175,6 +180,8 @@ void OnboardingScreen::buildActions(QWidget *column, QVBoxLayout *layout)
     m_phone->setObjectName(QStringLiteral("onboardingPhone"));
     m_phone->setFlat(true);
     connect(m_phone, &QPushButton::clicked, this, [this] {
+        if (refusedWithoutServer())
+            return;
         if (Router *router = Router::of(this))
             router->push(routes::pairTv);
     });
@@ -193,7 +200,14 @@ void OnboardingScreen::buildActions(QWidget *column, QVBoxLayout *layout)
     layout->addWidget(m_phone);
     layout->addWidget(m_forgot);
     layout->addWidget(m_other);
+}
 
+bool OnboardingScreen::refusedWithoutServer()
+{
+    if (!m_noServer)
+        return false;
+    showError(noAccountServerText());
+    return true;
 }
 
 void OnboardingScreen::hydrate(const RememberedSignIn &remembered)
@@ -232,7 +246,7 @@ void OnboardingScreen::signIn()
     const std::optional<QString> passwordWrong = passwordProblem(m_password->text());
     showProblem(m_emailProblem, emailWrong);
     showProblem(m_passwordProblem, passwordWrong);
-    if (emailWrong || passwordWrong)
+    if (emailWrong || passwordWrong || refusedWithoutServer())
         return;
     setBusy(true);
     showError({});
@@ -264,6 +278,9 @@ QCoro::Task<> OnboardingScreen::signInFlow(QPointer<OnboardingScreen> self, Prov
 
 void OnboardingScreen::forgotPassword()
 {
+    // Without an account server there is no account whose password could be reset.
+    if (refusedWithoutServer())
+        return;
     const QUrl mail = passwordResetMail(kSupportMailbox, m_email->text());
     if (QDesktopServices::openUrl(mail))
         return;

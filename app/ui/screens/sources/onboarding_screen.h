@@ -46,6 +46,8 @@ private:
     void buildErrorBox(QWidget *column, QVBoxLayout *layout);
     void buildActions(QWidget *column, QVBoxLayout *layout);
     void hydrate(const RememberedSignIn &remembered);
+    // Shows that no account server is set, and says whether it did: then nothing may be sent.
+    bool refusedWithoutServer();
     void setBusy(bool busy);
     void showError(const QString &message);
     static QCoro::Task<> signInFlow(QPointer<OnboardingScreen> self, ProviderContainer &container, QString email,
@@ -54,6 +56,7 @@ private:
     Watch m_watch;
     bool m_loaded = false;
     bool m_busy = false;
+    bool m_noServer = false;
     QStackedWidget *m_stack;
     QLabel *m_title;
     QLabel *m_subtitle;

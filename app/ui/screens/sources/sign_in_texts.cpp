@@ -1,5 +1,7 @@
 #include "ui/screens/sources/sign_in_texts.h"
 
+#include "data/account/server_url.h"
+
 namespace velmora {
 
 std::optional<QString> emailProblem(const QString &typed)
@@ -19,8 +21,15 @@ std::optional<QString> passwordProblem(const QString &typed)
     return std::nullopt;
 }
 
+QString noAccountServerText()
+{
+    return kNoAccountServerMessage + QStringLiteral(" Choose “Use a different provider” to add a source yourself.");
+}
+
 QString friendlySignInError(const QString &failure)
 {
+    if (failure.contains(kNoAccountServerMessage))
+        return noAccountServerText();
     const QString lower = failure.toLower();
     const auto has = [](const QString &text, const char *word) { return text.contains(QLatin1String(word)); };
     if (has(lower, "handshake") || has(lower, "certificate") || has(lower, "tlsexception"))

@@ -17,6 +17,10 @@ inline const QString kSupportMailbox = QStringLiteral("support@velmorane.app");
 [[nodiscard]] std::optional<QString> emailProblem(const QString &typed);
 [[nodiscard]] std::optional<QString> passwordProblem(const QString &typed);
 
+// With no account server there is nothing to sign in to: the text says so and points to adding a source
+// by hand.
+[[nodiscard]] QString noAccountServerText();
+
 // A transport or account-server failure as the user should read it; unknown failures unchanged.
 [[nodiscard]] QString friendlySignInError(const QString &failure);
 

@@ -1,6 +1,7 @@
 #include "ui/screens/sources/source_forms.h"
 
 #include "platform/errors.h"
+#include "platform/net/redact.h"
 
 #include <QJsonValue>
 
@@ -45,6 +46,12 @@ void checkXtreamAccount(const QJsonObject &reply)
     const QJsonValue auth = info.toObject().value(QLatin1String("auth"));
     if (!auth.isUndefined() && !auth.isNull() && textForm(auth) == QLatin1String("0"))
         throw Exception(QStringLiteral("Authentication failed. Check username/password."));
+}
+
+QString notAnXtreamPanelMessage(const QString &server)
+{
+    return QStringLiteral("%1 did not answer as an Xtream Codes panel (its reply is not JSON). Check server URL.")
+        .arg(redact(server));
 }
 
 bool startsWithHttp(const QString &url)

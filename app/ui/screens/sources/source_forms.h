@@ -18,6 +18,12 @@ namespace velmora {
 // Throws Exception with the form's text when an account reply has no "user_info" or its "auth" reads as 0.
 void checkXtreamAccount(const QJsonObject &reply);
 
+// The Xtream form's failure for an address whose account reply is not JSON (a web page, another service).
+[[nodiscard]] QString notAnXtreamPanelMessage(const QString &server);
+
+// The M3U form's failure for a playlist address whose reply holds no entry.
+inline const QString kNoChannelsAtAddress = QStringLiteral("No channels found at this address.");
+
 // Only the scheme's first four letters, case-sensitive, as the forms check them.
 [[nodiscard]] bool startsWithHttp(const QString &url);
 
