@@ -294,6 +294,28 @@ private:
             line->insert(action.text);
     }
 
+    void actOnFocus(const Stop::Action &action)
+    {
+        if (!m_window)
+            return;
+        // Focus shows only in the active window, which Xvfb never makes one by itself.
+        QApplication::setActiveWindow(m_window);
+        if (!action.focus.isEmpty()) {
+            for (QWidget *w : m_window->findChildren<QWidget *>(action.focus)) {
+                if (w->isVisible()) {
+                    w->setFocus(Qt::TabFocusReason);
+                    break;
+                }
+            }
+            return;
+        }
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : m_window.data();
+        QKeyEvent press(QEvent::KeyPress, action.key, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, action.key, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &release);
+    }
+
     // The shown control the action names; the topmost (last made) one when several answer.
     [[nodiscard]] QWidget *findControl(const Stop::Action &action) const
     {
