@@ -3,5 +3,5 @@
 # false warnings that only its instrumentation raises non-fatal; CMAKE_CXX_FLAGS come first and cannot.
 set(VELMORA_WARNING_RELAXATIONS "" CACHE STRING "Warning options applied after -Werror (for instrumented builds)")
 function(velmora_strict_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror ${VELMORA_WARNING_RELAXATIONS})
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Winvalid-pch -Werror ${VELMORA_WARNING_RELAXATIONS})
 endfunction()

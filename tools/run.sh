@@ -3,5 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
-bash tools/build.sh
+# Only the program and the library it loads: the tests are not waited for.
+bash tools/build.sh velmorane
 exec build/host/velmorane "$@"

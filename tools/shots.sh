@@ -1,31 +1,33 @@
 #!/usr/bin/env bash
 # Runs Velmorane under Xvfb against the demo server, visits each route below and writes one PNG per
 # screen at 1280x800 into build/shots/ (dark theme) and build/shots/light/. Each screen issue adds its
-# routes here.
+# routes here; a route's clicks name controls by object name (see ui/shell/screenshot_tour.cpp).
 #   bash tools/shots.sh            SHOTS_SETTLE_MS=3000 waits longer on each screen
 #   SHOTS_ROUTES="play=/play" bash tools/shots.sh    only the routes given
 set -euo pipefail
 cd "$(dirname "$0")/.."
 read -r -a routes <<< "${SHOTS_ROUTES:-}"
 [ ${#routes[@]} -gt 0 ] || routes=(
-  root=/ root-narrow=/@899 root-update=/!click=1108,108 live=/live live-narrow=/live@899 add=/add movies=/movies series=/series settings=/settings devices=/devices
+  root=/ root-narrow=/@899 root-update=/!click=hubCardAction live=/live live-narrow=/live@899 add=/add movies=/movies series=/series settings=/settings devices=/devices
   recordings=/recordings profiles=/profiles providers-manage=/providers/manage plex-watchlist=/plex/watchlist
-  add-m3u=/add!click=121,63 add-error=/add!click=295,203!type=http://127.0.0.1:9!click=295,443 add-emby=/add!click=183,63 add-jellyfin=/add!click=252,63 add-plex=/add!click=317,63
+  add-m3u=/add!click=addProviderTabs:M3U add-error=/add!click=addProviderField:Server+URL!type=http://127.0.0.1:9!click=addProviderSave add-emby=/add!click=addProviderTabs:Emby
+  add-jellyfin=/add!click=addProviderTabs:Jellyfin add-plex=/add!click=addProviderTabs:Plex
   continue=/continue tonight=/tonight downloads=/downloads history=/history
   channel-overrides=/channel-overrides channel-overrides-narrow=/channel-overrides@899 export=/export login=/login pair-tv=/pair-tv
-  play=/play play-tracks=/play!click=1053,30 play-sleep=/play!click=1102,30 mini-player=/live@mini
-  epg=/epg@first-source epg-sheet=/epg@first-source!click=1197,18!click=330,240
-  epg-saved=/epg@first-source!click=1197,18!click=330,240!click=420,640
+  play=/play play-tracks=/play!click=playerTracks play-sleep=/play!click=playerSleep play-guide=/play!click=playerChannels
+  mini-player=/live@mini
+  epg=/epg@first-source epg-sheet=/epg@first-source!click=:Jump+to+now!click=epgGrid@330,140
+  epg-saved=/epg@first-source!click=:Jump+to+now!click=epgGrid@330,140!click=programmeAction
   epg-focus=/epg@first-source!focus=epgGrid!key=Down!key=Right
 )
 # The line-up wizard from the live home's "Tidy up channels" action, one shot per step, the refine step
 # after a search on the demo server's AI service, and the home once the line-up is applied.
-wizard='/live!click=1142,30'
-next='!click=934,768'
-refine="$wizard$next$next$next$next!click=640,197!type=sports+news!click=369,257"
+wizard='/live!click=homeBarAction:Tidy+up+channels'
+next='!click=wizardMain'
+refine="$wizard$next$next$next$next!click=wizardQuery!type=sports+news!click=wizardFind"
 routes+=(
   lineup-wizard=$wizard lineup-wizard-categories=$wizard$next lineup-wizard-languages=$wizard$next$next
-  lineup-wizard-quality=$wizard$next$next$next lineup-wizard-refine=$refine lineup-wizard-applied=$refine!click=911,768
+  lineup-wizard-quality=$wizard$next$next$next lineup-wizard-refine=$refine lineup-wizard-applied=$refine!click=wizardMain
 )
 bash tools/deps.sh
 bash tools/build.sh velmorane velmora_demo_server velmora_demo_seed

@@ -7,6 +7,10 @@
 #include "ui/screens/live/live_routes.h"
 #include "ui/screens/player/player_routes.h"
 #include "ui/screens/settings/settings_routes.h"
+#include "ui/widgets/plain_label.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
 
 namespace velmora {
 
@@ -22,6 +26,23 @@ std::vector<Route> makeRouteTable(ProviderContainer &container)
     registerLibraryRoutes(registry, container);
     registerSettingsRoutes(registry, container);
     return registry.take();
+}
+
+QWidget *makeNotFoundPage(const QString &path)
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("notFoundPage"));
+    auto *layout = new QVBoxLayout(page);
+    auto *title = new QLabel(QStringLiteral("Page not found"), page);
+    title->setObjectName(QStringLiteral("notFoundTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    auto *detail = makePlain(new QLabel(path, page));
+    detail->setAlignment(Qt::AlignCenter);
+    layout->addStretch();
+    layout->addWidget(title);
+    layout->addWidget(detail);
+    layout->addStretch();
+    return page;
 }
 
 }  // namespace velmora

@@ -13,5 +13,8 @@ namespace velmora {
 class ProviderContainer;
 
 [[nodiscard]] std::vector<Route> makeRouteTable(ProviderContainer &container);
+// The plain page shown for a path that is not in the table, or a required argument that is missing or of
+// another type.
+[[nodiscard]] QWidget *makeNotFoundPage(const QString &path);
 
 }  // namespace velmora

@@ -15,11 +15,11 @@ using namespace velmora::test;
 
 namespace {
 
-struct Fixture : ContainerFixture
+struct ProfilesFixture : ContainerFixture
 {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1'700'000'000'123);
 
-    Fixture()
+    ProfilesFixture()
     {
         // The store arrives a moment later, as a real one may.
         setup.prefsArriveAfter(std::chrono::milliseconds(5)).withClock(clock);
@@ -54,7 +54,7 @@ private Q_SLOTS:
     void firstStartWritesBuiltInProfile()
     {
         QFETCH(QVariant, stored);
-        Fixture f;
+        ProfilesFixture f;
         if (stored.isValid())
             f.prefs->setString("profiles.v1", stored.toString());
         const QList<Profile> profiles = f.profiles();
@@ -77,7 +77,7 @@ private Q_SLOTS:
     void corruptListIsAnErrorAndStaysStored()
     {
         QFETCH(QString, stored);
-        Fixture f;
+        ProfilesFixture f;
         f.prefs->setString("profiles.v1", stored);
         auto r = runTask(f.container->readAsync(profilesProvider));
         QVERIFY(r.failed());
@@ -110,7 +110,7 @@ private Q_SLOTS:
 
     void addSaveAndRemove()
     {
-        Fixture f;
+        ProfilesFixture f;
         auto notifier = f.container->notifier(profilesProvider);
         const Profile added = runTask(notifier->add("Kid", "🐻", 0xFF112233, QStringLiteral("PG"))).value();
         QCOMPARE(added.id, QStringLiteral("p_1700000000123"));
@@ -128,7 +128,7 @@ private Q_SLOTS:
 
     void removeDeletesPerProfileEntriesAndSwitchesCurrent()
     {
-        Fixture f;
+        ProfilesFixture f;
         f.prefs->setString("profiles.v1", R"([{"id":"default","name":"Me"},{"id":"p_9","name":"Bo"}])");
         f.prefs->setString("profiles.current", "p_9");
         for (const char *key : {"favorites.p_9", "recents.p_9", "pin.p_9"})  // two of the five are missing
@@ -149,7 +149,7 @@ private Q_SLOTS:
 
     void currentProfileWhileLoadingIsBuiltIn()
     {
-        Fixture f;
+        ProfilesFixture f;
         f.prefs->setString("profiles.v1", R"([{"id":"default","name":"Stored name"}])");
         QCOMPARE(f.container->read(currentProfileProvider).name, QStringLiteral("Me"));
         f.profiles();
@@ -202,7 +202,7 @@ private Q_SLOTS:
 
     void unlockAndControllerProviders()
     {
-        Fixture f;
+        ProfilesFixture f;
         QVERIFY(!f.container->read(pinUnlockProvider));
         f.container->notifier(pinUnlockProvider)->unlock();
         QVERIFY(f.container->read(pinUnlockProvider));

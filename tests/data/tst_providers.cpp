@@ -47,12 +47,12 @@ IptvProvider xtream(const QString &id, const QString &server, const QString &use
     return sources::xtream(id, server, user).password(QStringLiteral("secret-") + id).shared(shared);
 }
 
-struct Fixture : ContainerFixture
+struct SourcesFixture : ContainerFixture
 {
     std::shared_ptr<FakeSyncRepo> sync = std::make_shared<FakeSyncRepo>();
     std::shared_ptr<MemoryCredentialStore> credentials = setup.credentials();
 
-    Fixture()
+    SourcesFixture()
     {
         setup.withSync(sync);
         restart();
@@ -78,7 +78,7 @@ class TestProviders : public QObject
 private Q_SLOTS:
     void cloudCopyWinsById()
     {
-        Fixture f;
+        SourcesFixture f;
         f.storeLocal({xtream("A", "http://a", "u")});
         IptvProvider a2 = xtream("A", "http://a2", "u");
         a2.name = "A from cloud";
@@ -90,7 +90,7 @@ private Q_SLOTS:
 
     void signedOutOrFailingCloudKeepsLocal()
     {
-        Fixture f;
+        SourcesFixture f;
         f.storeLocal({xtream("A", "http://a", "u")});
         f.sync->cloud = {xtream("B", "http://b", "u")};
         f.sync->signedIn = false;
@@ -103,7 +103,7 @@ private Q_SLOTS:
 
     void duplicatesFold()
     {
-        Fixture f;
+        SourcesFixture f;
         f.storeLocal({xtream("A", " HTTP://Host.tv// ", " Bob "), xtream("B", "http://host.tv", "bob"),
                       sources::m3u("M1", "http://x/List.m3u"), sources::m3u("M2", "http://x/list.m3u"),
                       sources::m3u("M3", "http://x/List.m3u/")});
@@ -116,7 +116,7 @@ private Q_SLOTS:
 
     void sharedSourceReplacesUnsharedHolderInPlace()
     {
-        Fixture f;
+        SourcesFixture f;
         f.storeLocal({sources::m3u("M", "http://m"), xtream("A", "http://host", "bob"), xtream("C", "http://c", "u")});
         f.sync->cloud = {xtream("S", "http://HOST/", "BOB", true)};
         QCOMPARE(ids(f.load().value()), (QStringList{"M", "S", "C"}));
@@ -125,7 +125,7 @@ private Q_SLOTS:
 
     void sharedSourcesIgnoreRemoveAndUpdate()
     {
-        Fixture f;
+        SourcesFixture f;
         f.sync->cloud = {xtream("S", "http://s", "u", true)};
         QCOMPARE(ids(f.load().value()), QStringList{"S"});
         auto notifier = f.container->notifier(providersProvider);
@@ -139,7 +139,7 @@ private Q_SLOTS:
 
     void addRemoveUpdatePersistAndPush()
     {
-        Fixture f;
+        SourcesFixture f;
         f.sync->signedIn = false;
         auto notifier = f.container->notifier(providersProvider);
         // Two adds started together both survive.
@@ -166,7 +166,7 @@ private Q_SLOTS:
 
     void passwordsLiveInTheCredentialStore()
     {
-        Fixture f;
+        SourcesFixture f;
         f.sync->signedIn = false;
         f.storeLocal({xtream("A", "http://a", "u")});  // an older version kept the password here
         const SourceList list = f.load().value();
@@ -190,7 +190,7 @@ private Q_SLOTS:
     void corruptListIsAnErrorAndOverwritesNothing()
     {
         QFETCH(QString, stored);
-        Fixture f;
+        SourcesFixture f;
         f.prefs->setString("providers", stored);
         auto r = f.load();
         QVERIFY(r.failed());
@@ -200,7 +200,7 @@ private Q_SLOTS:
 
     void unavailableKeychainFailsClearly()
     {
-        Fixture f;
+        SourcesFixture f;
         f.sync->signedIn = false;
         f.credentials->setUnavailable(true);
         auto r = runTask(f.container->readAsync(providersProvider));

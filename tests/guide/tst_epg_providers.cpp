@@ -24,19 +24,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QDateTime kNow(QDate(2025, 3, 5), QTime(18, 0), Qt::UTC);
-
-QByteArray stamp(qint64 secondsFromNow)
-{
-    return kNow.addSecs(secondsFromNow).toString(u"yyyyMMddhhmmss").toLatin1() + " +0000";
-}
-
-QByteArray show(const QByteArray &channel, qint64 startFromNow, const QByteArray &title, const QByteArray &rating = {})
-{
-    const QByteArray ratingElement = rating.isEmpty() ? QByteArray() : "<rating><value>" + rating + "</value></rating>";
-    return programme(channel, stamp(startFromNow), stamp(startFromNow + 1800), "<title>" + title + "</title>" + ratingElement);
-}
-
 QByteArray fixture(const QString &name)
 {
     QFile file(QStringLiteral(VELMORA_FIXTURES_DIR "/real/xmltv/") + name);
@@ -73,7 +60,7 @@ struct Fixture
 {
     ContainerBuilder setup;
     std::shared_ptr<MemoryPrefStore> prefs = setup.prefs();
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(kNow.toMSecsSinceEpoch());
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(kGuideNow.toMSecsSinceEpoch());
     FakeServer server;
     QHash<QString, FakeReply> guides;           // by user name; unknown users get 404
     QHash<QString, QList<Channel>> channels;    // by source id
@@ -154,9 +141,9 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("failure");
         QTest::addRow("empty body") << 200 << QByteArray() << QString();
-        QTest::addRow("malformed XML") << 200 << feed(show("ch1", 60, "x")).chopped(12)
+        QTest::addRow("malformed XML") << 200 << feed(halfHourShow("ch1", 60, "x")).chopped(12)
                                        << QStringLiteral("The guide is not well-formed XML (line");
-        QTest::addRow("404 with a guide") << 404 << feed(show("ch1", 60, "x")) << QStringLiteral("HTTP 404 from GET");
+        QTest::addRow("404 with a guide") << 404 << feed(halfHourShow("ch1", 60, "x")) << QStringLiteral("HTTP 404 from GET");
         QTest::addRow("server error") << 500 << QByteArray("oops") << QStringLiteral("HTTP 500 from GET");
     }
     void failedDownloadGivesEmptyIndex()
@@ -192,7 +179,7 @@ private Q_SLOTS:
         const IptvProviderPtr source = f.sources()[0];
         QVERIFY(f.guide(source).value().failure());
         auto refresh = f.container->listen(epgAutoRefreshProvider, [](const auto *, const auto &) {});
-        f.guides["alice"] = FakeReply::text(feed(show("ch1", 60, "Back")));
+        f.guides["alice"] = FakeReply::text(feed(halfHourShow("ch1", 60, "Back")));
         auto watch = f.container->listen(epgIndexProvider(source), [](const auto *, const auto &) {});
         QVERIFY(waitUntil([&] {
             const auto v = f.container->read(epgIndexProvider(source));
@@ -224,12 +211,12 @@ private Q_SLOTS:
     {
         Fixture f;
         f.maxRating = "TV-PG";
-        f.guides["alice"] = FakeReply::text(feed(show("ch1", 0, "At now") + show("ch1", 3600, "A1")
-                                                 + show("ch1", 14400, "At horizon") + show("ch1", 7200, "Mature", "TV-MA")
-                                                 + show("ch1", 5400, "Unrated") + show("ch1", 1800, "Kids", "TV-G")
-                                                 + show("ch2", 600, "Unmapped")));
-        f.guides["bob"] = FakeReply::text(feed(show("ch1", 2700, "B1")));
-        f.guides["m"] = FakeReply::text(feed(show("ch1", 60, "Not a guide source")));
+        f.guides["alice"] = FakeReply::text(feed(halfHourShow("ch1", 0, "At now") + halfHourShow("ch1", 3600, "A1")
+                                                 + halfHourShow("ch1", 14400, "At horizon") + halfHourShow("ch1", 7200, "Mature", "TV-MA")
+                                                 + halfHourShow("ch1", 5400, "Unrated") + halfHourShow("ch1", 1800, "Kids", "TV-G")
+                                                 + halfHourShow("ch2", 600, "Unmapped")));
+        f.guides["bob"] = FakeReply::text(feed(halfHourShow("ch1", 2700, "B1")));
+        f.guides["m"] = FakeReply::text(feed(halfHourShow("ch1", 60, "Not a guide source")));
         f.channels["alice"] = {channel("alice:old", "ch1"), channel("alice:1", "ch1"), channel("alice:2", std::nullopt)};
         f.channels["bob"] = {channel("bob:1", "ch1")};
         f.channels["m"] = {channel("m:1", "ch1")};
@@ -246,7 +233,7 @@ private Q_SLOTS:
         for (const TonightItem &i : items)
             channelIds.append(i.channel.id);
         QCOMPARE(channelIds, (QStringList{"alice:1", "bob:1", "alice:1", "alice:1"}));
-        QCOMPARE(items[0].programme.start, kNow.addSecs(1800));
+        QCOMPARE(items[0].programme.start, kGuideNow.addSecs(1800));
     }
 
     void tonightKeepsFortyRows()
@@ -254,7 +241,7 @@ private Q_SLOTS:
         Fixture f;
         QByteArray shows;
         for (int i = 49; i >= 0; --i)
-            shows += show("ch1", 60 + 120 * i, "p" + QByteArray::number(i));
+            shows += halfHourShow("ch1", 60 + 120 * i, "p" + QByteArray::number(i));
         f.guides["alice"] = FakeReply::text(feed(shows));
         f.channels["alice"] = {channel("alice:1", "ch1")};
         f.start();
@@ -271,7 +258,7 @@ private Q_SLOTS:
     {
         Fixture f;
         f.refreshPeriod = 100ms;
-        f.guides["alice"] = FakeReply::text(feed(show("ch1", 60, "x")));
+        f.guides["alice"] = FakeReply::text(feed(halfHourShow("ch1", 60, "x")));
         f.start();
         f.add(xtreamSource("alice", f.url()));
         f.add(sources::m3u("m", f.url("/list.m3u")));
@@ -301,7 +288,7 @@ private Q_SLOTS:
     {
         Fixture f;
         for (const QString &user : QStringList{"alice", "bob", "carol", "dave"})
-            f.guides[user] = FakeReply::text(feed(show("ch1", 60, user.toUtf8())));
+            f.guides[user] = FakeReply::text(feed(halfHourShow("ch1", 60, user.toUtf8())));
         f.start();
         for (const QString &user : QStringList{"alice", "bob", "carol", "dave"})
             f.add(xtreamSource(user, f.url()));

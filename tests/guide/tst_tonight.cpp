@@ -8,23 +8,11 @@
 
 using namespace velmora;
 using velmora::test::feed;
+using velmora::test::guideStamp;
+using velmora::test::halfHourShow;
+using velmora::test::kGuideNow;
 
 namespace {
-
-const QDateTime kNow(QDate(2025, 3, 5), QTime(18, 0), Qt::UTC);
-
-QByteArray stamp(qint64 secondsFromNow)
-{
-    return kNow.addSecs(secondsFromNow).toString(u"yyyyMMddhhmmss").toLatin1() + " +0000";
-}
-
-QByteArray show(const QByteArray &channel, qint64 startFromNow, const QByteArray &title,
-                const QByteArray &rating = {})
-{
-    const QByteArray ratingElement = rating.isEmpty() ? QByteArray() : "<rating><value>" + rating + "</value></rating>";
-    return "<programme start=\"" + stamp(startFromNow) + "\" stop=\"" + stamp(startFromNow + 1800) + "\" channel=\""
-        + channel + "\"><title>" + title + "</title>" + ratingElement + "</programme>\n";
-}
 
 // Ratings are ages here; the real rule lives with the profiles.
 bool ageAllowed(const QString &rating, const QString &maxRating)
@@ -49,11 +37,11 @@ class TestTonight : public QObject
 private Q_SLOTS:
     void boundsAreExclusive()
     {
-        const TonightSource source{parseXmltv(feed(show("a", 0, "at now") + show("a", 1, "just after")
-                                                   + show("a", 4 * 3600 - 1, "just before four hours")
-                                                   + show("a", 4 * 3600, "at four hours") + show("a", -600, "on now"))),
+        const TonightSource source{parseXmltv(feed(halfHourShow("a", 0, "at now") + halfHourShow("a", 1, "just after")
+                                                   + halfHourShow("a", 4 * 3600 - 1, "just before four hours")
+                                                   + halfHourShow("a", 4 * 3600, "at four hours") + halfHourShow("a", -600, "on now"))),
                                    {QStringLiteral("a")}};
-        QCOMPARE(titles(pickTonight({source}, kNow, std::nullopt, ageAllowed)),
+        QCOMPARE(titles(pickTonight({source}, kGuideNow, std::nullopt, ageAllowed)),
                  (QStringList{"just after", "just before four hours"}));
     }
 
@@ -69,18 +57,18 @@ private Q_SLOTS:
     void ratingLimit()
     {
         QFETCH(std::optional<QString>, maxRating);
-        const TonightSource source{parseXmltv(feed(show("a", 60, "unrated") + show("a", 120, "twelve", "12")
-                                                   + show("a", 180, "eighteen", "18"))),
+        const TonightSource source{parseXmltv(feed(halfHourShow("a", 60, "unrated") + halfHourShow("a", 120, "twelve", "12")
+                                                   + halfHourShow("a", 180, "eighteen", "18"))),
                                    {QStringLiteral("a")}};
-        QTEST(titles(pickTonight({source}, kNow, maxRating, ageAllowed)), "expected");
+        QTEST(titles(pickTonight({source}, kGuideNow, maxRating, ageAllowed)), "expected");
     }
 
     void atMostFortyEarliestFirst()
     {
         QByteArray body;
         for (int i = 50; i > 0; --i)
-            body += show("a", i * 60, "t" + QByteArray::number(i));
-        const QList<TonightPick> picks = pickTonight({{parseXmltv(feed(body)), {QStringLiteral("a")}}}, kNow,
+            body += halfHourShow("a", i * 60, "t" + QByteArray::number(i));
+        const QList<TonightPick> picks = pickTonight({{parseXmltv(feed(body)), {QStringLiteral("a")}}}, kGuideNow,
                                                      std::nullopt, ageAllowed);
         QCOMPARE(picks.size(), 40);
         QCOMPARE(picks.first().programme.title, u"t1");
@@ -91,11 +79,11 @@ private Q_SLOTS:
     {
         // Channel lists: the first source maps "news" twice (the later wins), the second once; channels
         // without a guide id and guide channels without a channel give nothing.
-        const TonightSource first{parseXmltv(feed(show("news", 60, "first news") + show("orphan", 30, "orphan"))),
+        const TonightSource first{parseXmltv(feed(halfHourShow("news", 60, "first news") + halfHourShow("orphan", 30, "orphan"))),
                                   {QStringLiteral("news"), std::nullopt, QStringLiteral("news")}};
-        const TonightSource second{parseXmltv(feed(show("news", 30, "second news"))),
+        const TonightSource second{parseXmltv(feed(halfHourShow("news", 30, "second news"))),
                                    {std::nullopt, QStringLiteral("news")}};
-        const QList<TonightPick> picks = pickTonight({first, second}, kNow, std::nullopt, ageAllowed);
+        const QList<TonightPick> picks = pickTonight({first, second}, kGuideNow, std::nullopt, ageAllowed);
         QCOMPARE(titles(picks), (QStringList{"second news", "first news"}));
         QCOMPARE(picks[0].source, 1);
         QCOMPARE(picks[0].channel, 1);
@@ -105,9 +93,9 @@ private Q_SLOTS:
 
     void guideIdsMatchExactly()
     {
-        const TonightSource source{parseXmltv(feed(show("News ", 60, "x"))),
+        const TonightSource source{parseXmltv(feed(halfHourShow("News ", 60, "x"))),
                                    {QStringLiteral("News"), QStringLiteral("news ")}};
-        QVERIFY(pickTonight({source}, kNow, std::nullopt, ageAllowed).isEmpty());
+        QVERIFY(pickTonight({source}, kGuideNow, std::nullopt, ageAllowed).isEmpty());
     }
 };
 

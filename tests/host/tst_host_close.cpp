@@ -13,6 +13,7 @@
 #include "ui/shell/app_exit_hook.h"
 #include "ui/shell/main_window.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTest>

@@ -9,6 +9,7 @@
 #include "test_main.h"
 #include "test_paths.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 

@@ -11,7 +11,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString secret = QStringLiteral("s3cr&t pass");
+const QString apiSecret = QStringLiteral("s3cr&t pass");
 
 FakeReply replyFor(const CapturedRequest &request)
 {
@@ -37,7 +37,7 @@ class TestXtreamApi : public QObject
 
     XtreamApi api(const QString &suffix = {}, HttpOptions options = XtreamApi::defaultHttpOptions()) const
     {
-        return XtreamApi(XtreamCredentials(m_server.url(suffix), QStringLiteral("us&er"), secret), options);
+        return XtreamApi(XtreamCredentials(m_server.url(suffix), QStringLiteral("us&er"), apiSecret), options);
     }
 
 private Q_SLOTS:
@@ -82,7 +82,7 @@ private Q_SLOTS:
         const CapturedRequest request = m_server.last();
         QCOMPARE(request.queryKeys(), (QList<QString>{"username", "password", "action", "series_id"}));
         QCOMPARE(request.queryValue("username"), QStringLiteral("us&er"));
-        QCOMPARE(request.queryValue("password"), secret);
+        QCOMPARE(request.queryValue("password"), apiSecret);
         QCOMPARE(request.queryValue("action"), QStringLiteral("get_series_info"));
         QCOMPARE(request.queryValue("series_id"), QStringLiteral("42"));
         QVERIFY(request.rawQuery.contains("us%26er"));

@@ -30,7 +30,7 @@ using namespace velmora::test;
 
 namespace {
 
-Channel channel(const QString &id, const QString &name, const QString &group)
+Channel wizardChannel(const QString &id, const QString &name, const QString &group)
 {
     Channel c;
     c.id = id;
@@ -41,16 +41,16 @@ Channel channel(const QString &id, const QString &name, const QString &group)
     return c;
 }
 
-QList<Channel> lineUp()
+QList<Channel> wizardLineUp()
 {
-    return {channel(QStringLiteral("n1"), QStringLiteral("World News HD"), QStringLiteral("UK | News")),
-            channel(QStringLiteral("n2"), QStringLiteral("News 24/7"), QStringLiteral("UK | News")),
-            channel(QStringLiteral("s1"), QStringLiteral("Sports Arena 4K"), QStringLiteral("UK | Sports")),
-            channel(QStringLiteral("s2"), QStringLiteral("Football Live SD"), QStringLiteral("UK | Sports")),
-            channel(QStringLiteral("f1"), QStringLiteral("Sport Plus"), QStringLiteral("FR | Sports")),
-            channel(QStringLiteral("a1"), QStringLiteral("Late Night"), QStringLiteral("Adult")),
-            channel(QStringLiteral("k1"), QStringLiteral("Cartoon Time"), QStringLiteral("Kids")),
-            channel(QStringLiteral("x1"), QStringLiteral("===="), QStringLiteral("UK | News"))};
+    return {wizardChannel(QStringLiteral("n1"), QStringLiteral("World News HD"), QStringLiteral("UK | News")),
+            wizardChannel(QStringLiteral("n2"), QStringLiteral("News 24/7"), QStringLiteral("UK | News")),
+            wizardChannel(QStringLiteral("s1"), QStringLiteral("Sports Arena 4K"), QStringLiteral("UK | Sports")),
+            wizardChannel(QStringLiteral("s2"), QStringLiteral("Football Live SD"), QStringLiteral("UK | Sports")),
+            wizardChannel(QStringLiteral("f1"), QStringLiteral("Sport Plus"), QStringLiteral("FR | Sports")),
+            wizardChannel(QStringLiteral("a1"), QStringLiteral("Late Night"), QStringLiteral("Adult")),
+            wizardChannel(QStringLiteral("k1"), QStringLiteral("Cartoon Time"), QStringLiteral("Kids")),
+            wizardChannel(QStringLiteral("x1"), QStringLiteral("===="), QStringLiteral("UK | News"))};
 }
 
 struct WizardFixture
@@ -74,7 +74,7 @@ struct WizardFixture
     {
         setup.prefs()->setJson(ChannelPrefsNotifier::localKey(source->id), prefs.toJson());
     }
-    void open(QList<Channel> channels = lineUp())
+    void open(QList<Channel> channels = wizardLineUp())
     {
         container = setup.build({aiServiceConfigProvider.overrideWithValue(AiServiceConfig{ai.url(), {}})});
         QVERIFY(runTask(container->readAsync(channelPrefsProvider(source->id))).ok());
@@ -155,7 +155,7 @@ private Q_SLOTS:
         WizardFixture f;
         f.setup.withSources({*f.source});
         f.container = f.setup.build({channelsProvider.overrideWith(
-            [](Ref, IptvProviderPtr) -> QCoro::Task<QList<Channel>> { co_return lineUp(); })});
+            [](Ref, IptvProviderPtr) -> QCoro::Task<QList<Channel>> { co_return wizardLineUp(); })});
         f.window.resize(1280, 800);
         auto *home = new HomeScreen(*f.container, &f.window);
         home->resize(f.window.size());
@@ -293,7 +293,7 @@ private Q_SLOTS:
         WizardFixture f;
         QList<Channel> channels;
         for (int i = 0; i < 45; ++i) {
-            channels << channel(QStringLiteral("c%1").arg(i), QStringLiteral("Match %1").arg(i), QStringLiteral("Sports"));
+            channels << wizardChannel(QStringLiteral("c%1").arg(i), QStringLiteral("Match %1").arg(i), QStringLiteral("Sports"));
             f.ai.setVector(QStringLiteral("Match %1").arg(i), atCosine(0.31 + i / 100.0));
         }
         f.ai.setVector(QStringLiteral("q"), {1, 0});

@@ -9,6 +9,7 @@
 #include "unreachable.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 

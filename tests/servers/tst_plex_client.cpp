@@ -15,12 +15,12 @@ using namespace velmora::test;
 
 namespace {
 
-struct Library
+struct PlexLibrary
 {
     FakeServer http;
     FakePlexServer plex{http};
 
-    Library() { plex.seedLibrary(); }
+    PlexLibrary() { plex.seedLibrary(); }
     [[nodiscard]] PlexClient client() const { return PlexClient(plex.url(), plex.token()); }
 };
 
@@ -57,7 +57,7 @@ private Q_SLOTS:
 
     void libraryCalls()
     {
-        Library library;
+        PlexLibrary library;
         const PlexClient client = library.client();
         auto sections = runTask(client.sections());
         QVERIFY2(sections.ok(), qPrintable(sections.message()));
@@ -115,14 +115,14 @@ private Q_SLOTS:
     void extrasOfOddReplies()
     {
         QFETCH(QByteArray, reply);
-        Library library;
+        PlexLibrary library;
         library.http.on("GET", "/library/metadata/7", FakeReply::text(reply, 200, "application/json"));
         QCOMPARE(runTask(library.client().extras("7")).value(), QList<PlexItem>{});
     }
 
     void failures()
     {
-        Library library;
+        PlexLibrary library;
         library.http.on("GET", "/library/sections", FakeReply::json(QJsonObject{{"size", 0}}));
         auto shapeless = runTask(library.client().sections());
         QVERIFY(shapeless.failed());
@@ -173,7 +173,7 @@ private Q_SLOTS:
 
     void sourceWithoutToken()
     {
-        Library library;
+        PlexLibrary library;
         IptvProvider source;
         source.server = library.plex.url() + "/";
         const PlexClient client = PlexClient::fromProvider(source);
@@ -187,7 +187,7 @@ private Q_SLOTS:
 
     void hlsPlaysFromTheFake()
     {
-        Library library;
+        PlexLibrary library;
         const PlexClient client = library.client();
         const QString key = runTask(client.sectionItems("1", 1)).value().first().value("ratingKey").toString();
         HttpClient http;

@@ -57,6 +57,15 @@ inline const ProviderFamily<QString, QString> byIdProvider([](Ref, const QString
     return id.toUpper();
 });
 
+// A family whose members go when nothing watches them; builds count per key.
+QHash<QString, int> followedBuilds;
+inline const ProviderFamily<QString, QString> followedProvider(
+    [](Ref ref, const QString &key) {
+        ++followedBuilds[key];
+        return key + QString::number(ref.watch(counterProvider));
+    },
+    {.autoDispose = true, .name = "followed"});
+
 inline const FutureProvider<QString> flakyProvider([](Ref) -> QCoro::Task<QString> {
     co_await QCoro::sleepFor(1ms);
     if (++counts.flaky <= counts.failUntil)
@@ -526,6 +535,32 @@ private Q_SLOTS:
         int calls = 0;
         watch(counterProvider, [&calls](int) { ++calls; });  // nothing left to watch
         QCOMPARE(calls, 0);
+    }
+
+    void followSwitchesToTheNewKeysMember()
+    {
+        ProviderContainer container;
+        followedBuilds.clear();
+        Watch watch(container);
+        QStringList seen;
+        const auto record = [&seen](const QString &v) { seen << v; };
+        watch.follow(followedProvider, QStringLiteral("a"), record);
+        watch.follow(followedProvider, QStringLiteral("a"), record);  // the same key: nothing new
+        QCOMPARE(seen, QStringList{QStringLiteral("a1")});
+        QCOMPARE(followedBuilds.value(QStringLiteral("a")), 1);
+
+        watch.follow(followedProvider, QStringLiteral("b"), record);
+        QCOMPARE(seen.last(), QStringLiteral("b1"));
+        spin();
+        QVERIFY(!container.exists(followedProvider(QStringLiteral("a"))));  // the old member went
+        container.notifier(counterProvider)->set(2);
+        QTRY_COMPARE(seen, (QStringList{QStringLiteral("a1"), QStringLiteral("b1"), QStringLiteral("b2")}));
+
+        watch.unfollow(followedProvider);
+        container.notifier(counterProvider)->set(3);
+        spin();
+        QCOMPARE(seen.size(), 3);
+        QVERIFY(!container.exists(followedProvider(QStringLiteral("b"))));
     }
 
     void watchStopsWhenWidgetIsDeleted()

@@ -32,9 +32,12 @@ int runTestClasses(int argc, char **argv)
 
 }  // namespace velmora::test
 
+// Test files build in batches, so each registration needs a name of its own.
+#define VELMORA_TEST_JOIN_NAME(a, b) a##b
+#define VELMORA_TEST_NAME(a, b) VELMORA_TEST_JOIN_NAME(a, b)
 #define VELMORA_TEST_REGISTER(kind, ...)                                                                          \
     namespace {                                                                                                    \
-    [[maybe_unused]] const bool velmoraTestFileRegistered =                                                        \
+    [[maybe_unused]] const bool VELMORA_TEST_NAME(velmoraTestFileRegistered, __COUNTER__) =                        \
         ::velmora::test::registerTestFile(__FILE__, kind, &::velmora::test::runTestClasses<__VA_ARGS__>);          \
     }
 #define VELMORA_TEST_MAIN(...) VELMORA_TEST_REGISTER(::velmora::test::AppKind::Widgets, __VA_ARGS__)

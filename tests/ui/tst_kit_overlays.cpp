@@ -15,6 +15,7 @@
 
 using namespace velmora;
 using namespace velmora::test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -48,6 +49,18 @@ void flushDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+}  // namespace
+
+namespace {
+
+bool guideReachable = false;
+inline const FutureProvider<QString> reachableGuideProvider([](Ref) -> QCoro::Task<QString> {
+    co_await QCoro::sleepFor(1ms);
+    if (!guideReachable)
+        throw Exception(QStringLiteral("guide server unreachable"));
+    co_return QStringLiteral("Evening news");
+});
 
 }  // namespace
 
@@ -296,6 +309,29 @@ private Q_SLOTS:
         noRetry.show();
         noRetry.showError(QStringLiteral("failed"));
         QVERIFY(!noRetry.retryButton()->isVisible());
+    }
+
+    void boundStateViewRetriesItsProvider()
+    {
+        ProviderContainer container({}, RetryPolicy{0, 1ms, 1ms});
+        Watch watch(container);
+        guideReachable = false;
+        auto *content = new QLabel;
+        StateView view(content, StateView::Skeleton::List);
+        view.resize(400, 300);
+        view.show();
+        QStringList shown;
+        view.bind(watch, reachableGuideProvider, [&](const QString &title) { shown << title; });
+        QTRY_COMPARE(view.status(), AsyncStatus::Error);
+        QCOMPARE(view.errorText(), QStringLiteral("guide server unreachable"));
+        QVERIFY(view.retryButton()->isVisible());
+        QVERIFY(shown.isEmpty());
+
+        guideReachable = true;
+        view.retryButton()->click();
+        QTRY_COMPARE(view.status(), AsyncStatus::Data);
+        QVERIFY(content->isVisible());
+        QCOMPARE(shown, QStringList{QStringLiteral("Evening news")});
     }
 };
 

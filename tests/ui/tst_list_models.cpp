@@ -319,7 +319,9 @@ private Q_SLOTS:
         feedModel(watch, listProvider, model, &asTiles);
         delete model;
         container.notifier(listProvider)->set({"z"});  // must not touch the dead model
-        QVERIFY(true);
+        TileListModel alive;
+        feedModel(watch, listProvider, &alive, &asTiles);
+        QCOMPARE(alive.rowOf("z"), 0);  // the watch carried on past the dead model's feed
     }
 };
 

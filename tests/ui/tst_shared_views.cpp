@@ -5,8 +5,6 @@
 #include "ui/models/tile_delegate.h"
 #include "ui/models/tile_grid_view.h"
 #include "ui/models/tile_list_model.h"
-#include "ui/router/router.h"
-#include "ui/routes.h"
 #include "ui/widgets/cloud_sync_banner.h"
 #include "ui/widgets/section_title.h"
 #include "ui/widgets/skeleton.h"
@@ -14,9 +12,9 @@
 
 #include <QDateTime>
 #include <QLabel>
-#include <QStackedWidget>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QTest>
 
@@ -159,14 +157,8 @@ private Q_SLOTS:
             account.persistSignIn(id, account.server.tokenFor(id, QDateTime::currentSecsSinceEpoch() - 60));
         }
         auto container = account.container();
-        QStackedWidget pages;
-        Router router({{"/", [](const std::any &) { return new QWidget; }, {}},
-                       {"/login", [](const std::any &) { return new QLabel("login"); }, {}}},
-                      &pages);
-        Router::attach(&pages, &router);
-        router.go(routes::root);
-        auto *banner = new CloudSyncBanner(*container);
-        pages.addWidget(banner);
+        auto banner = std::make_unique<CloudSyncBanner>(*container);
+        QSignalSpy signInRequests(banner.get(), &CloudSyncBanner::signInRequested);
         QVERIFY(velmora::test::waitUntil([&] { return container->read(authProvider).hasValue(); }));
         QCOMPARE(banner->isShowingCard(), state == 2);
         if (state == 2) {
@@ -174,7 +166,7 @@ private Q_SLOTS:
                 "Cloud sign-in expired. Sign in again to sync and coordinate streams."));
             QVERIFY(banner->messageText().contains(account.server.url()));
             banner->signIn();
-            QCOMPARE(router.currentPath(), QStringLiteral("/login"));
+            QCOMPARE(signInRequests.count(), 1);
         }
     }
 

@@ -2,10 +2,39 @@
 #include "ui/theme/app_theme.h"
 
 #include <QRegularExpression>
+#include <QList>
+
+#include <cmath>
+#include <utility>
 #include <QTest>
 #include <QWidget>
 
 using namespace velmora;
+
+namespace {
+
+double luminance(const QColor &c)
+{
+    const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour a translucent text leaves on an opaque background.
+QColor over(const QColor &text, const QColor &background)
+{
+    const double a = text.alphaF();
+    return QColor::fromRgbF(float(text.redF() * a + background.redF() * (1 - a)),
+                            float(text.greenF() * a + background.greenF() * (1 - a)),
+                            float(text.blueF() * a + background.blueF() * (1 - a)));
+}
+
+}  // namespace
 
 class TestTheme : public QObject
 {
@@ -38,30 +67,42 @@ private Q_SLOTS:
         QCOMPARE(themeModeText(ThemeMode::Light), QStringLiteral("light"));
     }
 
-    void schemesReadWellInBothBrightnesses()
+    void schemesKeepTheAccentsHue()
     {
-        const AppTheme dark = darkTheme();
-        const AppTheme light = lightTheme();
-        QCOMPARE(dark.pageBackground, QColor::fromRgba(0xFF0E0E18));
-        QCOMPARE(light.pageBackground, QColor::fromRgba(0xFFFBF7F4));
-        QVERIFY(dark.scheme.onSurface.lightnessF() > 0.8);
-        QVERIFY(light.scheme.onSurface.lightnessF() < 0.2);
-        QVERIFY(dark.scheme.surface.lightnessF() < 0.1);
-        // The primary colour keeps the accent's hue (a warm red-orange).
-        QVERIFY(std::abs(hueOf(dark.scheme.primary) - hueOf(QColor::fromRgba(kAccentColor))) < 3.0);
+        for (const AppTheme &theme : {darkTheme(), lightTheme()})
+            QVERIFY(std::abs(hueOf(theme.scheme.primary) - hueOf(QColor::fromRgba(kAccentColor))) < 3.0);
+        QVERIFY(darkTheme().pageBackground.lightnessF() < lightTheme().pageBackground.lightnessF());
     }
 
-    void appColorsDeriveFromScheme()
+    void textReadsOnItsBackground_data()
     {
-        const ColorScheme scheme = darkTheme().scheme;
-        const AppColors colors = AppColors::fromScheme(scheme);
-        QColor expected = scheme.onSurface;
-        expected.setAlphaF(0.78);
-        QCOMPARE(colors.secondaryText, expected);
-        QCOMPARE(colors.primaryText, scheme.onSurface);
-        QCOMPARE(colors.subtleBorder, scheme.outlineVariant);
-        QCOMPARE(colors.subtleSurface, scheme.surfaceContainerHigh);
-        QCOMPARE(colors.disabledText.alphaF(), 0.45f);
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("background");
+        for (const auto &[name, theme] : {std::pair{"dark", darkTheme()}, std::pair{"light", lightTheme()}}) {
+            const ColorScheme &s = theme.scheme;
+            const AppColors colors = AppColors::fromScheme(s);
+            const QList<std::pair<const char *, QColor>> backgrounds{{"page", theme.pageBackground},
+                                                                     {"surface", s.surface},
+                                                                     {"container", s.surfaceContainer},
+                                                                     {"high container", s.surfaceContainerHigh}};
+            for (const auto &[where, background] : backgrounds) {
+                QTest::addRow("%s: primary text on %s", name, where) << colors.primaryText << background;
+                QTest::addRow("%s: secondary text on %s", name, where) << colors.secondaryText << background;
+                QTest::addRow("%s: tertiary text on %s", name, where) << colors.tertiaryText << background;
+            }
+            QTest::addRow("%s: button", name) << s.onPrimary << s.primary;
+            QTest::addRow("%s: selected row", name) << s.onPrimaryContainer << s.primaryContainer;
+            QTest::addRow("%s: attention card", name) << theme.onAttentionSurface << theme.attentionSurface;
+        }
+    }
+
+    // At least 4.5:1, the usual floor for body text; a translucent text colour counts as drawn on its background.
+    void textReadsOnItsBackground()
+    {
+        QFETCH(QColor, text);
+        QFETCH(QColor, background);
+        const double ratio = contrast(over(text, background), background);
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1:1").arg(ratio, 0, 'f', 2)));
     }
 
     void appColorsAreThoseWhereTheWidgetIsDrawn()
@@ -78,6 +119,14 @@ private Q_SLOTS:
         QCOMPARE(AppColors::of(&inside).primaryText, light);
         applyTheme(lightTheme());
         QTRY_COMPARE(AppColors::of(&page).primaryText, light);
+
+        // A list over a dark region (the player's page) in a light window paints on the window's surfaces.
+        QWidget window;
+        QWidget darkRegion(&window);
+        darkRegion.setPalette(darkTheme().palette());
+        QWidget list(&darkRegion);
+        QCOMPARE(themeAt(&list).scheme.onSurface, dark);
+        QCOMPARE(windowThemeOf(&list).scheme.onSurface, light);
     }
 
     void styleSheetNamesEveryToken()

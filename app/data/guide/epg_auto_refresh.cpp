@@ -2,6 +2,7 @@
 
 #include "data/guide/epg_index_provider.h"
 #include "data/sources/providers_notifier.h"
+#include "platform/state/run_detached.h"
 
 #include <QTimer>
 
@@ -34,7 +35,9 @@ std::monostate startEpgAutoRefresh(Ref ref)
     timer->setInterval(ref.watch(epgRefreshPeriodProvider));
     QObject::connect(timer.get(), &QTimer::timeout, [ref] {
         if (ref.mounted())
-            (void)invalidateXtreamGuides(ref);
+            runDetached(invalidateXtreamGuides(ref), [](const QString &why) {
+                qWarning("guide refresh: %s", qPrintable(why));
+            });
     });
     timer->start();
     ref.onDispose([timer] { timer->stop(); });

@@ -1,5 +1,7 @@
 #include "data/player/tracked_players.h"
 
+#include "platform/state/run_detached.h"
+
 #include <QCoroFuture>
 #include <QPromise>
 
@@ -31,7 +33,9 @@ std::shared_ptr<MediaPlayer> TrackedPlayers::create(TrackedPlayerProfile profile
     m_state->players.push_back(player);
     // Multi-view tiles configure their player themselves, once their stream lease is granted.
     if (profile != TrackedPlayerProfile::quadView)
-        (void)configure(player, profile);
+        runDetached(configure(player, profile), [](const QString &why) {
+            qWarning("media engine: configuring a player failed: %s", qPrintable(why));
+        });
     return player;
 }
 

@@ -4,7 +4,7 @@
 // progress figure and shows the file in its folder through the desktop; it never opens or runs it.
 //
 //   m_watch(updaterProvider, [this](const UpdateState &state) { ... });
-//   m_watch.run(m_watch.notifier(updaterProvider)->downloadAndInstall(), {});
+//   m_watch.runQuietly(m_watch.notifier(updaterProvider)->downloadAndInstall());
 
 #include "data/update/update_state.h"
 #include "platform/net/http_client.h"

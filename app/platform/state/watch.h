@@ -4,15 +4,19 @@
 // subscriptions end with the widget, and nothing it was given is called after that.
 //
 //   m_watch(profilesProvider, [this](const AsyncValue<QList<Profile>> &profiles) { showProfiles(profiles); });
+//   m_watch.follow(channelsProvider, source, [this](const AsyncValue<Channels> &channels) { show(channels); });
 //   const auto current = m_watch.value(currentProfileProvider);
 //   m_watch.run(m_watch.notifier(profilesProvider)->remove(id), [this](const QString &why) { showError(why); });
+//   m_watch.runQuietly(flow(this));  // the flow reports its own failures
 
 #include "platform/state/provider_container.h"
+#include "platform/state/run_detached.h"
 
 #include <QCoroTask>
 #include <QPointer>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -21,7 +25,7 @@ namespace velmora {
 class Watch
 {
 public:
-    using ErrorCallback = std::function<void(const QString &message)>;
+    using ErrorCallback = FailureReport;
 
     explicit Watch(ProviderContainer &container)
         : m_container(&container)
@@ -38,13 +42,29 @@ public:
     {
         if (!m_container)
             return;
-        using State = typename H::Element::State;
-        auto change = [onChange](const State *, const State &next) { onChange(next); };
-        if (onError)
-            m_subscriptions.push_back(live().listen(
-                h, change, [onError](const std::exception_ptr &error) { onError(failureMessage(error)); }, true));
-        else
-            m_subscriptions.push_back(live().listen(h, change, true));
+        m_subscriptions.push_back(subscribe(h, std::move(onChange), std::move(onError)));
+    }
+    // Watches family(key) as the call above does. Called again for the same family with another key, it drops
+    // the member it followed and watches the new one; the same key again changes nothing.
+    template<typename Family, typename Key, typename F>
+    void follow(const Family &family, Key key, F onChange, ErrorCallback onError = {})
+    {
+        if (!m_container)
+            return;
+        auto member = family(std::move(key));
+        Followed &followed = m_followed[&family];
+        if (followed.subscription.isActive() && followed.member == member.providerId())
+            return;
+        // The new subscription comes first, so what both members depend on is not disposed in between.
+        ProviderSubscription next = subscribe(member, std::move(onChange), std::move(onError));
+        followed.member = member.providerId();
+        followed.subscription = std::move(next);
+    }
+    // Ends what follow watches for this family.
+    template<typename Family>
+    void unfollow(const Family &family)
+    {
+        m_followed.erase(&family);
     }
     // value, notifier and container: a ProgrammingError once the container is gone.
     template<typename H>
@@ -61,29 +81,53 @@ public:
     template<typename T>
     void run(QCoro::Task<T> task, ErrorCallback onError)
     {
-        follow(std::move(task), m_alive, std::move(onError));
+        start(std::move(task), std::move(onError));
+    }
+    // For an operation whose failure shows elsewhere (its provider's state, the flow's own message) or is
+    // deliberately not worth a word.
+    template<typename T>
+    void runQuietly(QCoro::Task<T> task)
+    {
+        start(std::move(task), {});
     }
     [[nodiscard]] ProviderContainer &container() const { return live(); }
-    void clear() { m_subscriptions.clear(); }
+    void clear()
+    {
+        m_subscriptions.clear();
+        m_followed.clear();
+    }
 
 private:
     [[nodiscard]] ProviderContainer &live() const;
 
     template<typename T>
-    static QCoro::Task<> follow(QCoro::Task<T> task, std::weak_ptr<const bool> alive, ErrorCallback onError)
+    void start(QCoro::Task<T> task, ErrorCallback onError)
     {
-        std::exception_ptr failure;
-        try {
-            co_await std::move(task);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure && !alive.expired() && onError)
-            onError(failureMessage(failure));
+        auto wanted = [alive = std::weak_ptr<const bool>(m_alive)] { return !alive.expired(); };
+        [[maybe_unused]] QCoro::Task<> running =
+            state_detail::reportFailure(std::move(task), std::move(wanted), std::move(onError));
+    }
+
+    template<typename H, typename F>
+    [[nodiscard]] ProviderSubscription subscribe(const H &h, F onChange, ErrorCallback onError)
+    {
+        using State = typename H::Element::State;
+        auto change = [onChange = std::move(onChange)](const State *, const State &next) { onChange(next); };
+        if (!onError)
+            return live().listen(h, std::move(change), true);
+        return live().listen(
+            h, std::move(change), [onError](const std::exception_ptr &error) { onError(failureMessage(error)); },
+            true);
     }
 
     QPointer<ProviderContainer> m_container;
     std::vector<ProviderSubscription> m_subscriptions;
+    struct Followed
+    {
+        ProviderId member;
+        ProviderSubscription subscription;
+    };
+    std::map<const void *, Followed> m_followed;  // by family
     std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
 

@@ -1,10 +1,12 @@
 #include "ui/models/channel_row_delegate.h"
 
+#include "data/player/live_tv.h"
 #include "ui/models/channel_list_model.h"
 #include "ui/models/delegate_painting.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/theme_tokens.h"
 
+#include <QDateTime>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -14,11 +16,20 @@ namespace {
 
 using namespace tokens;
 
-constexpr int kLogo = 40;
-constexpr int kRowHeight = kLogo + 2 * space3;
-constexpr int kStar = space6;
+constexpr int kCompactRowHeight = channelLogo + 2 * space3;
+constexpr int kFullRowHeight = kCompactRowHeight + space1;
+constexpr int kMark = space6;  // the star's and the play mark's square
 
-QString secondLine(const QModelIndex &index)
+QFont sizedFont(const QFont &base, int pixels, QFont::Weight weight = QFont::Normal)
+{
+    QFont font = base;
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
+// The group, with the model's now/next text after it.
+QString groupLine(const QModelIndex &index)
 {
     const QString group = index.data(ChannelListModel::GroupRole).toString();
     const QString nowNext = index.data(ChannelListModel::NowNextRole).toString();
@@ -27,76 +38,150 @@ QString secondLine(const QModelIndex &index)
     return nowNext.isEmpty() ? group : group + QStringLiteral(" · ") + nowNext;
 }
 
+// "NOW"/"NEXT" in a small tinted box at left, then the title; one line of the given height.
+void paintGuideLine(QPainter &painter, const QString &badge, const QColor &badgeColour, const QString &title,
+                    const QColor &titleColour, const QFont &font, const QRect &line)
+{
+    const QFont badgeFont = sizedFont(painter.font(), textBadge, QFont::Bold);
+    const QFontMetrics badgeMetrics(badgeFont);
+    const QRect box(line.left(), line.top() + 1, badgeMetrics.horizontalAdvance(badge) + space2, line.height() - 2);
+    QColor fill = badgeColour;
+    fill.setAlphaF(0.18);
+    QPainterPath path;
+    path.addRoundedRect(box, space1, space1);
+    painter.fillPath(path, fill);
+    painter.setFont(badgeFont);
+    painter.setPen(badgeColour);
+    painter.drawText(box, Qt::AlignCenter, badge);
+    const QRect text(box.right() + space2, line.top(), line.right() - box.right() - space2, line.height());
+    const QFontMetrics metrics(font);
+    painter.setFont(font);
+    painter.setPen(titleColour);
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(title, Qt::ElideRight, text.width()));
+}
+
 }  // namespace
 
 ChannelRowDelegate::ChannelRowDelegate(ImageSource *images, QObject *parent)
-    : QStyledItemDelegate(parent)
-    , m_images(images)
+    : ChannelRowDelegate(images, Options{}, parent)
 {
 }
 
-QRect ChannelRowDelegate::starRect(const QRect &row)
+ChannelRowDelegate::ChannelRowDelegate(ImageSource *images, Options options, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_images(images)
+    , m_options(std::move(options))
 {
-    return QRect(row.right() - space4 - kStar, row.center().y() - kStar / 2, kStar, kStar);
+}
+
+QRect ChannelRowDelegate::starRect(const QRect &row) const
+{
+    const int right = row.right() - space4 - (m_options.compact ? 0 : kMark + space1);
+    return QRect(right - kMark, row.center().y() - kMark / 2, kMark, kMark);
+}
+
+RowGuide ChannelRowDelegate::guideFor(const QModelIndex &index) const
+{
+    return m_options.guide ? m_options.guide(index) : RowGuide{};
 }
 
 QSize ChannelRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
-    return QSize(option.rect.width() > 0 ? option.rect.width() : columnNarrow, kRowHeight);
+    return QSize(option.rect.width() > 0 ? option.rect.width() : columnNarrow,
+                 m_options.compact ? kCompactRowHeight : kFullRowHeight);
 }
 
 void ChannelRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const AppTheme &theme = themeAt(option.widget);
-    const AppColors colors = AppColors::fromScheme(theme.scheme);
+    const AppTheme &theme = windowThemeOf(option.widget);
     const QRect row = option.rect;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-
     const QRectF card = paintRowCard(*painter, theme, row, option.state & QStyle::State_Selected,
                                      option.state & QStyle::State_MouseOver);
-
-    const QString name = index.data(Qt::DisplayRole).toString();
-    const QRectF logo(row.left() + space4, row.center().y() - kLogo / 2.0, kLogo, kLogo);
-    const QImage image = imageFor(m_images, index.data(ChannelListModel::LogoRole).toUrl(), QSize(kLogo, kLogo),
-                                  option.widget);
-    if (image.isNull())
-        paintPlaceholder(*painter, theme, logo, radiusSmall, name);
-    else
-        paintImage(*painter, logo, radiusSmall, image);
-
-    const QRect star = starRect(row);
-    const int textLeft = int(logo.right()) + space3;
-    const QRect text(textLeft, row.top() + space3, star.left() - space3 - textLeft, row.height() - 2 * space3);
-    QFont nameFont = option.font;
-    nameFont.setPixelSize(textBody);
-    nameFont.setWeight(QFont::DemiBold);
-    QFont lineFont = option.font;
-    lineFont.setPixelSize(textCaption);
-    const QFontMetrics nameMetrics(nameFont), lineMetrics(lineFont);
-    const QString line = secondLine(index);
-    const int nameTop = line.isEmpty() ? text.center().y() - nameMetrics.height() / 2 : text.top();
-    painter->setFont(nameFont);
-    painter->setPen(option.state & QStyle::State_Selected ? theme.scheme.onPrimaryContainer : colors.primaryText);
-    painter->drawText(QRect(text.left(), nameTop, text.width(), nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      nameMetrics.elidedText(name, Qt::ElideRight, text.width()));
-    if (!line.isEmpty()) {
-        painter->setFont(lineFont);
-        painter->setPen(colors.secondaryText);
-        painter->drawText(QRect(text.left(), text.bottom() - lineMetrics.height(), text.width(), lineMetrics.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter, lineMetrics.elidedText(line, Qt::ElideRight, text.width()));
+    const QRectF logo(row.left() + space4, row.center().y() - channelLogo / 2.0, channelLogo, channelLogo);
+    if (!m_options.compact) {
+        // The divider between rows starts under the text.
+        painter->setPen(QPen(AppColors::fromScheme(theme.scheme).subtleBorder, 1));
+        painter->drawLine(QPointF(logo.right() + space3, row.bottom() + 0.5), QPointF(row.right() - space4, row.bottom() + 0.5));
     }
-
-    const bool favourite = index.data(ChannelListModel::FavouriteRole).toBool();
-    QFont starFont = option.font;
-    starFont.setPixelSize(textTitle);
-    painter->setFont(starFont);
-    painter->setPen(favourite ? theme.accent : colors.tertiaryText);
-    painter->drawText(star, Qt::AlignCenter, favourite ? QStringLiteral("★") : QStringLiteral("☆"));
-
+    paintLogo(*painter, m_images, index.data(ChannelListModel::LogoRole).toUrl(), logo, option.widget);
+    const int left = int(logo.right()) + space3;
+    const QRect text(left, row.top(), starRect(row).left() - space3 - left, row.height());
+    paintText(*painter, option, index, text, theme);
+    paintMarks(*painter, option, index, row, theme);
     if (option.state & QStyle::State_HasFocus)
         paintFocusRing(*painter, theme, card, radiusMedium, 1.0);
     painter->restore();
+}
+
+void ChannelRowDelegate::paintText(QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index,
+                                   const QRect &text, const AppTheme &theme) const
+{
+    const AppColors colors = AppColors::fromScheme(theme.scheme);
+    const QFont nameFont = sizedFont(option.font, textBody, QFont::DemiBold);
+    const QFont lineFont = sizedFont(option.font, textCaption);
+    const QFont nextFont = sizedFont(option.font, textMinor);
+    const QFontMetrics nameMetrics(nameFont), lineMetrics(lineFont), nextMetrics(nextFont);
+    const RowGuide guide = guideFor(index);
+    const bool hasGuide = guide.now || guide.next;
+    const QString line = hasGuide ? QString() : groupLine(index);
+    const bool bar = guide.now && guide.now->start.secsTo(guide.now->stop) >= 1;
+
+    int height = nameMetrics.height();
+    if (guide.now)
+        height += lineMetrics.height() + (bar ? space1 : 0);
+    if (guide.next)
+        height += nextMetrics.height();
+    if (!line.isEmpty())
+        height += lineMetrics.height();
+    int y = text.center().y() - height / 2;
+
+    painter.setFont(nameFont);
+    painter.setPen(option.state & QStyle::State_Selected ? theme.scheme.onPrimaryContainer : colors.primaryText);
+    painter.drawText(QRect(text.left(), y, text.width(), nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width()));
+    y += nameMetrics.height();
+    if (!line.isEmpty()) {
+        painter.setFont(lineFont);
+        painter.setPen(colors.secondaryText);
+        painter.drawText(QRect(text.left(), y, text.width(), lineMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         lineMetrics.elidedText(line, Qt::ElideRight, text.width()));
+    }
+    if (guide.now) {
+        const QRect nowLine(text.left(), y, text.width(), lineMetrics.height());
+        paintGuideLine(painter, QStringLiteral("NOW"), theme.accent, guide.now->title, theme.accent, lineFont, nowLine);
+        y += lineMetrics.height();
+        if (bar) {
+            const QRectF track(text.left(), y + (space1 - rowProgress) / 2, text.width(), rowProgress);
+            const qreal done =
+                programmeProgress(guide.now->start, guide.now->stop, QDateTime::currentDateTime()).value_or(0.0);
+            painter.fillRect(track, colors.subtleSurface);
+            painter.fillRect(QRectF(track.topLeft(), QSizeF(track.width() * done, rowProgress)), theme.accent);
+            y += space1;
+        }
+    }
+    if (guide.next) {
+        const QRect nextLine(text.left(), y, text.width(), nextMetrics.height());
+        paintGuideLine(painter, QStringLiteral("NEXT"), colors.tertiaryText, guide.next->title, colors.secondaryText,
+                       nextFont, nextLine);
+    }
+}
+
+void ChannelRowDelegate::paintMarks(QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index,
+                                    const QRect &row, const AppTheme &theme) const
+{
+    const AppColors colors = AppColors::fromScheme(theme.scheme);
+    const QRect star = starRect(row);
+    const bool favourite = index.data(ChannelListModel::FavouriteRole).toBool();
+    painter.setFont(sizedFont(option.font, textTitle));
+    painter.setPen(favourite ? theme.accent : colors.tertiaryText);
+    painter.drawText(star, Qt::AlignCenter, favourite ? QStringLiteral("★") : QStringLiteral("☆"));
+    if (m_options.compact)
+        return;
+    painter.setFont(sizedFont(option.font, textBody));
+    painter.setPen(colors.tertiaryText);
+    painter.drawText(QRect(star.right() + space1, star.top(), kMark, kMark), Qt::AlignCenter, QStringLiteral("▶"));
 }
 
 }  // namespace velmora

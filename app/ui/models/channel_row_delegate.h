@@ -1,29 +1,60 @@
 #pragma once
 
-// Paints one channel row: logo (or its placeholder), name, group and the now/next line, and the favourite
-// star. One delegate for every channel list; rows are never widgets.
+// Paints one channel row: the logo faded in (or the channel glyph), the name, then the guide's NOW and
+// NEXT lines with the running programme's progress, or else the group and the model's now/next text; the
+// favourite star and, in a full row, a play mark. One delegate for every channel list; rows are never
+// widgets. Colours come from the theme of the view's window.
+
+#include "data/guide/epg_programme.h"
 
 #include <QStyledItemDelegate>
+
+#include <functional>
+#include <optional>
 
 namespace velmora {
 
 class ImageSource;
+struct AppTheme;
+
+struct RowGuide
+{
+    std::optional<EpgProgramme> now;
+    std::optional<EpgProgramme> next;
+};
 
 class ChannelRowDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
-    // images may be null (placeholders only); it must outlive the delegate.
+    using GuideLookup = std::function<RowGuide(const QModelIndex &index)>;
+    struct Options
+    {
+        bool compact = true;  // a sheet's list: a shorter row without the play mark
+        GuideLookup guide;    // asked only for painted rows; none: the model's now/next text
+    };
+
+    // images may be null (glyphs only); it must outlive the delegate.
     explicit ChannelRowDelegate(ImageSource *images = nullptr, QObject *parent = nullptr);
+    ChannelRowDelegate(ImageSource *images, Options options, QObject *parent = nullptr);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     // Where the star is drawn in a row of this rect, for the view's click handling.
-    [[nodiscard]] static QRect starRect(const QRect &row);
+    [[nodiscard]] QRect starRect(const QRect &row) const;
+    [[nodiscard]] RowGuide guideFor(const QModelIndex &index) const;
 
 private:
+    // The name and the lines under it, between the logo and the star.
+    void paintText(QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index, const QRect &text,
+                   const AppTheme &theme) const;
+    // The star and, in a full row, the play mark beside it.
+    void paintMarks(QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index, const QRect &row,
+                    const AppTheme &theme) const;
+
     ImageSource *m_images;
+    Options m_options;
 };
 
 }  // namespace velmora

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QTimer>
 
 namespace velmora {
 
@@ -42,6 +43,48 @@ void paintPlaceholder(QPainter &painter, const AppTheme &theme, const QRectF &re
     painter.setPen(colors.tertiaryText);
     painter.drawText(rect, Qt::AlignCenter, letter);
     painter.restore();
+}
+
+void paintChannelGlyph(QPainter &painter, const QWidget *paintedIn, const QRectF &rect)
+{
+    const AppColors colors = AppColors::fromScheme(windowThemeOf(paintedIn).scheme);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath box;
+    box.addRoundedRect(rect, tokens::radiusSmall, tokens::radiusSmall);
+    painter.fillPath(box, colors.subtleSurface);
+    // The screen and its two antennas, in proportion to the box.
+    const qreal w = rect.width() * 0.5, h = rect.height() * 0.34;
+    const QRectF screen(rect.center().x() - w / 2, rect.center().y() - h / 2 + rect.height() * 0.04, w, h);
+    painter.setPen(QPen(colors.tertiaryText, rect.width() * 0.04));
+    painter.drawRoundedRect(screen, rect.width() * 0.05, rect.width() * 0.05);
+    const QPointF top(rect.center().x(), screen.top());
+    painter.drawLine(top, top + QPointF(-w * 0.22, -h * 0.45));
+    painter.drawLine(top, top + QPointF(w * 0.22, -h * 0.45));
+    painter.restore();
+}
+
+void paintLogo(QPainter &painter, ImageSource *images, const QUrl &url, const QRectF &rect, const QWidget *paintedIn)
+{
+    const QSize size = rect.size().toSize();
+    const QImage image = imageFor(images, url, size, paintedIn);
+    const qreal fade = image.isNull() ? 0.0 : images->fadeIn(url, size);
+    if (fade < 1.0)
+        paintChannelGlyph(painter, paintedIn, rect);
+    if (image.isNull())
+        return;
+    painter.save();
+    painter.setOpacity(fade);
+    paintImage(painter, rect, tokens::radiusSmall, image);
+    painter.restore();
+    if (fade < 1.0) {
+        QWidget *target = const_cast<QWidget *>(paintedIn);
+        if (auto *view = qobject_cast<QAbstractItemView *>(target))
+            target = view->viewport();
+        constexpr int kFrameMs = 16;  // the next frame of the fade
+        if (target)
+            QTimer::singleShot(kFrameMs, target, [target, r = rect.toAlignedRect()] { target->update(r); });
+    }
 }
 
 void paintImage(QPainter &painter, const QRectF &rect, qreal radius, const QImage &image)

@@ -22,6 +22,12 @@ struct AppTheme;
 // A rounded block in the subtle surface colour with the first letter of text in its middle.
 void paintPlaceholder(QPainter &painter, const AppTheme &theme, const QRectF &rect, qreal radius, const QString &text);
 
+// A rounded box with a small television drawn in it: the picture of a channel without a logo.
+void paintChannelGlyph(QPainter &painter, const QWidget *paintedIn, const QRectF &rect);
+
+// A channel's logo faded in as it arrives; the glyph while it loads, when it failed or there is none.
+void paintLogo(QPainter &painter, ImageSource *images, const QUrl &url, const QRectF &rect, const QWidget *paintedIn);
+
 // An image scaled to cover rect, clipped to its rounded corners.
 void paintImage(QPainter &painter, const QRectF &rect, qreal radius, const QImage &image);
 

@@ -1,6 +1,5 @@
 #include "ui/router/router.h"
 
-#include "ui/widgets/plain_label.h"
 #include "ui/router/route_page.h"
 
 #include <QAbstractSpinBox>
@@ -64,8 +63,12 @@ Router::Entry Router::resolve(const QString &location, const std::any &argument)
         content = route->build ? route->build(argument) : nullptr;
         break;
     }
-    if (!content)
-        content = makeNotFoundPage(path);
+    if (!content && m_notFound)
+        content = m_notFound(path);
+    if (!content) {
+        content = new QWidget;
+        content->setObjectName(QStringLiteral("notFoundPage"));
+    }
     return Entry{path, m_wrapper ? m_wrapper(content) : content, content};
 }
 
@@ -328,23 +331,6 @@ bool focusIfTopRoute(QWidget *w, Qt::FocusReason reason)
         return false;
     w->setFocus(reason);
     return true;
-}
-
-QWidget *makeNotFoundPage(const QString &path)
-{
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("notFoundPage"));
-    auto *layout = new QVBoxLayout(page);
-    auto *title = new QLabel(QStringLiteral("Page not found"), page);
-    title->setObjectName(QStringLiteral("notFoundTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    auto *detail = makePlain(new QLabel(path, page));
-    detail->setAlignment(Qt::AlignCenter);
-    layout->addStretch();
-    layout->addWidget(title);
-    layout->addWidget(detail);
-    layout->addStretch();
-    return page;
 }
 
 }  // namespace velmora

@@ -96,6 +96,9 @@ public:
     // Wraps each built page before it is stacked (the command palette, the deep-link listener, the
     // mini-player overlay).
     void setPageWrapper(std::function<QWidget *(QWidget *page)> wrapper) { m_wrapper = std::move(wrapper); }
+    // The page for a path that is not in the table, or whose required argument is missing or of another type.
+    // Without one, an empty page named "notFoundPage" stands in.
+    void setNotFoundPage(std::function<QWidget *(const QString &path)> build) { m_notFound = std::move(build); }
 
     static QString pathOf(const QString &location);
     // The router whose page stack holds w, or nullptr (a page shown outside the routed shell).
@@ -133,15 +136,12 @@ private:
     QPointer<QStackedWidget> m_stack;
     std::vector<Entry> m_entries;
     std::function<QWidget *(QWidget *page)> m_wrapper;
+    std::function<QWidget *(const QString &path)> m_notFound;
 };
 
 // Gives w keyboard focus unless it sits on a covered page; a page that finishes loading under another
 // never pulls focus away from the page the user is on. Returns whether focus was given.
 bool focusIfTopRoute(QWidget *w, Qt::FocusReason reason = Qt::OtherFocusReason);
-
-// The plain page shown for a path that is not in the table, or a required argument that is missing or of
-// another type.
-QWidget *makeNotFoundPage(const QString &path);
 
 // Takes a route argument as T when it is present and of that type.
 template<typename T>

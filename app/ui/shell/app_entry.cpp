@@ -35,7 +35,7 @@ extern "C" int velmora_app_run_hosted(const VelmoraHostHooks *hooks)
         auto *quit = new QAction(QStringLiteral("Quit Velmorane"), window);
         quit->setShortcut(QKeySequence::Quit);
         window->addAction(quit);
-        QObject::connect(quit, &QAction::triggered, &exitHook, [&exitHook] { (void)exitHook.requestExit(); });
+        QObject::connect(quit, &QAction::triggered, &exitHook, [&exitHook] { exitHook.startExit(); });
         // The host's size stands; installing the view must not change it.
         window->resize(hooks->width, hooks->height);
         const QRect frame = window->geometry();

@@ -3,6 +3,7 @@
 #include "data/player/tracked_players.h"
 #include "platform/errors.h"
 #include "platform/state/provider_container.h"
+#include "platform/state/run_detached.h"
 
 #include <QCoroTimer>
 #include <QGuiApplication>
@@ -44,7 +45,7 @@ AppExitHook &AppExitHook::install(ProviderContainer &container)
     s_hook->setParent(QCoreApplication::instance());
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         app->setQuitOnLastWindowClosed(false);
-        connect(app, &QGuiApplication::lastWindowClosed, s_hook, [] { (void)s_hook->requestExit(); });
+        connect(app, &QGuiApplication::lastWindowClosed, s_hook, [] { s_hook->startExit(); });
     }
     return *s_hook;
 }
@@ -63,6 +64,14 @@ QCoro::Task<> AppExitHook::requestExit(int exitCode)
     QCoreApplication::exit(exitCode);
 }
 
+void AppExitHook::startExit(int exitCode)
+{
+    runDetached(requestExit(exitCode), [exitCode](const QString &why) {
+        qWarning("exit: releasing the players failed: %s", qPrintable(why));
+        QCoreApplication::exit(exitCode);
+    });
+}
+
 void AppExitHook::watchSignals()
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, s_signalPipe) != 0)
@@ -71,7 +80,7 @@ void AppExitHook::watchSignals()
     connect(notifier, &QSocketNotifier::activated, this, [this] {
         char byte = 0;
         [[maybe_unused]] const auto got = ::read(s_signalPipe[1], &byte, 1);
-        (void)requestExit();
+        startExit();
     });
     struct sigaction action = {};
     action.sa_handler = onSignal;

@@ -22,6 +22,8 @@ public:
     [[nodiscard]] static bool isInstalled();
 
     QCoro::Task<> requestExit(int exitCode = 0);
+    // requestExit for callers that do not wait: a failure on the way is logged, and the application quits all the same.
+    void startExit(int exitCode = 0);
 
 private:
     explicit AppExitHook(std::weak_ptr<TrackedPlayers> players);

@@ -2,6 +2,7 @@
 
 #include "data/player/tracked_players.h"
 #include "platform/state/provider_container.h"
+#include "platform/state/run_detached.h"
 
 #include <QCloseEvent>
 #include <QCoroTimer>
@@ -30,7 +31,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     event->ignore();
-    (void)onWindowClose();
+    runDetached(onWindowClose(), [](const QString &why) {
+        qWarning("window close: releasing the players failed: %s", qPrintable(why));
+    });
 }
 
 QCoro::Task<> MainWindow::onWindowClose()

@@ -4,6 +4,7 @@
 #include "data/ai/ai_settings_notifier.h"
 #include "data/tmdb/tmdb_repo.h"
 #include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/snack_bar_host.h"
 
 #include "data/live/channel_loader.h"
 #include "data/sources/providers_notifier.h"
@@ -14,9 +15,12 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QPlainTextEdit>
 #include <QDir>
 #include <QMouseEvent>
@@ -25,6 +29,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+
+#include <optional>
 
 namespace velmora {
 
@@ -38,34 +44,60 @@ struct Stop
     bool firstSource = false;  // "/epg@first-source": the route's argument is the first source
     int width = 0;             // "/live@899": the picture is taken at 899 px wide; 0 keeps the window's width
     bool mini = false;         // "/live@mini": the first channel floats in the mini player over the route
-    // "...!click=x,y": clicks at those window points, each once the page has settled; "!type=text" types
-    // text ("+" for a blank) into the focused widget in its turn; "!focus=name" gives the focus to the
+    // "...!click=name": clicks the shown control of that object name, each once the page has settled;
+    // "!click=name:Label" the one of them whose text, tool tip or accessible name is Label, or the tab Label
+    // of a tab widget ("+" for a blank); "!click=name@x,y" that point of a painted view (a guide's block).
+    // "!type=text" types text into the field last clicked in its turn; "!focus=name" gives the focus to the
     // shown widget of that object name; "!key=name" presses a key (Down, Right, Tab...) on the focused one.
     struct Action
     {
-        QPoint at;
+        QString control;
+        QString label;
         QString text;
+        std::optional<QPoint> inside;
         QString focus;
         int key = 0;
     };
     QList<Action> clicks;
 };
 
-// Splits "<path>[@first-source|@<width>][!click=x,y|!type=text|!focus=name|!key=name]...".
+// Splits "<path>[@first-source|@<width>][!click=name[:label][@x,y]|!type=text|!focus=name|!key=name]...".
+
+// Whether w is the control a "!click" names: by its text, tool tip or accessible name.
+bool answersTo(const QWidget *w, const QString &label)
+{
+    if (label.isEmpty())
+        return true;
+    if (const auto *button = qobject_cast<const QAbstractButton *>(w); button && button->text() == label)
+        return true;
+    return w->toolTip() == label || w->accessibleName() == label;
+}
 void parseRoute(Stop &stop, QString route)
 {
     const QStringList parts = route.split(u'!');
     route = parts.first();
     for (const QString &part : parts.mid(1)) {
-        const QStringList xy = part.mid(6).split(u',');
-        if (part.startsWith(QLatin1String("click=")) && xy.size() == 2)
-            stop.clicks.append({QPoint(xy[0].toInt(), xy[1].toInt()), {}, {}, 0});
-        else if (part.startsWith(QLatin1String("type=")))
-            stop.clicks.append({{}, part.mid(5).replace(u'+', u' '), {}, 0});
-        else if (part.startsWith(QLatin1String("focus=")))
-            stop.clicks.append({{}, {}, part.mid(6), 0});
-        else if (part.startsWith(QLatin1String("key=")))
-            stop.clicks.append({{}, {}, {}, QKeySequence::fromString(part.mid(4))[0].key()});
+        if (part.startsWith(QLatin1String("click="))) {
+            QString target = part.mid(6);
+            Stop::Action action;
+            if (const qsizetype at = target.indexOf(u'@'); at >= 0) {
+                const QStringList xy = target.mid(at + 1).split(u',');
+                if (xy.size() == 2)
+                    action.inside = QPoint(xy[0].toInt(), xy[1].toInt());
+                target.truncate(at);
+            }
+            const qsizetype colon = target.indexOf(u':');
+            action.control = target.left(colon);
+            if (colon >= 0)
+                action.label = target.mid(colon + 1).replace(u'+', u' ');
+            stop.clicks.append(action);
+        } else if (part.startsWith(QLatin1String("type="))) {
+            stop.clicks.append({{}, {}, part.mid(5).replace(u'+', u' '), {}, {}, 0});
+        } else if (part.startsWith(QLatin1String("focus="))) {
+            stop.clicks.append({{}, {}, {}, {}, part.mid(6), 0});
+        } else if (part.startsWith(QLatin1String("key="))) {
+            stop.clicks.append({{}, {}, {}, {}, {}, QKeySequence::fromString(part.mid(4))[0].key()});
+        }
     }
     const qsizetype at = route.lastIndexOf(u'@');
     if (at >= 0) {
@@ -159,9 +191,11 @@ private:
             QTimer::singleShot(200, this, [this, index] { visit(index); });
             return;
         }
-        // A sheet the last stop opened would take this stop's clicks.
+        // A sheet the last stop opened would take this stop's clicks, and its snack bar would cover this shot.
         for (BottomSheet *sheet : m_window->findChildren<BottomSheet *>())
             sheet->dismiss();
+        if (SnackBarHost *snacks = SnackBarHost::of(m_window))
+            snacks->dismiss();
         m_lastClicked = nullptr;
         if (!m_ownSize.isValid())
             m_ownSize = m_window->size();
@@ -251,7 +285,7 @@ private:
             return;
         }
         if (action.text.isEmpty()) {
-            clickAt(action.at);
+            click(action);
             return;
         }
         // The window under Xvfb is never active, so the text goes to the text field last clicked.
@@ -283,18 +317,50 @@ private:
         QCoreApplication::sendEvent(target, &release);
     }
 
-    void clickAt(const QPoint &windowPos)
+    // The shown control the action names; the topmost (last made) one when several answer.
+    [[nodiscard]] QWidget *findControl(const Stop::Action &action) const
+    {
+        const QList<QWidget *> named = m_window->findChildren<QWidget *>(action.control);
+        for (auto it = named.crbegin(); it != named.crend(); ++it) {
+            QWidget *w = *it;
+            if (!w->isVisible())
+                continue;
+            if (auto *tabs = qobject_cast<QTabWidget *>(w))
+                return tabs->tabBar();
+            if (answersTo(w, action.label))
+                return w;
+        }
+        return nullptr;
+    }
+
+    void click(const Stop::Action &action)
     {
         if (!m_window)
             return;
-        QPointer<QWidget> target = m_window->childAt(windowPos);
-        if (!target)
+        QWidget *control = findControl(action);
+        if (!control) {
+            qWarning("screenshot tour: no shown control named %s%s%s", qPrintable(action.control),
+                     action.label.isEmpty() ? "" : ":", qPrintable(action.label));
             return;
-        const QPoint local = target->mapFrom(m_window, windowPos);
-        const QPointF global = target->mapToGlobal(QPointF(local));
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), global, Qt::LeftButton, Qt::LeftButton, {});
+        }
+        QPoint local = action.inside.value_or(control->rect().center());
+        if (auto *tabs = qobject_cast<QTabBar *>(control)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->tabText(i) == action.label)
+                    local = tabs->tabRect(i).center();
+        }
+        pressAt(control, local);
+    }
+
+    void pressAt(QWidget *control, const QPoint &local)
+    {
+        QPointer<QWidget> target = control->childAt(local) ? control->childAt(local) : control;
+        const QPoint windowPos = control->mapTo(m_window, local);
+        const QPointF at(target->mapFrom(m_window, windowPos));
+        const QPointF global = target->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, {});
         QCoreApplication::sendEvent(target, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(local), global, Qt::LeftButton, {}, {});
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, {}, {});
         if (target)
             QCoreApplication::sendEvent(target, &release);
         // A sent press does not move focus as a real one does; a later "!type" needs it on the field.

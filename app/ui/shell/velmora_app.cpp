@@ -120,6 +120,7 @@ QWidget *VelmoraApp::makeRoutedShell()
     m_routedShell = m_pages;
     m_router = std::make_unique<Router>(makeRouteTable(m_container), m_pages);
     m_router->setPageWrapper(&VelmoraApp::wrapPage);
+    m_router->setNotFoundPage(&makeNotFoundPage);
     Router::attach(m_pages, m_router.get());
     m_router->go(routes::root);
     // One mini player for the whole routed area, above whichever page is on top.

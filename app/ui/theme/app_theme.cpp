@@ -20,6 +20,7 @@ void finishTheme(AppTheme &t)
     t.loadingBackdrop = QColor::fromRgba(0xFF0A0A0A);
     t.attentionSurface = t.scheme.primaryContainer;
     t.onAttentionSurface = t.scheme.onPrimaryContainer;
+    t.catchupBorder = QColor::fromRgba(0x66FFB088);
 }
 
 AppTheme s_active = darkTheme();
@@ -245,6 +246,11 @@ const AppTheme &themeAt(const QWidget *w)
     if ((active.scheme.brightness == Brightness::Dark) == dark)
         return active;
     return themeFor(dark ? ThemeMode::Dark : ThemeMode::Light);
+}
+
+const AppTheme &windowThemeOf(const QWidget *w)
+{
+    return themeAt(w ? w->window() : nullptr);
 }
 
 AppColors AppColors::of(const QWidget *widget)

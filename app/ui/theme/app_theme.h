@@ -34,6 +34,7 @@ struct AppTheme
     // Cards that ask for the user's attention (an expired sign-in): a container of the accent's hue.
     QColor attentionSurface;
     QColor onAttentionSurface;
+    QColor catchupBorder;  // a past programme that can be replayed
 
     [[nodiscard]] QPalette palette() const;
     [[nodiscard]] QString styleSheet() const;
@@ -53,6 +54,10 @@ void applyTheme(const AppTheme &theme);
 // The theme in force where w is drawn: the active one, or the other brightness's for a region that carries
 // a palette of its own (the player's dark overlays in the light theme). Null w: the active theme.
 [[nodiscard]] const AppTheme &themeAt(const QWidget *w);
+// The theme of the window w is shown in, for what paints on the theme's own surfaces (list rows, cards, a
+// sheet over the player). A view with a style-sheet background (a transparent list) keeps a palette that
+// reads as dark whatever the theme, so its own palette does not tell.
+[[nodiscard]] const AppTheme &windowThemeOf(const QWidget *w);
 
 struct AppColors
 {

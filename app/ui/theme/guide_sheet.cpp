@@ -31,7 +31,7 @@ QString guideStyleSheet(const AppTheme &theme)
                     "QLabel#programmePill { color: {tertiaryText}; border: 1px solid {pillBorder};"
                     " border-radius: {rSmall}; padding: 2px {s2}; font-size: {caption}; }\n"
                     "QLabel#programmePill[highlighted=\"true\"] { color: {accent}; border-color: {accentBorder}; }\n"
-                    "#programmeAvatar { background: {surfaceHigh}; color: {onSurface}; border-radius: 24px;"
+                    "#programmeAvatar { background: {surfaceHigh}; color: {onSurface}; border-radius: {logoRadius};"
                     " font-size: {icon}; }\n"
                     "#programmeProgress { background: {track}; border: none; border-radius: 1px; }\n"
                     "#programmeProgress::chunk { background: {accent}; border-radius: 1px; }\n"
@@ -50,6 +50,7 @@ QString guideStyleSheet(const AppTheme &theme)
                  {"disabledText", css(text.disabledText)},
                  {"title", px(textTitle)},
                  {"icon", px(textIcon)},
+                 {"logoRadius", px(roundRadius(sheetLogo))},
                  {"s1", px(space1)},
                  {"s6", px(space6)}});
 }

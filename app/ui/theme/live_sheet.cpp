@@ -51,7 +51,7 @@ QString liveStyleSheet(const AppTheme &theme)
                     "#channelCount { color: {tertiary}; }\n"
                     "#overridesList { background: transparent; }\n"
                     "#overridesList::item { border-bottom: 1px solid {border}; }\n"
-                    "#overrideAvatar { background: {tint}; color: {primary}; border-radius: 20px; font-size: {icon}; }\n"
+                    "#overrideAvatar { background: {tint}; color: {primary}; border-radius: {avatarRadius}; font-size: {icon}; }\n"
                     "#overrideMore { background: transparent; border: none; color: {secondary}; font-size: {icon}; }\n"
                     "#overrideMore::menu-indicator { image: none; }\n"),
                 {{"border", css(text.subtleBorder)},
@@ -69,6 +69,7 @@ QString liveStyleSheet(const AppTheme &theme)
                  {"attention", css(theme.attentionSurface)},
                  {"onAttention", css(theme.onAttentionSurface)},
                  {"tint", css(tint)},
+                 {"avatarRadius", QString::number(roundRadius(rowAvatar)) + QStringLiteral("px")},
                  {"caption", QString::number(textCaption) + QStringLiteral("px")},
                  {"icon", QString::number(textIcon) + QStringLiteral("px")},
                  {"s1", QString::number(space1) + QStringLiteral("px")},

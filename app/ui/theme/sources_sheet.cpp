@@ -20,7 +20,7 @@ QString sourcesStyleSheet(const AppTheme &theme)
     return fill(QStringLiteral(
                     "#addProviderTabs QTabBar::tab { padding: {s2} {s4}; }\n"
                     "#addProviderNote { color: {tertiaryText}; font-size: {caption}; }\n"
-                    "#healthDot { border-radius: 5px; background: {amber}; }\n"
+                    "#healthDot { border-radius: {dotRadius}; background: {amber}; }\n"
                     "#healthDot[health=\"ok\"] { background: {green}; }\n"
                     "#healthDot[health=\"error\"] { background: {error}; }\n"
                     "#embyConnectCard, #providerTile, #poolSummary, #sharedLiveNotice { background: {container};"
@@ -30,7 +30,7 @@ QString sourcesStyleSheet(const AppTheme &theme)
                     "QLabel#poolChip { border: 1px solid {outline}; border-radius: {rSmall}; padding: 2px {s2}; }\n"
                     "#poolWarningIcon { color: {amber}; }\n"
                     "#addProviderRule { color: {outline}; }\n"
-                    "#onboardingLogo { border-radius: 44px; color: white; font-size: 36px; background:"
+                    "#onboardingLogo { border-radius: {heroLogoRadius}; color: white; font-size: 36px; background:"
                     " qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 {logoStart}, stop:1 {logoEnd}); }\n"
                     "#onboardingTitle { font-size: 24px; font-weight: 700; }\n"
                     "#onboardingSubtitle { font-size: 13px; color: {secondaryText}; }\n"
@@ -51,6 +51,8 @@ QString sourcesStyleSheet(const AppTheme &theme)
                  {"logoEnd", css(QColor::fromRgba(0xFFE54A2A))},
                  {"container", css(s.surfaceContainer)},
                  {"outline", css(s.outlineVariant)},
+                 {"dotRadius", px(roundRadius(statusDot))},
+                 {"heroLogoRadius", px(roundRadius(heroLogo))},
                  {"s2", px(space2)},
                  {"s4", px(space4)},
                  {"rSmall", px(radiusSmall)},

@@ -18,7 +18,10 @@ inline constexpr int radiusCard = 12;   // cards and tiles
 inline constexpr int radiusPill = 18;   // buttons
 
 // Text sizes in px.
+inline constexpr int textBadge = 9;      // NOW / NEXT in a row
+inline constexpr int textMinor = 11;      // the line under a caption
 inline constexpr int textCaption = 12;
+inline constexpr int textLabel = 13;      // a card's name
 inline constexpr int textBody = 14;
 inline constexpr int textHeading = 16;
 inline constexpr int textTitle = 18;
@@ -27,10 +30,29 @@ inline constexpr int textDisplay = 24;
 inline constexpr int textHeroIcon = 48;
 inline constexpr int iconSize = 22;       // line icons in bars and cards
 inline constexpr int iconSmall = 18;      // icons beside a card's text
+inline constexpr int iconInField = 16;    // a glyph inside a text field
 
-// Widths of content columns.
+// Widths of content columns, forms and side panels.
 inline constexpr int columnNarrow = 320;
 inline constexpr int columnMessage = 360;
+inline constexpr int formWidth = 420;      // sign-in forms
+inline constexpr int columnWide = 560;     // wide forms, snack bars, the zap banner
+inline constexpr int sidebarWidth = 280;   // the live home's source and category column
+inline constexpr int pickerWidth = 180;    // a drop-down picker beside a search field
+
+// Pictures. A round one's radius is half its size: roundRadius().
+inline constexpr int channelLogo = 40;     // a channel's logo in a row or a card
+inline constexpr int rowAvatar = 40;       // a round avatar at the start of a row
+inline constexpr int barAvatar = 28;       // the profile button in a bar
+inline constexpr int sheetLogo = 48;       // a channel's logo at the head of a sheet
+inline constexpr int heroLogo = 88;        // a page's own logo above its form
+inline constexpr int statusDot = 10;       // a health dot beside a name
+inline constexpr int progressLine = 3;     // a watched-part line under a card or a programme
+inline constexpr int rowProgress = 2;      // the running programme's line in a channel row
+[[nodiscard]] constexpr int roundRadius(int size)
+{
+    return size / 2;
+}
 
 // Tile pictures.
 inline constexpr int profileTile = 120;
@@ -45,9 +67,13 @@ inline constexpr double scrimOpacity = 0.5;
 inline constexpr int dialogWidth = 400;
 inline constexpr int imageFadeMs = 150;
 
+// The live home's rows of channel cards.
+inline constexpr int channelCardWidth = 168;
+inline constexpr int channelCardStrip = 96;  // the strip a row of cards scrolls in
+
 // Live TV over the player: the zap banner and the floating mini player.
 inline constexpr int zapBannerTop = 76;
-inline constexpr int zapBannerMaxWidth = 560;
+inline constexpr int zapBannerMaxWidth = columnWide;
 inline constexpr int miniHeaderHeight = 34;
 inline constexpr int miniFooterHeight = 36;
 inline constexpr int miniIconButton = 26;

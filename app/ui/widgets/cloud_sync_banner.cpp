@@ -1,9 +1,7 @@
 #include "ui/widgets/cloud_sync_banner.h"
 
 #include "data/account/auth_notifier.h"
-#include "ui/router/router.h"
 #include "ui/widgets/plain_label.h"
-#include "ui/routes.h"
 #include "ui/theme/text_role.h"
 
 #include <QHBoxLayout>
@@ -56,8 +54,7 @@ QString CloudSyncBanner::messageText() const
 
 void CloudSyncBanner::signIn()
 {
-    if (Router *router = Router::of(this))
-        router->push(routes::login);
+    Q_EMIT signInRequested();
 }
 
 }  // namespace velmora

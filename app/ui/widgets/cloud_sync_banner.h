@@ -1,7 +1,7 @@
 #pragma once
 
 // Tells the user that the saved account sign-in expired: shown only while the auth state carries its
-// message, with a "Sign in" button that opens the login page.
+// message, with a "Sign in" button; the page that holds the banner opens the sign-in on its request.
 
 #include "platform/state/watch.h"
 
@@ -21,6 +21,9 @@ public:
     [[nodiscard]] bool isShowingCard() const { return m_card && !m_card->isHidden(); }
     [[nodiscard]] QString messageText() const;
     void signIn();
+
+Q_SIGNALS:
+    void signInRequested();
 
 private:
     Watch m_watch;

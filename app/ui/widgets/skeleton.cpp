@@ -20,7 +20,6 @@ QColor blend(const QColor &a, const QColor &b, qreal t)
 }
 
 // The shapes of what is coming: a channel row's logo and two text bars, a poster, a banner.
-constexpr int kRowLogo = 40;
 constexpr int kTitleBar = 180, kTitleBarHeight = 14;
 constexpr int kDetailBar = 100, kDetailBarHeight = 10;
 constexpr int kPosterWidth = 160, kPosterHeight = 240;
@@ -79,7 +78,7 @@ SkeletonList::SkeletonList(int rows, QWidget *parent)
     for (int i = 0; i < rows; ++i) {
         auto *row = new QHBoxLayout;
         row->setSpacing(space3);
-        row->addWidget(new Skeleton(kRowLogo, kRowLogo, radiusSmall, this));
+        row->addWidget(new Skeleton(channelLogo, channelLogo, radiusSmall, this));
         auto *bars = new QVBoxLayout;
         bars->setSpacing(space2);
         bars->addWidget(new Skeleton(kTitleBar, kTitleBarHeight, radiusSmall, this));

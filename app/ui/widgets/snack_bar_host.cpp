@@ -12,7 +12,6 @@ namespace velmora {
 
 namespace {
 constexpr int kPlainMs = 4000;
-constexpr int kMaxWidth = 560;
 }
 
 SnackBarHost::SnackBarHost(QWidget *window)
@@ -117,7 +116,7 @@ void SnackBarHost::place()
     QWidget *window = parentWidget();
     if (!window)
         return;
-    const int width = std::min(kMaxWidth, window->width() - 2 * tokens::space4);
+    const int width = std::min(tokens::columnWide, window->width() - 2 * tokens::space4);
     resize(width, sizeHint().height());
     move((window->width() - width) / 2, window->height() - height() - tokens::space6);
 }

@@ -45,18 +45,26 @@ StateView::StateView(QWidget *content, Skeleton skeleton, std::function<void()> 
     m_errorText->setWordWrap(true);
     m_errorText->setAlignment(Qt::AlignCenter);
     m_retry->setParent(m_error);
-    m_retry->setVisible(bool(retry));
     column->addStretch();
     column->addWidget(m_errorText);
     column->addWidget(m_retry, 0, Qt::AlignHCenter);
     column->addStretch();
-    if (retry)
-        connect(m_retry, &QPushButton::clicked, this, [retry] { retry(); });
+    connect(m_retry, &QPushButton::clicked, this, [this] {
+        if (m_retryAction)
+            m_retryAction();
+    });
+    setRetry(std::move(retry));
     m_stack->addWidget(m_loading);
     m_stack->addWidget(m_error);
     if (content)
         m_stack->addWidget(content);
     showLoading();
+}
+
+void StateView::setRetry(std::function<void()> retry)
+{
+    m_retryAction = std::move(retry);
+    m_retry->setVisible(bool(m_retryAction));
 }
 
 void StateView::showLoading()

@@ -1,17 +1,19 @@
 #pragma once
 
 // What a screen shows for an asynchronous provider: a skeleton in the shape of the content while it
-// loads, the failure with a Retry button, or the content itself.
+// loads, the failure with a Retry button, or the content itself. The common case is one call:
 //
-//   m_state = new StateView(list, StateView::Skeleton::List, [this] { m_watch.container().refresh(...); });
-//   m_watch(channelsProvider, [this](const AsyncValue<Channels> &v) { m_state->showValue(v); if (v.hasValue()) ...; });
+//   m_state = new StateView(list, StateView::Skeleton::List);
+//   m_state->bind(m_watch, channelsProvider, [this](const Channels &channels) { show(channels); });
 
 #include "platform/state/async_value.h"
+#include "platform/state/watch.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <type_traits>
 
 class QLabel;
 class QPushButton;
@@ -25,8 +27,27 @@ class StateView : public QWidget
 public:
     enum class Skeleton { List, Grid, Hero, None };
 
-    // No retry callback: the error shows without a Retry button.
+    // No retry callback: the error shows without a Retry button (bind gives it one).
     StateView(QWidget *content, Skeleton skeleton, std::function<void()> retry = {}, QWidget *parent = nullptr);
+
+    // Shows provider's state through watch: its skeleton while it loads, a failure with "Retry" (which
+    // builds the provider again), the content once there is a value, which goes to onData.
+    template<typename H, typename F>
+    void bind(Watch &watch, const H &provider, F onData)
+    {
+        ProviderContainer *container = &watch.container();
+        // A definition lives for the program and is not copied; a family's member is a small value.
+        if constexpr (std::is_copy_constructible_v<H>)
+            setRetry([container, provider] { container->invalidate(provider); });
+        else
+            setRetry([container, definition = &provider] { container->invalidate(*definition); });
+        watch(provider, [this, onData = std::move(onData)](const auto &value) {
+            showValue(value);
+            if (const auto *data = value.valueOrNull())
+                onData(*data);
+        });
+    }
+    void setRetry(std::function<void()> retry);
 
     template<typename T>
     void showValue(const AsyncValue<T> &value)
@@ -57,6 +78,7 @@ private:
     QPushButton *m_retry;
     QPointer<QWidget> m_content;
     QString m_errorPrefix;
+    std::function<void()> m_retryAction;
     AsyncStatus m_status = AsyncStatus::Loading;
 };
 

@@ -13,7 +13,7 @@ using test::CapturedRequest;
 using test::FakeReply;
 
 constexpr qsizetype kInstallerBytes = 6 * 1024 * 1024;
-constexpr qsizetype kPieceBytes = 64 * 1024;
+constexpr qsizetype kUpdatePieceBytes = 64 * 1024;
 
 }  // namespace
 
@@ -30,7 +30,7 @@ DemoUpdates::DemoUpdates(test::FakeServer &http)
     http.on("GET", QStringLiteral("/latest-") + defaultPlatform() + QStringLiteral(".json"), FakeReply::json(manifest));
     m_downloads.on("GET", file,
                    FakeReply::text(QByteArray(kInstallerBytes, 'v'), 200, "application/octet-stream")
-                       .streamed(kPieceBytes, std::chrono::milliseconds(60)));
+                       .streamed(kUpdatePieceBytes, std::chrono::milliseconds(60)));
 }
 
 }  // namespace velmora::demo

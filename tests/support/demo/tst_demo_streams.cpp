@@ -15,6 +15,7 @@
 #include "platform/media/video_view.h"
 #include "platform/net/http_client.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QVBoxLayout>
 #include <QTest>

@@ -104,6 +104,24 @@ EpgScreen::EpgScreen(ProviderContainer &container, IptvProviderPtr provider, QWi
     m_state->setErrorPrefix(QStringLiteral("Failed to load: "));
     layout->addWidget(m_state, 1);
 
+    buildMessagePage();
+    buildGuidePage();
+    wireGuide();
+    m_nowTimer.setInterval(guide::kNowRefreshMs);
+    connect(&m_nowTimer, &QTimer::timeout, this, [this] {
+        if (!isVisible())
+            return;
+        m_now = now();
+        rebuild();
+    });
+    m_nowTimer.start();
+
+    watchGuide();
+    qApp->installEventFilter(this);
+}
+
+void EpgScreen::buildMessagePage()
+{
     m_messagePage = new QWidget(m_body);
     auto *message = new QVBoxLayout(m_messagePage);
     message->addStretch();
@@ -123,6 +141,10 @@ EpgScreen::EpgScreen(ProviderContainer &container, IptvProviderPtr provider, QWi
     message->addStretch();
     m_body->addWidget(m_messagePage);
 
+}
+
+void EpgScreen::buildGuidePage()
+{
     m_guidePage = new QWidget(m_body);
     auto *guideLayout = new QVBoxLayout(m_guidePage);
     guideLayout->setContentsMargins(0, 0, 0, 0);
@@ -134,6 +156,10 @@ EpgScreen::EpgScreen(ProviderContainer &container, IptvProviderPtr provider, QWi
     guideLayout->addWidget(m_grid, 1);
     m_body->addWidget(m_guidePage);
 
+}
+
+void EpgScreen::wireGuide()
+{
     connect(m_toolbar, &EpgToolbar::filterChosen, this, [this](EpgFilterKind filter) {
         m_filter = filter;
         m_group.reset();
@@ -159,16 +185,10 @@ EpgScreen::EpgScreen(ProviderContainer &container, IptvProviderPtr provider, QWi
         if (programme < list.size())
             onProgrammeTap(channel, list[programme]);
     });
+}
 
-    m_nowTimer.setInterval(guide::kNowRefreshMs);
-    connect(&m_nowTimer, &QTimer::timeout, this, [this] {
-        if (!isVisible())
-            return;
-        m_now = now();
-        rebuild();
-    });
-    m_nowTimer.start();
-
+void EpgScreen::watchGuide()
+{
     m_watch(visibleChannelsProvider(m_provider), [this](const AsyncValue<QList<Channel>> &v) {
         m_channels = v;
         rebuild();
@@ -185,7 +205,6 @@ EpgScreen::EpgScreen(ProviderContainer &container, IptvProviderPtr provider, QWi
         m_recents = v.valueOr({});
         rebuild();
     });
-    qApp->installEventFilter(this);
 }
 
 EpgScreen::~EpgScreen()

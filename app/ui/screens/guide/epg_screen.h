@@ -67,6 +67,10 @@ protected:
 
 private:
     QWidget *makeAppBar();
+    void buildMessagePage();
+    void buildGuidePage();
+    void wireGuide();
+    void watchGuide();
     void rebuild();
     void showMessage(const QString &text, bool busy);
     [[nodiscard]] QDateTime now() const;

@@ -25,13 +25,10 @@ namespace {
 using namespace tokens;
 using guide::EpgFilterKind;
 
-constexpr int kPickerWidth = 180;
-constexpr int kSearchIcon = 16;
-
 // A magnifier: a ring and its handle.
 QIcon searchIcon(const QColor &color)
 {
-    QPixmap pixmap(kSearchIcon * 2, kSearchIcon * 2);
+    QPixmap pixmap(iconInField * 2, iconInField * 2);
     pixmap.setDevicePixelRatio(2);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
@@ -41,7 +38,6 @@ QIcon searchIcon(const QColor &color)
     p.drawLine(QPointF(10, 10), QPointF(14, 14));
     return QIcon(pixmap);
 }
-constexpr int kSearchToChips = 10;
 
 }  // namespace
 
@@ -133,12 +129,12 @@ void EpgToolbar::arrange(bool oneRow)
     m_arranged = true;
     delete layout();
     auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(space3, space2 + 2, space3, space2 + 2);
+    grid->setContentsMargins(space3, space3, space3, space3);
     if (oneRow) {
-        m_groups->setFixedWidth(kPickerWidth);
+        m_groups->setFixedWidth(pickerWidth);
         grid->setHorizontalSpacing(0);
         grid->addWidget(m_search, 0, 0);
-        grid->setColumnMinimumWidth(1, kSearchToChips);
+        grid->setColumnMinimumWidth(1, space3);
         grid->addWidget(m_chipStrip, 0, 2);
         grid->setColumnMinimumWidth(3, space2);
         grid->addWidget(m_groups, 0, 4);

@@ -29,11 +29,7 @@ namespace {
 
 using namespace tokens;
 
-constexpr int kSheetLogo = 48;
-constexpr int kProgressHeight = 3;
 constexpr int kProgressSteps = 1000;
-constexpr int kPillGap = 8;
-constexpr int kGapBeforeProgress = 14;
 
 const QString kClock = QStringLiteral("\u25F7");
 const QString kDot = QStringLiteral("\u25CF");
@@ -84,12 +80,12 @@ ProgrammeSheet::ProgrammeSheet(ProviderContainer &container, std::shared_ptr<Ima
     column->addWidget(makeHeader());
 
     if (m_input.live && programmeProgressFor()) {
-        column->addSpacing(kGapBeforeProgress);
+        column->addSpacing(space3);
         m_progress = new QProgressBar(m_body);
         m_progress->setObjectName(QStringLiteral("programmeProgress"));
         m_progress->setRange(0, kProgressSteps);
         m_progress->setTextVisible(false);
-        m_progress->setFixedHeight(kProgressHeight);
+        m_progress->setFixedHeight(progressLine);
         column->addWidget(m_progress);
         updateProgress();
         m_progressTimer.setInterval(guide::kNowRefreshMs);
@@ -97,7 +93,7 @@ ProgrammeSheet::ProgrammeSheet(ProviderContainer &container, std::shared_ptr<Ima
         m_progressTimer.start();
     }
 
-    column->addSpacing(kGapBeforeProgress);
+    column->addSpacing(space3);
     const QString desc = m_input.programme.desc.value_or(QString()).trimmed();
     m_blurb = plainLabel(desc, m_body);
     m_blurb->setObjectName(QStringLiteral("programmeBlurb"));
@@ -145,7 +141,7 @@ QWidget *ProgrammeSheet::makeHeader()
     row->setSpacing(space3);
 
     auto *logoBox = new QWidget(header);
-    logoBox->setFixedSize(kSheetLogo, kSheetLogo);
+    logoBox->setFixedSize(sheetLogo, sheetLogo);
     auto *logoStack = new QStackedLayout(logoBox);
     QLabel *avatar = plainLabel(QStringLiteral("\u25B6"), logoBox);
     avatar->setObjectName(QStringLiteral("programmeAvatar"));
@@ -180,7 +176,7 @@ QWidget *ProgrammeSheet::makeHeader()
     texts->addSpacing(space1);
 
     auto *pills = new QHBoxLayout;
-    pills->setSpacing(kPillGap);
+    pills->setSpacing(space2);
     const EpgProgramme &p = m_input.programme;
     m_pills.append(pill(kClock, guide::fmtClock(p.start) + QStringLiteral(" - ") + guide::fmtClock(p.stop), false,
                         header));
@@ -304,7 +300,7 @@ void ProgrammeSheet::showSynopsis(const std::shared_ptr<AiRepo> *repo)
     if (!m_synopsisRequested) {
         m_synopsisRequested = true;
         // The synopsis answers nothing rather than failing; a failure leaves the waiting line.
-        m_watch.run(askSynopsis(this, *repo), [](const QString &) {});
+        m_watch.runQuietly(askSynopsis(this, *repo));
     }
     m_blurb->setText(m_synopsis ? QStringLiteral("✦  ") + *m_synopsis : QStringLiteral("Generating description…"));
     setStyleProperty(m_blurb, "waiting", !m_synopsis.has_value());

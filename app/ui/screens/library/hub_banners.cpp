@@ -122,7 +122,7 @@ void ProvisionWarningBanner::retry()
     if (m_busy)
         return;
     setBusy(true);
-    m_watch.run(retryFlow(this, m_watch.container()), {});
+    m_watch.runQuietly(retryFlow(this, m_watch.container()));
 }
 
 QCoro::Task<> ProvisionWarningBanner::retryFlow(QPointer<ProvisionWarningBanner> self, ProviderContainer &container)
@@ -188,7 +188,7 @@ UpdateAvailableBanner::UpdateAvailableBanner(ProviderContainer &container, QWidg
     outer->addWidget(m_card);
 
     connect(m_action, &QPushButton::clicked, this, [this] {
-        m_watch.run(m_watch.notifier(updaterProvider)->downloadAndInstall(), {});
+        m_watch.runQuietly(m_watch.notifier(updaterProvider)->downloadAndInstall());
     });
     connect(m_dismiss, &QToolButton::clicked, this, [this] { m_watch.notifier(updaterProvider)->dismiss(); });
 

@@ -82,6 +82,10 @@ HubBody::HubBody(ProviderContainer &container, QWidget *parent)
     m_warnings = new ProvisionWarningBanner(
         container, [this] { reloadLibraryLists(m_watch.container()); }, column);
     m_cloud = new CloudSyncBanner(container, {}, column);
+    connect(m_cloud, &CloudSyncBanner::signInRequested, this, [this] {
+        if (Router *router = Router::of(this))
+            router->push(routes::login);
+    });
     m_update = new UpdateAvailableBanner(container, column);
     m_expiry = new LiveTvExpiryChip(container, column);
     rows->addWidget(m_warnings);
@@ -163,7 +167,7 @@ void HubBody::provisionIfNeverRan()
 {
     if (m_watch.value(signOnStateProvider))
         return;
-    m_watch.run(retryProvisioning(m_watch.container()), {});
+    m_watch.runQuietly(retryProvisioning(m_watch.container()));
 }
 
 void HubBody::refresh()
@@ -184,9 +188,9 @@ void HubBody::returnToForeground()
     // None of these waits for another; each reports only through the state it changes.
     const std::optional<SignOnResult> result = m_watch.value(signOnStateProvider);
     if (result && !result->warnings.isEmpty())
-        m_watch.run(retryProvisioning(m_watch.container()), {});
-    m_watch.run(m_watch.notifier(updaterProvider)->check(), {});
-    m_watch.run(heartbeatAndMaybeSignOut(this, m_watch.container()), {});
+        m_watch.runQuietly(retryProvisioning(m_watch.container()));
+    m_watch.runQuietly(m_watch.notifier(updaterProvider)->check());
+    m_watch.runQuietly(heartbeatAndMaybeSignOut(this, m_watch.container()));
 }
 
 QCoro::Task<> HubBody::heartbeatAndMaybeSignOut(QPointer<HubBody> self, ProviderContainer &container)

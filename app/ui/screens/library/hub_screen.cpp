@@ -94,7 +94,7 @@ void HubScreen::maybeKickProvision()
     QTimer::singleShot(0, this, [this] {
         if (m_watch.value(signOnStateProvider))
             return;
-        m_watch.run(retryProvisioning(m_watch.container()), {});
+        m_watch.runQuietly(retryProvisioning(m_watch.container()));
     });
 }
 
@@ -106,7 +106,7 @@ void HubScreen::maybeHealLiveTv(const SourceList &sources)
     if (!result || !result->user.liveTvEnabled || hasXtreamSource(sources))
         return;
     m_repairScheduled = true;
-    QTimer::singleShot(0, this, [this] { m_watch.run(retryProvisioning(m_watch.container()), {}); });
+    QTimer::singleShot(0, this, [this] { m_watch.runQuietly(retryProvisioning(m_watch.container())); });
 }
 
 void HubScreen::present(Shown shown, const QString &error)

@@ -27,7 +27,6 @@ using namespace tokens;
 
 namespace {
 
-constexpr int kAvatar = 40;
 
 const char *kEmptyText = "No per-channel overrides yet.\n\nWhen you change the audio or subtitle track during playback, "
                          "Velmorane remembers it for that channel only — they show up here.";
@@ -52,7 +51,7 @@ QWidget *overrideRow(const QString &id, const ChannelTrackOverride &entry, Chann
     auto *avatar = new QLabel(kindGlyph(pretty.kind), row);
     avatar->setObjectName(QStringLiteral("overrideAvatar"));
     avatar->setProperty("kind", pretty.kind);
-    avatar->setFixedSize(kAvatar, kAvatar);
+    avatar->setFixedSize(tokens::rowAvatar, tokens::rowAvatar);
     avatar->setAlignment(Qt::AlignCenter);
     layout->addWidget(avatar);
     auto *texts = new QVBoxLayout;

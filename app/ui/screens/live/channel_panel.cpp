@@ -16,7 +16,7 @@ namespace velmora {
 
 using namespace tokens;
 
-ChannelPanel::ChannelPanel(ImageSource *images, LiveChannelDelegate::GuideLookup guide, Actions actions, QWidget *parent)
+ChannelPanel::ChannelPanel(ImageSource *images, ChannelRowDelegate::GuideLookup guide, Actions actions, QWidget *parent)
     : QWidget(parent)
     , m_actions(std::move(actions))
     , m_filters(&m_model)
@@ -48,10 +48,10 @@ ChannelPanel::ChannelPanel(ImageSource *images, LiveChannelDelegate::GuideLookup
 
     m_body = new QStackedWidget(this);
     m_list = new LiveChannelList(m_body);
-    auto *delegate = new LiveChannelDelegate(images, std::move(guide), m_list);
+    auto *delegate = new ChannelRowDelegate(images, {.compact = false, .guide = std::move(guide)}, m_list);
     m_list->setItemDelegate(delegate);
     m_list->setModel(m_filters.view());
-    m_list->setStarRect(&LiveChannelDelegate::starRect);
+    m_list->setStarRect([delegate](const QRect &row) { return delegate->starRect(row); });
     m_list->setTooltipText([delegate](const QModelIndex &index) {
         const RowGuide guide = delegate->guideFor(index);
         return buildNowNextTip(guide.now, guide.next);

@@ -9,7 +9,7 @@
 #include "ui/models/channel_list_model.h"
 #include "ui/screens/live/home_derivations.h"
 #include "ui/screens/live/home_rows.h"
-#include "ui/screens/live/live_channel_delegate.h"
+#include "ui/models/channel_row_delegate.h"
 
 #include <QWidget>
 
@@ -40,7 +40,7 @@ public:
         std::function<void()> retry;
     };
 
-    ChannelPanel(ImageSource *images, LiveChannelDelegate::GuideLookup guide, Actions actions, QWidget *parent = nullptr);
+    ChannelPanel(ImageSource *images, ChannelRowDelegate::GuideLookup guide, Actions actions, QWidget *parent = nullptr);
 
     // The category's channels before the query; the list keeps its scroll place when they did not change.
     void setChannels(const QList<Channel> &channels, const CategorySelection &category);

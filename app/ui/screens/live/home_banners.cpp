@@ -30,7 +30,7 @@ QWidget *bannerCard(QWidget *parent, QLabel **text, QHBoxLayout **row)
     return card;
 }
 
-constexpr int kAvatarRadius = 14;
+constexpr int kAvatarRadius = roundRadius(barAvatar);
 constexpr int kEmojiPt = 14;
 
 }  // namespace
@@ -131,7 +131,7 @@ void ProfileAvatarButton::paintEvent(QPaintEvent *)
     if (hasFocus()) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(palette().color(QPalette::Highlight), focusRingWidth));
-        painter.drawEllipse(centre, kAvatarRadius + 2, kAvatarRadius + 2);
+        painter.drawEllipse(centre, kAvatarRadius + focusRingWidth, kAvatarRadius + focusRingWidth);
     }
 }
 

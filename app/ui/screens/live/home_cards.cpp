@@ -1,7 +1,6 @@
 #include "ui/screens/live/home_cards.h"
 
 #include "ui/models/delegate_painting.h"
-#include "ui/screens/live/live_channel_delegate.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/text_role.h"
 #include "ui/theme/theme_tokens.h"
@@ -19,16 +18,7 @@
 
 namespace velmora {
 
-namespace {
-
 using namespace tokens;
-
-constexpr int kCardWidth = 168;
-constexpr int kStripHeight = 96;
-constexpr int kLogo = 40;
-constexpr int kBar = 3;
-
-}  // namespace
 
 HomeCardView::HomeCardView(HomeCard card, ImageSource *images, QWidget *parent)
     : QWidget(parent)
@@ -36,7 +26,7 @@ HomeCardView::HomeCardView(HomeCard card, ImageSource *images, QWidget *parent)
     , m_images(images)
 {
     setObjectName(QStringLiteral("homeCard"));
-    setFixedSize(kCardWidth, kStripHeight - space2);
+    setFixedSize(channelCardWidth, channelCardStrip - space2);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
@@ -45,7 +35,7 @@ HomeCardView::HomeCardView(HomeCard card, ImageSource *images, QWidget *parent)
 
 void HomeCardView::paintEvent(QPaintEvent *)
 {
-    const AppTheme &theme = themeAt(themeSource(this));
+    const AppTheme &theme = windowThemeOf(this);
     const AppColors colors = AppColors::fromScheme(theme.scheme);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -54,11 +44,11 @@ void HomeCardView::paintEvent(QPaintEvent *)
     path.addRoundedRect(box, radiusCard, radiusCard);
     painter.fillPath(path, underMouse() ? colors.subtleSurface : theme.scheme.surfaceContainer);
 
-    const QRectF logo(space3, space3, kLogo, kLogo);
+    const QRectF logo(space3, space3, tokens::channelLogo, tokens::channelLogo);
     paintLogo(painter, m_images, m_card.channel.logo ? QUrl(*m_card.channel.logo) : QUrl(), logo, this);
 
     QFont nameFont = font();
-    nameFont.setPixelSize(textCaption + 1);
+    nameFont.setPixelSize(textLabel);
     nameFont.setWeight(QFont::DemiBold);
     const QFontMetrics nameMetrics(nameFont);
     const int textLeft = int(logo.right()) + space2;
@@ -69,7 +59,7 @@ void HomeCardView::paintEvent(QPaintEvent *)
                      nameMetrics.elidedText(m_card.channel.name, Qt::ElideRight, textWidth));
     if (!m_card.subtitle.isEmpty()) {
         QFont subFont = font();
-        subFont.setPixelSize(textCaption - 1);
+        subFont.setPixelSize(textMinor);
         const QFontMetrics subMetrics(subFont);
         painter.setFont(subFont);
         painter.setPen(m_card.accentSubtitle ? theme.accent : colors.tertiaryText);
@@ -77,9 +67,9 @@ void HomeCardView::paintEvent(QPaintEvent *)
                          Qt::AlignLeft | Qt::AlignVCenter, subMetrics.elidedText(m_card.subtitle, Qt::ElideRight, textWidth));
     }
     if (m_card.progress) {
-        const QRectF track(space3, height() - space3 - kBar, width() - 2 * space3, kBar);
+        const QRectF track(space3, height() - space3 - progressLine, width() - 2 * space3, progressLine);
         painter.fillRect(track, colors.subtleSurface);
-        painter.fillRect(QRectF(track.topLeft(), QSizeF(track.width() * *m_card.progress, kBar)), theme.accent);
+        painter.fillRect(QRectF(track.topLeft(), QSizeF(track.width() * *m_card.progress, progressLine)), theme.accent);
     }
     if (hasFocus())
         paintFocusRing(painter, theme, box, radiusCard, 1.0);
@@ -154,7 +144,7 @@ void HomeRows::addRow(const QString &title, const QString &icon, const QList<Hom
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setFixedHeight(kStripHeight);
+    scroll->setFixedHeight(channelCardStrip);
     auto *strip = new QWidget(scroll);
     strip->setObjectName(QStringLiteral("homeRowCards"));
     auto *cardsLayout = new QHBoxLayout(strip);

@@ -95,7 +95,19 @@ HomeScreen::HomeScreen(ProviderContainer &container, QWidget *parent)
     buildAppBar(bar);
     layout->addWidget(bar);
     layout->addWidget(line(QFrame::HLine, this));
+    layout->addWidget(buildBody(container), 1);
+    m_bottom = new HomeBottomNav([this](const QString &v) { chooseNav(v); }, this);
+    m_bottomDivider = line(QFrame::HLine, this);
+    layout->addWidget(m_bottomDivider);
+    layout->addWidget(m_bottom);
 
+    setCovered(false);
+    watchProviders();
+    applyLayout();
+}
+
+QWidget *HomeScreen::buildBody(ProviderContainer &container)
+{
     m_stack = new QStackedWidget(this);
     m_skeleton = new SkeletonList(10, m_stack);
     m_message = plainLabel({}, m_stack);
@@ -108,7 +120,6 @@ HomeScreen::HomeScreen(ProviderContainer &container, QWidget *parent)
     m_stack->addWidget(m_message);
     m_stack->addWidget(m_onboarding);
     m_stack->addWidget(m_content);
-    layout->addWidget(m_stack, 1);
 
     auto *row = new QHBoxLayout(m_content);
     row->setContentsMargins(0, 0, 0, 0);
@@ -133,20 +144,33 @@ HomeScreen::HomeScreen(ProviderContainer &container, QWidget *parent)
     m_narrowDivider = line(QFrame::HLine, m_content);
     column->addWidget(m_narrow);
     column->addWidget(m_narrowDivider);
-    column->addWidget(new CloudSyncBanner(container, QMargins(space4, space2, space4, 0), m_content));
+    auto *cloud = new CloudSyncBanner(container, QMargins(space4, space2, space4, 0), m_content);
+    connect(cloud, &CloudSyncBanner::signInRequested, this, [this] {
+        if (Router *router = Router::of(this))
+            router->push(routes::login);
+    });
+    column->addWidget(cloud);
+    buildChannelColumn(column);
+    row->addLayout(column, 1);
+    return m_stack;
+}
+
+void HomeScreen::buildChannelColumn(QVBoxLayout *column)
+{
+    const auto prefsFailed = [this](const QString &why) { showSnackBar(this, redact(why)); };
     m_banners = new HomeBanners({.openWizard = [this] { openWizard(); },
                                  .markSetupDone =
-                                     [this] {
+                                     [this, prefsFailed] {
                                          if (m_selected)
                                              m_watch.run(m_watch.notifier(channelPrefsProvider(m_selected->id))
                                                              ->markSetupCompleted(),
-                                                         [this](const QString &why) { showSnackBar(this, redact(why)); });
+                                                         prefsFailed);
                                      },
                                  .clearFilters =
-                                     [this] {
+                                     [this, prefsFailed] {
                                          if (m_selected)
                                              m_watch.run(m_watch.notifier(channelPrefsProvider(m_selected->id))->reset(),
-                                                         [this](const QString &why) { showSnackBar(this, redact(why)); });
+                                                         prefsFailed);
                                      }},
                                 m_content);
     column->addWidget(m_banners);
@@ -170,14 +194,10 @@ HomeScreen::HomeScreen(ProviderContainer &container, QWidget *parent)
                                m_content);
     m_images->trackVisibleRows(m_panel->list(), ChannelListModel::LogoRole);
     column->addWidget(m_panel, 1);
-    row->addLayout(column, 1);
+}
 
-    m_bottom = new HomeBottomNav([this](const QString &v) { chooseNav(v); }, this);
-    m_bottomDivider = line(QFrame::HLine, this);
-    layout->addWidget(m_bottomDivider);
-    layout->addWidget(m_bottom);
-
-    setCovered(false);
+void HomeScreen::watchProviders()
+{
     m_watch(favoritesProvider, [this](const AsyncValue<QStringList> &v) {
         m_favourites = v.valueOr({});
         render();
@@ -194,14 +214,12 @@ HomeScreen::HomeScreen(ProviderContainer &container, QWidget *parent)
         m_providers = v;
         resolve();
     });
-    applyLayout();
 }
 
 HomeScreen::~HomeScreen()
 {
     // The views paint through the image source; they go first.
     m_watch.clear();
-    m_sourceWatch.reset();
     m_refreshWatch.reset();
     delete m_stack;
     m_stack = nullptr;
@@ -278,7 +296,7 @@ void HomeScreen::resolve()
     IptvProviderPtr next = m_options.isEmpty() ? nullptr : resolveSelectedProvider(m_selected, m_options);
     if (!m_providers.hasValue() && m_selected)
         next = m_selected;  // a reload keeps what is shown
-    if (next != m_selected || (next && !m_sourceWatch)) {
+    if (next != m_selected) {
         m_selected = next;
         watchSource();
     }
@@ -287,25 +305,26 @@ void HomeScreen::resolve()
 
 void HomeScreen::watchSource()
 {
-    m_sourceWatch.reset();
-    m_channels = AsyncValue<QList<Channel>>::loading();
-    m_prefs.reset();
-    m_guide = EpgIndex();
-    if (!m_selected)
+    if (!m_selected) {
+        m_watch.unfollow(channelPrefsProvider);
+        m_watch.unfollow(epgIndexProvider);
+        m_watch.unfollow(channelsProvider);
+        m_channels = AsyncValue<QList<Channel>>::loading();
+        m_prefs.reset();
+        m_guide = EpgIndex();
         return;
-    m_sourceWatch = std::make_unique<Watch>(m_watch.container());
-    Watch &w = *m_sourceWatch;
-    const IptvProviderPtr source = m_selected;
-    w(channelPrefsProvider(source->id), [this](const AsyncValue<ChannelPrefs> &v) {
+    }
+    // Another source's members replace the last ones and report at once; the same source keeps them.
+    m_watch.follow(channelPrefsProvider, m_selected->id, [this](const AsyncValue<ChannelPrefs> &v) {
         m_prefs = v.value();
         render();
     });
-    w(epgIndexProvider(source), [this](const AsyncValue<EpgIndex> &v) {
+    m_watch.follow(epgIndexProvider, m_selected, [this](const AsyncValue<EpgIndex> &v) {
         m_guide = v.valueOr(EpgIndex());
         m_panel->refreshGuide();
         render();
     });
-    w(channelsProvider(source), [this](const AsyncValue<QList<Channel>> &v) {
+    m_watch.follow(channelsProvider, m_selected, [this](const AsyncValue<QList<Channel>> &v) {
         m_channels = v;
         render();
     });

@@ -18,6 +18,7 @@
 #include <memory>
 
 class QLabel;
+class QVBoxLayout;
 class QStackedWidget;
 class QToolButton;
 
@@ -74,6 +75,9 @@ protected:
 
 private:
     void buildAppBar(QWidget *bar);
+    [[nodiscard]] QWidget *buildBody(ProviderContainer &container);
+    void buildChannelColumn(QVBoxLayout *column);
+    void watchProviders();
     void resolve();
     void watchSource();
     void render();
@@ -87,7 +91,6 @@ private:
     static QCoro::Task<> confirmAndRemove(QPointer<HomeScreen> self, IptvProviderPtr source);
 
     Watch m_watch;
-    std::unique_ptr<Watch> m_sourceWatch;
     std::unique_ptr<Watch> m_refreshWatch;
     std::unique_ptr<LoaderImageSource> m_images;
 

@@ -19,7 +19,6 @@ using namespace tokens;
 
 namespace {
 
-constexpr int kSidebarWidth = 280;
 constexpr int kCountRole = Qt::UserRole + 1;
 
 QLabel *sectionLabel(const QString &text, QWidget *parent)
@@ -89,7 +88,7 @@ HomeSidebar::HomeSidebar(HomePickerActions actions, QWidget *parent)
     , m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("homeSidebar"));
-    setFixedWidth(kSidebarWidth);
+    setFixedWidth(sidebarWidth);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(space3, space3, space3, 0);
     layout->setSpacing(space2);
@@ -176,7 +175,7 @@ void HomeSidebar::setState(const HomePickerState &state)
             auto *item = new QListWidgetItem(m_categories);
             if (!category) {
                 item->setFlags(Qt::NoItemFlags);
-                item->setSizeHint(QSize(0, space2 + 1));
+                item->setSizeHint(QSize(0, space2));
                 item->setData(Qt::AccessibleDescriptionRole, QStringLiteral("separator"));
                 m_rows.append(CategorySelection::all());
                 continue;

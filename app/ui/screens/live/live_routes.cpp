@@ -14,7 +14,7 @@ void registerLiveRoutes(RouteRegistry &registry, ProviderContainer &container)
 {
     registry.add(routes::live, [&container] { return new HomeScreen(container); });
     registry.add(routes::epg, [&container](const routes::Source &source) -> QWidget * {
-        return source ? new EpgScreen(container, source) : makeNotFoundPage(routes::epg.path);
+        return source ? new EpgScreen(container, source) : nullptr;
     });
     registry.add(routes::channelOverrides, [&container] { return new ChannelOverridesScreen(container); });
 }

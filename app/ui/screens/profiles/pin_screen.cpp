@@ -54,17 +54,14 @@ PinScreen::PinScreen(ProviderContainer &container, QWidget *parent)
     centred->addWidget(column, 0, Qt::AlignHCenter);
     centred->addStretch();
     m_form = new FormState(m_error, {m_unlock}, this);
-    m_state = new StateView(form, StateView::Skeleton::None,
-                            [this] { m_watch.container().invalidate(pinControllerProvider); }, this);
+    m_state = new StateView(form, StateView::Skeleton::None, {}, this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_state);
     connect(m_unlock, &QPushButton::clicked, this, &PinScreen::submit);
     connect(m_field, &QLineEdit::returnPressed, this, &PinScreen::submit);
     // Keep the controller alive and loading while the lock is shown.
-    m_watch(pinControllerProvider, [this](const AsyncValue<std::shared_ptr<PinController>> &pins) {
-        m_state->showValue(pins);
-        if (pins.hasValue())
-            focusIfTopRoute(m_field);
+    m_state->bind(m_watch, pinControllerProvider, [this](const std::shared_ptr<PinController> &) {
+        focusIfTopRoute(m_field);
     });
 }
 

@@ -48,7 +48,6 @@ const QString kPassword = QStringLiteral("Password");
 const QString kConnections = QStringLiteral("Connections");
 const QString kM3uUrl = QStringLiteral("M3U URL");
 
-constexpr int kFormWidth = 560;
 
 const QString kLanHint = QStringLiteral("http://192.168.1.20:8096");
 
@@ -173,7 +172,7 @@ void AddProviderScreen::addTab(const QString &key, const QString &title, const Q
     layout->addStretch();
     m_saveButtons.insert(key, save);
 
-    page->setMaximumWidth(kFormWidth);
+    page->setMaximumWidth(columnWide);
     auto *centring = new QWidget;
     auto *centre = new QHBoxLayout(centring);
     centre->setContentsMargins(0, 0, 0, 0);
@@ -233,7 +232,7 @@ void AddProviderScreen::startEmbyConnect()
 {
     if (m_form->isBusy())
         return;
-    m_watch.run(embyConnect(this), [](const QString &) {});
+    m_watch.runQuietly(embyConnect(this));  // the form shows the failure
 }
 
 QCoro::Task<> AddProviderScreen::embyConnect(QPointer<AddProviderScreen> self)

@@ -26,7 +26,6 @@ using namespace tokens;
 
 namespace login_form {
 
-constexpr int kLoginWidth = 420;
 
 QCoro::Task<> signInWith(std::shared_ptr<AuthNotifier> auth, QString email, QString password)
 {
@@ -51,7 +50,7 @@ LoginScreen::LoginScreen(ProviderContainer &container, QWidget *parent)
     bar->addWidget(title, 1);
 
     auto *column = new QWidget;
-    column->setMaximumWidth(kLoginWidth);
+    column->setMaximumWidth(formWidth);
     auto *layout = new QVBoxLayout(column);
     layout->setSpacing(space3);
     m_server = plainLabel({}, column);

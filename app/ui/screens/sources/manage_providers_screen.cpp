@@ -1,6 +1,7 @@
 #include "ui/screens/sources/manage_providers_screen.h"
 
 #include "data/catalogue/provider_health.h"
+#include "platform/net/redact.h"
 #include "ui/screens/sources/edit_provider_dialog.h"
 #include "ui/screens/sources/provider_pools.h"
 #include "ui/theme/text_role.h"
@@ -8,6 +9,7 @@
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/page_bar.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/snack_bar_host.h"
 #include "ui/widgets/state_view.h"
 
 #include <QHBoxLayout>
@@ -24,7 +26,6 @@ using namespace tokens;
 
 namespace manage_form {
 
-constexpr int kDot = 10;
 
 QString kindGlyph(ProviderKind kind)
 {
@@ -122,11 +123,7 @@ ManageProvidersScreen::ManageProvidersScreen(ProviderContainer &container, QWidg
     column->setSpacing(space3);
     column->addWidget(bar);
     column->addWidget(m_state, 1);
-    m_watch(providersProvider, [this](const AsyncValue<SourceList> &value) {
-        m_state->showValue(value);
-        if (value.hasValue())
-            show(*value.valueOrNull());
-    });
+    m_state->bind(m_watch, providersProvider, [this](const SourceList &sources) { show(sources); });
 }
 
 IptvProviderPtr ManageProvidersScreen::find(const QString &id) const
@@ -216,7 +213,7 @@ QWidget *ManageProvidersScreen::tile(const IptvProviderPtr &source)
     titleLine->setSpacing(space2);
     auto *dot = new QLabel(row);
     dot->setObjectName(QStringLiteral("healthDot"));
-    dot->setFixedSize(kDot, kDot);
+    dot->setFixedSize(statusDot, statusDot);
     titleLine->addWidget(dot);
     QLabel *name = plainLabel(source->name, row);
     name->setObjectName(QStringLiteral("providerName"));
@@ -261,7 +258,8 @@ void ManageProvidersScreen::edit(const QString &id)
     const IptvProviderPtr source = find(id);
     if (!source)
         return;
-    m_watch.run(editSource(this, m_watch.notifier(providersProvider), *source), [](const QString &) {});
+    m_watch.run(editSource(this, m_watch.notifier(providersProvider), *source),
+                [this](const QString &why) { showSnackBar(this, redact(why)); });
 }
 
 void ManageProvidersScreen::remove(const QString &id)
@@ -269,7 +267,8 @@ void ManageProvidersScreen::remove(const QString &id)
     const IptvProviderPtr source = find(id);
     if (!source)
         return;
-    m_watch.run(removeSource(this, m_watch.notifier(providersProvider), *source), [](const QString &) {});
+    m_watch.run(removeSource(this, m_watch.notifier(providersProvider), *source),
+                [this](const QString &why) { showSnackBar(this, redact(why)); });
 }
 
 }  // namespace velmora

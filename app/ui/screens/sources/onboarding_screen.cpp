@@ -1,9 +1,9 @@
 #include "ui/screens/sources/onboarding_screen.h"
 
+#include "data/account/remembered_sign_in.h"
 #include "data/account/server_url.h"
 #include "data/account/server_url_notifier.h"
 #include "data/account/sign_on_state.h"
-#include "data/store/pref_keys.h"
 #include "platform/net/redact.h"
 #include "platform/services.h"
 #include "ui/router/router.h"
@@ -33,8 +33,6 @@ using namespace tokens;
 
 namespace onboarding {
 
-constexpr int kOnboardingWidth = 420;
-constexpr int kLogo = 88;
 
 QLabel *problemLine(QWidget *parent)
 {
@@ -72,14 +70,47 @@ OnboardingScreen::OnboardingScreen(ProviderContainer &container, QWidget *parent
     loadingLayout->addStretch();
     m_stack->addWidget(loadingPage);
 
+    QWidget *column = buildColumn();
+
+    auto *centring = new QWidget;
+    auto *centre = new QHBoxLayout(centring);
+    centre->addStretch();
+    centre->addWidget(column, 1);
+    centre->addStretch();
+    auto *outer = new QWidget;
+    auto *outerColumn = new QVBoxLayout(outer);
+    outerColumn->addStretch();
+    outerColumn->addWidget(centring);
+    outerColumn->addStretch();
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("onboardingScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(outer);
+    m_stack->addWidget(scroll);
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(m_stack);
+
+    m_watch(rememberedSignInProvider, [this](const AsyncValue<RememberedSignIn> &remembered) {
+        if (const auto *last = remembered.valueOrNull(); last && !m_loaded)
+            hydrate(*last);
+    });
+    m_watch(serverUrlProvider, [this](const AsyncValue<QString> &url) {
+        m_noServer = url.hasValue() && !isAccountServerSet(*url.valueOrNull());
+    });
+}
+
+QWidget *OnboardingScreen::buildColumn()
+{
     auto *column = new QWidget;
     column->setObjectName(QStringLiteral("onboardingColumn"));
-    column->setMaximumWidth(kOnboardingWidth);
+    column->setMaximumWidth(formWidth);
     auto *layout = new QVBoxLayout(column);
     layout->setSpacing(space3);
     auto *logo = new QLabel(QStringLiteral("▶"), column);
     logo->setObjectName(QStringLiteral("onboardingLogo"));
-    logo->setFixedSize(kLogo, kLogo);
+    logo->setFixedSize(heroLogo, heroLogo);
     logo->setAlignment(Qt::AlignCenter);
     layout->addWidget(logo, 0, Qt::AlignHCenter);
     m_title = plainLabel({}, column);
@@ -93,6 +124,14 @@ OnboardingScreen::OnboardingScreen(ProviderContainer &container, QWidget *parent
     layout->addWidget(m_title);
     layout->addWidget(m_subtitle);
     layout->addSpacing(space3);
+    buildFields(column, layout);
+    buildErrorBox(column, layout);
+    buildActions(column, layout);
+    return column;
+}
+
+void OnboardingScreen::buildFields(QWidget *column, QVBoxLayout *layout)
+{
     m_email = new QLineEdit(column);
     m_email->setObjectName(QStringLiteral("onboardingEmail"));
     m_email->setPlaceholderText(QStringLiteral("Email"));
@@ -111,6 +150,10 @@ OnboardingScreen::OnboardingScreen(ProviderContainer &container, QWidget *parent
     layout->addWidget(m_emailProblem);
     layout->addWidget(m_password);
     layout->addWidget(m_passwordProblem);
+}
+
+void OnboardingScreen::buildErrorBox(QWidget *column, QVBoxLayout *layout)
+{
     m_errorBox = new QWidget(column);
     m_errorBox->setObjectName(QStringLiteral("onboardingErrorBox"));
     m_errorBox->setAttribute(Qt::WA_StyledBackground);
@@ -125,6 +168,10 @@ OnboardingScreen::OnboardingScreen(ProviderContainer &container, QWidget *parent
     errorRow->addWidget(m_error, 1);
     m_errorBox->hide();
     layout->addWidget(m_errorBox);
+}
+
+void OnboardingScreen::buildActions(QWidget *column, QVBoxLayout *layout)
+{
     m_signIn = new QPushButton(QStringLiteral("Sign in"), column);
     m_signIn->setObjectName(QStringLiteral("onboardingSignIn"));
     m_signIn->setProperty("variant", QStringLiteral("filled"));
@@ -153,34 +200,6 @@ OnboardingScreen::OnboardingScreen(ProviderContainer &container, QWidget *parent
     layout->addWidget(m_phone);
     layout->addWidget(m_forgot);
     layout->addWidget(m_other);
-
-    auto *centring = new QWidget;
-    auto *centre = new QHBoxLayout(centring);
-    centre->addStretch();
-    centre->addWidget(column, 1);
-    centre->addStretch();
-    auto *outer = new QWidget;
-    auto *outerColumn = new QVBoxLayout(outer);
-    outerColumn->addStretch();
-    outerColumn->addWidget(centring);
-    outerColumn->addStretch();
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("onboardingScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(outer);
-    m_stack->addWidget(scroll);
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->addWidget(m_stack);
-
-    m_watch(sharedPrefsProvider, [this](const AsyncValue<std::shared_ptr<PrefStore>> &prefs) {
-        if (const auto *store = prefs.valueOrNull(); store && !m_loaded)
-            hydrate(*store);
-    });
-    m_watch(serverUrlProvider, [this](const AsyncValue<QString> &url) {
-        m_noServer = url.hasValue() && !isAccountServerSet(*url.valueOrNull());
-    });
 }
 
 bool OnboardingScreen::refusedWithoutServer()
@@ -191,14 +210,12 @@ bool OnboardingScreen::refusedWithoutServer()
     return true;
 }
 
-void OnboardingScreen::hydrate(const std::shared_ptr<PrefStore> &prefs)
+void OnboardingScreen::hydrate(const RememberedSignIn &remembered)
 {
-    m_prefs = prefs;
     m_loaded = true;
-    const QString name = prefs->getString(prefkeys::authLastName.text()).value_or(QString());
-    m_email->setText(prefs->getString(prefkeys::authLastEmail.text()).value_or(QString()));
-    m_title->setText(welcomeTitle(name));
-    m_subtitle->setText(welcomeSubtitle(name));
+    m_email->setText(remembered.email);
+    m_title->setText(welcomeTitle(remembered.name));
+    m_subtitle->setText(welcomeSubtitle(remembered.name));
     m_stack->setCurrentIndex(1);
 }
 
@@ -233,20 +250,18 @@ void OnboardingScreen::signIn()
         return;
     setBusy(true);
     showError({});
-    m_watch.run(signInFlow(this, m_watch.container(), m_email->text().trimmed(), m_password->text()), [](const QString &) {});
+    m_watch.runQuietly(signInFlow(this, m_watch.container(), m_email->text().trimmed(), m_password->text()));
 }
 
 QCoro::Task<> OnboardingScreen::signInFlow(QPointer<OnboardingScreen> self, ProviderContainer &container, QString email,
                                     QString password)
 {
     const std::shared_ptr<SignOnStateNotifier> notifier = container.notifier(signOnStateProvider);
-    const std::shared_ptr<PrefStore> prefs = self->m_prefs;
+    const std::shared_ptr<RememberedSignInNotifier> remembered = container.notifier(rememberedSignInProvider);
     QString failure;
     try {
         const SignOnResult result = co_await notifier->signInWithPassword(email, password);
-        prefs->setString(prefkeys::authLastEmail.text(), result.user.email);
-        if (!result.user.name.isEmpty())
-            prefs->setString(prefkeys::authLastName.text(), result.user.name);
+        co_await remembered->remember(result.user.email, result.user.name);
     } catch (...) {
         failure = friendlySignInError(failureMessage(std::current_exception()));
     }

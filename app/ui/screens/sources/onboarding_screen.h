@@ -11,10 +11,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace velmora {
 
-class PrefStore;
+struct RememberedSignIn;
 
 class OnboardingScreen : public QWidget
 {
@@ -40,7 +41,11 @@ public:
     [[nodiscard]] QPushButton *otherProviderButton() const { return m_other; }
 
 private:
-    void hydrate(const std::shared_ptr<PrefStore> &prefs);
+    [[nodiscard]] QWidget *buildColumn();
+    void buildFields(QWidget *column, QVBoxLayout *layout);
+    void buildErrorBox(QWidget *column, QVBoxLayout *layout);
+    void buildActions(QWidget *column, QVBoxLayout *layout);
+    void hydrate(const RememberedSignIn &remembered);
     // Shows that no account server is set, and says whether it did: then nothing may be sent.
     bool refusedWithoutServer();
     void setBusy(bool busy);
@@ -49,7 +54,6 @@ private:
                              QString password);
 
     Watch m_watch;
-    std::shared_ptr<PrefStore> m_prefs;
     bool m_loaded = false;
     bool m_busy = false;
     bool m_noServer = false;

@@ -74,34 +74,11 @@ LineupWizardScreen::LineupWizardScreen(ProviderContainer &container, QList<Chann
     const ChannelPrefs saved = m_watch.value(channelPrefsProvider(m_provider->id)).valueOr(ChannelPrefs{});
     m_choices.categories = saved.categories;
     m_choices.languages = saved.languages;
-    int cruft = 0;
-    int adult = 0;
-    QHash<QString, Channel> byId;
-    for (const Channel &c : std::as_const(m_channels)) {
-        cruft += isCruftChannel(c) ? 1 : 0;
-        adult += isAdultChannel(c) ? 1 : 0;
-        byId.insert(c.id, c);
-    }
-
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("wizardBar"));
-    auto *barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(space6, space3, space4, space3);
-    auto *title = plainLabel(QStringLiteral("Tidy ") + m_provider->name, bar);
-    setTextRole(title, TextRole::Title);
-    title->setObjectName(QStringLiteral("wizardTitle"));
-    auto *cancelButton = new QPushButton(QStringLiteral("Cancel"), bar);
-    cancelButton->setObjectName(QStringLiteral("wizardTextButton"));
-    cancelButton->setCursor(Qt::PointingHandCursor);
-    connect(cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
-    barRow->addWidget(title, 1);
-    barRow->addWidget(cancelButton);
-    layout->addWidget(bar);
-
+    layout->addWidget(buildBar());
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("wizardProgress"));
     m_progress->setRange(0, kSteps);
@@ -119,11 +96,59 @@ LineupWizardScreen::LineupWizardScreen(ProviderContainer &container, QList<Chann
     stepRow->addWidget(m_count);
     layout->addLayout(stepRow);
 
+    buildSteps();
+    layout->addWidget(m_stack, 1);
+    layout->addWidget(buildButtons());
+    render();
+}
+
+QWidget *LineupWizardScreen::buildBar()
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("wizardBar"));
+    auto *barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(space6, space3, space4, space3);
+    auto *title = plainLabel(QStringLiteral("Tidy ") + m_provider->name, bar);
+    setTextRole(title, TextRole::Title);
+    title->setObjectName(QStringLiteral("wizardTitle"));
+    auto *cancelButton = new QPushButton(QStringLiteral("Cancel"), bar);
+    cancelButton->setObjectName(QStringLiteral("wizardTextButton"));
+    cancelButton->setCursor(Qt::PointingHandCursor);
+    connect(cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
+    barRow->addWidget(title, 1);
+    barRow->addWidget(cancelButton);
+    return bar;
+
+}
+
+void LineupWizardScreen::buildSteps()
+{
+    int cruft = 0;
+    int adult = 0;
+    QHash<QString, Channel> byId;
+    for (const Channel &c : std::as_const(m_channels)) {
+        cruft += isCruftChannel(c) ? 1 : 0;
+        adult += isAdultChannel(c) ? 1 : 0;
+        byId.insert(c.id, c);
+    }
+
     m_stack = new QStackedWidget(this);
     m_cleanup = new StepCleanup(
         cruft, adult, [this](bool on) { m_choices.hideCruft = on; render(); },
         [this](bool on) { m_choices.hideAdult = on; render(); });
 
+    buildCategoryStep();
+    buildLanguageStep();
+    buildQualityStep();
+    m_refine = new StepRefine(std::move(byId), [this] { runRefine(); });
+    for (QWidget *page : {static_cast<QWidget *>(m_cleanup), static_cast<QWidget *>(m_categoriesView),
+                          static_cast<QWidget *>(m_languagesView), static_cast<QWidget *>(m_qualityView),
+                          static_cast<QWidget *>(m_refine)})
+        m_stack->addWidget(scrolled(page, m_stack));
+}
+
+void LineupWizardScreen::buildCategoryStep()
+{
     QList<ChipEntry> categories;
     QStringList notAdult;
     for (const CategoryCount &c : summarizeCategories(m_channels)) {
@@ -139,6 +164,10 @@ LineupWizardScreen::LineupWizardScreen(ProviderContainer &container, QList<Chann
           [this, notAdult] { m_choices.categories = QSet<QString>(notAdult.begin(), notAdult.end()); render(); }}},
         {}, [this](const QString &key, bool on) { toggleIn(m_choices.categories, key, on); render(); });
 
+}
+
+void LineupWizardScreen::buildLanguageStep()
+{
     QList<ChipEntry> languages;
     for (const LanguageCount &l : summarizeLanguages(m_channels))
         languages.append({l.lang.code, l.lang.name + QStringLiteral(" · ") + QString::number(l.count)});
@@ -148,6 +177,10 @@ LineupWizardScreen::LineupWizardScreen(ProviderContainer &container, QList<Chann
         QStringLiteral("We couldn't detect any languages from this provider's groups. You can skip this step."),
         [this](const QString &key, bool on) { toggleIn(m_choices.languages, key, on); render(); });
 
+}
+
+void LineupWizardScreen::buildQualityStep()
+{
     QHash<ChannelQuality, int> perQuality;
     for (const Channel &c : std::as_const(m_channels))
         ++perQuality[detectQuality(c)];
@@ -174,13 +207,10 @@ LineupWizardScreen::LineupWizardScreen(ProviderContainer &container, QList<Chann
             render();
         });
 
-    m_refine = new StepRefine(std::move(byId), [this] { runRefine(); });
-    for (QWidget *page : {static_cast<QWidget *>(m_cleanup), static_cast<QWidget *>(m_categoriesView),
-                          static_cast<QWidget *>(m_languagesView), static_cast<QWidget *>(m_qualityView),
-                          static_cast<QWidget *>(m_refine)})
-        m_stack->addWidget(scrolled(page, m_stack));
-    layout->addWidget(m_stack, 1);
+}
 
+QWidget *LineupWizardScreen::buildButtons()
+{
     auto *buttons = new QWidget(this);
     buttons->setObjectName(QStringLiteral("wizardButtons"));
     auto *row = new QHBoxLayout(buttons);
@@ -202,9 +232,8 @@ LineupWizardScreen::LineupWizardScreen(ProviderContainer &container, QList<Chann
     row->addStretch(1);
     row->addWidget(m_skip);
     row->addWidget(m_main);
-    layout->addWidget(buttons);
+    return buttons;
 
-    render();
 }
 
 int LineupWizardScreen::liveCount() const

@@ -63,6 +63,12 @@ Q_SIGNALS:
     void closed();
 
 private:
+    [[nodiscard]] QWidget *buildBar();
+    void buildSteps();
+    void buildCategoryStep();
+    void buildLanguageStep();
+    void buildQualityStep();
+    [[nodiscard]] QWidget *buildButtons();
     void render();
     void close();
     [[nodiscard]] static QCoro::Task<> finish(QPointer<LineupWizardScreen> self);

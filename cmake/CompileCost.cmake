@@ -1,0 +1,19 @@
+# One precompiled header for the whole build: velmora_pch (app/CMakeLists.txt) makes it, every target of
+# ours reuses it. GCC takes a precompiled header only into a compile with the same -fpic setting and every
+# macro it was made with, so it is made position-independent with the flags all users share, and the
+# reusing targets compile position-independent too. -Winvalid-pch (an error under -Werror) says when a
+# target's flags no longer fit, instead of silently parsing the header again in every file.
+function(velmora_reuse_precompiled_header target)
+  target_precompile_headers(${target} REUSE_FROM velmora_pch)
+  target_compile_options(${target} PRIVATE -fPIC)
+endfunction()
+
+# Batches of sources share one parse of the headers; file-local names must then be unique within a batch.
+# GCC takes a coroutine frame in a #included source for one in a header and warns about its file-local types.
+option(VELMORA_UNITY_BUILD "Build sources in batches" ON)
+function(velmora_unity_batches target size)
+  if(VELMORA_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
