@@ -10,7 +10,7 @@ read -r -a routes <<< "${SHOTS_ROUTES:-}"
 [ ${#routes[@]} -gt 0 ] || routes=(
   root=/ root-narrow=/@899 root-update=/!click=1108,108 live=/live live-narrow=/live@899 add=/add movies=/movies series=/series settings=/settings devices=/devices
   recordings=/recordings profiles=/profiles providers-manage=/providers/manage plex-watchlist=/plex/watchlist
-  add-m3u=/add!click=121,63 add-error=/add!click=295,203!type=http://127.0.0.1:9!click=295,443 add-emby=/add!click=183,63 add-jellyfin=/add!click=252,63 add-plex=/add!click=317,63
+  add-m3u=/add!click=121,84 add-error=/add!click=295,218!type=http://127.0.0.1:9!click=295,458 add-emby=/add!click=183,84 add-jellyfin=/add!click=252,84 add-plex=/add!click=317,84
   continue=/continue tonight=/tonight downloads=/downloads history=/history
   channel-overrides=/channel-overrides channel-overrides-narrow=/channel-overrides@899 export=/export login=/login pair-tv=/pair-tv
   play=/play play-tracks=/play!click=1053,30 play-sleep=/play!click=1102,30 mini-player=/live@mini
