@@ -1,16 +1,28 @@
-// Maps synthetic catalogue replies into records and prints their figures: an Xtream get_vod_streams reply
-// of 100,000 films (about 30 MB), a get_series reply of 450,000 series (about 270 MB) and an Emby /Items
-// reply of 20,000 films. Targets: the films under 150 ms; the series under 1.5 s and under 2x the JSON in
-// peak memory. Each reply is taken over by the mapping, as the loaders do.
+// Maps synthetic catalogue replies into records and prints their figures (medians and worst runs): an Xtream
+// get_vod_streams reply of 100,000 films (about 30 MB), a get_series reply of 450,000 series (about 270 MB),
+// and Emby and Plex replies of 20,000 films each beside Qt's JSON parse of the same bytes. The series' peak
+// memory is taken in a process of its own. Targets: the films under 150 ms; the series under 1.5 s and under
+// 2x the JSON at peak; Emby at most 0.5x of Qt's parse. Each reply is taken over by the mapping, as the
+// loaders do.
 
 #include "bench_support.h"
 
-#include "data/catalogue/server_mapping.h"
+#include "data/catalogue/server_records.h"
 #include "data/catalogue/xtream_catalogue.h"
-#include "data/servers/emby_items.h"
 #include "data/servers/emby_jellyfin_client.h"
+#include "data/servers/plex_client.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+
+#include <simdjson.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstring>
+
+extern char **environ;
 
 using namespace velmora;
 
@@ -90,84 +102,173 @@ QByteArray syntheticEmbyItems(int films)
     return json;
 }
 
-struct Figures
+QByteArray syntheticPlexItems(int films)
 {
-    qsizetype entries = 0;
-    double ms = 0;
-};
-
-// The records outlive the timing, as the loaders keep them: freeing them is not the mapping's cost.
-template <typename Map>
-Figures timeOnce(Map &&map)
-{
-    QElapsedTimer timer;
-    timer.start();
-    auto records = map();
-    Figures figures;
-    figures.ms = double(timer.nsecsElapsed()) / 1e6;
-    figures.entries = records.size();
-    return figures;
+    QByteArray json;
+    json.reserve(qsizetype(films) * 900);
+    json += R"({"MediaContainer":{"size":)" + QByteArray::number(films) + R"(,"Metadata":[)";
+    for (int i = 0; i < films; ++i) {
+        const QByteArray n = QByteArray::number(i + 1);
+        if (i > 0)
+            json += ',';
+        json += R"({"ratingKey":")" + n + R"(","key":"\/library\/metadata\/)" + n + R"(","type":"movie","title":"Film )" + n
+            + R"(","contentRating":"PG-13","summary":"A quiet drama about a river, a town and the people in between.")"
+            + R"(,"rating":6.0,"audienceRating":7.1,"year":2021,"tagline":"Some roads lead home.","thumb":"\/library\/metadata\/)"
+            + n + R"(\/thumb\/1700000000","duration":6540000,"addedAt":1700000000,"updatedAt":1700000001,"studio":"Velmora Pictures")"
+            + R"(,"Genre":[{"tag":"Drama"},{"tag":"Mystery"}],"Role":[)";
+        for (int p = 0; p < 5; ++p)
+            json += (p ? "," : "") + QByteArray(R"({"tag":"Person )") + QByteArray::number(p)
+                + R"(","role":"Role","thumb":"https:\/\/metadata-static.plex.tv\/people\/)" + QByteArray::number(p) + R"(.jpg"})";
+        json += R"(],"Media":[{"id":)" + n + R"(,"duration":6540000,"container":"mkv","Part":[{"key":"\/library\/parts\/)" + n
+            + R"(\/file.mkv"}]}]})";
+    }
+    json += "]}}";
+    return json;
 }
 
-void report(const char *name, qsizetype bytes, const Figures &figures)
+struct Timing
+{
+    double median = 0;
+    double worst = 0;
+    qsizetype entries = 0;
+};
+
+// Runs map over a fresh copy of the reply each time, as the loaders hand theirs over. The records outlive
+// the clock: freeing them is not the reading's cost.
+template <typename Map>
+Timing timeRuns(int runs, const QByteArray &reply, Map &&map)
+{
+    std::vector<double> times;
+    Timing timing;
+    for (int run = 0; run < runs; ++run) {
+        QByteArray body = reply;
+        body.detach();
+        QElapsedTimer timer;
+        timer.start();
+        const auto records = map(std::move(body));
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        timing.entries = qsizetype(records.size());
+    }
+    std::sort(times.begin(), times.end());
+    timing.median = times[times.size() / 2];
+    timing.worst = times.back();
+    return timing;
+}
+
+void report(const char *name, qsizetype bytes, const Timing &timing)
 {
     const double mb = double(bytes) / (1024.0 * 1024.0);
-    std::printf("%s_input_mb: %.2f\n%s_entries: %lld\n%s_ms: %.2f\n%s_mb_per_s: %.2f\n", name, mb, name,
-                (long long)figures.entries, name, figures.ms, name, mb / (figures.ms / 1000.0));
+    std::printf("%s_input_mb: %.2f\n%s_entries: %lld\n%s_median_ms: %.2f\n%s_worst_ms: %.2f\n%s_mb_per_s: %.2f\n",
+                name, mb, name, (long long)timing.entries, name, timing.median, name, timing.worst, name,
+                mb / (timing.median / 1000.0));
+}
+
+IptvProvider serverSource(ProviderKind kind, const QString &id)
+{
+    IptvProvider source;
+    source.id = id;
+    source.kind = kind;
+    source.server = QStringLiteral("http://server.example:8096");
+    source.token = QStringLiteral("token");
+    source.userId = QStringLiteral("user");
+    return source;
+}
+
+// The peak resident set of this process image (VmHWM): getrusage's maximum survives exec, so a spawned
+// child would report its parent's peak.
+double imagePeakRssMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// The series list alone in a fresh process, so that its peak is the reply and its mapping, not the heap
+// that earlier runs left behind.
+int seriesPeak(const QString &provider)
+{
+    const double rssBefore = bench::currentRssMb();
+    QByteArray series = syntheticSeries(450000);
+    const qsizetype bytes = series.size();
+    bench::print("xtream_series_rss_with_json_mb", bench::currentRssMb() - rssBefore);
+    QElapsedTimer timer;
+    timer.start();
+    const QList<SeriesItem> records = xtream::seriesItemsFromReply(std::move(series), provider);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    const double jsonMb = double(bytes) / (1024.0 * 1024.0);
+    bench::print("xtream_series_own_process_ms", ms);
+    bench::print("xtream_series_entries", (long long)records.size());
+    bench::print("xtream_series_rss_after_mb", bench::currentRssMb() - rssBefore);
+    const double peak = imagePeakRssMb();
+    bench::print("xtream_series_peak_rss_mb", peak);
+    bench::print("xtream_series_peak_over_json_ratio", (peak - rssBefore) / jsonMb);
+    return 0;
+}
+
+int runInOwnProcess(const char *self, const char *mode)
+{
+    std::fflush(stdout);
+    char *const args[] = {const_cast<char *>(self), const_cast<char *>(mode), nullptr};
+    pid_t child = 0;
+    if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, args, environ) != 0)
+        return 1;
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
 }  // namespace
 
-int main()
+int main(int argc, char **argv)
 {
     const QString provider = QStringLiteral("source");
+    if (argc > 1 && std::strcmp(argv[1], "--series-peak") == 0)
+        return seriesPeak(provider);
 
-    // Films: the median of a few runs, each over its own copy of the reply.
+    std::printf("simdjson_active_implementation: %s\n", simdjson::get_active_implementation()->name().c_str());
+    std::printf("simdjson_ondemand_kernel: %s\n", simdjson::builtin_implementation()->name().c_str());
+
     const QByteArray films = syntheticFilms(100000);
-    std::vector<double> filmTimes;
-    Figures filmFigures;
-    for (int run = 0; run < 5; ++run) {
-        QByteArray body = films;
-        body.detach();
-        filmFigures = timeOnce([&] { return xtream::vodItemsFromReply(std::move(body), provider); });
-        filmTimes.push_back(filmFigures.ms);
-    }
-    std::sort(filmTimes.begin(), filmTimes.end());
-    filmFigures.ms = filmTimes[filmTimes.size() / 2];
-    report("xtream_films", films.size(), filmFigures);
+    report("xtream_films", films.size(), timeRuns(7, films, [&](QByteArray body) {
+               return xtream::vodItemsFromReply(std::move(body), provider);
+           }));
 
-    // Emby: the client's item list, then the mapping of each item.
+    const QByteArray series = syntheticSeries(450000);
+    report("xtream_series", series.size(), timeRuns(3, series, [&](QByteArray body) {
+               return xtream::seriesItemsFromReply(std::move(body), provider);
+           }));
+
+    // Emby: the records read from the reply, beside Qt's JSON parse of the same bytes alone (the peer).
     {
         const QByteArray emby = syntheticEmbyItems(20000);
-        IptvProvider source;
-        source.id = provider;
-        source.kind = ProviderKind::emby;
-        source.server = QStringLiteral("http://emby.example:8096");
-        source.token = QStringLiteral("token");
-        source.userId = QStringLiteral("user");
-        const EmbyJellyfinClient client = EmbyJellyfinClient::fromProvider(source);
-        const Figures figures = timeOnce([&] {
-            const QList<EmbyItem> items = emby::itemsOf(emby).value_or(QList<EmbyItem>{});
-            QList<VodItem> records;
-            records.reserve(items.size());
-            for (const EmbyItem &item : items)
-                records.append(server_mapping::embyToVod(source, client, item));
-            return records;
+        const EmbyJellyfinClient client = EmbyJellyfinClient::fromProvider(serverSource(ProviderKind::emby, provider));
+        const server_records::EmbyListContext context{provider, client.imageUrls()};
+        const Timing ours = timeRuns(7, emby, [&](QByteArray body) { return server_records::embyFilms(std::move(body), context); });
+        const Timing peer = timeRuns(7, emby, [](QByteArray body) {
+            return QJsonDocument::fromJson(body).object().value(QLatin1String("Items")).toArray();
         });
-        report("emby_films", emby.size(), figures);
+        report("emby_films", emby.size(), ours);
+        report("emby_qjsondocument_parse", emby.size(), peer);
+        bench::print("emby_films_over_qjsondocument_ratio", ours.median / peer.median);
     }
 
-    // Series last and alone, so that the peak it leaves is the reply plus its mapping.
-    const double rssBefore = bench::currentRssMb();
-    const double peakBefore = bench::peakRssMb();
-    QByteArray series = syntheticSeries(450000);
-    const qsizetype seriesBytes = series.size();
-    const Figures seriesFigures =
-        timeOnce([&] { return xtream::seriesItemsFromReply(std::move(series), provider); });
-    report("xtream_series", seriesBytes, seriesFigures);
-    const double seriesMb = double(seriesBytes) / (1024.0 * 1024.0);
-    const double peak = std::max(bench::peakRssMb(), peakBefore);
-    bench::print("xtream_series_peak_rss_mb", peak);
-    bench::print("xtream_series_peak_over_json_ratio", (peak - rssBefore) / seriesMb);
-    return 0;
+    {
+        const QByteArray plex = syntheticPlexItems(20000);
+        const PlexClient client = PlexClient::fromProvider(serverSource(ProviderKind::plex, provider));
+        const server_records::PlexListContext context{provider, client.imageUrls()};
+        const Timing ours = timeRuns(7, plex, [&](QByteArray body) { return server_records::plexFilms(std::move(body), context); });
+        const Timing peer = timeRuns(7, plex, [](QByteArray body) {
+            return QJsonDocument::fromJson(body).object().value(QLatin1String("MediaContainer")).toObject();
+        });
+        report("plex_films", plex.size(), ours);
+        report("plex_qjsondocument_parse", plex.size(), peer);
+        bench::print("plex_films_over_qjsondocument_ratio", ours.median / peer.median);
+    }
+
+    return runInOwnProcess(argv[0], "--series-peak");
 }

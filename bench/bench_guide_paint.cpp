@@ -1,7 +1,8 @@
 // The programme guide's grid with 2,000 channels x 30 hours, painted offscreen at 1920 x 1080: the time of
-// one frame at a scroll position, and of one search key press (filtering by a word over the now and next
-// titles, then handing the rows to the grid and painting). Targets: a frame under 8 ms, a key press under
-// 16 ms. Run with QT_QPA_PLATFORM=offscreen.
+// one frame at a scroll position, of frames while scrolling sideways, and of one search key press
+// (filtering by a word over the now and next titles, then handing the rows to the grid and painting);
+// medians and worst cases. The peak of loading and showing the guide is taken in a process of its own.
+// Targets: a frame under 8 ms, a key press under 16 ms. Run with QT_QPA_PLATFORM=offscreen.
 
 #include "bench_support.h"
 #include "data/guide/xmltv_parser.h"
@@ -51,19 +52,18 @@ QByteArray guideFeed(const QDateTime &gridStart, qsizetype &programmes)
     return feed + "</tv>\n";
 }
 
-}  // namespace
-
-int main(int argc, char **argv)
+struct Guide
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    applyTheme(darkTheme());
-
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDateTime gridStart = guide::gridStartFor(now);
+    QDateTime now = QDateTime::currentDateTime();
+    QDateTime gridStart = guide::gridStartFor(now);
     qsizetype programmes = 0;
-    const EpgIndex index = parseXmltv(guideFeed(gridStart, programmes));
+    EpgIndex index;
     QList<Channel> channels;
+};
+
+void loadGuide(Guide &g)
+{
+    g.index = parseXmltv(guideFeed(g.gridStart, g.programmes));
     for (int c = 0; c < kChannels; ++c) {
         Channel ch;
         ch.id = QStringLiteral("src:%1").arg(c);
@@ -72,19 +72,49 @@ int main(int argc, char **argv)
         ch.epgChannelId = QStringLiteral("ch%1").arg(c);
         ch.streamId = c;
         ch.catchup = c % 2 == 0;
-        channels.append(ch);
+        g.channels.append(ch);
     }
+}
 
-    EpgGridView grid;
+void showGuide(EpgGridView &grid, const Guide &g)
+{
     grid.setAttribute(Qt::WA_DontShowOnScreen);
     grid.resize(1920, 1080);
     grid.show();
-    const QList<Channel> all = guide::guideChannels(channels, index);
-    grid.setGuide(all, index, gridStart, all.size());
-    grid.setNow(now);
-    const QDateTime utcNow = now.toUTC();
-    grid.horizontalScrollBar()->setValue(guide::scrollToNowTarget(gridStart, now, grid.maxOffset()));
+    const QList<Channel> all = guide::guideChannels(g.channels, g.index);
+    grid.setGuide(all, g.index, g.gridStart, all.size());
+    grid.setNow(g.now);
+    grid.horizontalScrollBar()->setValue(guide::scrollToNowTarget(g.gridStart, g.now, grid.maxOffset()));
     grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum() / 2);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    applyTheme(darkTheme());
+
+    Guide g;
+    if (bench::peakCase(argc, argv)) {
+        const double base = bench::currentRssMb();
+        loadGuide(g);
+        EpgGridView grid;
+        showGuide(grid, g);
+        QImage frame(grid.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&frame);
+        grid.paintFrame(p, frame.rect());
+        bench::reportPeak(base);
+        return 0;
+    }
+    loadGuide(g);
+    const QDateTime &gridStart = g.gridStart;
+    const EpgIndex &index = g.index;
+    const QList<Channel> &channels = g.channels;
+    EpgGridView grid;
+    showGuide(grid, g);
+    const QDateTime utcNow = g.now.toUTC();
 
     const QSize size = grid.viewport()->size();
     QImage frame(size, QImage::Format_ARGB32_Premultiplied);
@@ -93,33 +123,43 @@ int main(int argc, char **argv)
         grid.paintFrame(p, QRect(QPoint(0, 0), size));
     };
     paint();  // warm the glyph caches
-    const double frameMs = bench::medianMs(60, paint);
+    const bench::Timing frameTime = bench::timeRuns(60, paint);
+    // Sideways by 4 px a frame: the blocks cut by the channel column lay their titles out again.
+    const bench::Timing scrollTime = bench::timeRuns(60, [&] {
+        grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->value() + 4);
+        paint();
+    });
 
     // One key press of the search field: the screen's filter over now and next titles, then the new rows.
     const QStringList words{QStringLiteral("m"), QStringLiteral("ma"), QStringLiteral("mat"), QStringLiteral("matc"),
                             QStringLiteral("match"), QStringLiteral("match d")};
     qsizetype kept = 0;
     int word = 0;
-    const double searchMs = bench::medianMs(30, [&] {
+    const bench::Timing searchTime = bench::timeRuns(30, [&] {
         const QString query = words[word++ % words.size()];
         const QList<Channel> guideChannels = guide::guideChannels(channels, index);
         const QList<Channel> filtered = guide::filterChannels(guideChannels, guide::EpgFilterKind::all, std::nullopt,
                                                               {}, {});
         const QStringList groups = guide::groups(guideChannels);
         QList<Channel> visible;
+        const guide::GuideSearch search(query, index, utcNow);
         for (const Channel &c : filtered)
-            if (guide::matchesSearch(c, index, query, utcNow))
+            if (search.matches(c))
                 visible.append(c);
         kept = visible.size();
         grid.setGuide(std::move(visible), index, gridStart, guideChannels.size());
         paint();
     });
+    const bench::Peak peak = bench::peakInOwnProcess(QStringLiteral("guide"));
 
     bench::print("channels", qint64(kChannels));
-    bench::print("programmes", qint64(programmes));
+    bench::print("programmes", qint64(g.programmes));
     std::printf("viewport: %dx%d\n", size.width(), size.height());
-    bench::print("frame_ms", frameMs);
-    bench::print("search_key_ms", searchMs);
+    bench::print("frame", frameTime);
+    bench::print("scroll_frame", scrollTime);
+    bench::print("search_key", searchTime);
     bench::print("search_last_rows", qint64(kept));
+    bench::print("guide_peak_rss_mb", peak.peakMb);
+    bench::print("guide_growth_rss_mb", peak.growthMb());
     return 0;
 }

@@ -1,13 +1,21 @@
-// Times, under a real X display, from opening a stream to its first rendered frame through the real
-// MediaPlayer and video view, for an MPEG-TS and an HLS stream of the demo server over loopback, and the
-// time of a channel switch (the player route replaced: disposal, a new lease, the next channel's first
-// frame). The mpv command line is timed on the same streams in the same run, for the ratio.
-// Targets: TS open at most 1.5x the mpv command line and under 0.6 s; a switch under 0.8 s; HLS under 2 s.
+// Zapping like for like, under a real X display, on the demo server's streams over loopback. The peer is
+// one long-lived `mpv --idle` driven over its IPC socket with `loadfile`; ours is the player page's engine.
+// Both use the live profile's hwdec, and both clocks run from the load command to the engine's
+// first-frame event (mpv's playback-restart), never a read-back poll:
+// - ts_open, hls_open: an idle engine opens a stream;
+// - switch_40, switch_50000: the player page's own zap path on a line-up of that size (the peer: a
+//   `loadfile replace` while playing), the first zap included;
+// - zap_ui_stall_max_ms: the longest the UI thread went without serving its event loop during the zaps;
+//   the same meter runs while the peer switches, for what the machine's load alone costs.
+// Targets: open at most 1.2x and switch at most 1.3x the peer; UI stall under 16 ms. Medians and worst cases.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_zap [runs]
 
 #include "bench_support.h"
 
 #include "data/channel.h"
+#include "data/live/visible_channels.h"
+#include "data/player/playback_session.h"
+#include "data/player/tracked_player_profile.h"
 #include "data/player/tracked_players.h"
 #include "demo_panel.h"
 #include "demo_server.h"
@@ -17,22 +25,21 @@
 #include "platform/services.h"
 #include "platform/store/memory_credential_store.h"
 #include "platform/store/memory_pref_store.h"
-#include "ui/router/router.h"
-#include "ui/routes.h"
 #include "ui/screens/player/player_screen.h"
-#include "ui/screens/player/video_frame.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
 #include <QProcess>
-#include <QRegularExpression>
-#include <QStackedWidget>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <clocale>
 #include <functional>
 
@@ -42,48 +49,6 @@ namespace {
 
 constexpr int kTimeoutMs = 10'000;
 
-// Whether the view shows more than black: the first frame has been rendered.
-bool showsPicture(VideoView *view)
-{
-    if (!view || !view->player() || view->player()->state().videoSize.isEmpty())
-        return false;
-    const QImage frame = view->grabFramebuffer();
-    for (int y = frame.height() / 8; y < frame.height(); y += frame.height() / 8)
-        for (int x = frame.width() / 8; x < frame.width(); x += frame.width() / 8)
-            if (qGray(frame.pixel(x, y)) > 24)
-                return true;
-    return false;
-}
-
-// Milliseconds from start() to the first frame the view of viewOf() shows, or -1 after the time-out.
-double untilFirstFrame(const std::function<void()> &start, const std::function<VideoView *()> &viewOf)
-{
-    QElapsedTimer timer;
-    QEventLoop loop;
-    bool shown = false;
-    QTimer poll;
-    poll.setInterval(1);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (showsPicture(viewOf())) {
-            shown = true;
-            loop.quit();
-        }
-    });
-    QTimer::singleShot(kTimeoutMs, &loop, &QEventLoop::quit);
-    timer.start();
-    start();
-    poll.start();
-    loop.exec();
-    return shown ? double(timer.nsecsElapsed()) / 1e6 : -1;
-}
-
-// The players the benchmark opens through the engine directly, outside any page.
-TrackedPlayers &benchPlayers()
-{
-    static TrackedPlayers players;
-    return players;
-}
-
 void settle(int ms)
 {
     QEventLoop loop;
@@ -91,78 +56,136 @@ void settle(int ms)
     loop.exec();
 }
 
-double openThroughEngine(QWidget &window, const QString &url)
+QString liveHwdec()
 {
-    auto player = benchPlayers().create(TrackedPlayerProfile::liveTv);
-    auto *view = new VideoView(&window);
-    view->resize(window.size());
-    view->show();
-    settle(200);  // the GL context exists before the clock starts
-    const double ms = untilFirstFrame(
-        [&] {
-            view->setPlayer(player.get());
-            [[maybe_unused]] auto opening = player->open(url);
-        },
-        [&] { return view; });
-    delete view;
-    [[maybe_unused]] auto disposing = benchPlayers().dispose(player);
-    settle(100);
-    return ms;
+    for (const auto &[name, value] : profileProperties(TrackedPlayerProfile::liveTv))
+        if (name == "hwdec")
+            return value;
+    return QStringLiteral("no");
 }
 
-// The mpv command line: its own log time of the first frame shown.
-double mpvCommandLine(const QString &url)
+// The longest gap between two turns of the event loop while it runs.
+class StallMeter : public QObject
 {
-    const QString mpv = QStandardPaths::findExecutable(QStringLiteral("mpv"));
-    if (mpv.isEmpty())
-        return -1;
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(mpv, {QStringLiteral("--no-config"), QStringLiteral("--ytdl=no"), QStringLiteral("--ao=null"),
-                        QStringLiteral("--hwdec=no"), QStringLiteral("--vo=gpu"),
-                        QStringLiteral("--gpu-context=x11egl"), QStringLiteral("--msg-time"),
-                        QStringLiteral("--msg-level=all=warn,cplayer=v"), QStringLiteral("--length=1"),
-                        QStringLiteral("--geometry=1280x720"), url});
-    static const QRegularExpression shown(QStringLiteral("\\[\\s*([0-9.]+)\\]\\s*\\[cplayer\\] first video frame after restart shown"));
-    QByteArray log;
+public:
+    StallMeter()
+    {
+        m_tick.setInterval(1);
+        connect(&m_tick, &QTimer::timeout, this, [this] {
+            const double gap = double(m_clock.nsecsElapsed()) / 1e6;
+            m_worst = std::max(m_worst, gap);
+            m_clock.restart();
+        });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_tick.start();
+    }
+    void stop() { m_tick.stop(); }
+    [[nodiscard]] double worst() const { return m_worst; }
+
+private:
+    QTimer m_tick;
+    QElapsedTimer m_clock;
+    double m_worst = 0;
+};
+
+// Milliseconds from start() until arrived fires, or -1 after the time-out.
+double timeUntil(const std::function<void()> &start, const std::function<void(std::function<void()>)> &arrived)
+{
     QEventLoop loop;
-    double ms = -1;
-    QObject::connect(&process, &QProcess::readyRead, &loop, [&] {
-        log += process.readAll();
-        const auto match = shown.match(QString::fromUtf8(log));
-        if (match.hasMatch()) {
-            ms = match.captured(1).toDouble() * 1000.0;
-            loop.quit();
-        }
+    bool done = false;
+    arrived([&] {
+        done = true;
+        loop.quit();
     });
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(kTimeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    process.kill();
-    process.waitForFinished();
-    if (ms < 0)
-        std::fprintf(stderr, "mpv gave no first-frame time:\n%s\n", log.right(2000).constData());
-    return ms;
+    QElapsedTimer timer;
+    timer.start();
+    start();
+    if (!done)
+        loop.exec();
+    return done ? double(timer.nsecsElapsed()) / 1e6 : -1;
 }
 
-double median(std::vector<double> values)
+// The peer: one mpv process for the whole run, with its window, driven over its IPC socket.
+class MpvPeer
 {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? -1 : values[values.size() / 2];
-}
+public:
+    explicit MpvPeer(const QString &hwdec)
+    {
+        const QString mpv = QStandardPaths::findExecutable(QStringLiteral("mpv"));
+        if (mpv.isEmpty() || !m_dir.isValid())
+            return;
+        const QString socket = m_dir.filePath(QStringLiteral("ipc"));
+        m_process.start(mpv, {QStringLiteral("--idle=yes"), QStringLiteral("--force-window=yes"),
+                              QStringLiteral("--no-config"), QStringLiteral("--ytdl=no"), QStringLiteral("--ao=null"),
+                              QStringLiteral("--hwdec=") + hwdec, QStringLiteral("--vo=gpu"),
+                              QStringLiteral("--gpu-context=x11egl"), QStringLiteral("--geometry=1280x720"),
+                              QStringLiteral("--input-ipc-server=") + socket});
+        for (int i = 0; i < 100 && m_socket.state() != QLocalSocket::ConnectedState; ++i) {
+            settle(50);
+            m_socket.connectToServer(socket);
+            m_socket.waitForConnected(100);
+        }
+        QObject::connect(&m_socket, &QLocalSocket::readyRead, [this] { read(); });
+    }
+    ~MpvPeer()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    [[nodiscard]] bool isReady() const { return m_socket.state() == QLocalSocket::ConnectedState; }
 
-Channel demoChannel(const QString &base, int streamId)
+    // From the loadfile command to mpv's playback-restart event.
+    double load(const QString &url)
+    {
+        return timeUntil([&] { send({QStringLiteral("loadfile"), url, QStringLiteral("replace")}); },
+                         [this](std::function<void()> done) { m_onRestart = std::move(done); });
+    }
+    void stop()
+    {
+        send({QStringLiteral("stop")});
+        settle(300);
+    }
+
+private:
+    void send(const QStringList &command)
+    {
+        QJsonObject message{{QStringLiteral("command"), QJsonArray::fromStringList(command)}};
+        m_socket.write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
+        m_socket.flush();
+    }
+    void read()
+    {
+        while (m_socket.canReadLine()) {
+            const QJsonObject event = QJsonDocument::fromJson(m_socket.readLine()).object();
+            if (event.value(QStringLiteral("event")).toString() == QLatin1String("playback-restart") && m_onRestart)
+                std::exchange(m_onRestart, nullptr)();
+        }
+    }
+
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QLocalSocket m_socket;
+    std::function<void()> m_onRestart;
+};
+
+Channel demoChannel(const QString &base, int number)
 {
     Channel c;
     c.providerId = QStringLiteral("demo-xtream");
-    c.id = c.providerId + u':' + QString::number(streamId);
-    c.name = QStringLiteral("Demo %1").arg(streamId);
+    c.id = c.providerId + u':' + QString::number(number);
+    c.name = QStringLiteral("Demo %1").arg(number);
+    // The demo panel serves its clip under every stream id.
+    const int streamId = 101 + number % 8;
     c.url = QStringLiteral("%1/live/%2/%3/%4.ts").arg(base, demo::kDemoUser, demo::kDemoPassword).arg(streamId);
     c.streamId = streamId;
     return c;
 }
 
-std::unique_ptr<ProviderContainer> demoContainer(const QString &base)
+std::unique_ptr<ProviderContainer> demoContainer(const QString &base, int lineUpSize)
 {
     IptvProvider panel;
     panel.id = QStringLiteral("demo-xtream");
@@ -174,18 +197,89 @@ std::unique_ptr<ProviderContainer> demoContainer(const QString &base)
     auto prefs = std::make_shared<MemoryPrefStore>();
     prefs->setString(QStringLiteral("providers"),
                      QString::fromUtf8(QJsonDocument(QJsonArray{panel.toJson()}).toJson(QJsonDocument::Compact)));
+    QList<Channel> lineUp;
+    lineUp.reserve(lineUpSize);
+    for (int i = 0; i < lineUpSize; ++i)
+        lineUp.append(demoChannel(base, i));
     return std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
         sharedPrefsProvider.overrideWithValue(std::shared_ptr<PrefStore>(prefs)),
         credentialStoreProvider.overrideWithValue(
-            std::shared_ptr<CredentialStore>(std::make_shared<MemoryCredentialStore>()))});
+            std::shared_ptr<CredentialStore>(std::make_shared<MemoryCredentialStore>())),
+        visibleChannelsProvider.overrideWith([lineUp](Ref, IptvProviderPtr) -> QCoro::Task<QList<Channel>> {
+            co_return lineUp;
+        })});
 }
 
-VideoView *viewOfTop(Router &router)
+// Calls done once, at the engine's next first-frame event.
+std::function<void(std::function<void()>)> nextRestartOf(MediaPlayer &player)
 {
-    auto *screen = qobject_cast<PlayerScreen *>(router.currentPage());
-    if (!screen)
-        screen = router.currentPage() ? router.currentPage()->findChild<PlayerScreen *>() : nullptr;
-    return screen ? screen->videoFrame()->surface()->videoView() : nullptr;
+    return [&player](std::function<void()> done) {
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(&player, &MediaPlayer::playbackRestarted, [connection, done] {
+            QObject::disconnect(*connection);
+            done();
+        });
+    };
+}
+
+// An idle engine with its view, as a page has it, opening a stream.
+double openThroughEngine(MediaPlayer &player, const QString &url)
+{
+    const double ms = timeUntil([&] { [[maybe_unused]] auto opening = player.open(url); }, nextRestartOf(player));
+    [[maybe_unused]] auto stopping = player.stop();
+    settle(300);
+    return ms;
+}
+
+struct SwitchFigures
+{
+    std::vector<double> ms;
+    double worstStall = 0;
+};
+
+// Zaps through the page's own path (the key's zap) and times each to the engine's first-frame event.
+SwitchFigures zapOnPage(QWidget &window, const QString &base, int lineUpSize, int runs)
+{
+    SwitchFigures figures;
+    auto container = demoContainer(base, lineUpSize);
+    auto *screen = new PlayerScreen(*container, demoChannel(base, 0), &window);
+    screen->resize(window.size());
+    screen->show();
+    MediaPlayer &player = *screen->playback().player();
+    const auto waitRestart = nextRestartOf(player);
+    if (timeUntil([] {}, waitRestart) < 0)
+        std::fprintf(stderr, "the first channel did not play\n");
+    StallMeter stalls;
+    for (int i = 0; i < runs; ++i) {
+        settle(300);
+        stalls.start();
+        figures.ms.push_back(timeUntil([&] { screen->zap(1); }, waitRestart));
+        stalls.stop();
+    }
+    figures.worstStall = stalls.worst();
+    delete screen;
+    settle(300);
+    return figures;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
+}
+
+double worst(const std::vector<double> &values)
+{
+    return values.empty() ? -1 : *std::max_element(values.begin(), values.end());
+}
+
+void printCase(const char *name, const std::vector<double> &ours, const std::vector<double> &peer)
+{
+    const double a = median(ours), b = median(peer);
+    bench::print((std::string(name) + "_ms").c_str(), a);
+    bench::print((std::string(name) + "_worst_ms").c_str(), worst(ours));
+    bench::print((std::string(name) + "_mpv_ipc_ms").c_str(), b);
+    bench::print((std::string(name) + "_ratio").c_str(), a >= 0 && b > 0 ? a / b : -1.0);
 }
 
 }  // namespace
@@ -206,60 +300,65 @@ int main(int argc, char **argv)
     }
     MediaPlayer::setExtraCreationOptions({{"ao", "null"}});
     const QString base = server.url();
-    const QString ts = demoChannel(base, 101).url;
+    const QString ts = demoChannel(base, 0).url;
     const QString hls = QString(ts).replace(QLatin1String(".ts"), QLatin1String(".m3u8"));
+    MpvPeer peer(liveHwdec());
+    if (!peer.isReady()) {
+        std::fprintf(stderr, "mpv --idle did not come up\n");
+        return 2;
+    }
 
     QWidget window;
     window.resize(1280, 720);
     window.show();
-    settle(300);
+    TrackedPlayers players;
+    std::shared_ptr<MediaPlayer> engine = players.create(TrackedPlayerProfile::liveTv);
+    auto *view = new VideoView(&window);
+    view->resize(window.size());
+    view->show();
+    view->setPlayer(engine.get());
+    settle(500);  // the profile's properties and the GL context are in place before any clock runs
 
-    std::vector<double> tsOpen, hlsOpen, tsMpv, hlsMpv, switches;
+    std::vector<double> tsOpen, hlsOpen, tsPeer, hlsPeer, peerSwitch;
     for (int i = 0; i < runs; ++i) {
-        tsOpen.push_back(openThroughEngine(window, ts));
-        hlsOpen.push_back(openThroughEngine(window, hls));
-        tsMpv.push_back(mpvCommandLine(ts));
-        hlsMpv.push_back(mpvCommandLine(hls));
+        tsOpen.push_back(openThroughEngine(*engine, ts));
+        hlsOpen.push_back(openThroughEngine(*engine, hls));
+        tsPeer.push_back(peer.load(ts));
+        peer.stop();
+        hlsPeer.push_back(peer.load(hls));
+        peer.stop();
     }
+    delete view;
+    [[maybe_unused]] auto disposing = players.dispose(engine);
 
-    // Zapping: "/play" replaced by the next channel, as the player's zap does.
-    auto container = demoContainer(base);
-    auto *stack = new QStackedWidget(&window);
-    stack->resize(window.size());
-    stack->show();
-    Router router({Route{QString::fromLatin1(routes::play.path),
-                         [&container](const std::any &argument) -> QWidget * {
-                             const Channel *channel = routeArgument<Channel>(argument);
-                             return channel ? new PlayerScreen(*container, *channel) : nullptr;
-                         },
-                         {}}},
-                  stack);
-    Router::attach(stack, &router);
-    int next = 101;
-    const double firstMs = untilFirstFrame([&] { router.go(routes::play, demoChannel(base, next++)); },
-                                           [&] { return viewOfTop(router); });
-    for (int i = 0; i < runs && firstMs >= 0; ++i) {
+    // The same meter while the peer switches: what the machine's load alone does to this process's loop.
+    StallMeter peerStalls;
+    peer.load(ts);
+    for (int i = 0; i < runs; ++i) {
         settle(300);
-        switches.push_back(untilFirstFrame([&] { router.replace(routes::play, demoChannel(base, next++)); },
-                                           [&] { return viewOfTop(router); }));
+        peerStalls.start();
+        peerSwitch.push_back(peer.load(demoChannel(base, i + 1).url));
+        peerStalls.stop();
     }
-    router.go(QStringLiteral("/none"));
-    settle(200);
+    peer.stop();
+    const SwitchFigures small = zapOnPage(window, base, 40, runs);
+    const SwitchFigures large = zapOnPage(window, base, 50'000, runs);
 
-    const double tsMs = median(tsOpen), hlsMs = median(hlsOpen), tsCli = median(tsMpv), hlsCli = median(hlsMpv);
-    bench::print("ts_open_ms", tsMs);
-    bench::print("ts_mpv_cli_ms", tsCli);
-    bench::print("ts_ratio", tsCli > 0 ? tsMs / tsCli : -1.0);
-    bench::print("hls_open_ms", hlsMs);
-    bench::print("hls_mpv_cli_ms", hlsCli);
-    bench::print("hls_ratio", hlsCli > 0 ? hlsMs / hlsCli : -1.0);
-    bench::print("first_play_ms", firstMs);
-    bench::print("switch_ms", median(switches));
-    const bool met = tsMs >= 0 && tsMs < 600 && (tsCli <= 0 || tsMs <= 1.5 * tsCli) && hlsMs >= 0 && hlsMs < 2000
-        && !switches.empty() && median(switches) >= 0 && median(switches) < 800;
+    printCase("ts_open", tsOpen, tsPeer);
+    printCase("hls_open", hlsOpen, hlsPeer);
+    printCase("switch_40", small.ms, peerSwitch);
+    printCase("switch_50000", large.ms, peerSwitch);
+    const double stall = std::max(small.worstStall, large.worstStall);
+    bench::print("zap_ui_stall_max_ms", stall);
+    bench::print("zap_ui_stall_during_mpv_switch_ms", peerStalls.worst());
+    const auto within = [](const std::vector<double> &ours, const std::vector<double> &theirs, double factor) {
+        return median(ours) >= 0 && median(theirs) > 0 && median(ours) <= factor * median(theirs);
+    };
+    const bool met = within(tsOpen, tsPeer, 1.2) && within(hlsOpen, hlsPeer, 1.2) && within(small.ms, peerSwitch, 1.3)
+        && within(large.ms, peerSwitch, 1.3) && stall < 16;
     std::printf("targets: %s\n", met ? "met" : "missed");
     QEventLoop drain;
-    [[maybe_unused]] auto disposing = benchPlayers().disposeAll();
+    [[maybe_unused]] auto all = players.disposeAll();
     QTimer::singleShot(500, &drain, &QEventLoop::quit);
     drain.exec();
     return 0;

@@ -16,6 +16,7 @@ read -r -a routes <<< "${SHOTS_ROUTES:-}"
   play=/play play-tracks=/play!click=1053,30 play-sleep=/play!click=1102,30 mini-player=/live@mini
   epg=/epg@first-source epg-sheet=/epg@first-source!click=1197,18!click=330,240
   epg-saved=/epg@first-source!click=1197,18!click=330,240!click=420,640
+  epg-focus=/epg@first-source!focus=epgGrid!key=Down!key=Right
 )
 # The line-up wizard from the live home's "Tidy up channels" action, one shot per step, the refine step
 # after a search on the demo server's AI service, and the home once the line-up is applied.

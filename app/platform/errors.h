@@ -1,8 +1,10 @@
 #pragma once
 
 // The two failure types of the system. Both carry a message a user can read.
-// - Exception: something outside went wrong (network, malformed JSON text, a server's refusal). The state
-//   container computes a provider that failed with it again, a few times, with back-off.
+// - Exception: something outside went wrong (network, malformed text, a server's refusal). The state
+//   container computes a provider that failed with a transient one again, a few times, with back-off; a
+//   permanent one (a refused or malformed reply, a reply too large) fails at once, since the same request
+//   would only fail the same way.
 // - ProgrammingError: the data contradicts the code (a value of the wrong type, a missing required value).
 //   Computing again cannot help, so it is never retried.
 
@@ -12,18 +14,24 @@
 
 namespace velmora {
 
+// Whether computing again may help.
+enum class Recovery { Transient, Permanent };
+
 class Exception : public std::runtime_error
 {
 public:
-    explicit Exception(const QString &message)
+    explicit Exception(const QString &message, Recovery recovery = Recovery::Transient)
         : std::runtime_error(message.toStdString())
         , m_message(message)
+        , m_recovery(recovery)
     {
     }
     [[nodiscard]] const QString &message() const noexcept { return m_message; }
+    [[nodiscard]] bool isTransient() const noexcept { return m_recovery == Recovery::Transient; }
 
 private:
     QString m_message;
+    Recovery m_recovery;
 };
 
 class ProgrammingError : public std::logic_error

@@ -10,7 +10,7 @@
 
 namespace velmora {
 
-QJsonDocument parseJson(const QByteArray &text, const QString &what)
+QJsonDocument parseJson(const QByteArray &text, const QString &what, Recovery recovery)
 {
     QJsonParseError error;
     QJsonDocument document = QJsonDocument::fromJson(text, &error);
@@ -19,7 +19,8 @@ QJsonDocument parseJson(const QByteArray &text, const QString &what)
         throw Exception(QStringLiteral("Malformed JSON%1 at offset %2: %3")
                             .arg(subject)
                             .arg(error.offset)
-                            .arg(error.errorString()));
+                            .arg(error.errorString()),
+                        recovery);
     }
     return document;
 }

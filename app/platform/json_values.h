@@ -3,6 +3,8 @@
 // The JSON helpers every reader of outside JSON shares: parsing text into a document with a failure that
 // names the offset, and the two lenient readings of a value ("as text", "as an integer").
 
+#include "platform/errors.h"
+
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -10,8 +12,11 @@
 
 namespace velmora {
 
-// Malformed text throws Exception ("Malformed JSON at offset N: ..."); `what` names the input.
-[[nodiscard]] QJsonDocument parseJson(const QByteArray &text, const QString &what = {});
+// Malformed text throws Exception ("Malformed JSON at offset N: ..."); `what` names the input. It is permanent
+// (reading the same text again cannot help) unless the caller says otherwise: a stored entry that a user
+// may mend by hand.
+[[nodiscard]] QJsonDocument parseJson(const QByteArray &text, const QString &what = {},
+                                      Recovery recovery = Recovery::Permanent);
 
 // A text stays itself; a number is written shortest (7.3 gives "7.3", 7 gives "7"); a boolean gives
 // "true"/"false"; null and undefined give an empty text; arrays and objects give their compact JSON.

@@ -1,6 +1,7 @@
 #include "test_main.h"
 #include "data/catalogue/catalogue_loader.h"
 #include "data/catalogue/provider_health.h"
+#include "background_jobs.h"
 #include "container_fixture.h"
 #include "fake_emby_server.h"
 #include "fake_plex_server.h"
@@ -67,6 +68,22 @@ QStringList episodeLines(const SeriesDetail &detail)
             lines << QStringLiteral("%1.%2 %3").arg(season).arg(e.number).arg(e.title);
     }
     return lines;
+}
+
+// A get_vod_streams or get_series reply of that many entries, each with just its id.
+QByteArray xtreamList(const char *idField, int entries)
+{
+    const QByteArray entry = QByteArray("{\"") + idField + "\":1}";
+    QByteArray body;
+    body.reserve(qsizetype(entries) * (entry.size() + 1) + 2);
+    body += '[';
+    for (int i = 0; i < entries; ++i) {
+        if (i)
+            body += ',';
+        body += entry;
+    }
+    body += ']';
+    return body;
 }
 
 }  // namespace
@@ -146,6 +163,26 @@ private Q_SLOTS:
         QVERIFY(!films.message().contains(QLatin1String("pw")));
     }
 
+    void xtreamListsHoldAtMostTwoMillionEntries_data()
+    {
+        QTest::addColumn<bool>("films");
+        QTest::newRow("films") << true;
+        QTest::newRow("series") << false;
+    }
+    void xtreamListsHoldAtMostTwoMillionEntries()
+    {
+        QFETCH(bool, films);
+        const QByteArray body = xtreamList(films ? "stream_id" : "series_id", 2'000'001);
+        m_server->on("GET", "/player_api.php", FakeReply::text(body, 200, "application/json"));
+        SourceBuilder builder = sources::xtream("x1", m_server->url("/"), "ann");
+        builder.name("Big Panel");
+        Fixture f;
+        const QString message = films ? f.films(builder.ptr()).message() : f.seriesList(builder.ptr()).message();
+        const QString list = films ? QStringLiteral("film list") : QStringLiteral("series list");
+        QCOMPARE(message, "The " + list + " of \"Big Panel\" holds more than 2000000 entries; it was not loaded.");
+        QCOMPARE(m_server->requests().size(), 1);  // refused at once, not retried
+    }
+
     void m3uHasNoCatalogue()
     {
         const IptvProviderPtr source = sources::m3u("m", m_server->url("/list.m3u")).ptr();
@@ -194,6 +231,7 @@ private Q_SLOTS:
 
         const IptvProviderPtr source = mediaServer(ProviderKind(kind), emby.url(), emby.tokenFor(user), user);
         Fixture f;
+        const BackgroundJobs jobs;
         auto films = f.films(source);
         QVERIFY2(films.ok(), qPrintable(films.message()));
         QCOMPARE(titles(films.value()), (QStringList{"Alpha", "Beta", "Gamma"}));
@@ -222,6 +260,9 @@ private Q_SLOTS:
         QCOMPARE(episodeLines(detail.value()),
                  (QStringList{"2.1 Two-one", "2.1 Two-one again", "2.2 Two-two", "1.1 One-one"}));
         QCOMPARE(detail.value().episodes(2).first().ext, QStringLiteral("mkv"));
+        // Read on a worker, never on the UI thread.
+        QCOMPARE(jobs.names(), (QStringList{"emby list", "emby list", "emby episodes"}));
+        QVERIFY(jobs.allOff(QThread::currentThread()));
     }
 
     void plexLibrary()
@@ -244,6 +285,7 @@ private Q_SLOTS:
 
         const IptvProviderPtr source = mediaServer(ProviderKind::plex, plex.url(), plex.token());
         Fixture f;
+        const BackgroundJobs jobs;
         auto list = f.films(source);
         QVERIFY2(list.ok(), qPrintable(list.message()));
         QCOMPARE(titles(list.value()), QStringList{"River"});
@@ -261,6 +303,9 @@ private Q_SLOTS:
         QVERIFY2(detail.ok(), qPrintable(detail.message()));
         QCOMPARE(detail.value().seasonNumbers(), (QList<int>{2, 1}));
         QCOMPARE(episodeLines(detail.value()), (QStringList{"2.1 Early", "2.3 Late", "1.1 Start"}));
+        QCOMPARE(jobs.names(), (QStringList{"plex list", "plex list", "plex seasons", "plex episodes", "plex episodes",
+                                            "plex episodes"}));
+        QVERIFY(jobs.allOff(QThread::currentThread()));
 
         plex.setFields(first, {{"index", "one"}});
         f.restart();

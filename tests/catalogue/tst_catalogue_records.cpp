@@ -2,6 +2,8 @@
 #include "data/catalogue/catalogue_keys.h"
 #include "data/catalogue/catalogue_urls.h"
 #include "data/catalogue/server_mapping.h"
+#include "data/catalogue/server_records.h"
+#include "data/catalogue/xtream_catalogue.h"
 #include "data/servers/emby_jellyfin_client.h"
 #include "platform/errors.h"
 #include "source_builder.h"
@@ -209,12 +211,137 @@ private Q_SLOTS:
         QTest::newRow("no such day") << QJsonValue("2024-02-30T00:00:00Z") << std::optional<qint64>();
         QTest::newRow("empty") << QJsonValue("") << std::optional<qint64>();
         QTest::newRow("number") << QJsonValue(1709287200) << std::optional<qint64>();
+        QTest::newRow("offset +14:00, the largest there is")
+            << QJsonValue("2024-03-01T14:00:00+14:00") << std::optional<qint64>(1709251200000);
+        QTest::newRow("offset -1400") << QJsonValue("2024-03-01T00:00:00-1400") << std::optional<qint64>(1709301600000);
+        QTest::newRow("offset +14:01") << QJsonValue("2024-03-01T00:00:00+14:01") << std::optional<qint64>();
+        QTest::newRow("offset +99:99") << QJsonValue("2024-03-01T00:00:00+99:99") << std::optional<qint64>();
+        QTest::newRow("offset minutes 60") << QJsonValue("2024-03-01T00:00:00+01:60") << std::optional<qint64>();
+        QTest::newRow("hour 24") << QJsonValue("2024-03-01T24:00:00Z") << std::optional<qint64>();
     }
     void embyDates()
     {
         QFETCH(QJsonValue, value);
         QFETCH(std::optional<qint64>, ms);
         QCOMPARE(server_mapping::embyDate(value), ms);
+    }
+
+    // Counts and instants from servers are read with range checks: out of range is absent, never wrapped.
+    void plexIntegersInRange_data()
+    {
+        QTest::addColumn<QByteArray>("fields");
+        QTest::addColumn<std::optional<qint64>>("addedAtMs");
+        QTest::addColumn<std::optional<qint64>>("unplayed");
+        using Ms = std::optional<qint64>;
+        QTest::newRow("ordinary") << QByteArray(R"("addedAt":1700000000,"leafCount":10,"viewedLeafCount":4)")
+                                  << Ms(1700000000000) << Ms(6);
+        QTest::newRow("at the edges") << QByteArray(R"("addedAt":8640000000000,"leafCount":2147483647,"viewedLeafCount":0)")
+                                      << Ms(8640000000000000) << Ms(2147483647);
+        QTest::newRow("earliest instant") << QByteArray(R"("addedAt":-8640000000000)") << Ms(-8640000000000000) << Ms();
+        QTest::newRow("just beyond") << QByteArray(R"("addedAt":8640000000001,"leafCount":2147483648,"viewedLeafCount":0)")
+                                     << Ms() << Ms();
+        QTest::newRow("far beyond") << QByteArray(R"("addedAt":1e17,"leafCount":9e18,"viewedLeafCount":-9e18)") << Ms() << Ms();
+        QTest::newRow("beyond 64 bits") << QByteArray(R"("addedAt":99999999999999999999,"leafCount":1,"viewedLeafCount":-1)")
+                                        << Ms() << Ms();
+    }
+    void plexIntegersInRange()
+    {
+        QFETCH(QByteArray, fields);
+        QFETCH(std::optional<qint64>, addedAtMs);
+        QFETCH(std::optional<qint64>, unplayed);
+        const QByteArray body = "{\"MediaContainer\":{\"Metadata\":[{\"ratingKey\":\"1\"," + fields + "}]}}";
+        const QList<SeriesItem> series = server_records::plexSeries(body, {});
+        QCOMPARE(series.size(), 1);
+        QCOMPARE(series.first().addedAtMs, addedAtMs);
+        QCOMPARE(series.first().unplayedCount, unplayed);
+    }
+
+    // A number taken as text is the JSON value's own text, as servers wrote it.
+    void numbersKeepTheirText()
+    {
+        const QList<VodItem> plex = server_records::plexFilms(
+            R"({"MediaContainer":{"Metadata":[{"ratingKey":7,"rating":6.0,"year":2016,"duration":1.5e3}]}})", {});
+        QCOMPARE(plex.first().rating, QStringLiteral("6.0"));
+        QCOMPARE(plex.first().year, QStringLiteral("2016"));
+        QCOMPARE(plex.first().nativeId, QStringLiteral("7"));
+        QCOMPARE(plex.first().durationMs, qint64(1500));
+        const QList<VodItem> emby =
+            server_records::embyFilms(R"({"Items":[{"Id":"a","CommunityRating":7.30 ,"ProductionYear":2001}]})", {});
+        QCOMPARE(emby.first().rating, QStringLiteral("7.30"));
+        QCOMPARE(emby.first().year, QStringLiteral("2001"));
+        const QList<VodItem> xtream = xtream::vodItemsFromReply(R"([{"stream_id":1,"rating":6.0}])", "p");
+        QCOMPARE(xtream.first().rating, QStringLiteral("6.0"));
+    }
+
+    void ageRatingsApartFromScores()
+    {
+        const QList<VodItem> emby = server_records::embyFilms(
+            R"({"Items":[{"Id":"a","CommunityRating":7.3,"OfficialRating":"PG-13"},{"Id":"b"}]})", {});
+        QCOMPARE(emby[0].rating, QStringLiteral("7.3"));
+        QCOMPARE(emby[0].ageRating, QStringLiteral("PG-13"));
+        QVERIFY(!emby[1].ageRating);
+        const SeriesDetail episodes =
+            server_records::embySeriesDetail(R"({"Items":[{"Id":"e","IndexNumber":1,"OfficialRating":"TV-MA"}]})");
+        QCOMPARE(episodes.episodes(0).first().ageRating, QStringLiteral("TV-MA"));
+        const QList<SeriesItem> plex = server_records::plexSeries(
+            R"({"MediaContainer":{"Metadata":[{"ratingKey":"1","rating":8.1,"contentRating":"TV-14"}]}})", {});
+        QCOMPARE(plex.first().rating, QStringLiteral("8.1"));
+        QCOMPARE(plex.first().ageRating, QStringLiteral("TV-14"));
+        const QList<Episode> plexEpisodes = server_records::plexEpisodes(
+            R"({"MediaContainer":{"Metadata":[{"ratingKey":"9","index":2,"contentRating":"TV-PG"}]}})", 3);
+        QCOMPARE(plexEpisodes.first().ageRating, QStringLiteral("TV-PG"));
+        QCOMPARE(plexEpisodes.first().season, 3);
+        QVERIFY(!xtream::vodItemsFromReply(R"([{"stream_id":1,"rating":"7"}])", "p").first().ageRating);
+    }
+
+    void plexStudios_data()
+    {
+        QTest::addColumn<QByteArray>("fields");
+        QTest::addColumn<QList<QString>>("studios");
+        QTest::newRow("one text") << QByteArray(R"("studio":"A24")") << QList<QString>{"A24"};
+        QTest::newRow("the list wins") << QByteArray(R"("studio":"A24","Studio":[{"tag":"Neon"}])") << QList<QString>{"Neon"};
+        QTest::newRow("an empty list stays empty") << QByteArray(R"("Studio":[],"studio":"A24")") << QList<QString>{};
+        QTest::newRow("a null list is none") << QByteArray(R"("Studio":null,"studio":"A24")") << QList<QString>{"A24"};
+        QTest::newRow("empty text") << QByteArray(R"("studio":"")") << QList<QString>{};
+        QTest::newRow("neither") << QByteArray(R"("title":"x")") << QList<QString>{};
+    }
+    void plexStudios()
+    {
+        QFETCH(QByteArray, fields);
+        QFETCH(QList<QString>, studios);
+        const QByteArray body = "{\"MediaContainer\":{\"Metadata\":[{\"ratingKey\":\"1\"," + fields + "}]}}";
+        QCOMPARE(server_records::plexFilms(body, {}).first().studios, studios);
+        QCOMPARE(server_records::plexSeries(body, {}).first().studios, studios);
+    }
+
+    // 80,000 episodes, each in a season of its own: each is placed by one hash look-up, not a scan.
+    void seasonsFoundByNumber_data()
+    {
+        constexpr int episodes = 80000;
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArray>("body");
+        // Plain literals: moc miscounts the braces of unbalanced raw strings.
+        QByteArray emby = "{\"Items\":[";
+        QByteArray xtream = "{\"episodes\":{";
+        for (int i = 0; i < episodes; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            emby += (i ? "," : "") + QByteArray("{\"Id\":\"e") + n + "\",\"ParentIndexNumber\":" + n + "}";
+            xtream += (i ? ",\"" : "\"") + n + "\":[{\"id\":" + n + "}]";
+        }
+        QTest::newRow("emby") << 0 << QByteArray(emby + "]}");
+        QTest::newRow("xtream") << 1 << QByteArray(xtream + "}}");
+    }
+    void seasonsFoundByNumber()
+    {
+        QFETCH(int, kind);
+        QFETCH(QByteArray, body);
+        const qint64 before = SeriesDetail::seasonKeyComparisons();
+        const SeriesDetail detail =
+            kind == 0 ? server_records::embySeriesDetail(body) : xtream::seriesDetailFromReply(body);
+        const qint64 comparisons = SeriesDetail::seasonKeyComparisons() - before;
+        QCOMPARE(detail.seasons().size(), 80000);
+        QCOMPARE(detail.episodes(79999).size(), 1);
+        QVERIFY2(comparisons < 4 * 80000, qPrintable(QString::number(comparisons)));
     }
 
     void embyCastKeepsTwelveActors()

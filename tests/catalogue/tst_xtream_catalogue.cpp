@@ -90,6 +90,42 @@ private Q_SLOTS:
             QVERIFY_THROWS_EXCEPTION(ProgrammingError, run());
     }
 
+    // A big reply gives back the pages it has read while it maps; a failure after that still names the first
+    // fault and its place in the whole reply.
+    void bigListsFailWhereTheyFail_data()
+    {
+        QTest::addColumn<QByteArray>("last");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("wrong shape") << QByteArray("{\"stream_id\":\"abc\"}") << QString("is not a number");
+        QTest::newRow("wrong shape, then malformed") << QByteArray("{\"stream_id\":\"abc\"},{\"stream_id\":1,}")
+                                                     << QString("Malformed JSON");
+        QTest::newRow("malformed") << QByteArray("{\"stream_id\":1,}") << QString("Malformed JSON");
+    }
+    void bigListsFailWhereTheyFail()
+    {
+        QFETCH(QByteArray, last);
+        QFETCH(QString, words);
+        // About 70 MB of films whose unread field makes them big: few records, many pages.
+        const QByteArray entry = "{\"stream_id\":1,\"x\":\"" + QByteArray(2000, 'a') + "\"},";
+        QByteArray body = "[";
+        body.reserve(70 << 20);
+        while (body.size() < (70 << 20))
+            body += entry;
+        const qsizetype lastAt = body.size();
+        body += last + "]";
+        try {
+            (void)xtream::vodItemsFromReply(std::move(body), kProvider);
+            QFAIL("the list was accepted");
+        } catch (const Exception &e) {
+            QVERIFY2(e.message().contains(words), qPrintable(e.message()));
+            const qsizetype near = e.message().indexOf(QLatin1String("near byte "));
+            QVERIFY(near > 0);
+            QVERIFY2(e.message().mid(near + 10).split(u')').first().toLongLong() >= lastAt, qPrintable(e.message()));
+        } catch (const ProgrammingError &e) {
+            QVERIFY2(e.message().contains(words), qPrintable(e.message()));
+        }
+    }
+
     void seriesDetail()
     {
         const SeriesDetail detail = xtream::seriesDetailFromReply(seriesInfo(

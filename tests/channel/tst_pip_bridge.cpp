@@ -114,11 +114,19 @@ private Q_SLOTS:
         PipSession session;
         QSignalSpy messages(&session, &PipSession::messageRequested);
         QVERIFY(runTask(session.toggle(QStringLiteral("http://h/live/1.ts"), 0)).ok());
+#ifdef Q_OS_MACOS
         QVERIFY(host.calls.isEmpty());
         QCOMPARE(messages.takeFirst().at(0).toString(),
                  QStringLiteral("PiP only supports HLS / MP4 streams (this stream is decoded by libmpv)."));
+#else
+        // This build's floating window plays through libmpv: a TS channel goes to the host as it is.
+        QCOMPARE(host.methods(), QStringList{QStringLiteral("start")});
+        QVERIFY(messages.isEmpty());
+        host.calls.clear();
+#endif
 
-        host.startError = QStringLiteral("Needs macOS 12+");
+        host.startError
+ = QStringLiteral("Needs macOS 12+");
         QVERIFY(runTask(session.toggle(QStringLiteral("http://h/film.mp4"), 0)).ok());
         QCOMPARE(messages.takeFirst().at(0).toString(), QStringLiteral("PiP failed: Needs macOS 12+"));
     }

@@ -147,27 +147,58 @@ private Q_SLOTS:
         QCOMPARE(f.guideRequests(), 1);
     }
 
+    // The empty index, carrying why (redacted) when the load failed; an empty feed is no failure.
     void failedDownloadGivesEmptyIndex_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::addRow("empty body") << 200 << QByteArray();
-        QTest::addRow("malformed XML") << 200 << feed(show("ch1", 60, "x")).chopped(12);
-        QTest::addRow("404 with a guide") << 404 << feed(show("ch1", 60, "x"));
-        QTest::addRow("server error") << 500 << QByteArray("oops");
+        QTest::addColumn<QString>("failure");
+        QTest::addRow("empty body") << 200 << QByteArray() << QString();
+        QTest::addRow("malformed XML") << 200 << feed(show("ch1", 60, "x")).chopped(12)
+                                       << QStringLiteral("The guide is not well-formed XML (line");
+        QTest::addRow("404 with a guide") << 404 << feed(show("ch1", 60, "x")) << QStringLiteral("HTTP 404 from GET");
+        QTest::addRow("server error") << 500 << QByteArray("oops") << QStringLiteral("HTTP 500 from GET");
     }
     void failedDownloadGivesEmptyIndex()
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
+        QFETCH(QString, failure);
         Fixture f;
         f.guides["alice"] = FakeReply::text(body, status);
         f.start();
-        f.add(xtreamSource("alice", f.url()));
+        f.add(xtreamSource("alice", f.url(), "s3cret"));
         const auto result = f.guide(f.sources()[0]);
         QVERIFY2(result.ok(), qPrintable(result.message()));
         QVERIFY(result.result->isEmpty());
         QCOMPARE(f.guideRequests(), 1);
+        if (failure.isEmpty()) {
+            QVERIFY(!result.result->failure());
+            return;
+        }
+        QVERIFY(result.result->failure());
+        QVERIFY2(result.result->failure()->startsWith(failure), qPrintable(*result.result->failure()));
+        QVERIFY2(!result.result->failure()->contains("s3cret"), qPrintable(*result.result->failure()));
+    }
+
+    // A failed guide is a loaded (empty) one, not a failed provider: the home's refresh still loads it again.
+    void failedGuideIsLoadedAgainByTheRefresh()
+    {
+        Fixture f;
+        f.refreshPeriod = 200ms;
+        f.guides["alice"] = FakeReply::withStatus(503);
+        f.start();
+        f.add(xtreamSource("alice", f.url()));
+        const IptvProviderPtr source = f.sources()[0];
+        QVERIFY(f.guide(source).value().failure());
+        auto refresh = f.container->listen(epgAutoRefreshProvider, [](const auto *, const auto &) {});
+        f.guides["alice"] = FakeReply::text(feed(show("ch1", 60, "Back")));
+        auto watch = f.container->listen(epgIndexProvider(source), [](const auto *, const auto &) {});
+        QVERIFY(waitUntil([&] {
+            const auto v = f.container->read(epgIndexProvider(source));
+            return v.hasValue() && !v.value()->isEmpty();
+        }, 5s));
+        QVERIFY(!f.container->read(epgIndexProvider(source)).value()->failure());
     }
 
     void guideWithoutRequest()

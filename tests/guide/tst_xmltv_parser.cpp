@@ -1,7 +1,9 @@
 #include "test_main.h"
+#include "data/guide/xmltv_background.h"
 #include "data/guide/xmltv_parser.h"
 
 #include "guide_test_support.h"
+#include "task_wait.h"
 #include "test_paths.h"
 
 #include <QDir>
@@ -10,6 +12,7 @@
 #include <QXmlStreamReader>
 
 using namespace velmora;
+using velmora::test::runTask;
 using velmora::test::feed;
 using velmora::test::programme;
 
@@ -250,6 +253,14 @@ private Q_SLOTS:
         const EpgIndex index = parseXmltv(bytes);
         QVERIFY(index.isEmpty());
         QVERIFY(index.sharesStorageWith(EpgIndex::empty()));
+        // readXmltv says why instead, once and for all: the same feed would fail the same way.
+        try {
+            (void)readXmltv(bytes);
+            QFAIL("bad input was read");
+        } catch (const Exception &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("The guide")), qPrintable(e.message()));
+            QVERIFY(!e.isTransient());
+        }
     }
 
     void externalEntityIsNeverRead()
@@ -314,14 +325,15 @@ private Q_SLOTS:
     {
         const QByteArray bytes = readFixture("epgshare01-content.xml");
         const EpgIndex here = parseXmltv(bytes);
-        QFuture<EpgIndex> first = parseXmltvInBackground(bytes);
-        QFuture<EpgIndex> second = parseXmltvInBackground(readFixture("iptvx-one-content.xml"));
-        const EpgIndex there = first.result();
+        // Both run at once on their workers.
+        QCoro::Task<EpgIndex> first = readXmltvInBackground(bytes);
+        QCoro::Task<EpgIndex> second = readXmltvInBackground(readFixture("iptvx-one-content.xml"));
+        const EpgIndex there = runTask(std::move(first)).value();
         QCOMPARE(there.byChannel().keys(), here.byChannel().keys());
         QCOMPARE(there.programmeCount(), here.programmeCount());
         const QString id = here.byChannel().keyAt(0);
         QCOMPARE(there.byChannel().value(id).at(0), here.byChannel().value(id).at(0));
-        QVERIFY(!second.result().isEmpty());
+        QVERIFY(!runTask(std::move(second)).value().isEmpty());
     }
 
     void realProviderFeed()

@@ -16,6 +16,7 @@
 #include "ui/router/router.h"
 #include "ui/routes.h"
 #include "ui/screens/guide/epg_grid_view.h"
+#include "ui/screens/guide/guide_layout.h"
 #include "ui/screens/guide/epg_screen.h"
 #include "ui/screens/guide/epg_toolbar.h"
 #include "ui/screens/guide/programme_sheet.h"
@@ -33,6 +34,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -46,6 +48,8 @@ struct Guide
     std::optional<QString> channelsFailure;
     ProviderKind kind = ProviderKind::xtream;
     QString server = QStringLiteral("http://127.0.0.1:1");
+    // Set: the guide is loaded from `server` with these limits, not taken from `index`.
+    std::optional<GuideDownloadLimits> download;
 };
 
 // A guide screen in a routed window over memory stores, at 14:37.
@@ -75,7 +79,7 @@ struct Fixture
         const QList<Channel> channels = guide.channels;
         const EpgIndex index = guide.index;
         const auto failure = guide.channelsFailure;
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+        std::vector<ProviderOverride> overrides{
             sharedPrefsProvider.overrideWithValue(std::static_pointer_cast<PrefStore>(prefs)),
             credentialStoreProvider.overrideWithValue(std::make_shared<MemoryCredentialStore>()),
             clockProvider.overrideWithValue(std::static_pointer_cast<Clock>(clock)),
@@ -85,8 +89,13 @@ struct Fixture
                     throw ProgrammingError(*failure);
                 co_return channels;
             }),
-            epgIndexProvider.overrideWith([index](Ref, IptvProviderPtr) -> QCoro::Task<EpgIndex> { co_return index; }),
-        });
+        };
+        if (guide.download)
+            overrides.push_back(guideDownloadLimitsProvider.overrideWithValue(*guide.download));
+        else
+            overrides.push_back(
+                epgIndexProvider.overrideWith([index](Ref, IptvProviderPtr) -> QCoro::Task<EpgIndex> { co_return index; }));
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
         window.resize(1280, 800);
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -260,6 +269,23 @@ private Q_SLOTS:
         QCOMPARE(f.grid()->offset(), 0);
     }
 
+    // A feed that never ends is refused at its cap; the page says why the guide is empty, without the
+    // account's password.
+    void endlessGuideSaysWhy()
+    {
+        FakeServer server;
+        server.on("GET", "/xmltv.php", FakeReply::endless(QByteArray(16 * 1024, ' '), 0ms, "application/xml"));
+        Guide g = aroundNow();
+        g.server = server.url();
+        g.download = GuideDownloadLimits{.maxBytes = 256'000, .deadline = 10s};
+        Fixture f(g);
+        QTRY_VERIFY_WITH_TIMEOUT(f.screen()->bodyText().startsWith(QStringLiteral("Guide could not be loaded: ")), 10'000);
+        const QString text = f.screen()->bodyText();
+        QVERIFY2(text.contains(QStringLiteral("larger than 256 KB")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("password=pass")), qPrintable(text));
+        QCOMPARE(server.count("GET", "/xmltv.php"), 1);
+    }
+
     void tappingTheLiveBlock()
     {
         Fixture f(aroundNow());
@@ -281,6 +307,56 @@ private Q_SLOTS:
         sheet->action(QStringLiteral("Watch live"))->click();
         QCOMPARE(f.played, QStringList{QStringLiteral("src:1")});
         QTRY_VERIFY(!f.screen() || !f.screen()->openSheet());
+    }
+
+    void keyboardWalksTheGridAndEnterOpensTheSheet()
+    {
+        Fixture f(aroundNow());
+        QTRY_COMPARE(f.grid()->offset(), 548);
+        QTRY_VERIFY(f.settled());
+        // Tab goes through the bar and the toolbar into the grid.
+        for (int i = 0; i < 20 && QApplication::focusWidget() != f.grid(); ++i)
+            f.key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.grid());
+        using Hit = EpgGridView::Hit;
+        QCOMPARE(f.grid()->current(), std::optional<Hit>(Hit{0, 1}));  // on now, in the top row
+
+        const struct
+        {
+            Qt::Key key;
+            Hit current;
+        } steps[] = {{Qt::Key_Right, {0, 2}}, {Qt::Key_Right, {0, 2}}, {Qt::Key_Down, {1, 2}},
+                     {Qt::Key_Left, {1, 1}}, {Qt::Key_Left, {1, 0}}, {Qt::Key_Left, {1, std::nullopt}},
+                     {Qt::Key_Up, {0, std::nullopt}}, {Qt::Key_Right, {0, 0}}, {Qt::Key_Down, {1, 0}},
+                     {Qt::Key_Right, {1, 1}}};
+        for (const auto &step : steps) {
+            f.key(step.key);
+            QCOMPARE(f.grid()->current(), std::optional<Hit>(step.current));
+        }
+        // The timeline follows: the earlier programme was brought into view, the current one stays in it.
+        QTRY_VERIFY(f.settled());
+        QVERIFY(f.grid()->blockRect(1, 1).intersects(f.grid()->viewport()->rect()));
+        QVERIFY(f.grid()->offset() < 548);
+
+        f.key(Qt::Key_Return);
+        ProgrammeSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = f.screen()->openSheet()));
+        QCOMPARE(sheet->pillTexts(), (QStringList{"2:00 PM - 3:00 PM", "Live now", "TV-14"}));
+        QCOMPARE(sheet->actionTitles().first(), QStringLiteral("Watch live"));
+    }
+
+    void shiftWheelScrollsInTime()
+    {
+        Fixture f(aroundNow());
+        QTRY_COMPARE(f.grid()->offset(), 548);
+        QTRY_VERIFY(f.settled());
+        const int top = f.grid()->verticalScrollBar()->value();
+        const QPointF at = f.grid()->viewport()->rect().center();
+        QWheelEvent down(at, f.grid()->viewport()->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton,
+                         Qt::ShiftModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(f.grid()->viewport(), &down);
+        QCOMPARE(f.grid()->offset(), 548 + guide::kStepMinutes * guide::kPxPerMinute);
+        QCOMPARE(f.grid()->verticalScrollBar()->value(), top);
     }
 
     void pastAndFutureProgrammes_data()

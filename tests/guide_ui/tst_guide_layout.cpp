@@ -1,11 +1,16 @@
 #include "test_main.h"
 
 #include "guide_ui_support.h"
+#include "ui/screens/guide/block_skin.h"
 #include "ui/screens/guide/guide_catchup.h"
 #include "ui/screens/guide/guide_filters.h"
+#include "ui/screens/guide/guide_focus.h"
 #include "ui/screens/guide/guide_layout.h"
+#include "ui/screens/guide/guide_text_cache.h"
 #include "ui/screens/guide/guide_texts.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 
 using namespace velmora;
@@ -108,6 +113,118 @@ private Q_SLOTS:
         forEachBlock(row, gridStartFor(openedAt()).toMSecsSinceEpoch(), 0, kGridWidth,
                      [&](qsizetype i, const BlockSpan &) { placed << row[i].title; });
         QCOMPARE(placed, (QStringList{"overlap", "instant", "late"}));
+    }
+
+    void overlappingProgrammesEndWhereTheNextBegins()
+    {
+        const EpgIndex index = guideOf({
+            {"c1", at(0, 13, 0), at(0, 15, 0), "long"},
+            {"c1", at(0, 14, 0), at(0, 14, 30), "inside"},
+            {"c1", at(0, 14, 15), at(0, 15, 30), "across"},
+            {"c1", at(0, 16, 0), at(0, 17, 0), "no room"},
+            {"c1", at(0, 16, 0, 30), at(0, 16, 30), "same minute"},
+        });
+        const auto row = index.byChannel().value(QStringLiteral("c1"));
+        const qint64 grid = gridStartFor(openedAt()).toMSecsSinceEpoch();
+        QStringList titles;
+        QList<BlockSpan> spans;
+        for (const auto &[i, span] : placedBlocks(row, grid)) {
+            titles << row[i].title;
+            spans << span;
+        }
+        QCOMPARE(titles, (QStringList{"long", "inside", "across", "same minute"}));
+        QCOMPARE(spans, (QList<BlockSpan>{{240, 238}, {480, 58}, {540, 298}, {960, 114}}));
+        for (qsizetype i = 1; i < spans.size(); ++i)
+            QVERIFY(spans[i - 1].left + spans[i - 1].width + kBlockGap <= spans[i].left);
+        QCOMPARE(blockSpanOf(row, grid, 3), std::nullopt);
+        QStringList hitFromLeft;  // a visible range that starts inside a block still finds it
+        forEachBlock(row, grid, 500, 600, [&](qsizetype i, const BlockSpan &) { hitFromLeft << row[i].title; });
+        QCOMPARE(hitFromLeft, (QStringList{"inside", "across"}));
+
+        // The keys walk the placed blocks only, and keep the block in view.
+        QCOMPARE(blockBeside(row, grid, 0, 1), std::optional<qsizetype>(1));
+        QCOMPARE(blockBeside(row, grid, 2, 1), std::optional<qsizetype>(4));
+        QCOMPARE(blockBeside(row, grid, 0, -1), std::nullopt);
+        QCOMPARE(blockNear(row, grid, 500), std::optional<qsizetype>(1));
+        QCOMPARE(blockNear(row, grid, 0), std::optional<qsizetype>(0));
+        QCOMPARE(blockNear(row, grid, 5000), std::optional<qsizetype>(4));
+        QCOMPARE(revealTarget(0, 400, {540, 298}, 6000), 440);   // brought in from the right
+        QCOMPARE(revealTarget(700, 400, {540, 298}, 6000), 538); // and from the left
+        QCOMPARE(revealTarget(500, 400, {540, 298}, 6000), 500); // already shown
+    }
+
+    void blockSkinMatchesTheDrawnShape_data()
+    {
+        QTest::addColumn<qreal>("dpr");
+        QTest::addColumn<qreal>("border");
+        QTest::addColumn<int>("width");
+        QTest::addRow("plain") << 1.0 << 1.0 << 120;
+        QTest::addRow("live border") << 1.0 << 1.2 << 120;
+        QTest::addRow("high density") << 2.0 << 1.2 << 120;
+        QTest::addRow("wider than the strip") << 1.0 << 1.0 << 2300;
+        QTest::addRow("too narrow for the pieces") << 1.0 << 1.0 << 6;
+    }
+    void blockSkinMatchesTheDrawnShape()
+    {
+        QFETCH(qreal, dpr);
+        QFETCH(qreal, border);
+        const QColor fill(40, 60, 90, 200);
+        const QColor edge(255, 106, 74);
+        const auto canvas = [dpr] {
+            QImage image(QSize(2400, 80) * dpr, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(dpr);
+            image.fill(QColor(20, 20, 24));
+            return image;
+        };
+        QFETCH(int, width);
+        const QRect box(10, 8, width, 56);
+        QImage drawn = canvas();
+        {
+            QPainter p(&drawn);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(edge, border));
+            p.setBrush(fill);
+            p.drawRoundedRect(QRectF(box).adjusted(border / 2, border / 2, -border / 2, -border / 2), 4, 4);
+        }
+        QImage pieced = canvas();
+        {
+            QPainter p(&pieced);
+            BlockSkin({fill, edge, border, 4, box.height(), dpr}).paint(p, box);
+        }
+        int worst = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QRgb a = drawn.pixel(x, y), b = pieced.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+            }
+        }
+        QVERIFY2(worst <= 24, qPrintable(QString::number(worst)));
+    }
+
+    void textCacheLaysOutOncePerTextWidthAndFont()
+    {
+        QFont font;
+        font.setPixelSize(11);
+        GuideTextCache cache;
+        cache.setFonts({font});
+        const QString title = QStringLiteral("Sunday Drama: The Inheritance, the whole season in one night");
+        const GuideTextCache::Lines narrow = cache.lines(0, title, 90, 46);
+        QCOMPARE(narrow.count(), 2);
+        QVERIFY(narrow.second.endsWith(QChar(0x2026)));
+        QVERIFY(!narrow.image.isNull() && narrow.image.height() >= 2 * int(narrow.lineHeight));
+        QVERIFY(QFontMetricsF(font).horizontalAdvance(narrow.second) <= 90);
+        QCOMPARE(cache.lines(0, title, 2000, 46).count(), 1);
+        QCOMPARE(cache.lines(0, title, 90, 14).count(), 1);  // no room for a second line: one, elided
+        QCOMPARE(cache.size(), 3);
+        QCOMPARE(cache.lines(0, title, 90, 46).second, narrow.second);
+        QCOMPARE(cache.size(), 3);
+        (void)cache.lines(0, title, 90, 46, Qt::red);  // another colour is another picture
+        QCOMPARE(cache.size(), 4);
+        font.setPixelSize(22);
+        cache.setFonts({font});
+        QCOMPARE(cache.size(), 0);
+        QVERIFY(cache.lines(0, title, 90, 46).lineHeight > narrow.lineHeight);
     }
 
     void moves()
@@ -271,5 +388,5 @@ private Q_SLOTS:
     }
 };
 
-VELMORA_TEST_GUILESS_MAIN(TestGuideLayout)
+VELMORA_TEST_MAIN(TestGuideLayout)
 #include "tst_guide_layout.moc"

@@ -3,6 +3,7 @@
 #include "data/live/channel_loader.h"
 #include "data/live/channel_prefs_notifier.h"
 #include "data/live/visible_channels.h"
+#include "background_jobs.h"
 #include "container_fixture.h"
 #include "fake_server.h"
 #include "platform/background.h"
@@ -109,44 +110,6 @@ void serveXtream(FakeServer &server, const QJsonArray &categories, const QJsonAr
         return FakeReply::withStatus(400);
     });
 }
-
-// Which background jobs ran, and on which threads, while one is alive.
-class BackgroundJobs
-{
-public:
-    BackgroundJobs()
-    {
-        const QMutexLocker lock(&s_mutex);
-        s_seen.clear();
-        setBackgroundProbe(&record);
-    }
-    ~BackgroundJobs() { setBackgroundProbe(nullptr); }
-    BackgroundJobs(const BackgroundJobs &) = delete;
-    BackgroundJobs &operator=(const BackgroundJobs &) = delete;
-
-    static QStringList names()
-    {
-        const QMutexLocker lock(&s_mutex);
-        QStringList out;
-        for (const auto &[job, thread] : s_seen)
-            out << QString::fromLatin1(job);
-        return out;
-    }
-    static bool allOff(const QThread *thread)
-    {
-        const QMutexLocker lock(&s_mutex);
-        return std::none_of(s_seen.cbegin(), s_seen.cend(), [thread](const auto &seen) { return seen.second == thread; });
-    }
-
-private:
-    static void record(const char *job)
-    {
-        const QMutexLocker lock(&s_mutex);
-        s_seen.append({job, QThread::currentThread()});
-    }
-    static inline QMutex s_mutex;
-    static inline QList<QPair<const char *, const QThread *>> s_seen;
-};
 
 QStringList names(const QList<Channel> &channels)
 {
@@ -344,7 +307,8 @@ private Q_SLOTS:
         QVERIFY(BackgroundJobs::allOff(QThread::currentThread()));
     }
 
-    // Malformed text still fails as an outside fault (computed again), not as a wrong shape.
+    // Malformed text fails as an outside fault, not as a wrong shape, and is not computed again: the same
+    // reply would only fail the same way.
     void malformedStreamsFailAsBefore()
     {
         m_server.on("GET", "/player_api.php", [](const CapturedRequest &r) {
@@ -357,7 +321,42 @@ private Q_SLOTS:
         QVERIFY(f.channels(source).failed());
         const auto state = f.container->read(channelsProvider(source));
         QVERIFY(state.hasError());
-        QVERIFY(state.isRetryable());
+        QVERIFY(!state.isRetryable());
+        QVERIFY(!state.errorMessage().isEmpty());
+    }
+
+    // Beside the byte cap, a line-up holds at most 2,000,000 entries: one more, made on the fly in either
+    // form, fails before any channel is made, naming the source, and is not computed again.
+    void lineupPastTheEntryLimitIsRefused_data()
+    {
+        QTest::addColumn<bool>("xtream");
+        QTest::newRow("m3u") << false;
+        QTest::newRow("xtream") << true;
+    }
+    void lineupPastTheEntryLimitIsRefused()
+    {
+        QFETCH(bool, xtream);
+        constexpr int count = 2'000'001;
+        if (xtream) {
+            QByteArray streams = QByteArray("{\"stream_id\":1},").repeated(count);
+            streams.chop(1);
+            m_server.on("GET", "/player_api.php", [streams](const CapturedRequest &r) {
+                if (r.queryValue("action") == QLatin1String("get_live_categories"))
+                    return FakeReply::json(QJsonArray{});
+                return FakeReply::text("[" + streams + "]", 200, "application/json");
+            });
+        } else {
+            m_server.on("GET", "/big.m3u", FakeReply::text("#EXTM3U\n" + QByteArray("#EXTINF:-1,a\nh\n").repeated(count)));
+        }
+        Fixture f;
+        const IptvProviderPtr source = xtream ? xtreamSource(m_server) : m3uSource(m_server.url("/big.m3u"));
+        QVERIFY(f.channels(source).failed());
+        const auto state = f.container->read(channelsProvider(source));
+        QVERIFY(state.hasError());
+        QVERIFY(!state.isRetryable());
+        QCOMPARE(state.errorMessage(), QStringLiteral("The line-up of \"%1\" has more than 2,000,000 entries, the "
+                                                      "most this application reads; is this the right address?")
+                                           .arg(source->name));
     }
 
     // An address that answers with more than a playlist could hold (often a live stream's) fails on the
@@ -376,6 +375,7 @@ private Q_SLOTS:
         QVERIFY2(state.errorMessage().contains("larger than 300 MB; is this a playlist address?"),
                  qPrintable(state.errorMessage()));
         QVERIFY2(!state.errorMessage().contains(secret), qPrintable(state.errorMessage()));
+        QVERIFY(!state.isRetryable());
     }
 
     void visibleChannelsHideAdultAndApplyFilters()

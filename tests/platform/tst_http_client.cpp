@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -542,6 +543,109 @@ private Q_SLOTS:
         auto r = runTask(client.download(server.url("/file.bin"), dir.filePath("file.bin")));
         QVERIFY2(r.ok(), qPrintable(r.message()));
         QCOMPARE(QFileInfo(dir.filePath("file.bin")).size(), qint64(50'000));
+    }
+
+    // An endless reply is read only up to its cap: the first time the bytes held pass it, the transfer
+    // stops, and it is refused once (a reply too large is not worth another try).
+    void endlessReplyStopsAtItsCap()
+    {
+        FakeServer server;
+        server.on("GET", "/live/alice/s3cret/7.ts", FakeReply::endless(QByteArray(64 * 1024, 'x'), 1ms));
+        constexpr qint64 cap = 2'000'000;
+        HttpClient client({.maxBodyBytes = cap});
+        QList<qint64> held;
+        RequestOptions request;
+        request.bufferWatch = [&held](qint64 bytes) { held.append(bytes); };
+        auto r = runTask(client.get(server.url("/live/alice/s3cret/7.ts"), request), 20s);
+        const auto error = r.errorAs<HttpException>();
+        QVERIFY2(error, qPrintable(r.message()));
+        QCOMPARE(error->failure(), HttpFailure::TooLarge);
+        QVERIFY(!error->isTransient());
+        QVERIFY(!held.isEmpty());
+        QVERIFY2(held.last() > cap, qPrintable(QString::number(held.last())));
+        for (qsizetype i = 0; i + 1 < held.size(); ++i)
+            QVERIFY2(held[i] <= cap, qPrintable(QString::number(held[i])));
+        QCOMPARE(server.count("GET", "/live/alice/s3cret/7.ts"), 1);
+    }
+
+    // Only what may pass is tried again: time-outs, failed connections and the server's own errors.
+    void onlyTransientFailuresAreRetryable_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<bool>("transient");
+        QTest::addRow("404") << FakeReply::withStatus(404) << false;
+        QTest::addRow("429") << FakeReply::withStatus(429) << false;
+        QTest::addRow("500") << FakeReply::withStatus(500) << true;
+        QTest::addRow("503") << FakeReply::withStatus(503) << true;
+        QTest::addRow("silence") << FakeReply::hang() << true;
+        QTest::addRow("too large") << FakeReply::text(QByteArray(2000, 'x')) << false;
+        QTest::addRow("corrupt gzip") << FakeReply::text("plain text").withHeader("Content-Encoding", "gzip") << false;
+    }
+    void onlyTransientFailuresAreRetryable()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(bool, transient);
+        FakeServer server;
+        server.on("GET", "/x", reply);
+        HttpClient client({.receiveTimeout = 200ms, .maxBodyBytes = 1000});
+        auto r = runTask(client.get(server.url("/x")), 10s);
+        QVERIFY2(r.failed(), qPrintable(r.message()));
+        const auto error = r.errorAs<HttpException>();
+        QVERIFY2(error, qPrintable(r.message()));
+        QCOMPARE(error->isTransient(), transient);
+    }
+
+    void refusedConnectionIsRetryable()
+    {
+        HttpClient client;
+        auto r = runTask(client.get(QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort())), 10s);
+        const auto error = r.errorAs<HttpException>();
+        QVERIFY2(error, qPrintable(r.message()));
+        QVERIFY(error->isTransient());
+    }
+
+    // Qt reports a body it cannot decompress with a code from the status range; it is a failure, never an
+    // empty success, and says so without the address's credentials.
+    void corruptCompressedBodyFails()
+    {
+        FakeServer server;
+        server.on("GET", "/get.php",
+                  FakeReply::text(QByteArray::fromHex("1f8b0800") + "garbage that is no deflate stream")
+                      .withHeader("Content-Encoding", "gzip"));
+        HttpClient client;
+        auto r = runTask(client.get(server.url("/get.php?username=alice&password=s3cret")), 10s);
+        const auto error = r.errorAs<HttpException>();
+        QVERIFY2(error, qPrintable(r.message()));
+        QCOMPARE(error->failure(), HttpFailure::Decompression);
+        QVERIFY2(error->message().startsWith("The reply from http://127.0.0.1:")
+                     && error->message().endsWith("could not be decompressed."),
+                 qPrintable(error->message()));
+        QVERIFY2(!error->message().contains("s3cret"), qPrintable(error->message()));
+    }
+
+    // A server that drips a byte now and then never trips the silence time-out; the deadline ends the
+    // request all the same. A download to a file has no deadline.
+    void drippingServerMeetsTheDeadline()
+    {
+        FakeServer server;
+        server.on("GET", "/drip", FakeReply::text(QByteArray(400, 'd')).streamed(4, 20ms));
+        HttpClient client({.connectTimeout = 5s, .receiveTimeout = 5s, .deadline = 300ms});
+        QElapsedTimer clock;
+        clock.start();
+        auto r = runTask(client.get(server.url("/drip")), 10s);
+        const auto error = r.errorAs<HttpException>();
+        QVERIFY2(error, qPrintable(r.message()));
+        QCOMPARE(error->failure(), HttpFailure::Timeout);
+        QVERIFY2(error->message().contains("timed out") && error->message().contains("timeout"),
+                 qPrintable(error->message()));
+        QVERIFY2(error->message().contains("300 ms"), qPrintable(error->message()));
+        QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+
+        QTemporaryDir dir;
+        server.on("GET", "/drip-file", FakeReply::text(QByteArray(100, 'd')).streamed(10, 50ms));
+        auto file = runTask(client.download(server.url("/drip-file"), dir.filePath("drip")), 10s);
+        QVERIFY2(file.ok(), qPrintable(file.message()));
+        QCOMPARE(QFileInfo(dir.filePath("drip")).size(), qint64(100));
     }
 
     void malformedJsonNamesTheOffset()

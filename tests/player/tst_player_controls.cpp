@@ -73,6 +73,15 @@ private Q_SLOTS:
         QCOMPARE(isBehindLive(live, std::chrono::milliseconds(position), std::chrono::milliseconds(duration)), behind);
     }
 
+    // 20 s from the end, of which the engine's refills after a track change took 16 s: still live.
+    void engineBufferingIsNotDistanceFromLive()
+    {
+        using namespace std::chrono_literals;
+        QVERIFY(isBehindLive(true, 40s, 60s));
+        QVERIFY(!isBehindLive(true, 40s, 60s, 16s));
+        QVERIFY(isBehindLive(true, 40s, 60s, 14s));
+    }
+
     void seekingClamps_data()
     {
         QTest::addColumn<qint64>("position");

@@ -6,6 +6,8 @@
 #include "platform/channel/method_channel.h"
 #include "container_builder.h"
 #include "data/favorites/favorites_notifier.h"
+#include "demo_server.h"
+
 #include "data/favorites/recents_notifier.h"
 #include "data/live/visible_channels.h"
 #include "source_builder.h"
@@ -21,9 +23,11 @@
 #include "ui/screens/player/player_controls.h"
 #include "ui/screens/player/player_screen.h"
 #include "ui/screens/player/track_sheet.h"
+#include "ui/screens/player/video_frame.h"
 #include "ui/screens/player/zap_banner.h"
 
 #include <QListWidget>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTabWidget>
@@ -45,6 +49,12 @@ public:
         std::optional<QString> path = QStringLiteral(VELMORA_TEST_MEDIA_DIR "/tracks.mkv");
         co_return path;
     }
+};
+
+class NoDownloads : public PlayerDownloads
+{
+public:
+    QCoro::Task<std::optional<QString>> localPath(QString) override { co_return std::nullopt; }
 };
 
 class LocalMp4 : public PlayerDownloads
@@ -218,6 +228,13 @@ private Q_SLOTS:
         QCOMPARE(sheet->tabs()->tabText(0), QStringLiteral("Audio (4)"));
         QCOMPARE(sheet->tabs()->tabText(1), QStringLiteral("Subtitles (3)"));
         QListWidget *audio = sheet->list(TrackKind::audio);
+        // The playing track's mark differs from the others'.
+        QListWidgetItem *chosen = nullptr;
+        QListWidgetItem *other = nullptr;
+        for (int i = 0; i < audio->count(); ++i)
+            (audio->item(i)->data(TrackSheet::kChosenRole).toBool() ? chosen : other) = audio->item(i);
+        QVERIFY(chosen && other);
+        QVERIFY(chosen->icon().pixmap(16).toImage() != other->icon().pixmap(16).toImage());
         QListWidgetItem *french = nullptr;
         for (int i = 0; i < audio->count(); ++i)
             if (audio->item(i)->text().contains(QStringLiteral("fra")))
@@ -263,29 +280,35 @@ private Q_SLOTS:
             [visible](Ref, IptvProviderPtr) -> QCoro::Task<QList<Channel>> { co_return visible; })});
         PlayerScreen *screen = rig.open(true);
         QVERIFY(!screen->zapBannerVisible());
+        const std::shared_ptr<MediaPlayer> engine = screen->session().player();
+        QVERIFY(waitUntil([&] { return !screen->visibleChannels().isEmpty(); }));
         screen->setFocus();
         press(screen, Qt::Key_Escape);
+        screen->setSleep(30min);
         press(screen, Qt::Key_Up);  // from the first channel up wraps to the last
-        QVERIFY(waitUntil([] { return pendingZapChannelId() == QStringLiteral("A:live:3"); }));
-        delete screen;
-
-        screen = rig.open(true, QStringLiteral("A:live:3"));
+        // The same page and engine play the new channel, with the banner at once and fresh page state.
+        QCOMPARE(screen->channel().id, QStringLiteral("A:live:3"));
+        QCOMPARE(screen->session().player(), engine);
         QVERIFY(screen->zapBannerVisible());
         QVERIFY(!pendingZapChannelId());
-        QCOMPARE(screen->zapBanner()->nameText(), QStringLiteral("Clip"));
-        QCOMPARE(screen->zapBanner()->detailText(), QStringLiteral("Live TV"));  // no guide, no group
+        QVERIFY(screen->controlsVisible());
+        QVERIFY(!screen->sleepTimer().isRunning());
+        QCOMPARE(screen->zapBanner()->nameText(), QStringLiteral("A:live:3"));
+        QCOMPARE(screen->zapBanner()->detailText(), QStringLiteral("News"));  // no guide: the group
         QVERIFY(waitUntil([&] { return !screen->zapBannerVisible(); }, 3s));
         QVERIFY(screen->zapBanner()->isHidden());
         screen->zap(1);  // from the last down wraps to the first
-        QCOMPARE(pendingZapChannelId(), std::optional<QString>(QStringLiteral("A:live:1")));
-        QVERIFY(takePendingZap(QStringLiteral("A:live:1")));
+        QCOMPARE(screen->channel().id, QStringLiteral("A:live:1"));
+        QVERIFY(screen->zapBannerVisible());
+        QVERIFY(waitUntil([&] { return engine->state().playing; }));
         delete screen;
 
-        // Opened again without a zap: no banner.
+        // Opened without a zap: no banner.
         screen = rig.open(true, QStringLiteral("A:live:3"));
         QVERIFY(!screen->zapBannerVisible());
         delete screen;
     }
+
 
     void liveInfoPanelShowsTheGuideAndTogglesTheFavourite()
     {
@@ -399,15 +422,25 @@ private Q_SLOTS:
         delete screen;
     }
 
+    // The floating window of this build plays through libmpv: a Matroska file goes as an MP4 does.
+    void pipButtonHandsTheFileToTheHost_data()
+    {
+        QTest::addColumn<bool>("mp4");
+        QTest::newRow("mp4") << true;
+        QTest::newRow("mkv") << false;
+    }
     void pipButtonHandsTheFileToTheHost()
     {
+        QFETCH(bool, mp4);
         QList<MethodCall> calls;
         MethodChannel host(PipBridge::channelName(), ChannelSide::Host);
         host.setMethodCallHandler([&calls](const MethodCall &call, MethodReply reply) {
             calls.append(call);
             reply.success(call.method == QLatin1String("isSupported") ? ChannelValue(true) : ChannelValue());
         });
-        PageRig rig({playerDownloadsProvider.overrideWithValue(std::shared_ptr<PlayerDownloads>(std::make_shared<LocalMp4>()))});
+        const std::shared_ptr<PlayerDownloads> local =
+            mp4 ? std::shared_ptr<PlayerDownloads>(std::make_shared<LocalMp4>()) : std::make_shared<LocalFile>();
+        PageRig rig({playerDownloadsProvider.overrideWithValue(local)});
         PlayerScreen *screen = rig.open(false);
         auto *pip = screen->findChild<QToolButton *>(QStringLiteral("playerPip"));
         QVERIFY(pip);
@@ -421,13 +454,106 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return started() != calls.cend(); }));
         const QString *url = started()->arguments.entry(QStringLiteral("url")).text();
         QVERIFY(url);
-        QCOMPARE(*url, QStringLiteral(VELMORA_TEST_MEDIA_DIR "/clip.mp4"));
+        QCOMPARE(*url, mp4 ? QStringLiteral(VELMORA_TEST_MEDIA_DIR "/clip.mp4") : QStringLiteral(VELMORA_TEST_MEDIA_DIR "/tracks.mkv"));
+
         delete screen;
         host.setMethodCallHandler({});
     }
 
+    void pointerMovementShowsTheControls()
+    {
+        PageRig rig;
+        PlayerScreen *screen = rig.open(false);
+        screen->setHideDelay(200ms);
+        screen->controls()->seekForwardPressed();
+        QVERIFY(waitUntil([&] { return !screen->controlsVisible(); }, 2s));
+        QCOMPARE(screen->cursor().shape(), Qt::BlankCursor);  // the pointer hides with the controls
+        const auto moveTo = [&](QPoint at) {
+            QWidget *video = screen->videoFrame();
+            QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(video->mapToGlobal(at)), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(video, &move);
+        };
+        moveTo({40, 40});
+        QVERIFY(screen->controlsVisible());
+        QVERIFY(screen->isHidePending());
+        QVERIFY(screen->cursor().shape() != Qt::BlankCursor);
+        // Each movement starts the delay again; a still pointer lets the controls go.
+        QTest::qWait(120);
+        moveTo({60, 40});
+        QTest::qWait(120);
+        QVERIFY(screen->controlsVisible());
+        QVERIFY(waitUntil([&] { return !screen->controlsVisible(); }, 2s));
+        delete screen;
+    }
+
+    void clickOnHiddenControlsReachesTheButton()
+    {
+        PageRig rig;
+        PlayerScreen *screen = rig.open(false);
+        auto *diagnostics = screen->findChild<QToolButton *>(QStringLiteral("playerDiagnostics"));
+        QVERIFY(diagnostics);
+        const QPoint at = diagnostics->mapTo(screen, diagnostics->rect().center());
+        screen->setHideDelay(100ms);
+        screen->controls()->seekForwardPressed();
+        QVERIFY(waitUntil([&] { return screen->controls()->isHidden(); }, 2s));
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(screen->mapToGlobal(at)), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(screen, &release);
+        QVERIFY(screen->diagnosticsVisible());
+        QVERIFY(screen->controlsVisible());
+        delete screen;
+    }
+
+    void liveInfoActionsShowTheirAmpersand()
+    {
+        PageRig rig;
+        PlayerScreen *screen = rig.open(true);
+        screen->setFocus();
+        press(screen, Qt::Key_Return);
+        LiveInfoPanel *panel = screen->liveInfoPanel();
+        QVERIFY(panel);
+        QToolButton *tracks = nullptr;
+        for (auto *action : panel->findChildren<QToolButton *>(QStringLiteral("liveInfoAction")))
+            if (action->accessibleName() == QLatin1String("Audio & Subtitles"))
+                tracks = action;
+        QVERIFY(tracks);
+        // A lone "&" would make "S" a shortcut letter and drop the ampersand from the label.
+        QVERIFY(QKeySequence::mnemonic(tracks->text()).isEmpty());
+        QVERIFY(tracks->text().endsWith(QStringLiteral("Audio && Subtitles")));
+        delete screen;
+    }
+
+    // The demo's endless live stream has two audio languages; switching between them keeps playback at
+    // the live edge, and the badge says so.
+    void liveBadgeStaysLiveAfterATrackChange()
+    {
+        demo::DemoServer server;
+        QVERIFY(server.isListening() && server.hasMedia());
+        PageRig rig({playerDownloadsProvider.overrideWithValue(std::shared_ptr<PlayerDownloads>(std::make_shared<NoDownloads>()))});
+        Channel live;
+        live.id = QStringLiteral("A:live:101");
+        live.providerId = QStringLiteral("A");
+        live.name = QStringLiteral("Demo live");
+        live.url = server.url(QStringLiteral("/live/demo/demo-pass/101.ts"));
+        auto *screen = new PlayerScreen(*rig.container, live, &rig.window);
+        rig.window.layout()->addWidget(screen);
+        const std::shared_ptr<MediaPlayer> player = screen->session().player();
+        QVERIFY(waitUntil([&] { return player->state().position > 2s && player->state().tracks.audio.size() == 4; }, 10s));
+        QPushButton *badge = screen->controls()->liveBadge();
+        QCOMPARE(badge->text(), QStringLiteral("LIVE"));
+        QVERIFY(runTask(player->selectAudioTrack(QStringLiteral("2"))).ok());
+        QVERIFY(waitUntil([&] { return player->state().currentTracks.audio.language == QStringLiteral("fra"); }));
+        const std::chrono::milliseconds switchedAt = player->state().position;
+        QVERIFY(waitUntil([&] { return player->state().position > switchedAt + 2s; }, 8s));
+        QCOMPARE(badge->text(), QStringLiteral("LIVE"));
+        delete screen;
+    }
+
     void sleepTimerPausesAndClears()
     {
+
+
         PageRig rig;
         PlayerScreen *screen = rig.open(false);
         const std::shared_ptr<MediaPlayer> player = screen->session().player();

@@ -113,6 +113,13 @@ struct Rig
         return screen;
     }
 
+    // Requests for a stream; the page also asks the panel for its line-up.
+    [[nodiscard]] qsizetype streamRequests() const
+    {
+        return std::count_if(media.requests().cbegin(), media.requests().cend(),
+                             [](const CapturedRequest &r) { return r.path.startsWith(QLatin1String("/live/")); });
+    }
+
     [[nodiscard]] QStringList actions() const
     {
         QStringList names;
@@ -206,7 +213,7 @@ private Q_SLOTS:
         QVERIFY(!rig.snacks->message().isEmpty());
         QVERIFY(!screen->session().lease());
         QVERIFY(screen->errorText().isEmpty());
-        QCOMPARE(rig.media.requests().size(), 0);
+        QCOMPARE(rig.streamRequests(), 0);
         delete screen;
         rig.snacks->dismiss();
 
@@ -229,7 +236,7 @@ private Q_SLOTS:
         delete screen;
         QVERIFY(!rig.players()->isTracked(player));
         QVERIFY(waitUntil([&] { return rig.home.requestsTo("DELETE") == 1 && rig.home.leases().isEmpty(); }));
-        QCOMPARE(rig.media.requests().size(), 0);
+        QCOMPARE(rig.streamRequests(), 0);
         // The closing event still goes, although playback never started.
         QVERIFY(waitUntil([&] { return rig.actions() == QStringList{QStringLiteral("stop")}; }));
     }

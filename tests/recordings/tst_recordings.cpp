@@ -305,6 +305,27 @@ private Q_SLOTS:
         QCOMPARE(f.list().first().status, RecordingStatus::cancelled);
     }
 
+    // The container going mid-transfer stops the transfer there and then: the notifier is freed (its
+    // coroutine held it), the partial file goes, and the next start sees the record interrupted.
+    void containerGoingStopsTransfers()
+    {
+        FakeServer server;
+        const QByteArray body(4 * 1024 * 1024, 'c');
+        server.on("GET", QStringLiteral("/slow.ts"), FakeReply::text(body, 200, "video/mp2t").streamed(64 * 1024, 50ms));
+        Fixture f;
+        auto started = f.start(server.url(QStringLiteral("/slow.ts")));
+        QVERIFY2(started.ok(), qPrintable(started.message()));
+        const Recording record = started.value();
+        QTRY_VERIFY(f.find(record.id)->bytesDownloaded > 0 && QFile::exists(record.filePath));
+        const std::weak_ptr<RecordingsNotifier> notifier = f.notifier();
+
+        f.container.reset();
+        QVERIFY(notifier.expired());
+        QVERIFY(!QFile::exists(record.filePath));
+        f.restart();
+        QCOMPARE(f.list().first().error, std::optional<QString>(QStringLiteral("Interrupted")));
+    }
+
     void interruptedAfterRestart()
     {
         Fixture f;

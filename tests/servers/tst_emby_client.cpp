@@ -96,7 +96,7 @@ private Q_SLOTS:
         QCOMPARE(request.rawQuery,
                  QString("IncludeItemTypes=Movie&Recursive=true&Fields=Overview%2CGenres%2CStudios%2CProductionYear%2C"
                          "UserData%2CMediaSources%2CRunTimeTicks%2CSeriesName%2CIndexNumber%2CParentIndexNumber%2CPeople%2C"
-                         "Taglines%2CDateCreated%2CChildCount%2CCommunityRating&Limit=500&SortBy=SortName&SortOrder=Ascending"));
+                         "Taglines%2CDateCreated%2CChildCount%2CCommunityRating%2COfficialRating&Limit=500&SortBy=SortName&SortOrder=Ascending"));
         const EmbyItem first = movies.value().first();
         QCOMPARE(first.value("RunTimeTicks").toDouble(), 6720.0 * FakeEmbyServer::kTicksPerSecond);
         QCOMPARE(first.value("MediaSources").toArray().first().toObject().value("Container").toString(), QString("mp4"));
@@ -110,7 +110,7 @@ private Q_SLOTS:
         QCOMPARE(library.http.last().queryKeys(), (QList<QString>{"Limit", "Recursive", "Fields"}));
         QCOMPARE(library.http.last().queryValue("Fields"),
                  QString("Overview,Genres,Studios,ProductionYear,UserData,RunTimeTicks,SeriesName,IndexNumber,"
-                         "ParentIndexNumber,DateCreated"));
+                         "ParentIndexNumber,DateCreated,OfficialRating"));
         QCOMPARE(resume.value().first().value("UserData").toObject().value("PlaybackPositionTicks").toDouble(),
                  1800.0 * FakeEmbyServer::kTicksPerSecond);
 
@@ -120,7 +120,8 @@ private Q_SLOTS:
         QCOMPARE(library.http.last().path, "/Shows/" + northern + "/Episodes");
         QCOMPARE(library.http.last().queryKeys(), (QList<QString>{"UserId", "Fields"}));
         QCOMPARE(library.http.last().queryValue("Fields"),
-                 QString("Overview,UserData,RunTimeTicks,IndexNumber,ParentIndexNumber,PremiereDate,ImageTags"));
+                 QString("Overview,UserData,RunTimeTicks,IndexNumber,ParentIndexNumber,PremiereDate,ImageTags,"
+                         "OfficialRating"));
 
         auto collections = runTask(client.collections());
         QCOMPARE(names(collections.value()), QStringList{"The Dawn Collection"});

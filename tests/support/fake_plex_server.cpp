@@ -107,6 +107,15 @@ QJsonObject FakePlexServer::media(const QString &ratingKey, qint64 durationMs) c
                                                             {QStringLiteral("container"), m_media.container}}}}};
 }
 
+QString FakePlexServer::sectionKey(const QString &title) const
+{
+    for (const QJsonObject &section : m_sections) {
+        if (section.value(QLatin1String("title")).toString() == title)
+            return section.value(QLatin1String("key")).toString();
+    }
+    return {};
+}
+
 QString FakePlexServer::addMovie(const QString &sectionKey, const QString &title, int year, qint64 durationSeconds)
 {
     const QString key = nextKey();

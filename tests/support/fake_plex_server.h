@@ -41,6 +41,8 @@ public:
 
     // Returns the section key.
     QString addSection(const QString &title, const QString &type);
+    // The key of the section with the title; empty when there is none.
+    [[nodiscard]] QString sectionKey(const QString &title) const;
     // Returns the rating key of each.
     QString addMovie(const QString &sectionKey, const QString &title, int year, qint64 durationSeconds);
     QString addShow(const QString &sectionKey, const QString &title, int year);

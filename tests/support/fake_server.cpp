@@ -142,6 +142,14 @@ FakeReply &FakeReply::after(std::chrono::milliseconds wait)
     return *this;
 }
 
+FakeReply FakeReply::endless(const QByteArray &piece, std::chrono::milliseconds interval,
+                             const QByteArray &contentType)
+{
+    FakeReply reply = text(piece, 200, contentType).streamed(piece.size(), interval, false);
+    reply.repeats = true;
+    return reply;
+}
+
 FakeReply &FakeReply::streamed(qsizetype bytesPerPiece, std::chrono::milliseconds interval, bool withLength)
 {
     pieceBytes = bytesPerPiece;
@@ -327,10 +335,14 @@ void FakeServer::sendPieces(QPointer<QTcpSocket> socket, std::shared_ptr<const F
         return;
     const bool chunked = !reply->sendContentLength;
     const qsizetype step = reply->pieceBytes > 0 ? reply->pieceBytes : reply->body.size();
-    const QByteArray piece = reply->body.mid(offset, step);
+    // An endless body waits while the client does not read, so the server holds no more than a few pieces.
+    const bool waiting = reply->repeats && socket->bytesToWrite() > 4 * step;
+    const QByteArray piece = waiting ? QByteArray() : reply->body.mid(offset, step);
     if (!piece.isEmpty())
         socket->write(chunked ? QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n" : piece);
-    const qsizetype next = offset + piece.size();
+    qsizetype next = offset + piece.size();
+    if (reply->repeats && next >= reply->body.size())
+        next = 0;
     if (next >= reply->body.size()) {
         if (chunked)
             socket->write("0\r\n\r\n");

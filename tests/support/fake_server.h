@@ -50,6 +50,7 @@ struct FakeReply
     qsizetype pieceBytes = 0;
     std::chrono::milliseconds pieceInterval{0};
     bool sendContentLength = true;
+    bool repeats = false;                // streamed: the body repeats without end, chunked
 
     static FakeReply json(const QJsonObject &object, int status = 200);
     static FakeReply json(const QJsonArray &array, int status = 200);
@@ -57,6 +58,10 @@ struct FakeReply
                           const QByteArray &contentType = "text/plain; charset=utf-8");
     static FakeReply withStatus(int status);
     static FakeReply hang();
+    // A body that never ends (a live stream where a document was expected): piece after piece of
+    // `piece`, one every interval, chunked.
+    static FakeReply endless(const QByteArray &piece, std::chrono::milliseconds interval,
+                             const QByteArray &contentType = "video/mp2t");
 
     FakeReply &withHeader(const QByteArray &name, const QByteArray &value);
     FakeReply &after(std::chrono::milliseconds wait);

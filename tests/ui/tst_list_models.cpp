@@ -159,6 +159,69 @@ private Q_SLOTS:
             QCOMPARE(model.channelAt(filters.sourceRow(0))->id, expected.first());
     }
 
+    // The answers the role-reading proxies gave, kept by the column filters.
+    void columnFiltersKeepTheOldAnswers_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("group");  // null: no group chosen
+        QTest::addColumn<bool>("favouritesOnly");
+        QTest::addColumn<QStringList>("shown");
+        const QString none;
+        QTest::addRow("accent kept") << "tél" << none << false << QStringList{"Télé Zürich"};
+        QTest::addRow("no accent, no match on the accented") << "TELE" << none << false << QStringList{"TELE 5"};
+        QTest::addRow("upper-case accent, blanks around") << "  ZÜR " << none << false << QStringList{"Télé Zürich"};
+        QTest::addRow("blanks inside the name") << "one hd" << none << false << QStringList{"  BBC One HD "};
+        QTest::addRow("any case") << "bbc" << none << false << QStringList{"  BBC One HD ", "bbc two"};
+        QTest::addRow("group only, trimmed query") << "uk | " << none << false
+                                                   << QStringList{"  BBC One HD ", "bbc two"};
+        QTest::addRow("name or group") << "news" << none << false << QStringList{"  BBC One HD ", "CNN International"};
+        QTest::addRow("no group: name only") << "ärzte" << none << false << QStringList{"Ärzte TV"};
+        QTest::addRow("upper-case accent first") << "ÉCOLE" << none << false << QStringList{"ÉCOLE Channel"};
+        QTest::addRow("sharp s is not ss") << "STRASSE" << none << false << QStringList{};
+        QTest::addRow("sharp s") << "straße" << none << false << QStringList{"Straße TV"};
+        QTest::addRow("only blanks") << "   " << none << false
+                                     << QStringList{"Télé Zürich", "TELE 5", "  BBC One HD ", "Ärzte TV",
+                                                    "CNN International", "ÉCOLE Channel", "bbc two", "Straße TV"};
+        QTest::addRow("over favourites") << "bbc" << none << true << QStringList{"  BBC One HD ", "bbc two"};
+        QTest::addRow("favourites, no query") << "" << none << true
+                                              << QStringList{"Télé Zürich", "  BBC One HD ", "Ärzte TV", "bbc two"};
+        QTest::addRow("over a group") << "tv" << "Deutschland" << false << QStringList{"Straße TV"};
+        QTest::addRow("group and favourites") << "" << "UK | Entertainment" << true << QStringList{"bbc two"};
+    }
+    void columnFiltersKeepTheOldAnswers()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, group);
+        QFETCH(bool, favouritesOnly);
+        QFETCH(QStringList, shown);
+        const QList<std::pair<QString, QString>> table = {
+            {"Télé Zürich", "Schweiz"}, {"TELE 5", "Deutschland"}, {"  BBC One HD ", "UK | News"},
+            {"Ärzte TV", QString()}, {"CNN International", "News"}, {"ÉCOLE Channel", "Kids"},
+            {"bbc two", "UK | Entertainment"}, {"Straße TV", "Deutschland"}};
+        QList<Channel> channels;
+        for (qsizetype i = 0; i < table.size(); ++i) {
+            Channel c;
+            c.id = QStringLiteral("t:%1").arg(i);
+            c.name = table[i].first;
+            if (!table[i].second.isNull())
+                c.group = table[i].second;
+            channels.append(c);
+        }
+        ChannelListModel model;
+        model.setItems(channels);
+        model.setFavourites({"t:0", "t:2", "t:3", "t:6"});
+        ChannelFilters filters(&model);
+        filters.favourites().setFavouritesOnly(favouritesOnly);
+        filters.groups().setGroup(group.isNull() ? std::nullopt : std::optional<QString>(group));
+        filters.search().setQuery(query);
+        QStringList names;
+        for (int row = 0; row < filters.view()->rowCount(); ++row) {
+            names << model.channelAt(filters.sourceRow(row))->name;
+            QCOMPARE(filters.view()->index(row, 0).data().toString(), names.last());
+        }
+        QCOMPARE(names, shown);
+    }
+
     void favouriteChangesRefilterAtOnce()
     {
         ChannelListModel model;

@@ -47,10 +47,17 @@ private Q_SLOTS:
         QCOMPARE(manifest.url, QString("https://dl.example.com/v/velmora.AppImage"));
         QCOMPARE(manifest.notes, std::optional<QString>("Faster guide"));
         QCOMPARE(manifest.sha256, std::optional<QString>(QString(64, 'a')));
+        QCOMPARE(manifest.sizeBytes, std::optional<qint64>(73400320));
+        // A size no file can have is no limit.
+        for (const double nonsense : {0.0, -5.0, 1e300}) {
+            json["sizeBytes"] = nonsense;
+            QVERIFY(!UpdateManifest::fromJson(json).sizeBytes);
+        }
 
         const UpdateManifest bare = UpdateManifest::fromJson(offered());
         QVERIFY(!bare.notes);
         QVERIFY(!bare.sha256);
+        QVERIFY(!bare.sizeBytes);
     }
 
     void manifestRefusesWhatItCannotTrust_data()

@@ -329,6 +329,40 @@ private Q_SLOTS:
         QCOMPARE(u.state().error.has_value(), !sha256.isEmpty());
     }
 
+    // A download that passes the manifest's "sizeBytes" stops there, leaving no file; one of exactly that
+    // size is installed.
+    void downloadStopsPastTheAnnouncedSize_data()
+    {
+        QTest::addColumn<int>("extraBytes");
+        QTest::addColumn<bool>("withLength");
+        QTest::newRow("one byte more, announced") << 1 << true;
+        QTest::newRow("one byte more, chunked") << 1 << false;
+        QTest::newRow("exactly the size") << 0 << false;
+    }
+    void downloadStopsPastTheAnnouncedSize()
+    {
+        QFETCH(int, extraBytes);
+        QFETCH(bool, withLength);
+        Updater u;
+        QJsonObject json = manifest(42, u.downloads->url("/v.deb"));
+        json["sizeBytes"] = double(u.installer.size() - extraBytes);
+        u.offer(json);
+        u.serve("/v.deb", 4, 5ms, withLength);
+        auto updater = u.startOffered();
+        QVERIFY(updater);
+        QVERIFY(runTask(updater->downloadAndInstall()).ok());
+        const UpdateState state = u.state();
+        if (extraBytes == 0) {
+            QVERIFY2(!state.error, qPrintable(state.error.value_or(QString())));
+            QVERIFY(state.launched);
+            return;
+        }
+        QVERIFY(state.error);
+        QVERIFY2(state.error->startsWith("Update failed: the download is larger than the "), qPrintable(*state.error));
+        QVERIFY(!QFile::exists(QDir(u.cache()).filePath("velmora-42.deb")));
+        QVERIFY(u.reveal->shown.isEmpty());
+    }
+
     void aTransferCutAtHalfLeavesNoFile()
     {
         Updater u;

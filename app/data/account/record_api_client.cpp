@@ -156,19 +156,6 @@ QCoro::Task<> removeCall(std::shared_ptr<RecordApiClient::Core> core, QString ro
 
 }  // namespace
 
-RecordPage RecordPage::fromJson(const QJsonObject &json)
-{
-    RecordPage page;
-    page.page = json.value(QLatin1String("page")).toInt(1);
-    page.perPage = json.value(QLatin1String("perPage")).toInt(0);
-    page.totalItems = json.value(QLatin1String("totalItems")).toInt(-1);
-    page.totalPages = json.value(QLatin1String("totalPages")).toInt(-1);
-    for (const QJsonValue &item : json.value(QLatin1String("items")).toArray())
-        if (item.isObject())
-            page.items.append(item.toObject());
-    return page;
-}
-
 RecordApiClient::RecordApiClient(QString serverUrl, std::shared_ptr<Clock> clock)
     : m_core(std::make_shared<Core>(Core{std::move(serverUrl), HttpClient(accountHttpOptions()),
                                          std::make_shared<AuthStore>(std::move(clock))}))

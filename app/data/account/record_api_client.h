@@ -13,6 +13,7 @@
 
 #include "data/account/auth_store.h"
 #include "data/account/record_api_exception.h"
+#include "data/account/record_page.h"
 #include "platform/net/http_client.h"
 
 #include <QCoroTask>
@@ -24,18 +25,6 @@
 #include <optional>
 
 namespace velmora {
-
-// One page of a list, as the server answers it; totals are -1 when skipped.
-struct RecordPage
-{
-    int page = 1;
-    int perPage = 0;
-    int totalItems = -1;
-    int totalPages = -1;
-    QList<QJsonObject> items;
-
-    [[nodiscard]] static RecordPage fromJson(const QJsonObject &json);
-};
 
 struct ListQuery
 {

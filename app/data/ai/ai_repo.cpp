@@ -20,10 +20,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// One client for every repository: the settings change the headers, not the connection.
+// One client for every repository: the settings change the headers, not the connection. A generated image
+// or a long answer takes longer than an account call.
 const HttpClient &sharedClient()
 {
-    static const HttpClient client({.connectTimeout = 20s, .receiveTimeout = 60s});
+    static const HttpClient client({.connectTimeout = 20s, .receiveTimeout = 60s, .deadline = 3min});
     return client;
 }
 

@@ -1,10 +1,12 @@
 #include "data/catalogue/catalogue_loader.h"
 
-#include "data/catalogue/server_mapping.h"
+#include "data/catalogue/catalogue_limits.h"
+#include "data/catalogue/server_records.h"
 #include "data/catalogue/xtream_catalogue_background.h"
 #include "data/live/xtream_api.h"
 #include "data/servers/emby_jellyfin_client.h"
 #include "data/servers/plex_client.h"
+#include "platform/background.h"
 #include "platform/errors.h"
 #include "platform/json_values.h"
 
@@ -34,77 +36,96 @@ void requireSource(const IptvProviderPtr &source)
         throw ProgrammingError(QStringLiteral("No source to load the catalogue of"));
 }
 
-// The items of every Plex section of one type, one section after another in the server's order.
-QCoro::Task<QList<PlexItem>> plexSectionItems(PlexClient client, QString sectionType, int itemType)
+// Plex sections of one type, in the server's order: their keys.
+QCoro::Task<QList<QString>> plexSectionKeys(const PlexClient &client, QString sectionType)
 {
     const QList<PlexItem> sections = co_await client.sections();
-    QList<PlexItem> items;
+    QList<QString> keys;
     for (const PlexItem &section : sections) {
-        if (jsonValueAsText(section.value(QLatin1String("type"))) != sectionType)
-            continue;
-        const QString key = jsonValueAsText(section.value(QLatin1String("key")));
-        items += co_await client.sectionItems(key, itemType);
+        if (jsonValueAsText(section.value(QLatin1String("type"))) == sectionType)
+            keys.append(jsonValueAsText(section.value(QLatin1String("key"))));
     }
-    co_return items;
-}
-
-template <typename Record, typename Item, typename Client, typename Map>
-QList<Record> mapAll(const QList<Item> &items, const IptvProvider &source, const Client &client, Map map)
-{
-    QList<Record> records;
-    records.reserve(items.size());
-    for (const Item &item : items)
-        records.append(map(source, client, item));
-    return records;
+    co_return keys;
 }
 
 QCoro::Task<SeriesDetail> embySeriesDetail(SeriesDetailKey key)
 {
     const EmbyJellyfinClient client = EmbyJellyfinClient::fromProvider(*key.provider);
-    const QList<EmbyItem> episodes = co_await client.episodes(key.series.nativeId);
-    SeriesDetail detail;
-    for (const EmbyItem &episode : episodes)
-        server_mapping::addEmbyEpisode(detail, episode);
-    detail.sortEpisodes();
-    co_return detail;
+    QByteArray body = co_await client.episodesReply(key.series.nativeId);
+    auto work = [body = std::move(body)]() mutable { return server_records::embySeriesDetail(std::move(body)); };
+    co_return co_await runInBackground("emby episodes", std::move(work));
 }
 
 QCoro::Task<SeriesDetail> plexSeriesDetail(SeriesDetailKey key)
 {
     const PlexClient client = PlexClient::fromProvider(*key.provider);
-    const QList<PlexItem> seasons = co_await client.children(key.series.nativeId);
+    QByteArray seasonsBody = co_await client.childrenReply(key.series.nativeId);
+    auto readSeasons = [body = std::move(seasonsBody)]() mutable { return server_records::plexSeasons(std::move(body)); };
+    const QList<server_records::PlexSeason> seasons = co_await runInBackground("plex seasons", std::move(readSeasons));
     SeriesDetail detail;
-    for (const PlexItem &season : seasons) {
-        const int number = server_mapping::plexSeasonNumber(season);
+    for (const server_records::PlexSeason &season : seasons) {
         // A season without a key has no episodes to ask for, and so no entry.
-        const QJsonValue ratingKey = season.value(QLatin1String("ratingKey"));
-        if (ratingKey.isUndefined() || ratingKey.isNull())
+        if (!season.ratingKey)
             continue;
-        const QList<PlexItem> episodes = co_await client.children(jsonValueAsText(ratingKey));
-        for (const PlexItem &episode : episodes)
-            server_mapping::addPlexEpisode(detail, number, episode);
+        QByteArray body = co_await client.childrenReply(*season.ratingKey);
+        auto readEpisodes = [body = std::move(body), number = season.number]() mutable {
+            return server_records::plexEpisodes(std::move(body), number);
+        };
+        QList<Episode> episodes = co_await runInBackground("plex episodes", std::move(readEpisodes));
+        if (!episodes.isEmpty())
+            detail.season(season.number).append(std::move(episodes));
     }
     detail.sortEpisodes();
     co_return detail;
 }
 
-// How one kind of list (films or series) is asked of each kind of source and mapped into records.
+// How one kind of list (films or series) is asked of each kind of source and read into records. The
+// readers run on a worker: a library of tens of thousands of titles would freeze the window.
 template <typename Record>
 struct ListRecipe
 {
     QString xtreamAction;
     QCoro::Task<QList<Record>> (*xtreamMap)(QByteArray, QString);
-    QCoro::Task<QList<EmbyItem>> (EmbyJellyfinClient::*embyList)() const;
-    Record (*embyMap)(const IptvProvider &, const EmbyJellyfinClient &, const EmbyItem &);
+    QCoro::Task<QByteArray> (EmbyJellyfinClient::*embyReply)() const;
+    QList<Record> (*embyRead)(QByteArray, const server_records::EmbyListContext &);
     QString plexSection;
     int plexType;
-    Record (*plexMap)(const IptvProvider &, const PlexClient &, const PlexItem &);
+    QList<Record> (*plexRead)(QByteArray, const server_records::PlexListContext &);
+    const char *list;
 };
 
 template <typename Record>
-QCoro::Task<QList<Record>> loadList(IptvProviderPtr source, ListRecipe<Record> recipe)
+QCoro::Task<QList<Record>> loadEmbyList(const IptvProvider &source, ListRecipe<Record> recipe)
 {
-    requireSource(source);
+    const EmbyJellyfinClient client = EmbyJellyfinClient::fromProvider(source);
+    QByteArray body = co_await (client.*recipe.embyReply)();
+    // A named task: GCC 12 destroys the captures of a lambda made inside a co_await expression twice.
+    auto work = [body = std::move(body), context = server_records::EmbyListContext{source.id, client.imageUrls()},
+                 read = recipe.embyRead]() mutable { return read(std::move(body), context); };
+    co_return co_await runInBackground("emby list", std::move(work));
+}
+
+template <typename Record>
+QCoro::Task<QList<Record>> loadPlexList(const IptvProvider &source, ListRecipe<Record> recipe)
+{
+    const PlexClient client = PlexClient::fromProvider(source);
+    const server_records::PlexListContext context{source.id, client.imageUrls()};
+    const QList<QString> keys = co_await plexSectionKeys(client, recipe.plexSection);
+    QList<Record> records;
+    for (const QString &key : keys) {
+        QByteArray body = co_await client.sectionItemsReply(key, recipe.plexType);
+        auto work = [body = std::move(body), context, read = recipe.plexRead]() mutable {
+            return read(std::move(body), context);
+        };
+        records += co_await runInBackground("plex list", std::move(work));
+        checkCatalogueCount(records.size(), recipe.list);
+    }
+    co_return records;
+}
+
+template <typename Record>
+QCoro::Task<QList<Record>> loadListOfKind(IptvProviderPtr source, ListRecipe<Record> recipe)
+{
     switch (source->kind) {
     case ProviderKind::xtream: {
         const XtreamApi api = apiOf(*source);
@@ -112,20 +133,25 @@ QCoro::Task<QList<Record>> loadList(IptvProviderPtr source, ListRecipe<Record> r
         co_return co_await recipe.xtreamMap(std::move(body), source->id);
     }
     case ProviderKind::emby:
-    case ProviderKind::jellyfin: {
-        const EmbyJellyfinClient client = EmbyJellyfinClient::fromProvider(*source);
-        const QList<EmbyItem> items = co_await (client.*recipe.embyList)();
-        co_return mapAll<Record>(items, *source, client, recipe.embyMap);
-    }
-    case ProviderKind::plex: {
-        const PlexClient client = PlexClient::fromProvider(*source);
-        const QList<PlexItem> items = co_await plexSectionItems(client, recipe.plexSection, recipe.plexType);
-        co_return mapAll<Record>(items, *source, client, recipe.plexMap);
-    }
+    case ProviderKind::jellyfin:
+        co_return co_await loadEmbyList(*source, recipe);
+    case ProviderKind::plex:
+        co_return co_await loadPlexList(*source, recipe);
     case ProviderKind::m3u:
         break;
     }
     co_return QList<Record>{};
+}
+
+template <typename Record>
+QCoro::Task<QList<Record>> loadList(IptvProviderPtr source, ListRecipe<Record> recipe)
+{
+    requireSource(source);
+    try {
+        co_return co_await loadListOfKind(source, recipe);
+    } catch (const CatalogueTooLarge &tooLarge) {
+        throw ProgrammingError(tooLarge.messageFor(source->name));
+    }
 }
 
 }  // namespace
@@ -133,18 +159,18 @@ QCoro::Task<QList<Record>> loadList(IptvProviderPtr source, ListRecipe<Record> r
 QCoro::Task<QList<VodItem>> loadVodItems(IptvProviderPtr source)
 {
     const ListRecipe<VodItem> films{QStringLiteral("get_vod_streams"), xtream::vodItemsInBackground,
-                                    &EmbyJellyfinClient::movies,     server_mapping::embyToVod,
-                                    kPlexMovieSection,               kPlexMovieType,
-                                    server_mapping::plexToVod};
+                                    &EmbyJellyfinClient::moviesReply, server_records::embyFilms,
+                                    kPlexMovieSection,                kPlexMovieType,
+                                    server_records::plexFilms,        "film list"};
     co_return co_await loadList(std::move(source), films);
 }
 
 QCoro::Task<QList<SeriesItem>> loadSeriesList(IptvProviderPtr source)
 {
     const ListRecipe<SeriesItem> series{QStringLiteral("get_series"), xtream::seriesItemsInBackground,
-                                        &EmbyJellyfinClient::series,  server_mapping::embyToSeries,
-                                        kPlexShowSection,             kPlexShowType,
-                                        server_mapping::plexToSeries};
+                                        &EmbyJellyfinClient::seriesReply, server_records::embySeries,
+                                        kPlexShowSection,                 kPlexShowType,
+                                        server_records::plexSeries,       "series list"};
     co_return co_await loadList(std::move(source), series);
 }
 

@@ -1,6 +1,7 @@
 #include "data/catalogue/catalogue_records.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace velmora {
 
@@ -24,21 +25,42 @@ QList<int> SeriesDetail::seasonNumbers() const
     return numbers;
 }
 
+namespace {
+
+std::atomic<qint64> g_seasonKeyComparisons{0};
+
+}  // namespace
+
+bool operator==(SeasonKey a, SeasonKey b)
+{
+    g_seasonKeyComparisons.fetch_add(1, std::memory_order_relaxed);
+    return a.number == b.number;
+}
+
+qint64 SeriesDetail::seasonKeyComparisons()
+{
+    return g_seasonKeyComparisons.load(std::memory_order_relaxed);
+}
+
+const SeriesDetail::Season *SeriesDetail::find(int number) const
+{
+    const auto place = m_places.constFind(SeasonKey{number});
+    return place == m_places.cend() ? nullptr : &m_seasons[*place];
+}
+
 QList<Episode> SeriesDetail::episodes(int season) const
 {
-    for (const Season &entry : m_seasons) {
-        if (entry.first == season)
-            return entry.second;
-    }
-    return {};
+    const Season *entry = find(season);
+    return entry ? entry->second : QList<Episode>();
 }
 
 QList<Episode> &SeriesDetail::season(int number)
 {
-    for (Season &entry : m_seasons) {
-        if (entry.first == number)
-            return entry.second;
-    }
+    // Episodes arrive one by one, often each in a season of its own: a scan per episode is quadratic.
+    const auto place = m_places.constFind(SeasonKey{number});
+    if (place != m_places.cend())
+        return m_seasons[*place].second;
+    m_places.insert(SeasonKey{number}, m_seasons.size());
     m_seasons.append(Season(number, QList<Episode>()));
     return m_seasons.back().second;
 }

@@ -6,6 +6,7 @@
 #include "data/channel.h"
 #include "data/sources/iptv_provider.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -36,7 +37,8 @@ struct VodItem
     QString title;
     std::optional<QString> poster;
     std::optional<QString> plot;
-    std::optional<QString> rating;
+    std::optional<QString> rating;  // the community score, for display
+    std::optional<QString> ageRating;  // the age rating that rating caps test
     std::optional<QString> year;
     QString ext;
     std::optional<qint64> durationMs;
@@ -63,7 +65,8 @@ struct SeriesItem
     QString title;
     std::optional<QString> poster;
     std::optional<QString> plot;
-    std::optional<QString> rating;
+    std::optional<QString> rating;  // the community score, for display
+    std::optional<QString> ageRating;  // the age rating that rating caps test
     std::optional<QString> year;
     std::optional<qint64> unplayedCount;
     std::optional<qint64> addedAtMs;
@@ -85,8 +88,17 @@ struct Episode
     QString ext;
     std::optional<QString> plot;
     std::optional<qint64> durationMs;
+    std::optional<QString> ageRating;
 
     friend bool operator==(const Episode &, const Episode &) = default;
+};
+
+// A season's number as a hash key; comparisons are counted, so a test can see look-ups stay constant.
+struct SeasonKey
+{
+    int number = 0;
+    friend bool operator==(SeasonKey a, SeasonKey b);
+    friend size_t qHash(SeasonKey key, size_t seed) { return qHash(key.number, seed); }
 };
 
 // Season number to its episodes (sorted by number), in the order the source first reported each season.
@@ -107,10 +119,16 @@ public:
     void setSeason(int number, QList<Episode> episodes);
     void sortEpisodes();
 
-    friend bool operator==(const SeriesDetail &, const SeriesDetail &) = default;
+    // Tests only: season numbers compared while finding seasons, over the whole process.
+    [[nodiscard]] static qint64 seasonKeyComparisons();
+
+    friend bool operator==(const SeriesDetail &a, const SeriesDetail &b) { return a.m_seasons == b.m_seasons; }
 
 private:
+    [[nodiscard]] const Season *find(int number) const;
+
     QList<Season> m_seasons;
+    QHash<SeasonKey, qsizetype> m_places;  // season number to its place in m_seasons
 };
 
 struct CollectionItem

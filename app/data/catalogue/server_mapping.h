@@ -1,7 +1,8 @@
 #pragma once
 
-// Emby, Jellyfin and Plex items as catalogue records. Shared by every catalogue list that reads media-server
-// items; a client made from the provider is passed in, one per load.
+// Emby, Jellyfin and Plex items as catalogue records, one item at a time, as the small lists (resume items,
+// similar titles) hand them over as objects. Each goes through the same readers as whole lists
+// (server_records.h), so there is one mapping; a client made from the provider is passed in, one per load.
 
 #include "data/catalogue/catalogue_records.h"
 #include "data/servers/emby_items.h"

@@ -1,5 +1,6 @@
 #include "data/catalogue/xtream_catalogue.h"
 
+#include "data/catalogue/catalogue_limits.h"
 #include "data/live/xtream_json_reader.h"
 
 #include <string_view>
@@ -62,11 +63,97 @@ private:
     QString m_last;
 };
 
+// A list that says up front it is too long is refused before anything is mapped.
+template <typename Item>
+void reserveChecked(QList<Item> &items, qsizetype count, const char *list)
+{
+    checkCatalogueCount(count, list);
+    items.reserve(count);
+}
+
 sj::json_type typeOf(Reader &reader, sj::value &value)
 {
     sj::json_type type;
     reader.check(value.type().get(type));
     return type;
+}
+
+std::optional<QString> infoPlot(Reader &reader, sj::value field)
+{
+    if (typeOf(reader, field) != sj::json_type::object) {
+        reader.skip(field);
+        return std::nullopt;
+    }
+    std::optional<QString> plot;
+    sj::object info;
+    reader.check(field.get_object().get(info));
+    forEachField(reader, info, [&](std::string_view key, sj::value value) {
+        if (key == "plot")
+            plot = reader.read(value).textForm();
+        else
+            reader.skip(value);
+    });
+    return plot;
+}
+
+Episode readEpisode(Reader &reader, sj::object &object, int memberSeason, qsizetype index, const QString &action)
+{
+    FieldValue id;
+    FieldValue season;
+    FieldValue number;
+    FieldValue title;
+    FieldValue ext;
+    std::optional<QString> plot;
+    forEachField(reader, object, [&](std::string_view key, sj::value field) {
+        if (key == "id")
+            id = reader.read(field);
+        else if (key == "season")
+            season = reader.read(field);
+        else if (key == "episode_num")
+            number = reader.read(field);
+        else if (key == "title")
+            title = reader.read(field);
+        else if (key == "container_extension")
+            ext = reader.read(field);
+        else if (key == "info")
+            plot = infoPlot(reader, field);
+        else
+            reader.skip(field);
+    });
+    const std::optional<QString> idText = id.textForm();
+    bool ok = false;
+    const qint64 episodeId = idText ? idText->toLongLong(&ok) : 0;
+    if (!ok)
+        throw WrongShape{QStringLiteral("Episode %1 of season %2 in the reply to %3: \"id\" is not an integer")
+                             .arg(index)
+                             .arg(memberSeason)
+                             .arg(action)};
+    Episode episode;
+    episode.id = episodeId;
+    episode.nativeId = *idText;
+    episode.season = parsedInt(season.textForm()).value_or(memberSeason);
+    episode.number = parsedInt(number.textForm()).value_or(0);
+    episode.title = title.textForm().value_or(QString());
+    episode.ext = ext.textForm().value_or(kDefaultExt);
+    episode.plot = std::move(plot);
+    return episode;
+}
+
+// The episodes listed under one season member of "episodes".
+QList<Episode> seasonEpisodes(Reader &reader, sj::value value, int memberSeason, const QString &action)
+{
+    if (typeOf(reader, value) != sj::json_type::array)
+        throw WrongShape{QStringLiteral("Season %1 of the reply to %2 is not a list").arg(memberSeason).arg(action)};
+    sj::array list;
+    reader.check(value.get_array().get(list));
+    QList<Episode> episodes;
+    qsizetype index = 0;
+    for (auto element : list) {
+        sj::object object = entryObject(reader, element, action, index);
+        episodes.append(readEpisode(reader, object, memberSeason, index, action));
+        ++index;
+    }
+    return episodes;
 }
 
 }  // namespace
@@ -79,6 +166,7 @@ QList<VodItem> vodItemsFromReply(QByteArray body, const QString &providerId)
         RepeatedText ratings;
         RepeatedText years;
         const auto mapEntry = [&](Reader &reader, sj::object &object, qsizetype index) {
+            checkCatalogueCount(index + 1, "film list");
             FilmEntry entry;
             readFields(reader, object,
                        {{"stream_id", &entry.streamId, true},
@@ -99,7 +187,7 @@ QList<VodItem> vodItemsFromReply(QByteArray body, const QString &providerId)
             item.ext = exts.share(entry.ext.textForm()).value_or(kDefaultExt);
             items.append(std::move(item));
         };
-        mapListInBatches(text, action, mapEntry, [&](qsizetype count) { items.reserve(count); });
+        mapListInBatches(text, action, mapEntry, [&](qsizetype count) { reserveChecked(items, count, "film list"); });
         return items;
     });
 }
@@ -111,6 +199,7 @@ QList<SeriesItem> seriesItemsFromReply(QByteArray body, const QString &providerI
         RepeatedText ratings;
         RepeatedText years;
         const auto mapEntry = [&](Reader &reader, sj::object &object, qsizetype index) {
+            checkCatalogueCount(index + 1, "series list");
             SeriesEntry entry;
             readFields(reader, object,
                        {{"series_id", &entry.seriesId, true},
@@ -131,7 +220,8 @@ QList<SeriesItem> seriesItemsFromReply(QByteArray body, const QString &providerI
             item.year = years.share(entry.releaseDate.textForm());
             items.append(std::move(item));
         };
-        mapListInBatches(text, action, mapEntry, [&](qsizetype count) { items.reserve(count); });
+        mapListInBatches(text, action, mapEntry,
+                         [&](qsizetype count) { reserveChecked(items, count, "series list"); });
         return items;
     });
 }
@@ -147,89 +237,17 @@ SeriesDetail seriesDetailFromReply(QByteArray body)
         reader.check(code);
 
         SeriesDetail detail;
-        const auto mapSeason = [&](int memberSeason, sj::value value) {
-            if (typeOf(reader, value) != sj::json_type::array)
-                throw WrongShape{
-                    QStringLiteral("Season %1 of the reply to %2 is not a list").arg(memberSeason).arg(action)};
-            sj::array list;
-            reader.check(value.get_array().get(list));
-            QList<Episode> episodes;
-            qsizetype index = 0;
-            for (auto element : list) {
-                sj::object object = entryObject(reader, element, action, index);
-                FieldValue id;
-                FieldValue season;
-                FieldValue number;
-                FieldValue title;
-                FieldValue ext;
-                std::optional<QString> plot;
-                forEachField(reader, object, [&](std::string_view key, sj::value field) {
-                    if (key == "id") {
-                        id = reader.read(field);
-                    } else if (key == "season") {
-                        season = reader.read(field);
-                    } else if (key == "episode_num") {
-                        number = reader.read(field);
-                    } else if (key == "title") {
-                        title = reader.read(field);
-                    } else if (key == "container_extension") {
-                        ext = reader.read(field);
-                    } else if (key == "info") {
-                        if (typeOf(reader, field) != sj::json_type::object) {
-                            reader.skip(field);
-                            return;
-                        }
-                        sj::object info;
-                        reader.check(field.get_object().get(info));
-                        forEachField(reader, info, [&](std::string_view infoKey, sj::value infoValue) {
-                            if (infoKey == "plot")
-                                plot = reader.read(infoValue).textForm();
-                            else
-                                reader.skip(infoValue);
-                        });
-                    } else {
-                        reader.skip(field);
-                    }
-                });
-                const std::optional<QString> idText = id.textForm();
-                bool ok = false;
-                const qint64 episodeId = idText ? idText->toLongLong(&ok) : 0;
-                if (!ok)
-                    throw WrongShape{
-                        QStringLiteral("Episode %1 of season %2 in the reply to %3: \"id\" is not an integer")
-                            .arg(index)
-                            .arg(memberSeason)
-                            .arg(action)};
-                Episode episode;
-                episode.id = episodeId;
-                episode.nativeId = *idText;
-                episode.season = parsedInt(season.textForm()).value_or(memberSeason);
-                episode.number = parsedInt(number.textForm()).value_or(0);
-                episode.title = title.textForm().value_or(QString());
-                episode.ext = ext.textForm().value_or(kDefaultExt);
-                episode.plot = std::move(plot);
-                episodes.append(std::move(episode));
-                ++index;
-            }
-            detail.setSeason(memberSeason, std::move(episodes));
-        };
-
         forEachField(reader, root, [&](std::string_view key, sj::value value) {
-            if (key != "episodes") {
-                reader.skip(value);
-                return;
-            }
-            if (typeOf(reader, value) != sj::json_type::object) {
-                // An empty list, or anything else that is no object: no seasons.
+            // An empty list, or anything else that is no object: no seasons.
+            if (key != "episodes" || typeOf(reader, value) != sj::json_type::object) {
                 reader.skip(value);
                 return;
             }
             sj::object seasons;
             reader.check(value.get_object().get(seasons));
             forEachField(reader, seasons, [&](std::string_view name, sj::value season) {
-                const std::optional<int> number =
-                    parsedInt(QString::fromUtf8(name.data(), qsizetype(name.size())));
-                mapSeason(number.value_or(0), season);
+                const int number = parsedInt(QString::fromUtf8(name.data(), qsizetype(name.size()))).value_or(0);
+                detail.setSeason(number, seasonEpisodes(reader, season, number, action));
             });
         });
         reader.expectEnd();

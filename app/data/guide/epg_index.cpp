@@ -195,6 +195,13 @@ const EpgIndex &EpgIndex::empty()
     return index;
 }
 
+EpgIndex EpgIndex::failed(QString reason)
+{
+    EpgIndex index;
+    index.m_failure = std::move(reason);
+    return index;
+}
+
 bool EpgIndex::isEmpty() const
 {
     return m_data->channels.empty();

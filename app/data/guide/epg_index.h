@@ -118,9 +118,13 @@ public:
     EpgIndex();  // the empty index
     explicit EpgIndex(std::shared_ptr<const EpgIndexData> data);
     [[nodiscard]] static const EpgIndex &empty();
+    // The empty index of a guide that failed to load, with why (redacted), so a screen can say it.
+    [[nodiscard]] static EpgIndex failed(QString reason);
 
     [[nodiscard]] ChannelMap byChannel() const { return ChannelMap(m_data); }
     [[nodiscard]] bool isEmpty() const;
+    // Why the guide is empty when its load failed; nothing for a guide that loaded (even empty).
+    [[nodiscard]] const std::optional<QString> &failure() const { return m_failure; }
 
     // What is on at the current time (read once per call), or at `now`.
     [[nodiscard]] std::optional<EpgProgramme> nowFor(const std::optional<QString> &channelId) const;
@@ -139,6 +143,7 @@ public:
 
 private:
     std::shared_ptr<const EpgIndexData> m_data;
+    std::optional<QString> m_failure;
 };
 
 }  // namespace velmora

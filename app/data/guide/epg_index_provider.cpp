@@ -1,11 +1,11 @@
 #include "data/guide/epg_index_provider.h"
 
-#include "data/guide/xmltv_parser.h"
+#include "data/guide/xmltv_background.h"
 #include "data/live/xtream_credentials.h"
 #include "data/sources/providers_notifier.h"
+#include "data/entry_limit.h"
 #include "platform/net/http_client.h"
-
-#include <QCoroFuture>
+#include "platform/net/redact.h"
 
 #include <algorithm>
 
@@ -34,12 +34,14 @@ void keepWhileListed(const Ref &ref, const IptvProviderPtr &source)
     ref.listen(providersProvider, letGoWhenUnlisted);
 }
 
-QCoro::Task<QByteArray> downloadFeed(QString url)
+QCoro::Task<QByteArray> downloadFeed(QString url, GuideDownloadLimits limits)
 {
-    const HttpClient client(
-        {.connectTimeout = kGuideConnectTimeout, .receiveTimeout = kGuideReceiveTimeout, .maxBodyBytes = 1'000'000'000});
-    const HttpResponse reply = co_await client.get(url);
-    co_return reply.body;
+    const HttpClient client({.connectTimeout = kGuideConnectTimeout,
+                             .receiveTimeout = kGuideReceiveTimeout,
+                             .maxBodyBytes = limits.maxBytes,
+                             .deadline = limits.deadline});
+    HttpResponse reply = co_await client.get(url);
+    co_return std::move(reply.body);
 }
 
 }  // namespace
@@ -50,20 +52,23 @@ QCoro::Task<EpgIndex> loadEpgIndex(Ref ref, IptvProviderPtr source)
     if (source->kind != ProviderKind::xtream)
         co_return EpgIndex::empty();
     const QString url = XtreamCredentials::forSource(*source).xmltvUrl();
-    QByteArray feed;
+    const GuideDownloadLimits limits = ref.read(guideDownloadLimitsProvider);
+    std::exception_ptr failure;
     try {
-        feed = co_await downloadFeed(url);
+        QByteArray feed = co_await downloadFeed(url, limits);
+        if (feed.isEmpty())
+            co_return EpgIndex::empty();
+        co_return co_await readXmltvInBackground(std::move(feed));
+    } catch (const TooManyEntries &e) {
+        failure = std::make_exception_ptr(e.naming(QStringLiteral("The guide of \"%1\"").arg(source->name)));
     } catch (...) {
-        co_return EpgIndex::empty();
+        failure = std::current_exception();
     }
-    if (feed.isEmpty())
-        co_return EpgIndex::empty();
-    try {
-        co_return co_await parseXmltvInBackground(std::move(feed));
-    } catch (...) {
-        co_return EpgIndex::empty();
-    }
+    co_return EpgIndex::failed(redact(failureMessage(failure)));
 }
+
+const Provider<GuideDownloadLimits> guideDownloadLimitsProvider([](Ref) { return GuideDownloadLimits{}; },
+                                                                {.name = "guideDownloadLimitsProvider"});
 
 const FutureProviderFamily<IptvProviderPtr, EpgIndex> epgIndexProvider(
     [](Ref ref, IptvProviderPtr source) { return loadEpgIndex(std::move(ref), std::move(source)); },

@@ -1,5 +1,6 @@
 #include "data/guide/xmltv_parser.h"
 
+#include "data/entry_limit.h"
 #include "data/guide/epg_index_data.h"
 
 #include <QChar>
@@ -222,12 +223,22 @@ public:
         do {
             const qsizetype n = std::min(kParseChunk, feed.size() - pos);
             const bool last = pos + n == feed.size();
-            if (XML_Parse(m_parser, feed.data() + pos, int(n), last) != XML_STATUS_OK)
+            if (XML_Parse(m_parser, feed.data() + pos, int(n), last) != XML_STATUS_OK) {
+                if (!m_failed)
+                    m_failure = QStringLiteral("The guide is not well-formed XML (line %1, column %2): %3")
+                                    .arg(XML_GetCurrentLineNumber(m_parser))
+                                    .arg(XML_GetCurrentColumnNumber(m_parser))
+                                    .arg(QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(m_parser))));
                 return false;
+            }
             pos += n;
         } while (pos < feed.size());
         return !m_failed;
     }
+
+    // Why read() failed.
+    [[nodiscard]] const QString &failure() const { return m_failure; }
+    [[nodiscard]] bool tooManyProgrammes() const { return m_tooMany; }
 
     EpgIndex finish()
     {
@@ -247,7 +258,7 @@ private:
         try {
             work(*reader);
         } catch (...) {
-            reader->fail();
+            reader->fail(QStringLiteral("The guide could not be read"));
         }
     }
 
@@ -264,9 +275,10 @@ private:
         guarded(self, [&](Reader &r) { r.text(text, size); });
     }
 
-    void fail()
+    void fail(QString why)
     {
         m_failed = true;
+        m_failure = std::move(why);
         XML_StopParser(m_parser, XML_FALSE);
     }
 
@@ -363,7 +375,7 @@ private:
     void text(const char *text, int size)
     {
         if (m_text.size() + size > kMaxArena) {
-            fail();
+            fail(QStringLiteral("The guide's text is larger than 4 GB"));
             return;
         }
         m_text.append(text, size);
@@ -381,8 +393,9 @@ private:
             p.ratingDepth = -1;
         if (p.depth == depth) {
             if (p.kept) {
-                if (m_rows.size() >= std::numeric_limits<quint32>::max()) {
-                    fail();
+                if (m_rows.size() >= std::size_t(kMaxGuideProgrammes)) {
+                    m_tooMany = true;
+                    fail({});
                     return;
                 }
                 m_rows.push_back(p.row);
@@ -423,6 +436,8 @@ private:
 
     XML_Parser m_parser = nullptr;
     bool m_failed = false;
+    bool m_tooMany = false;
+    QString m_failure;
     int m_depth = 0;
     bool m_nestedCaptures = false;
     std::vector<OpenProgramme> m_open;
@@ -438,12 +453,23 @@ private:
 
 }  // namespace
 
-EpgIndex parseXmltv(QByteArrayView feed)
+EpgIndex readXmltv(QByteArrayView feed)
 {
     Reader reader(feed.size());
-    if (!reader.read(feed))
+    if (reader.read(feed))
+        return reader.finish();
+    if (reader.tooManyProgrammes())
+        throw TooManyEntries(QStringLiteral("The guide"), kMaxGuideProgrammes, QStringLiteral("programmes"));
+    throw Exception(reader.failure(), Recovery::Permanent);
+}
+
+EpgIndex parseXmltv(QByteArrayView feed)
+{
+    try {
+        return readXmltv(feed);
+    } catch (const Exception &) {
         return EpgIndex::empty();
-    return reader.finish();
+    }
 }
 
 }  // namespace velmora

@@ -1,5 +1,6 @@
 #include "data/live/channel_loader.h"
 
+#include "data/entry_limit.h"
 #include "data/live/live_lists_background.h"
 #include "data/live/xtream_api.h"
 #include "platform/errors.h"
@@ -29,8 +30,8 @@ QCoro::Task<QList<Channel>> loadM3u(IptvProviderPtr source)
         throw ProgrammingError(QStringLiteral("The M3U source \"%1\" has no playlist URL").arg(source->name));
     // Playlists of big providers take a while to arrive; the receive time-out only bounds a stall, and the
     // cap stops a live stream's address typed where the playlist's belongs.
-    const HttpClient http(
-        HttpOptions{.connectTimeout = 15s, .receiveTimeout = 120s, .maxBodyBytes = kMaxPlaylistBytes});
+    const HttpClient http(HttpOptions{
+        .connectTimeout = 15s, .receiveTimeout = 120s, .maxBodyBytes = kMaxPlaylistBytes, .deadline = kListDeadline});
     HttpResponse reply;
     try {
         reply = co_await http.get(*source->m3uUrl);
@@ -51,13 +52,17 @@ QCoro::Task<QList<Channel>> loadChannels(IptvProviderPtr source)
 {
     if (!source)
         throw ProgrammingError(QStringLiteral("No source to load channels for"));
-    switch (source->kind) {
-    case ProviderKind::xtream:
-        co_return co_await loadXtream(source);
-    case ProviderKind::m3u:
-        co_return co_await loadM3u(source);
-    default:
-        co_return QList<Channel>{};
+    try {
+        switch (source->kind) {
+        case ProviderKind::xtream:
+            co_return co_await loadXtream(source);
+        case ProviderKind::m3u:
+            co_return co_await loadM3u(source);
+        default:
+            co_return QList<Channel>{};
+        }
+    } catch (const TooManyEntries &e) {
+        throw e.naming(QStringLiteral("The line-up of \"%1\"").arg(source->name));
     }
 }
 

@@ -14,7 +14,9 @@ namespace velmora {
 
 // Xtream: categories, then live streams. M3U: the playlist, one channel per entry. Other kinds: none.
 // A missing server, user name, password or playlist URL, or a reply of the wrong shape, throws
-// ProgrammingError; network failures and malformed JSON throw Exception. No message carries a credential.
+// ProgrammingError; network failures and malformed JSON throw Exception (only time-outs, failed connections
+// and 5xx replies are tried again), and so does a line-up of more than kMaxLineupEntries entries
+// (TooManyEntries, naming the source). No message carries a credential.
 [[nodiscard]] QCoro::Task<QList<Channel>> loadChannels(IptvProviderPtr source);
 
 extern const FutureProviderFamily<IptvProviderPtr, QList<Channel>> channelsProvider;

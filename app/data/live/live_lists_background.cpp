@@ -1,5 +1,6 @@
 #include "data/live/live_lists_background.h"
 
+#include "data/entry_limit.h"
 #include "data/live/m3u_channels.h"
 #include "data/live/m3u_parser.h"
 #include "platform/background.h"
@@ -10,6 +11,9 @@ QCoro::Task<QList<Channel>> playlistChannelsInBackground(QByteArray playlist, QS
 {
     // Named: GCC 12 mishandles some temporaries inside a co_await expression.
     auto work = [playlist = std::move(playlist), providerId = std::move(providerId)] {
+        // Counted before anything is made, so a playlist past the limit costs no more than its text.
+        if (M3uParser::countEntries(QByteArrayView(playlist)) > kMaxLineupEntries)
+            throw TooManyEntries(QStringLiteral("The playlist"), kMaxLineupEntries, QStringLiteral("entries"));
         return channelsFromPlaylist(M3uParser::parse(QByteArrayView(playlist)), providerId);
     };
     co_return co_await runInBackground("m3u playlist", std::move(work));

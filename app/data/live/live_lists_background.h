@@ -15,7 +15,8 @@
 
 namespace velmora {
 
-// M3uParser::parse, then channelsFromPlaylist.
+// M3uParser::parse, then channelsFromPlaylist. Both lists hold at most kMaxLineupEntries entries; more
+// throws TooManyEntries.
 [[nodiscard]] QCoro::Task<QList<Channel>> playlistChannelsInBackground(QByteArray playlist, QString providerId);
 
 namespace xtream {

@@ -109,35 +109,10 @@ std::optional<QString> optionalText(QByteArrayView value)
     return QString::fromUtf8(value);
 }
 
-}  // namespace
-
-M3uChannel M3uParser::buildChannel(QByteArrayView entryLine, QByteArrayView urlLine)
+// Calls onEntry(entry line, URL line) for every entry of the playlist, in order.
+template<typename OnEntry>
+void forEachEntry(QByteArrayView utf8, OnEntry &&onEntry)
 {
-    QByteArrayView displayName;
-    const qsizetype lastComma = entryLine.lastIndexOf(',');
-    if (lastComma >= 0)
-        displayName = trimUtf8(entryLine.sliced(lastComma + 1));
-
-    Attributes attributes;
-    readAttributes(entryLine, attributes);
-
-    M3uChannel channel;
-    if (!displayName.isEmpty())
-        channel.name = QString::fromUtf8(displayName);
-    else if (attributes.tvgName.data())
-        channel.name = QString::fromUtf8(attributes.tvgName);
-    else
-        channel.name = QStringLiteral("Unknown");
-    channel.url = QString::fromUtf8(urlLine);
-    channel.tvgId = optionalText(attributes.tvgId);
-    channel.tvgLogo = optionalText(attributes.tvgLogo);
-    channel.groupTitle = optionalText(attributes.groupTitle);
-    return channel;
-}
-
-QList<M3uChannel> M3uParser::parse(QByteArrayView utf8)
-{
-    QList<M3uChannel> channels;
     const char *p = utf8.data();
     const char *const end = p + utf8.size();
     QByteArrayView pendingEntry;
@@ -160,10 +135,59 @@ QList<M3uChannel> M3uParser::parse(QByteArrayView utf8)
         if (line.startsWith('#'))
             continue;
         if (entryPending)
-            channels.append(buildChannel(pendingEntry, line));
+            onEntry(pendingEntry, line);
         entryPending = false;
     }
+}
+
+}  // namespace
+
+M3uChannel M3uParser::buildChannel(QByteArrayView entryLine, QByteArrayView urlLine,
+                                   QHash<QByteArrayView, QString> &groups)
+{
+    QByteArrayView displayName;
+    const qsizetype lastComma = entryLine.lastIndexOf(',');
+    if (lastComma >= 0)
+        displayName = trimUtf8(entryLine.sliced(lastComma + 1));
+
+    Attributes attributes;
+    readAttributes(entryLine, attributes);
+
+    M3uChannel channel;
+    if (!displayName.isEmpty())
+        channel.name = QString::fromUtf8(displayName);
+    else if (attributes.tvgName.data())
+        channel.name = QString::fromUtf8(attributes.tvgName);
+    else
+        channel.name = QStringLiteral("Unknown");
+    channel.url = QString::fromUtf8(urlLine);
+    channel.tvgId = optionalText(attributes.tvgId);
+    channel.tvgLogo = optionalText(attributes.tvgLogo);
+    if (attributes.groupTitle.data()) {
+        auto group = groups.constFind(attributes.groupTitle);
+        if (group == groups.cend())
+            group = groups.insert(attributes.groupTitle, QString::fromUtf8(attributes.groupTitle));
+        channel.groupTitle = *group;
+    }
+    return channel;
+}
+
+QList<M3uChannel> M3uParser::parse(QByteArrayView utf8)
+{
+    QList<M3uChannel> channels;
+    // A playlist has a few hundred groups over many thousands of entries: one text each.
+    QHash<QByteArrayView, QString> groups;
+    forEachEntry(utf8, [&](QByteArrayView entryLine, QByteArrayView urlLine) {
+        channels.append(buildChannel(entryLine, urlLine, groups));
+    });
     return channels;
+}
+
+qsizetype M3uParser::countEntries(QByteArrayView utf8)
+{
+    qsizetype count = 0;
+    forEachEntry(utf8, [&count](QByteArrayView, QByteArrayView) { ++count; });
+    return count;
 }
 
 QList<M3uChannel> M3uParser::parse(const QString &text)

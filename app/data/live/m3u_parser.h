@@ -3,6 +3,7 @@
 #include "data/live/m3u_channel.h"
 
 #include <QByteArrayView>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -17,10 +18,15 @@ public:
 
     [[nodiscard]] static QList<M3uChannel> parse(const QString &text);
     // The same for UTF-8 bytes as they come off the network, without a UTF-16 copy of the whole playlist.
+    // Entries of one group share one group text.
     [[nodiscard]] static QList<M3uChannel> parse(QByteArrayView utf8);
+    // How many entries parse would give, without making them: a cheap look before a big playlist is built.
+    [[nodiscard]] static qsizetype countEntries(QByteArrayView utf8);
 
 private:
-    [[nodiscard]] static M3uChannel buildChannel(QByteArrayView entryLine, QByteArrayView urlLine);
+    // groups: the group texts made so far, by their bytes, reused for every entry of the same group.
+    [[nodiscard]] static M3uChannel buildChannel(QByteArrayView entryLine, QByteArrayView urlLine,
+                                                 QHash<QByteArrayView, QString> &groups);
 };
 
 }  // namespace velmora

@@ -49,6 +49,17 @@ QCoro::Task<QList<Channel>> channelsOf(QCoro::Task<QByteArray> reply, QString pr
                                                         std::move(providerId), std::move(credentials));
 }
 
+// The big lists take minutes on a slow line; every other call is a small panel answer, due within the
+// client's own deadline.
+RequestOptions requestFor(const QString &action)
+{
+    RequestOptions request;
+    if (action == QLatin1String("get_live_streams") || action == QLatin1String("get_vod_streams")
+        || action == QLatin1String("get_series"))
+        request.deadline = kListDeadline;
+    return request;
+}
+
 }  // namespace
 
 HttpOptions XtreamApi::defaultHttpOptions()
@@ -66,7 +77,8 @@ XtreamApi::XtreamApi(XtreamCredentials credentials, HttpOptions options)
 QCoro::Task<QByteArray> XtreamApi::call(const QString &action,
                                         const QList<std::pair<QString, QString>> &extra) const
 {
-    return bodyOf(m_http.get(m_credentials.playerApiUrl(action, extra).toString(QUrl::FullyEncoded)));
+    return bodyOf(m_http.get(m_credentials.playerApiUrl(action, extra).toString(QUrl::FullyEncoded),
+                             requestFor(action)));
 }
 
 QCoro::Task<QJsonObject> XtreamApi::accountInfo() const

@@ -17,12 +17,14 @@ namespace velmora {
 
 // The Xtream Codes player API of one account. Each user makes its own for the work at hand; nothing is
 // cached and nothing is retried, so every failure reaches the caller: HttpException for the network and
-// refused statuses, Exception for malformed JSON, ProgrammingError for a reply of the wrong shape.
+// refused statuses, Exception for malformed JSON, TooManyEntries for a live list past kMaxLineupEntries,
+// ProgrammingError for a reply of the wrong shape.
 // Requests need nothing of the object once started, so it may be destroyed while they run.
 class XtreamApi
 {
 public:
     // 15 s to connect, 30 s of silence while waiting for or reading a reply, replies up to 100 MB; 2xx only.
+    // A call takes at most 60 s in all, the live, film and series lists 10 minutes.
     [[nodiscard]] static HttpOptions defaultHttpOptions();
 
     // Other options only for tests that cannot wait out the real time-outs.

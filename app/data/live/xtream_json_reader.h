@@ -13,7 +13,14 @@
 
 #include <simdjson.h>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <string_view>
@@ -29,10 +36,12 @@ struct MalformedJson
 {
     error_code code;
     qsizetype offset;
+    bool located = false;  // offset is already the place in the whole reply, which was checked up to it
 };
 struct WrongShape
 {
     QString message;
+    bool syntaxChecked = false;  // the rest of the reply is known to be well-formed
 };
 
 // A field's value as far as the mapping cares: its kind, and its number or text form.
@@ -43,6 +52,8 @@ struct FieldValue
     qint64 integer = 0;
     double real = 0;
     QString text;
+    // A number's own token ("6.0" stays "6.0"); points into the reply, so it lives as long as the reading.
+    std::string_view numberToken;
 
     [[nodiscard]] bool isAbsent() const { return kind == Kind::missing || kind == Kind::null; }
     [[nodiscard]] bool isNumber() const { return kind == Kind::integer || kind == Kind::real; }
@@ -68,7 +79,8 @@ struct FieldValue
         result.integer = parsed;
         return result;
     }
-    // The value taken as text: 7.3 gives "7.3", 7 gives "7"; null or missing give nothing.
+    // The value taken as text: the JSON value's own text form (7.3 gives "7.3", 6.0 gives "6.0", 7 gives
+    // "7"); null or missing give nothing.
     [[nodiscard]] std::optional<QString> textForm() const
     {
         switch (kind) {
@@ -76,8 +88,12 @@ struct FieldValue
         case Kind::null:
             return std::nullopt;
         case Kind::integer:
+            if (!numberToken.empty())
+                return QString::fromLatin1(numberToken.data(), qsizetype(numberToken.size()));
             return QString::number(integer);
         case Kind::real:
+            if (!numberToken.empty())
+                return QString::fromLatin1(numberToken.data(), qsizetype(numberToken.size()));
             return QString::number(real, 'g', QLocale::FloatingPointShortest);
         case Kind::text:
             return text;
@@ -103,14 +119,21 @@ class Reader
 {
 public:
     explicit Reader(QByteArray &body)
+        : Reader(body, m_ownParser)
+    {
+    }
+    // Reuses parser's buffers: a list read a run at a time would otherwise map fresh pages for every run.
+    Reader(QByteArray &body, sj::parser &parser)
     {
         // The parser reads a little past the end of the text; a moved-in reply usually grows in place.
         if (body.capacity() - body.size() < qsizetype(simdjson::SIMDJSON_PADDING))
             body.reserve(body.size() + qsizetype(simdjson::SIMDJSON_PADDING));
         m_begin = body.constData();
-        check(m_parser.iterate(m_begin, std::size_t(body.size()), std::size_t(body.capacity())).get(m_document));
+        check(parser.iterate(m_begin, std::size_t(body.size()), std::size_t(body.capacity())).get(m_document));
         m_started = true;
     }
+    Reader(const Reader &) = delete;
+    Reader &operator=(const Reader &) = delete;
 
     sj::document &document() { return m_document; }
 
@@ -212,8 +235,14 @@ public:
             break;
         }
         case sj::json_type::string: {
-            std::string_view text;
-            check(value.get_string().get(text));
+            // Only a text with escapes needs unescaping to be checked; the rest was checked with the index.
+            if (plainStringToken(value.raw_json_token()).data()) {
+                sj::raw_json_string raw;
+                check(value.get_raw_json_string().get(raw));
+            } else {
+                std::string_view text;
+                check(value.get_string().get(text));
+            }
             break;
         }
         default:
@@ -234,6 +263,22 @@ public:
     }
 
 private:
+    // The content of a string token (its quotes and the blanks after it included) when it holds no escape;
+    // a null view when it has one.
+    static std::string_view plainStringToken(std::string_view token)
+    {
+        while (!token.empty() && isJsonBlank(token.back()))
+            token.remove_suffix(1);
+        if (token.size() < 2)
+            return {};
+        const std::string_view content = token.substr(1, token.size() - 2);
+        if (std::memchr(content.data(), '\\', content.size()))
+            return {};
+        return content.empty() ? std::string_view(token.data() + 1, 0) : content;
+    }
+
+    static bool isJsonBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
     // The content of a string token that holds no escape, read in place; a null view when it has one.
     // The closing quote is always there: the first pass of the parser has checked every string.
     static std::string_view plainString(const char *content)
@@ -248,8 +293,10 @@ private:
 
     QString readString(sj::value &value)
     {
-        // The token is looked at before the value is consumed one way or the other.
-        std::string_view text = plainString(value.raw_json_token().data() + 1);
+        // The token is looked at before the value is consumed one way or the other. Its end comes from the
+        // parser's index and the search for escapes is libc's vectorised memchr: the string is not walked
+        // byte by byte (simdjson's own unescaping runs its scalar kernel in a portable build).
+        std::string_view text = plainStringToken(value.raw_json_token());
         if (text.data()) {
             sj::raw_json_string raw;
             check(value.get_raw_json_string().get(raw));
@@ -261,6 +308,11 @@ private:
 
     void readNumber(sj::value &value, FieldValue &result)
     {
+        // The token runs to the next one; the blanks before it are no part of the number.
+        std::string_view token = value.raw_json_token();
+        while (!token.empty() && isJsonBlank(token.back()))
+            token.remove_suffix(1);
+        result.numberToken = token;
         sj::number number;
         const error_code code = value.get_number().get(number);
         if (code == simdjson::NUMBER_ERROR) {
@@ -288,7 +340,7 @@ private:
         }
     }
 
-    sj::parser m_parser;
+    sj::parser m_ownParser;
     sj::document m_document;
     const char *m_begin = nullptr;
     bool m_started = false;
@@ -357,15 +409,19 @@ auto mapReply(QByteArray body, const char *action, Run &&run)
                               .arg(actionName, QString::fromUtf8(simdjson::error_message(error.code)));
         if (error.offset >= 0)
             message += QStringLiteral(" (near byte %1)").arg(error.offset);
-        return Exception(message);
+        return Exception(message, Recovery::Permanent);
     };
     try {
         return run(body, actionName);
     } catch (const MalformedJson &error) {
+        if (error.located)
+            throw malformed(error);
         throw malformed(syntaxError(std::move(body)).value_or(error));
     } catch (const WrongShape &shape) {
-        if (const std::optional<MalformedJson> error = syntaxError(std::move(body)))
-            throw malformed(*error);
+        if (!shape.syntaxChecked) {
+            if (const std::optional<MalformedJson> error = syntaxError(std::move(body)))
+                throw malformed(*error);
+        }
         throw ProgrammingError(shape.message);
     }
 }
@@ -443,6 +499,63 @@ qsizetype mapListDocument(Reader &reader, const QString &action, qsizetype first
     return index;
 }
 
+// "[" + slice + "]": one run of a big list as a list of its own, with room for the parser's padding.
+inline void fillBatch(QByteArray &batch, const QByteArray &text, qsizetype offset, qsizetype length)
+{
+    batch.reserve(length + 2 + qsizetype(simdjson::SIMDJSON_PADDING));
+    batch.resize(0);
+    batch.append('[').append(QByteArrayView(text).sliced(offset, length)).append(']');
+}
+
+// Gives the pages of a big reply that were read back to the system while its records grow: the records
+// of a list of hundreds of MB take more memory than its JSON (UTF-16 texts), and the reply and all its
+// records must not both be whole at the peak. Only for a reply this reading holds alone, since a shared one
+// is still read elsewhere; the bytes given back read as zeros, and nothing reads them again.
+class ReadPages
+{
+public:
+    static constexpr qsizetype kReleaseFrom = 64 << 20;
+
+    explicit ReadPages(QByteArray &text)
+    {
+#if defined(__linux__)
+        if (text.size() >= kReleaseFrom && text.data_ptr().d_ptr() && !text.data_ptr().isShared()) {
+            m_page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+            m_data = text.data();
+            // The page holding the start is left alone: the allocator's header may share it.
+            m_from = (std::uintptr_t(m_data) + m_page - 1) / m_page * m_page;
+        }
+#else
+        Q_UNUSED(text);
+#endif
+    }
+
+    [[nodiscard]] bool released() const { return m_released; }
+
+    // Every whole page before text[end].
+    void releaseBefore(qsizetype end)
+    {
+#if defined(__linux__)
+        if (!m_data)
+            return;
+        const std::uintptr_t to = (std::uintptr_t(m_data) + std::uintptr_t(end)) / m_page * m_page;
+        if (to <= m_from)
+            return;
+        if (madvise(reinterpret_cast<void *>(m_from), to - m_from, MADV_DONTNEED) == 0)
+            m_released = true;
+        m_from = to;
+#else
+        Q_UNUSED(end);
+#endif
+    }
+
+private:
+    char *m_data = nullptr;
+    std::uintptr_t m_page = 0;
+    std::uintptr_t m_from = 0;
+    bool m_released = false;
+};
+
 // Maps every entry of a list reply. The parser's index of a whole reply of tens of thousands of entries
 // costs about as much memory as the reply; a run of entries at a time keeps that small. reserve(n) is told
 // the number of entries first when the reply could be split.
@@ -458,13 +571,33 @@ void mapListInBatches(QByteArray &text, const QString &action, MapEntry &&mapEnt
     }
     reserve(batches->elements);
     QByteArray batch;
+    sj::parser parser;
+    ReadPages pages(text);
     qsizetype index = 0;
-    for (const auto &[offset, length] : batches->slices) {
-        batch.reserve(length + 2 + qsizetype(simdjson::SIMDJSON_PADDING));
-        batch.resize(0);
-        batch.append('[').append(QByteArrayView(text).sliced(offset, length)).append(']');
-        Reader reader(batch);
-        index = mapListDocument(reader, action, index, mapEntry);
+    for (qsizetype run = 0; run < batches->slices.size(); ++run) {
+        const auto [offset, length] = batches->slices[run];
+        fillBatch(batch, text, offset, length);
+        try {
+            Reader reader(batch, parser);
+            index = mapListDocument(reader, action, index, mapEntry);
+        } catch (const MalformedJson &error) {
+            if (!pages.released())
+                throw;
+            throw MalformedJson{error.code, error.offset < 0 ? -1 : offset + error.offset - 1, true};
+        } catch (WrongShape &shape) {
+            // Pages given back can no longer be checked: the runs read so far were, the rest is checked here.
+            if (!pages.released())
+                throw;
+            for (qsizetype rest = run; rest < batches->slices.size(); ++rest) {
+                const auto [restOffset, restLength] = batches->slices[rest];
+                fillBatch(batch, text, restOffset, restLength);
+                if (const std::optional<MalformedJson> error = syntaxError(batch))
+                    throw MalformedJson{error->code, error->offset < 0 ? -1 : restOffset + error->offset - 1, true};
+            }
+            shape.syntaxChecked = true;
+            throw;
+        }
+        pages.releaseBefore(offset + length);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "data/live/xtream_live_lists.h"
 
+#include "data/entry_limit.h"
 #include "data/live/xtream_json_reader.h"
 
 #include <algorithm>
@@ -47,6 +48,12 @@ bool hasCatchup(const FieldValue &value, qsizetype index, const QString &action)
         throw WrongShape{
             QStringLiteral("Entry %1 of the reply to %2: \"tv_archive\" is not a number").arg(index).arg(action)};
     return value.kind == FieldValue::Kind::integer ? value.integer == 1 : std::trunc(value.real) == 1.0;
+}
+
+void checkEntryCount(qsizetype count)
+{
+    if (count > kMaxLineupEntries)
+        throw TooManyEntries(QStringLiteral("The live stream list"), kMaxLineupEntries, QStringLiteral("entries"));
 }
 
 Channel makeChannel(const StreamEntry &entry, qsizetype index, const QString &action,
@@ -99,6 +106,7 @@ QList<Channel> liveChannelsFromReply(QByteArray body, const CategoryNames &categ
     return mapReply(std::move(body), "get_live_streams", [&](QByteArray &text, const QString &action) {
         QList<Channel> channels;
         const auto mapEntry = [&](Reader &reader, sj::object &object, qsizetype index) {
+            checkEntryCount(index + 1);
             StreamEntry entry;
             readFields(reader, object,
                        {{"stream_id", &entry.streamId, true},
@@ -110,7 +118,11 @@ QList<Channel> liveChannelsFromReply(QByteArray body, const CategoryNames &categ
                         {"tv_archive_duration", &entry.archiveDuration, true}});
             channels.append(makeChannel(entry, index, action, categoryNames, providerId, credentials));
         };
-        mapListInBatches(text, action, mapEntry, [&](qsizetype count) { channels.reserve(count); });
+        const auto reserve = [&](qsizetype count) {
+            checkEntryCount(count);
+            channels.reserve(count);
+        };
+        mapListInBatches(text, action, mapEntry, reserve);
         return channels;
     });
 }

@@ -23,7 +23,8 @@ using CategoryNames = QHash<QString, QString>;
 
 [[nodiscard]] CategoryNames categoryNamesFromReply(QByteArray body);
 
-// One channel per stream entry, in reply order, with ids "<provider id>:<stream id>".
+// One channel per stream entry, in reply order, with ids "<provider id>:<stream id>"; more than
+// kMaxLineupEntries entries throw TooManyEntries before any is mapped.
 [[nodiscard]] QList<Channel> liveChannelsFromReply(QByteArray body, const CategoryNames &categoryNames,
                                                    const QString &providerId,
                                                    const XtreamCredentials &credentials);

@@ -22,7 +22,8 @@ QJsonDocument decodeReply(const QByteArray &body, const QString &action)
     if (error.error != QJsonParseError::NoError) {
         throw MalformedReply(QStringLiteral("Malformed JSON in the reply to %1: %2 at byte %3")
                             .arg(describe(action), error.errorString())
-                            .arg(error.offset));
+                            .arg(error.offset),
+                        Recovery::Permanent);
     }
     return document;
 }
@@ -31,7 +32,7 @@ QJsonObject accountInfoFromReply(const QByteArray &body)
 {
     const QJsonDocument document = decodeReply(body, QString());
     if (!document.isObject())
-        throw Exception(QStringLiteral("Unexpected account response"));
+        throw Exception(QStringLiteral("Unexpected account response"), Recovery::Permanent);
     return document.object();
 }
 

@@ -40,7 +40,7 @@ QCoro::Task<> PipSession::toggle(QString url, qint64 positionMs)
         co_await PipBridge::stop();
         co_return;
     }
-    if (!pip::acceptsUrl(url)) {
+    if (!pip::hostPlays(url)) {
         Q_EMIT messageRequested(pip::unsupportedStreamText());
         co_return;
     }

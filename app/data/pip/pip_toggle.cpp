@@ -10,7 +10,17 @@ bool acceptsUrl(const QString &url)
         || lower.endsWith(QLatin1String(".mov")) || lower.endsWith(QLatin1String(".m4v"));
 }
 
+bool hostPlays(const QString &url)
+{
+#ifdef Q_OS_MACOS
+    return acceptsUrl(url);
+#else
+    return !url.isEmpty();
+#endif
+}
+
 QString unsupportedStreamText()
+
 {
     return QStringLiteral("PiP only supports HLS / MP4 streams (this stream is decoded by libmpv).");
 }

@@ -9,8 +9,12 @@
 
 namespace velmora::pip {
 
-// HLS and MP4-family URLs (by their lower-cased form); the host plays nothing else.
+// HLS and MP4-family URLs (by their lower-cased form): what the macOS host's system player takes.
 [[nodiscard]] bool acceptsUrl(const QString &url);
+// Whether this build's host can show url in its floating window. Elsewhere than on macOS the window plays
+// through libmpv, which takes every stream the full player does.
+[[nodiscard]] bool hostPlays(const QString &url);
+
 
 [[nodiscard]] QString unsupportedStreamText();
 // "PiP failed: " and the detail as given (an empty detail stays empty).

@@ -15,7 +15,7 @@ namespace {
 ChannelTrackOverrides decode(const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
-    const QJsonObject object = parseJson(bytes, prefkeys::channelTrackOverrides.text()).object();
+    const QJsonObject object = parseJson(bytes, prefkeys::channelTrackOverrides.text(), Recovery::Transient).object();
     ChannelTrackOverrides overrides;
     for (const QString &channelId : jsonObjectKeyOrder(bytes)) {
         const QJsonValue v = object.value(channelId);

@@ -22,6 +22,17 @@ bool isCatchupId(const QString &id)
     return id.contains(QLatin1String(":ts:"));
 }
 
+std::optional<qint64> catchupStartMs(const QString &id)
+{
+    const qsizetype at = id.lastIndexOf(QLatin1String(":ts:"));
+    if (at < 0)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 startMs = id.mid(at + 4).toLongLong(&ok);
+    return ok ? std::optional<qint64>(startMs) : std::nullopt;
+}
+
+
 TrackedPlayerProfile playerProfileFor(ItemKind kind)
 {
     return kind == ItemKind::live ? TrackedPlayerProfile::liveTv : TrackedPlayerProfile::standard;

@@ -19,6 +19,9 @@ enum class ItemKind { live, filmOrEpisode };
 [[nodiscard]] bool isFilmId(const QString &id);
 // A catch-up programme: live by kind, but a recording with an end.
 [[nodiscard]] bool isCatchupId(const QString &id);
+// A catch-up id's programme start ("<channel id>:ts:<epoch ms>"); none for any other id.
+[[nodiscard]] std::optional<qint64> catchupStartMs(const QString &id);
+
 
 // The registry profile and the lease kind of the full player.
 [[nodiscard]] TrackedPlayerProfile playerProfileFor(ItemKind kind);

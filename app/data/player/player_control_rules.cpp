@@ -22,10 +22,10 @@ QString formatPlayerTime(milliseconds time)
     return h == 0 ? ms : QString::number(h) + QLatin1Char(':') + ms;
 }
 
-bool isBehindLive(bool live, milliseconds position, milliseconds duration)
+bool isBehindLive(bool live, milliseconds position, milliseconds duration, milliseconds engineLag)
 {
     return live && duration_cast<seconds>(duration).count() > 5
-        && duration_cast<seconds>(duration - position).count() > 5;
+        && duration_cast<seconds>(duration - position - engineLag).count() > 5;
 }
 
 milliseconds seekTarget(milliseconds position, milliseconds delta, milliseconds duration)

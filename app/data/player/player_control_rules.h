@@ -21,8 +21,11 @@ namespace velmora {
 // "mm:ss" below an hour, else "h:mm:ss".
 [[nodiscard]] QString formatPlayerTime(std::chrono::milliseconds time);
 
-// Live, more than 5 whole seconds long and more than 5 whole seconds behind the end.
-[[nodiscard]] bool isBehindLive(bool live, std::chrono::milliseconds position, std::chrono::milliseconds duration);
+// Live, more than 5 whole seconds long and more than 5 whole seconds behind the end. engineLag is how far
+// behind the end the engine's own buffering left playback (the first fill, a refill after a track change):
+// only the distance the user chose (a pause, a seek back) counts.
+[[nodiscard]] bool isBehindLive(bool live, std::chrono::milliseconds position, std::chrono::milliseconds duration,
+                                std::chrono::milliseconds engineLag = std::chrono::milliseconds(0));
 
 // position + delta, not below zero and not beyond a known (non-zero) duration.
 [[nodiscard]] std::chrono::milliseconds seekTarget(std::chrono::milliseconds position, std::chrono::milliseconds delta,

@@ -1,5 +1,7 @@
 #include "data/player/player_outside_areas.h"
 
+#include "data/library/next_episode.h"
+
 #include <QStringList>
 
 namespace velmora {
@@ -36,8 +38,9 @@ QCoro::Task<QList<Chapter>> ChapterSource::chapters(IptvProviderPtr, QString)
 
 const Provider<std::shared_ptr<PlayerDownloads>> playerDownloadsProvider(
     [](Ref) { return std::make_shared<PlayerDownloads>(); }, {.name = "playerDownloadsProvider"});
-const Provider<std::shared_ptr<NextEpisodes>> nextEpisodesProvider([](Ref) { return std::make_shared<NextEpisodes>(); },
-                                                                   {.name = "nextEpisodesProvider"});
+const Provider<std::shared_ptr<NextEpisodes>> nextEpisodesProvider(
+    [](Ref ref) -> std::shared_ptr<NextEpisodes> { return std::make_shared<LibraryNextEpisodes>(ref.container()); },
+    {.name = "nextEpisodesProvider"});
 const Provider<std::shared_ptr<WatchlistRemoval>> watchlistRemovalProvider(
     [](Ref) { return std::make_shared<WatchlistRemoval>(); }, {.name = "watchlistRemovalProvider"});
 const Provider<std::shared_ptr<ChapterSource>> chapterSourceProvider(

@@ -79,15 +79,29 @@ PlayerSession::PlayerSession(ProviderContainer &container, Channel channel, QObj
 }
 
 PlayerSession::PlayerSession(ProviderContainer &container, Channel channel, Timing timing, QObject *parent)
+    : PlayerSession(container,
+                    std::make_unique<PlaybackSession>(container, PlaybackSurface::full, timing.leaseHeartbeat), nullptr,
+                    std::move(channel), timing, parent)
+{
+}
+
+PlayerSession::PlayerSession(ProviderContainer &container, PlaybackSession &playback, Channel channel, Timing timing,
+                             QObject *parent)
+    : PlayerSession(container, nullptr, &playback, std::move(channel), timing, parent)
+{
+}
+
+PlayerSession::PlayerSession(ProviderContainer &container, std::unique_ptr<PlaybackSession> owned,
+                             PlaybackSession *playback, Channel channel, Timing timing, QObject *parent)
     : QObject(parent)
     , m_container(container)
     , m_watch(container)
     , m_channel(std::move(channel))
     , m_kind(itemKindOf(m_channel))
     , m_timing(timing)
-    , m_players(container.read(trackedPlayersProvider))
-    , m_player(m_players->create(playerProfileFor(m_kind)))
-    , m_leases(container, timing.leaseHeartbeat)
+    , m_ownedPlayback(std::move(owned))
+    , m_playback(playback ? playback : m_ownedPlayback.get())
+    , m_player(m_playback->ensurePlayer(m_channel))
 {
     m_saveTimer.setInterval(m_timing.save);
     connect(&m_saveTimer, &QTimer::timeout, this, &PlayerSession::savePosition);
@@ -110,7 +124,7 @@ void PlayerSession::start()
         return;
     m_started = true;
     subscribe();
-    runDetached(openMedia());
+    m_playback->play(m_channel);
 
     m_watchingSink = std::make_shared<WatchingSink>();
     m_watchingSink->channelId = m_channel.id;
@@ -150,78 +164,16 @@ void PlayerSession::subscribe()
     m_subscriptions.push_back(connect(player, &MediaPlayer::tracksChanged, this, &PlayerSession::onTracks));
     m_subscriptions.push_back(connect(player, &MediaPlayer::currentTracksChanged, this,
                                       [this](const CurrentTracks &current) { m_current = current; }));
-    m_subscriptions.push_back(connect(player, &MediaPlayer::errorOccurred, this, &PlayerSession::onEngineError));
-    // A live channel has no end: one that ends has stopped mid-way.
-    if (isLive() && !isCatchupId(m_channel.id))
-        m_subscriptions.push_back(connect(player, &MediaPlayer::completedChanged, this, [this](bool completed) {
-            if (completed)
-                onEngineError(QStringLiteral("The stream ended"));
-        }));
+    PlaybackSession *playback = m_playback;
+    m_subscriptions.push_back(connect(playback, &PlaybackSession::capacityRefused, this, &PlayerSession::capacityRefused));
+    m_subscriptions.push_back(connect(playback, &PlaybackSession::openFailed, this, [this](const QString &why) {
+        Q_EMIT openFailed(couldNotStart(why));
+    }));
+    m_subscriptions.push_back(connect(playback, &PlaybackSession::streamFailed, this, [this](const QString &why) {
+        Q_EMIT streamFailed(couldNotStart(why));
+    }));
 }
 
-QCoro::Task<> PlayerSession::openMedia()
-{
-    const QPointer<PlayerSession> self(this);
-    const std::shared_ptr<PlayerDownloads> downloads = m_container.read(playerDownloadsProvider);
-    std::optional<QString> path;
-    try {
-        path = co_await downloads->localPath(m_channel.id);
-    } catch (...) {
-        // No download known: the stream it is.
-    }
-    if (!self || m_disposed)
-        co_return;
-    if (path) {
-        m_localPath = path;
-        const QString file = *path;
-        co_await openInEngine(file);
-        co_return;
-    }
-
-    std::optional<StreamLease> lease;
-    try {
-        lease = co_await m_leases.acquire(m_channel, streamKindFor(m_kind));
-    } catch (const ConnectionCapacityException &capacity) {
-        if (self && !m_disposed)
-            Q_EMIT capacityRefused(redact(capacity.message()));
-        co_return;
-    } catch (...) {
-        const QString why = failureMessage(std::current_exception());
-        if (self && !m_disposed)
-            Q_EMIT openFailed(couldNotStart(why));
-        co_return;
-    }
-    // None: disposed meanwhile, and the holder has released the late lease.
-    if (!self || m_disposed || !lease)
-        co_return;
-    const QString url = lease->url;
-    co_await openInEngine(url);
-}
-
-QCoro::Task<> PlayerSession::openInEngine(QString source)
-{
-    const QPointer<PlayerSession> self(this);
-    const std::shared_ptr<MediaPlayer> player = m_player;
-    try {
-        co_await player->open(source);
-    } catch (...) {
-        const QString why = failureMessage(std::current_exception());
-        if (self && !m_disposed)
-            Q_EMIT openFailed(couldNotStart(why));
-        co_return;
-    }
-    if (self && !m_disposed)
-        m_opened = true;
-}
-
-void PlayerSession::onEngineError(const QString &message)
-{
-    if (m_disposed)
-        return;
-    // A dead stream holds no slot of the account's pool.
-    m_leases.release();
-    Q_EMIT streamFailed(couldNotStart(message));
-}
 
 void PlayerSession::onDuration(std::chrono::milliseconds duration)
 {
@@ -441,12 +393,15 @@ void PlayerSession::dispose()
     if (m_started)
         sendWatchingEvent(m_events.dispose(m_duration, m_position));
     m_saveTimer.stop();
-    m_leases.release();
     m_watchingHeartbeat.stop();
     for (const QMetaObject::Connection &subscription : m_subscriptions)
         disconnect(subscription);
     m_subscriptions.clear();
-    runDetached(m_players->dispose(m_player));
+    // A shared engine stays for the next channel; an own one goes back to the registry.
+    if (m_ownedPlayback)
+        m_ownedPlayback->release();
+    else
+        m_playback->releaseStream();
 }
 
 void PlayerSession::runDetached(QCoro::Task<> task)

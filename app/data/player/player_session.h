@@ -4,13 +4,13 @@
 // item's kind, the stream (a completed download, else a lease through the broker), resume and the periodic
 // save of films and episodes, the recents entry, the watching events, the automatic track choice, the
 // playback speed, the next-episode prefetch and the chapters. One session plays one channel; switching
-// channel disposes it and starts another.
+// channel disposes it and starts another over the same PlaybackSession, which keeps the engine.
 //
 // Every continuation after a wait checks that the session lives and is not disposed before it touches
 // anything; a lease granted after disposal is released at once.
 
-#include "data/broker/stream_lease_holder.h"
 #include "data/channel.h"
+#include "data/player/playback_session.h"
 #include "data/player/item_kind.h"
 #include "data/player/player_outside_areas.h"
 #include "data/player/watching_events.h"
@@ -29,7 +29,7 @@
 namespace velmora {
 
 class PlaybackNotifier;
-class TrackedPlayers;
+
 struct WatchingSink;
 
 class PlayerSession : public QObject
@@ -43,9 +43,13 @@ public:
         std::chrono::milliseconds watchingHeartbeat = WatchingEvents::kHeartbeatPeriod;
     };
 
-    // Takes the player from the registry at once, so a view can show it before the stream opens.
+    // Takes the player from the registry at once, so a view can show it before the stream opens. Disposal
+    // hands it back.
     PlayerSession(ProviderContainer &container, Channel channel, Timing timing, QObject *parent = nullptr);
     PlayerSession(ProviderContainer &container, Channel channel, QObject *parent = nullptr);
+    // Plays on the engine of playback, which outlives it: disposal only lets the stream's lease go.
+    PlayerSession(ProviderContainer &container, PlaybackSession &playback, Channel channel, Timing timing,
+                  QObject *parent = nullptr);
     // Disposes when that has not happened yet.
     ~PlayerSession() override;
 
@@ -62,10 +66,10 @@ public:
     [[nodiscard]] bool isLive() const { return m_kind == ItemKind::live; }
     [[nodiscard]] bool isDisposed() const { return m_disposed; }
     [[nodiscard]] const std::shared_ptr<MediaPlayer> &player() const { return m_player; }
-    [[nodiscard]] const std::optional<StreamLease> &lease() const { return m_leases.lease(); }
-    [[nodiscard]] bool isLeaseHeartbeating() const { return m_leases.isHeartbeating(); }
+    [[nodiscard]] const std::optional<StreamLease> &lease() const { return m_playback->lease(); }
+    [[nodiscard]] bool isLeaseHeartbeating() const { return m_playback->isLeaseHeartbeating(); }
     // The completed download's path when there is one, else the channel's own URL; never the lease's.
-    [[nodiscard]] QString resolveUrl() const { return m_localPath.value_or(m_channel.url); }
+    [[nodiscard]] QString resolveUrl() const { return m_playback->localPath().value_or(m_channel.url); }
     [[nodiscard]] std::chrono::milliseconds position() const { return m_position; }
     [[nodiscard]] std::chrono::milliseconds duration() const { return m_duration; }
     [[nodiscard]] bool isPlaying() const { return m_playing; }
@@ -85,8 +89,9 @@ Q_SIGNALS:
     void chaptersChanged();
 
 private:
-    [[nodiscard]] QCoro::Task<> openMedia();
-    [[nodiscard]] QCoro::Task<> openInEngine(QString source);
+    PlayerSession(ProviderContainer &container, std::unique_ptr<PlaybackSession> owned, PlaybackSession *playback,
+                  Channel channel, Timing timing, QObject *parent);
+
     [[nodiscard]] QCoro::Task<> resumeFromStore();
     [[nodiscard]] QCoro::Task<> prefetchNextEpisodes();
     [[nodiscard]] QCoro::Task<> removeFromWatchlist();
@@ -96,7 +101,6 @@ private:
     void onDuration(std::chrono::milliseconds duration);
     void onPlaying(bool playing);
     void onTracks(const MediaTracks &tracks);
-    void onEngineError(const QString &message);
     void maybeResume();
     void savePosition();
     void maybeRemoveFromWatchlist();
@@ -112,21 +116,19 @@ private:
     Channel m_channel;
     ItemKind m_kind;
     Timing m_timing;
-    std::shared_ptr<TrackedPlayers> m_players;
+    std::unique_ptr<PlaybackSession> m_ownedPlayback;
+    PlaybackSession *m_playback;
     std::shared_ptr<MediaPlayer> m_player;
-    StreamLeaseHolder m_leases;
     std::shared_ptr<PlaybackNotifier> m_playbackNotifier;
     std::shared_ptr<WatchingSink> m_watchingSink;
     WatchingEvents m_events;
     std::vector<QMetaObject::Connection> m_subscriptions;
     QTimer m_saveTimer;
     QTimer m_watchingHeartbeat;
-    std::optional<QString> m_localPath;
     std::optional<double> m_volumeBeforeCover;
 
     bool m_started = false;
     bool m_disposed = false;
-    bool m_opened = false;
     bool m_resumed = false;
     bool m_chaptersRequested = false;
     bool m_watchlistRemovalTried = false;

@@ -64,6 +64,12 @@ QString errorText(const std::exception_ptr &error)
 
 QCoro::Task<Recordings> RecordingsNotifier::build(Ref ref)
 {
+    // A running transfer's coroutine holds the notifier; when the container goes, nothing else would
+    // ever end it, so the transfers stop with it. A rebuild (another store) lets them run on.
+    ref.onDispose([this, ref] {
+        if (!ref.mounted())
+            stopTransfers();
+    });
     m_deps = co_await StoreDeps::watch(ref, StoreDeps::Needs::Prefs);
     const QString text = m_deps.prefs->getString(prefkeys::recordings.text()).value_or(QString());
     if (text.isEmpty())
@@ -154,6 +160,10 @@ QCoro::Task<> RecordingsNotifier::runDownload(QString id, QString url, QString f
     m_lastWrite.remove(id);
     if (end->status != RecordingStatus::completed)
         removeFile(filePath);  // the client removes what it wrote; this covers a file it never saw
+    // Stopped because the container went: there is no list left to finish it in, and the next start
+    // marks the record interrupted.
+    if (m_containerGone || !mounted())
+        co_return;
     try {
         co_await finish(id, *end);
     } catch (...) {
@@ -188,6 +198,15 @@ QCoro::Task<> RecordingsNotifier::finish(QString id, Recording::Changes changes)
         return current;
     };
     co_await mutate(change);
+}
+
+void RecordingsNotifier::stopTransfers()
+{
+    m_containerGone = true;
+    // Cancelling ends a transfer at once, which removes it from m_active: walk a copy.
+    const QList<CancelToken> running = m_active.values();
+    for (const CancelToken &token : running)
+        token.cancel();
 }
 
 void RecordingsNotifier::cancel(const QString &id)

@@ -46,6 +46,7 @@ public:
 
 private:
     QCoro::Task<> runDownload(QString id, QString url, QString filePath);
+    void stopTransfers();
     void updateProgress(const QString &id, qint64 received, std::optional<qint64> total);
     // Applies a change to the record of id (nothing when it is gone), publishes and writes.
     QCoro::Task<> finish(QString id, Recording::Changes changes);
@@ -57,6 +58,7 @@ private:
     HttpClient m_http;
     QHash<QString, CancelToken> m_active;
     QHash<QString, qint64> m_lastWrite;
+    bool m_containerGone = false;
     std::optional<QString> m_unreadable;  // the stored text that did not read, until it is kept aside
     std::chrono::milliseconds m_receiveTimeout{std::chrono::seconds(3600)};
 };

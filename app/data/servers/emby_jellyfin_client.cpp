@@ -13,16 +13,16 @@ namespace {
 
 const QString kListA = QStringLiteral(
     "Overview,Genres,Studios,ProductionYear,UserData,MediaSources,RunTimeTicks,SeriesName,IndexNumber,"
-    "ParentIndexNumber,People,Taglines,DateCreated,ChildCount,CommunityRating");
+    "ParentIndexNumber,People,Taglines,DateCreated,ChildCount,CommunityRating,OfficialRating");
 const QString kListB = QStringLiteral(
     "Overview,Genres,Studios,ProductionYear,UserData,RunTimeTicks,SeriesName,IndexNumber,ParentIndexNumber,"
-    "DateCreated");
+    "DateCreated,OfficialRating");
 const QString kListC =
-    QStringLiteral("Overview,UserData,RunTimeTicks,IndexNumber,ParentIndexNumber,PremiereDate,ImageTags");
+    QStringLiteral("Overview,UserData,RunTimeTicks,IndexNumber,ParentIndexNumber,PremiereDate,ImageTags,OfficialRating");
 const QString kListD = QStringLiteral(
-    "Overview,Genres,Studios,ProductionYear,UserData,RunTimeTicks,DateCreated,People,Taglines");
+    "Overview,Genres,Studios,ProductionYear,UserData,RunTimeTicks,DateCreated,People,Taglines,OfficialRating");
 const QString kListE = QStringLiteral(
-    "Overview,Genres,Studios,ProductionYear,UserData,RunTimeTicks,CommunityRating,DateCreated");
+    "Overview,Genres,Studios,ProductionYear,UserData,RunTimeTicks,CommunityRating,DateCreated,OfficialRating");
 
 QList<QPair<QString, QString>> libraryQuery(const QString &type)
 {
@@ -85,11 +85,18 @@ QString EmbyJellyfinClient::userPath(const QString &rest) const
     return QStringLiteral("/Users/") + urlComponent(m_userId.value_or(QString())) + rest;
 }
 
+QCoro::Task<QByteArray> EmbyJellyfinClient::replyBody(QString path, QList<QPair<QString, QString>> query) const
+{
+    // A whole library's list may take minutes to come.
+    const RequestOptions options{.query = std::move(query), .deadline = kListDeadline};
+    HttpResponse reply = co_await m_http.get(path, options);
+    co_return std::move(reply.body);
+}
+
 QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::itemList(QString path, QList<QPair<QString, QString>> query) const
 {
-    const RequestOptions options{.query = std::move(query)};
-    const HttpResponse reply = co_await m_http.get(path, options);
-    auto items = emby::itemsOf(reply.body);
+    const QByteArray body = co_await replyBody(std::move(path), std::move(query));
+    auto items = emby::itemsOf(body);
     if (!items)
         throw ProgrammingError(QStringLiteral("The server's reply has no Items list"));
     co_return std::move(*items);
@@ -131,6 +138,16 @@ QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::series() const
     return itemList(userPath(QStringLiteral("/Items")), libraryQuery(QStringLiteral("Series")));
 }
 
+QCoro::Task<QByteArray> EmbyJellyfinClient::moviesReply() const
+{
+    return replyBody(userPath(QStringLiteral("/Items")), libraryQuery(QStringLiteral("Movie")));
+}
+
+QCoro::Task<QByteArray> EmbyJellyfinClient::seriesReply() const
+{
+    return replyBody(userPath(QStringLiteral("/Items")), libraryQuery(QStringLiteral("Series")));
+}
+
 QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::resumeItems() const
 {
     return itemList(userPath(QStringLiteral("/Items/Resume")),
@@ -143,6 +160,12 @@ QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::episodes(QString seriesId) cons
 {
     return itemList(QStringLiteral("/Shows/") + urlComponent(seriesId) + QStringLiteral("/Episodes"),
                     {{QStringLiteral("UserId"), m_userId.value_or(QString())}, {QStringLiteral("Fields"), kListC}});
+}
+
+QCoro::Task<QByteArray> EmbyJellyfinClient::episodesReply(QString seriesId) const
+{
+    return replyBody(QStringLiteral("/Shows/") + urlComponent(seriesId) + QStringLiteral("/Episodes"),
+                     {{QStringLiteral("UserId"), m_userId.value_or(QString())}, {QStringLiteral("Fields"), kListC}});
 }
 
 QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::collections() const
@@ -235,10 +258,14 @@ QString EmbyJellyfinClient::accountSuffix() const
     return QStringLiteral("&_pbauth=") + urlComponent(*account);
 }
 
+EmbyImageUrls EmbyJellyfinClient::imageUrls() const
+{
+    return {byteBase() + QStringLiteral("/Items/"), accountSuffix()};
+}
+
 QString EmbyJellyfinClient::imageUrl(const QString &itemId, int maxWidth) const
 {
-    return byteBase() + QStringLiteral("/Items/") + urlComponent(itemId) + QStringLiteral("/Images/Primary?maxWidth=")
-           + QString::number(maxWidth) + QStringLiteral("&quality=85") + accountSuffix();
+    return imageUrls().url(itemId, maxWidth);
 }
 
 QString EmbyJellyfinClient::streamUrl(const QString &itemId, const QString &container) const

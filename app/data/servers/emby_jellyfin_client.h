@@ -9,6 +9,7 @@
 // ("X-Velmora-Auth"), and its image and stream URLs carry it as "_pbauth" unless they go to the LAN server.
 
 #include "data/servers/emby_items.h"
+#include "data/servers/server_image_urls.h"
 #include "platform/net/http_client.h"
 
 #include <QCoroTask>
@@ -57,6 +58,10 @@ public:
     [[nodiscard]] QCoro::Task<QList<EmbyItem>> series() const;
     [[nodiscard]] QCoro::Task<QList<EmbyItem>> resumeItems() const;
     [[nodiscard]] QCoro::Task<QList<EmbyItem>> episodes(QString seriesId) const;
+    // The same requests' reply bodies as they came, for the catalogue to read off the UI thread.
+    [[nodiscard]] QCoro::Task<QByteArray> moviesReply() const;
+    [[nodiscard]] QCoro::Task<QByteArray> seriesReply() const;
+    [[nodiscard]] QCoro::Task<QByteArray> episodesReply(QString seriesId) const;
     // These give an empty list on any failure.
     [[nodiscard]] QCoro::Task<QList<EmbyItem>> collections() const;
     [[nodiscard]] QCoro::Task<QList<EmbyItem>> collectionItems(QString collectionId) const;
@@ -68,6 +73,8 @@ public:
     [[nodiscard]] QCoro::Task<bool> setFavorite(QString itemId, bool favourite) const;
 
     [[nodiscard]] QString imageUrl(const QString &itemId, int maxWidth) const;
+    // What imageUrl builds from, taken now.
+    [[nodiscard]] EmbyImageUrls imageUrls() const;
     // An empty container plays as mkv.
     [[nodiscard]] QString streamUrl(const QString &itemId, const QString &container) const;
 
@@ -105,6 +112,7 @@ private:
     [[nodiscard]] static HttpHeaders serverHeaders(const std::optional<QString> &token, const QString &baseUrl);
     [[nodiscard]] QString userPath(const QString &rest = {}) const;
     [[nodiscard]] QCoro::Task<QList<EmbyItem>> itemList(QString path, QList<QPair<QString, QString>> query) const;
+    [[nodiscard]] QCoro::Task<QByteArray> replyBody(QString path, QList<QPair<QString, QString>> query) const;
     [[nodiscard]] QCoro::Task<QList<EmbyItem>> itemListOrEmpty(QString path,
                                                                QList<QPair<QString, QString>> query) const;
     [[nodiscard]] QCoro::Task<QList<EmbyItem>> extras(QString itemId, QString kind) const;

@@ -83,12 +83,19 @@ PlexServices PlexClient::services()
     return plexServicesSlot();
 }
 
+QCoro::Task<QByteArray> PlexClient::replyBody(QString path, QList<QPair<QString, QString>> query) const
+{
+    // A whole library's list may take minutes to come.
+    const RequestOptions options{.query = std::move(query), .deadline = kListDeadline};
+    HttpResponse reply = co_await m_http.get(path, options);
+    co_return std::move(reply.body);
+}
+
 QCoro::Task<QList<PlexItem>> PlexClient::containerList(QString path, QList<QPair<QString, QString>> query,
                                                        QString list) const
 {
-    const RequestOptions options{.query = std::move(query)};
-    const HttpResponse reply = co_await m_http.get(path, options);
-    auto items = plex::containerItems(reply.body, list);
+    const QByteArray body = co_await replyBody(std::move(path), std::move(query));
+    auto items = plex::containerItems(body, list);
     if (!items)
         throw ProgrammingError(QStringLiteral("The Plex server's reply has no MediaContainer"));
     co_return std::move(*items);
@@ -116,6 +123,12 @@ QCoro::Task<QList<PlexItem>> PlexClient::sectionItems(QString sectionKey, int ty
                          {{QStringLiteral("type"), QString::number(type)}}, QStringLiteral("Metadata"));
 }
 
+QCoro::Task<QByteArray> PlexClient::sectionItemsReply(QString sectionKey, int type) const
+{
+    return replyBody(QStringLiteral("/library/sections/") + urlComponent(sectionKey) + QStringLiteral("/all"),
+                     {{QStringLiteral("type"), QString::number(type)}});
+}
+
 QCoro::Task<QList<PlexItem>> PlexClient::onDeck() const
 {
     return containerList(QStringLiteral("/library/onDeck"), {{QStringLiteral("X-Plex-Container-Size"), QStringLiteral("24")}},
@@ -126,6 +139,11 @@ QCoro::Task<QList<PlexItem>> PlexClient::children(QString ratingKey) const
 {
     return containerList(QStringLiteral("/library/metadata/") + urlComponent(ratingKey) + QStringLiteral("/children"),
                          {}, QStringLiteral("Metadata"));
+}
+
+QCoro::Task<QByteArray> PlexClient::childrenReply(QString ratingKey) const
+{
+    return replyBody(QStringLiteral("/library/metadata/") + urlComponent(ratingKey) + QStringLiteral("/children"), {});
 }
 
 QCoro::Task<QList<PlexItem>> PlexClient::collections(QString sectionKey) const
@@ -160,13 +178,14 @@ QCoro::Task<QList<PlexItem>> PlexClient::similar(QString ratingKey) const
         QStringLiteral("Metadata"), {{QStringLiteral("X-Plex-Container-Size"), QStringLiteral("12")}});
 }
 
+PlexImageUrls PlexClient::imageUrls() const
+{
+    return {m_baseUrl, QStringLiteral("?X-Plex-Token=") + m_token};
+}
+
 QString PlexClient::imageUrl(const std::optional<QString> &path) const
 {
-    if (!path || path->isEmpty())
-        return {};
-    if (path->startsWith(QLatin1String("http")))
-        return *path;
-    return m_baseUrl + *path + QStringLiteral("?X-Plex-Token=") + m_token;
+    return path ? imageUrls().url(*path) : QString();
 }
 
 QString PlexClient::hlsUrl(const QString &ratingKey) const

@@ -5,6 +5,7 @@
 // linking, the account check and its servers). Nothing is cached here.
 
 #include "data/servers/plex_resources.h"
+#include "data/servers/server_image_urls.h"
 #include "platform/net/cancel_token.h"
 #include "platform/net/http_client.h"
 
@@ -65,6 +66,9 @@ public:
     [[nodiscard]] QCoro::Task<QList<PlexItem>> sectionItems(QString sectionKey, int type) const;
     [[nodiscard]] QCoro::Task<QList<PlexItem>> onDeck() const;
     [[nodiscard]] QCoro::Task<QList<PlexItem>> children(QString ratingKey) const;
+    // The same requests' reply bodies as they came, for the catalogue to read off the UI thread.
+    [[nodiscard]] QCoro::Task<QByteArray> sectionItemsReply(QString sectionKey, int type) const;
+    [[nodiscard]] QCoro::Task<QByteArray> childrenReply(QString ratingKey) const;
     // These give an empty list on any failure.
     [[nodiscard]] QCoro::Task<QList<PlexItem>> collections(QString sectionKey) const;
     [[nodiscard]] QCoro::Task<QList<PlexItem>> collectionItems(QString collectionKey) const;
@@ -76,6 +80,8 @@ public:
 
     // Empty for no path; an "http" path as it is; else the server, the path and the token.
     [[nodiscard]] QString imageUrl(const std::optional<QString> &path) const;
+    // What imageUrl builds from.
+    [[nodiscard]] PlexImageUrls imageUrls() const;
     [[nodiscard]] QString hlsUrl(const QString &ratingKey) const;
 
     // Accept and the X-Plex-* headers in their order; X-Plex-Token only with a non-empty token.
@@ -94,6 +100,7 @@ public:
     [[nodiscard]] static QByteArray basicCredentials(const QString &userName, const QString &password);
 
 private:
+    [[nodiscard]] QCoro::Task<QByteArray> replyBody(QString path, QList<QPair<QString, QString>> query) const;
     [[nodiscard]] QCoro::Task<QList<PlexItem>> containerList(QString path, QList<QPair<QString, QString>> query,
                                                              QString list) const;
     [[nodiscard]] QCoro::Task<QList<PlexItem>> containerListOrEmpty(QString path, QString list,

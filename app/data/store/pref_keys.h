@@ -30,6 +30,7 @@ inline constexpr PrefKey recents{u"recents", KeyScope::Profile};
 inline constexpr PrefKey playbackPositions{u"playback_positions", KeyScope::Profile};
 inline constexpr PrefKey downloads{u"downloads.v1", KeyScope::Profile};
 inline constexpr PrefKey pin{u"pin", KeyScope::Profile};
+inline constexpr PrefKey continueWatchingHidden{u"continue_watching_hidden", KeyScope::Profile};
 
 inline constexpr PrefKey pinHash{u"pin_hash", KeyScope::Device};
 inline constexpr PrefKey profiles{u"profiles.v1", KeyScope::Device};
@@ -82,6 +83,7 @@ inline constexpr std::array kPrefKeys{
     prefkeys::playbackPositions,
     prefkeys::downloads,
     prefkeys::pin,
+    prefkeys::continueWatchingHidden,
     prefkeys::pinHash,
     prefkeys::profiles,
     prefkeys::currentProfile,

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <cmath>
 #include <limits>
 
 namespace velmora {
@@ -48,8 +49,15 @@ UpdateManifest UpdateManifest::fromJson(const QJsonObject &json)
     manifest.url = requiredText(json, QStringLiteral("url"));
     manifest.notes = optionalText(json, QStringLiteral("notes"));
 
-    if (json.contains(QLatin1String("sizeBytes")) && !json.value(QLatin1String("sizeBytes")).isDouble())
-        refuseManifest(QStringLiteral("\"sizeBytes\" is not a number"));
+    if (json.contains(QLatin1String("sizeBytes"))) {
+        const QJsonValue size = json.value(QLatin1String("sizeBytes"));
+        if (!size.isDouble())
+            refuseManifest(QStringLiteral("\"sizeBytes\" is not a number"));
+        // A size that cannot be a file's is no limit to hold a download to.
+        const double bytes = std::floor(size.toDouble());
+        if (bytes >= 1 && bytes < 9.0e18)
+            manifest.sizeBytes = qint64(bytes);
+    }
 
     const QUrl url(manifest.url, QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())

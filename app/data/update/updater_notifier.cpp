@@ -5,6 +5,7 @@
 #include "platform/background.h"
 #include "platform/errors.h"
 #include "platform/file_names.h"
+#include "platform/net/body_limit.h"
 #include "platform/services.h"
 
 #include <QCryptographicHash>
@@ -118,7 +119,17 @@ QCoro::Task<> UpdaterNotifier::downloadAndInstall()
             if (expected > 0 && alive && alive->mounted())
                 alive->setState(alive->state().copyWith({.progress = double(received) / double(expected)}));
         };
-        co_await m_http.download(manifest.url, target, progress);
+        RequestOptions request;
+        request.maxBodyBytes = manifest.sizeBytes;
+        try {
+            co_await m_http.download(manifest.url, target, progress, request);
+        } catch (const HttpException &e) {
+            if (e.failure() != HttpFailure::TooLarge)
+                throw;
+            throw Exception(QStringLiteral("the download is larger than the %1 the update announced")
+                                .arg(describeSize(*manifest.sizeBytes)),
+                            Recovery::Permanent);
+        }
 
         bool intact = true;
         if (manifest.sha256) {

@@ -198,7 +198,9 @@ QCoro::Task<> ImageLoader::download(std::shared_ptr<Job> job)
 {
     const QPointer<ImageLoader> self(this);
     const std::shared_ptr<ImageDiskCache> disk = m_disk;
-    const HttpClient client({.connectTimeout = m_options.connectTimeout, .receiveTimeout = m_options.receiveTimeout});
+    const HttpClient client({.connectTimeout = m_options.connectTimeout,
+                             .receiveTimeout = m_options.receiveTimeout,
+                             .deadline = kImageDeadline});
     RequestOptions request;
     request.cancel = job->cancel;
     QByteArray bytes;

@@ -206,6 +206,7 @@ void MediaPlayer::handleEvent(const mpv_event &event)
         finishRequest(event.reply_userdata, event.error);
         break;
     case MPV_EVENT_START_FILE:
+        m_opening = false;
         m_loading = true;
         m_fileLoaded = false;
         resetTimes();
@@ -219,10 +220,15 @@ void MediaPlayer::handleEvent(const mpv_event &event)
         m_fileLoaded = true;
         updatePlaying();
         break;
-    case MPV_EVENT_PLAYBACK_RESTART:
+    case MPV_EVENT_PLAYBACK_RESTART: {
+        const QPointer<MediaPlayer> self(this);
         m_loading = false;
         updateBuffering();
+        if (self)
+            Q_EMIT playbackRestarted();
         break;
+    }
+
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
         handleEndFile(end->reason, end->error);
@@ -321,6 +327,9 @@ void MediaPlayer::handleEndFile(int reason, int error)
     flushCoalesced();
     updateBuffering();
     updatePlaying();
+    // The end of a file that a later open replaces: its failure or end is not the new stream's.
+    if (m_opening)
+        return;
     if (reason == MPV_END_FILE_REASON_EOF) {
         if (!m_state.completed) {
             m_state.completed = true;
@@ -484,9 +493,13 @@ QCoro::Task<> MediaPlayer::open(QString source, bool play)
     QPointer<MediaPlayer> self(this);
     QList<QByteArray> args;
     args << QByteArrayLiteral("loadfile") << source.toUtf8() << QByteArrayLiteral("replace");
+    m_opening = true;
     try {
         co_await command(std::move(args), QStringLiteral("Opening the stream"));
     } catch (const Exception &failure) {
+        // Refused: no file starts for this request.
+        if (self)
+            self->m_opening = false;
         // A request the engine refused at once is the open failure itself; a released player is not.
         if (self && !self->m_releaseStarted)
             self->reportError(failure.message());

@@ -116,7 +116,10 @@ Q_SIGNALS:
     void tracksChanged(const velmora::MediaTracks &tracks);
     void currentTracksChanged(const velmora::CurrentTracks &tracks);
     void videoSizeChanged(QSize size);
+    // Playback (re)started after an open or a seek: its first frame has been shown (mpv's playback-restart).
+    void playbackRestarted();
     // Fatal failures only: the stream could not be opened or ended with an error.
+
     void errorOccurred(const QString &message);
     // Emitted once, synchronously, before the core goes: render contexts must be freed now.
     void releasing();
@@ -157,6 +160,8 @@ private:
     bool m_loading = false;
     bool m_seeking = false;
     bool m_pausedForCache = false;
+    // An open was sent and no file has started since: what ends meanwhile belongs to a replaced file.
+    bool m_opening = false;
     QString m_videoId = QStringLiteral("auto");
     QString m_audioId = QStringLiteral("auto");
     QString m_subtitleId = QStringLiteral("auto");

@@ -2,12 +2,11 @@
 
 #include "platform/net/body_limit.h"
 #include "platform/net/network_manager.h"
+#include "platform/net/reply_failures.h"
+#include "platform/net/reply_sinks.h"
 #include "platform/net/reply_watch.h"
 
 #include <QCoroNetworkReply>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -52,61 +51,8 @@ struct Prepared
     PhaseTimeouts timeouts;
     qint64 maxBody = 0;
     std::optional<CancelToken> cancel;
+    BufferWatch bufferWatch;
     QString description;   // "GET <url>", redacted only when it becomes a message
-};
-
-// Where a download goes; opened when the first accepted data arrives.
-struct FileSink
-{
-    QString path;
-    DownloadProgress progress;
-    QFile file;
-    bool opened = false;
-    qint64 received = 0;
-
-    // Writes data and reports progress. The total is unknown (-1) without Content-Length, and also
-    // for a compressed body, whose length counts other bytes than those written.
-    bool write(const QByteArray &data, const QNetworkReply *reply)
-    {
-        if (data.isEmpty())
-            return true;
-        if (file.write(data) != data.size())
-            return false;
-        received += data.size();
-        if (progress) {
-            const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
-            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-            const bool known = length.isValid() && (encoding.isEmpty() || encoding == "identity");
-            progress(received, known ? length.toLongLong() : -1);
-        }
-        return true;
-    }
-
-    bool open()
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        file.setFileName(path);
-        opened = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        return opened;
-    }
-    void discard()
-    {
-        if (opened) {
-            file.close();
-            QFile::remove(path);
-            opened = false;
-        }
-    }
-};
-
-// A reply read into memory as it arrives, so Qt's own buffer stays small and the cap bounds what the
-// request holds.
-struct MemorySink
-{
-    qint64 limit = 0;   // 0: none
-    QByteArray body;
-
-    [[nodiscard]] bool fits(qint64 size) const { return limit <= 0 || size <= limit; }
 };
 
 class ReplyHolder
@@ -126,203 +72,82 @@ private:
     QPointer<QNetworkReply> m_reply;
 };
 
-int statusOf(const QNetworkReply *reply)
+// The failure of a finished reply, if it failed before its status could be judged.
+std::optional<HttpException> transferOutcome(const QNetworkReply *reply, const ReplyWatch *watch,
+                                              const QString &description)
 {
-    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (watch->abortReason())
+        return *watch->abortReason();
+    if (isDecompressionFailure(reply))
+        return decompressionFailure(reply);
+    if (statusOf(reply) == 0 || (reply->error() != QNetworkReply::NoError && !isStatusError(reply)))
+        return transferFailure(reply, description);
+    return std::nullopt;
 }
 
-HttpHeaders headersOf(const QNetworkReply *reply)
+// Judges a reply that finished: the response, or the failure thrown.
+HttpResponse conclude(QNetworkReply *reply, const ReplyWatch *watch, const Prepared &prepared,
+                      FileSink *file, MemorySink *memory)
 {
-    HttpHeaders headers;
-    for (const auto &pair : reply->rawHeaderPairs())
-        headers.append(pair);
-    return headers;
-}
+    const auto failWith = [file](HttpException failure) {
+        if (file)
+            file->discard();
+        return failure;
+    };
+    if (std::optional<HttpException> failure = transferOutcome(reply, watch, prepared.description))
+        throw failWith(std::move(*failure));
 
-// Errors Qt derives from an HTTP status, as opposed to failures of the transfer itself.
-bool isStatusError(QNetworkReply::NetworkError error)
-{
-    const int code = int(error);
-    // Qt reports 400 and 416 as ProtocolInvalidOperationError, outside the content and server ranges.
-    return (code >= 201 && code <= 299) || (code >= 401 && code <= 499)
-           || error == QNetworkReply::ProtocolInvalidOperationError;
-}
-
-HttpException transferFailure(const QNetworkReply *reply, const QString &description)
-{
-    HttpFailure failure = HttpFailure::Connection;
-    QString phrase;
-    switch (reply->error()) {
-    case QNetworkReply::ConnectionRefusedError:
-        phrase = QStringLiteral("Connection refused");
-        break;
-    case QNetworkReply::HostNotFoundError:
-        phrase = QStringLiteral("Failed host lookup");
-        break;
-    case QNetworkReply::RemoteHostClosedError:
-        phrase = QStringLiteral("Connection closed by the server");
-        break;
-    case QNetworkReply::TimeoutError:
-        failure = HttpFailure::Timeout;
-        phrase = QStringLiteral("Socket timeout: the connection timed out");
-        break;
-    case QNetworkReply::SslHandshakeFailedError:
-        failure = HttpFailure::Tls;
-        phrase = QStringLiteral("TLS handshake failed (certificate problem)");
-        break;
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::BackgroundRequestNotAllowedError:
-        phrase = QStringLiteral("Network is unreachable");
-        break;
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
-    case QNetworkReply::ProxyAuthenticationRequiredError:
-        phrase = QStringLiteral("Proxy failure");
-        break;
-    default:
-        if (reply->errorString().contains(QLatin1String("unreachable"), Qt::CaseInsensitive)) {
-            phrase = QStringLiteral("Network is unreachable");
-        } else if (reply->errorString().contains(QLatin1String("certificate"), Qt::CaseInsensitive)
-                   || reply->errorString().contains(QLatin1String("SSL"), Qt::CaseInsensitive)) {
-            failure = HttpFailure::Tls;
-            phrase = QStringLiteral("TLS handshake failed (certificate problem)");
-        } else {
-            failure = HttpFailure::Other;
-            phrase = QStringLiteral("Request failed");
-        }
-        break;
+    HttpResponse response;
+    response.status = statusOf(reply);
+    response.headers = headersOf(reply);
+    response.url = reply->url();
+    if (memory && !memory->fits(memory->body.size() + reply->bytesAvailable()))
+        throw replyTooLarge(prepared.description, memory->limit, response.status);
+    if (!prepared.accept(response.status)) {
+        QByteArray body = memory ? memory->take(reply) : reply->readAll();
+        throw failWith(statusFailure(response.status, prepared.description, std::move(body), response.headers));
     }
-    return HttpException(failure, QStringLiteral("%1: %2 (%3)").arg(phrase, description, reply->errorString()));
-}
-
-HttpException statusFailure(int status, const QString &description, QByteArray body, HttpHeaders headers)
-{
-    QString text = QStringLiteral("HTTP %1 from %2").arg(status).arg(description);
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error == QJsonParseError::NoError && document.isObject()) {
-        const QJsonValue message = document.object().value(QLatin1String("message"));
-        if (message.isString() && !message.toString().isEmpty())
-            text += QStringLiteral(": ") + message.toString();
+    if (memory) {
+        response.body = memory->take(reply);
+    } else if (!file->fits(file->received + reply->bytesAvailable())) {
+        throw failWith(replyTooLarge(prepared.description, file->limit, response.status));
+    } else if (!file->complete(reply)) {
+        throw failWith(fileFailure(file->path, file->file.errorString()));
     }
-    return HttpException(HttpFailure::Status, text, status, std::move(body), std::move(headers));
+    return response;
 }
 
 // Runs one request to the end. It owns copies of everything it needs: the client that made it may be
 // gone by the time any co_await resumes.
-QCoro::Task<HttpResponse> perform(Prepared prepared, std::shared_ptr<FileSink> sink)
+QCoro::Task<HttpResponse> perform(Prepared prepared, std::shared_ptr<FileSink> file)
 {
     if (prepared.cancel && prepared.cancel->isCancelled())
         throw HttpException(HttpFailure::Cancelled, QStringLiteral("Request cancelled: %1").arg(prepared.description));
 
-    QNetworkAccessManager *manager = threadNetworkManager();
-    ReplyHolder holder(manager->sendCustomRequest(prepared.request, prepared.method, prepared.body));
+    ReplyHolder holder(threadNetworkManager()->sendCustomRequest(prepared.request, prepared.method, prepared.body));
     QNetworkReply *reply = holder.get();
+    reply->setReadBufferSize(kReplyReadChunkBytes);
     auto *watch = new ReplyWatch(reply, prepared.timeouts, !prepared.body.isEmpty(), prepared.description,
                                  prepared.cancel);
-
-    if (sink) {
-        // Accepted data goes straight to the file; a refused reply's body stays in the reply for the
-        // exception.
-        QObject::connect(reply, &QNetworkReply::readyRead, watch, [reply, watch, sink, accept = prepared.accept] {
-            const int status = statusOf(reply);
-            if (status == 0 || !accept(status))
-                return;
-            if (!sink->opened && !sink->open()) {
-                watch->fail(HttpException(HttpFailure::Local, QStringLiteral("Cannot write %1: %2")
-                                                                  .arg(sink->path, sink->file.errorString())));
-                return;
-            }
-            if (!sink->write(reply->readAll(), reply))
-                watch->fail(HttpException(HttpFailure::Local, QStringLiteral("Cannot write %1: %2")
-                                                                  .arg(sink->path, sink->file.errorString())));
-        });
-    }
-
     std::shared_ptr<MemorySink> memory;
-    if (!sink) {
-        memory = std::make_shared<MemorySink>(MemorySink{prepared.maxBody, {}});
-        const auto tooLarge = [reply, watch, memory, description = prepared.description] {
-            watch->fail(replyTooLarge(description, memory->limit, statusOf(reply)));
-        };
-        // A length already past the cap fails before any of the body is read. A HEAD reply states the
-        // length of a body it does not send.
-        const bool head = prepared.method == "HEAD";
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, watch, [reply, memory, tooLarge, head] {
-            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-            if (head || !length.isValid())
-                return;
-            if (!memory->fits(length.toLongLong()))
-                tooLarge();
-            else
-                memory->body.reserve(length.toLongLong());
-        });
-        QObject::connect(reply, &QNetworkReply::readyRead, watch, [reply, memory, tooLarge] {
-            if (!memory->fits(memory->body.size() + reply->bytesAvailable())) {
-                tooLarge();
-                return;
-            }
-            memory->body += reply->readAll();
-        });
-        QObject::connect(reply, &QNetworkReply::redirected, watch, [memory] { memory->body.clear(); });
+    if (file) {
+        feedFile(reply, watch, file, prepared.accept, prepared.description);
+    } else {
+        memory = std::make_shared<MemorySink>(MemorySink{prepared.maxBody, {}, prepared.bufferWatch});
+        feedMemory(reply, watch, memory, prepared.method == "HEAD", prepared.description);
     }
 
     const QPointer<QNetworkReply> guard(reply);
     if (!reply->isFinished())
         co_await reply;
     if (!guard) {
-        if (sink)
-            sink->discard();
+        if (file)
+            file->discard();
         throw HttpException(HttpFailure::Cancelled,
                             QStringLiteral("Request cancelled: %1 (the network manager went away)").arg(prepared.description));
     }
     watch->stop();
-
-    auto failWith = [&](const HttpException &failure) -> HttpException {
-        if (sink)
-            sink->discard();
-        return failure;
-    };
-
-    if (watch->abortReason())
-        throw failWith(*watch->abortReason());
-
-    const int status = statusOf(reply);
-    if (status == 0 || (reply->error() != QNetworkReply::NoError && !isStatusError(reply->error())))
-        throw failWith(transferFailure(reply, prepared.description));
-
-    // What came after the last readyRead, if anything did.
-    const auto takeBody = [&]() -> QByteArray {
-        if (!memory)
-            return reply->readAll();
-        memory->body += reply->readAll();
-        return std::move(memory->body);
-    };
-
-    HttpResponse response;
-    response.status = status;
-    response.headers = headersOf(reply);
-    response.url = reply->url();
-    if (memory && !memory->fits(memory->body.size() + reply->bytesAvailable()))
-        throw replyTooLarge(prepared.description, memory->limit, status);
-    if (!prepared.accept(status))
-        throw failWith(statusFailure(status, prepared.description, takeBody(), response.headers));
-
-    if (!sink) {
-        response.body = takeBody();
-        co_return response;
-    }
-    if (!sink->opened && !sink->open())
-        throw failWith(HttpException(HttpFailure::Local,
-                                     QStringLiteral("Cannot write %1: %2").arg(sink->path, sink->file.errorString())));
-    if (!sink->write(reply->readAll(), reply) || !sink->file.flush())
-        throw failWith(HttpException(HttpFailure::Local,
-                                     QStringLiteral("Cannot write %1: %2").arg(sink->path, sink->file.errorString())));
-    sink->file.close();
-    co_return response;
+    co_return conclude(reply, watch, prepared, file.get(), memory.get());
 }
 
 void setHeader(QNetworkRequest &request, const QByteArray &name, const QByteArray &value)
@@ -417,8 +242,10 @@ Prepared prepare(const HttpOptions &options, const QByteArray &method, const QUr
     prepared.timeouts = {request.connectTimeout.value_or(options.connectTimeout),
                          request.sendTimeout.value_or(options.sendTimeout),
                          request.receiveTimeout.value_or(options.receiveTimeout)};
+    prepared.timeouts.deadline = request.deadline.value_or(options.deadline);
     prepared.maxBody = request.maxBodyBytes.value_or(options.maxBodyBytes);
     prepared.cancel = std::move(request.cancel);
+    prepared.bufferWatch = std::move(request.bufferWatch);
     prepared.description = QString::fromLatin1(method) + QLatin1Char(' ') + url.toString();
     return prepared;
 }
@@ -439,7 +266,10 @@ QCoro::Task<HttpResponse> HttpClient::download(const QString &path, const QStrin
     auto sink = std::make_shared<FileSink>();
     sink->path = filePath;
     sink->progress = std::move(progress);
-    return perform(prepare(m_options, "GET", url, {}, std::move(request)), std::move(sink));
+    sink->limit = request.maxBodyBytes.value_or(0);
+    Prepared prepared = prepare(m_options, "GET", url, {}, std::move(request));
+    prepared.timeouts.deadline = std::chrono::milliseconds(0);
+    return perform(std::move(prepared), std::move(sink));
 }
 
 }  // namespace velmora

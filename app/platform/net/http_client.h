@@ -14,12 +14,7 @@
 
 #include <QCoroTask>
 
-#include <functional>
-
 namespace velmora {
-
-// Bytes received so far and the total, or -1 when the length is unknown.
-using DownloadProgress = std::function<void(qint64 received, qint64 expected)>;
 
 class HttpClient
 {
@@ -41,7 +36,9 @@ public:
                                                  RequestOptions request = {}) const;
 
     // GETs path into filePath (folders made, file created or truncated when an accepted reply arrives).
-    // The partial file is removed on any failure or cancellation. The response carries no body.
+    // The partial file is removed on any failure or cancellation. The response carries no body. No
+    // deadline applies, only the silence time-outs: a big file takes as long as it takes. Only the request's
+    // own maxBodyBytes caps a download (a file bigger than announced fails as TooLarge).
     [[nodiscard]] QCoro::Task<HttpResponse> download(const QString &path, const QString &filePath,
                                                      DownloadProgress progress = {},
                                                      RequestOptions request = {}) const;

@@ -4,9 +4,22 @@
 
 namespace velmora {
 
+Recovery recoveryOf(HttpFailure failure, int status)
+{
+    switch (failure) {
+    case HttpFailure::Timeout:
+    case HttpFailure::Connection:
+        return Recovery::Transient;
+    case HttpFailure::Status:
+        return status >= 500 ? Recovery::Transient : Recovery::Permanent;
+    default:
+        return Recovery::Permanent;
+    }
+}
+
 HttpException::HttpException(HttpFailure failure, const QString &message, int status, QByteArray body,
                              QList<QPair<QByteArray, QByteArray>> headers)
-    : Exception(redact(message))
+    : Exception(redact(message), recoveryOf(failure, status))
     , m_failure(failure)
     , m_status(status)
     , m_body(std::move(body))

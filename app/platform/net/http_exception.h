@@ -10,15 +10,19 @@ namespace velmora {
 
 // Why an HTTP request failed. The message carries the words the screens look for.
 enum class HttpFailure {
-    Status,       // a reply came with a status the client's filter refuses
-    Timeout,      // connect, send or receive time-out ("timeout", "timed out")
-    Connection,   // refused, host lookup, unreachable, closed
-    Tls,          // handshake or certificate
-    Cancelled,    // the request's cancel token fired
-    TooLarge,     // the reply passed the request's size cap
-    Local,        // a local failure (the download file could not be written)
+    Status,         // a reply came with a status the client's filter refuses
+    Timeout,        // connect, send or receive time-out ("timeout", "timed out")
+    Connection,     // refused, host lookup, unreachable, closed
+    Tls,            // handshake or certificate
+    Cancelled,      // the request's cancel token fired
+    TooLarge,       // the reply passed the request's size cap
+    Decompression,  // the reply's compressed body could not be decompressed
+    Local,          // a local failure (the download file could not be written)
     Other,
 };
+
+// Only what may pass is worth another try: a time-out, a connection that failed, a server's own error (5xx).
+[[nodiscard]] Recovery recoveryOf(HttpFailure failure, int status);
 
 class HttpException : public Exception
 {

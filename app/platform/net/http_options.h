@@ -32,11 +32,22 @@ using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 // The most a reply may hold in memory unless its client says otherwise: API answers run to a few MB.
 inline constexpr qint64 kDefaultMaxBodyBytes = 32'000'000;
 
+// How much of a reply Qt may hold unread at once; the rest waits in the network, so what one reply holds
+// stays within its cap plus this.
+inline constexpr qint64 kReplyReadChunkBytes = 1'048'576;
+
+// The longest a whole request may take, however steadily data trickles in: account and panel calls by
+// default, big lists (playlists, guides, catalogue lists) and images by their clients' choice.
+inline constexpr std::chrono::milliseconds kApiDeadline{std::chrono::seconds(60)};
+inline constexpr std::chrono::milliseconds kListDeadline{std::chrono::minutes(10)};
+inline constexpr std::chrono::milliseconds kImageDeadline{std::chrono::seconds(30)};
+
 // A client's settings. A time-out of zero means none. Connect covers reaching the server and, for
 // https, the handshake; send is the longest pause while the request body goes out; receive is the
 // longest pause while waiting for or reading the reply. maxBodyBytes caps a reply read into memory
 // (zero: no cap), so an endless reply (a live stream where a document was expected) fails instead of
-// filling memory; downloads to a file are not capped.
+// filling memory; downloads to a file are capped only by a request's own maxBodyBytes. deadline bounds the whole request (zero: none);
+// downloads to a file have none, only the silence time-outs.
 struct HttpOptions
 {
     QString baseUrl{};
@@ -48,7 +59,15 @@ struct HttpOptions
     bool followRedirects = true;
     int maxRedirects = 5;
     qint64 maxBodyBytes = kDefaultMaxBodyBytes;
+    std::chrono::milliseconds deadline = kApiDeadline;
 };
+
+// Bytes received so far and the total, or -1 when the length is unknown.
+using DownloadProgress = std::function<void(qint64 received, qint64 expected)>;
+
+// Told, each time reply data arrives, how many bytes of it are held in memory: what was read plus what Qt
+// holds unread.
+using BufferWatch = std::function<void(qint64 bytesHeld)>;
 
 // What one request adds to its client's settings.
 struct RequestOptions
@@ -60,6 +79,8 @@ struct RequestOptions
     std::optional<std::chrono::milliseconds> sendTimeout{};
     std::optional<std::chrono::milliseconds> receiveTimeout{};
     std::optional<qint64> maxBodyBytes{};
+    std::optional<std::chrono::milliseconds> deadline{};
+    BufferWatch bufferWatch{};
 };
 
 // A request body and its content type.

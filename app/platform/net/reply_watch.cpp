@@ -26,12 +26,13 @@ ReplyWatch::ReplyWatch(QNetworkReply *reply, PhaseTimeouts timeouts, bool hasBod
     , m_canProbe(!hasBody && reply->url().scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0)
     , m_description(std::move(description))
 {
-    for (QTimer *timer : {&m_connectTimer, &m_silenceTimer}) {
+    for (QTimer *timer : {&m_connectTimer, &m_silenceTimer, &m_deadlineTimer}) {
         timer->setSingleShot(true);
         timer->setTimerType(Qt::PreciseTimer);
     }
     connect(&m_connectTimer, &QTimer::timeout, this, &ReplyWatch::connectExpired);
     connect(&m_silenceTimer, &QTimer::timeout, this, &ReplyWatch::silenceExpired);
+    connect(&m_deadlineTimer, &QTimer::timeout, this, &ReplyWatch::deadlineExpired);
 
     connect(reply, &QNetworkReply::socketStartedConnecting, this, [this] {
         m_startedConnecting = true;
@@ -72,6 +73,8 @@ ReplyWatch::ReplyWatch(QNetworkReply *reply, PhaseTimeouts timeouts, bool hasBod
         });
     }
 
+    if (m_timeouts.deadline.count() > 0)
+        m_deadlineTimer.start(m_timeouts.deadline);
     startConnecting();
     if (!m_hasBody || m_timeouts.connect.count() <= 0)
         silence(m_hasBody ? Silence::Sending : Silence::Receiving);
@@ -117,6 +120,7 @@ void ReplyWatch::stop()
     m_done = true;
     m_connectTimer.stop();
     m_silenceTimer.stop();
+    m_deadlineTimer.stop();
     endProbe();
 }
 
@@ -176,6 +180,14 @@ void ReplyWatch::silenceExpired()
     }
     fail(HttpException(HttpFailure::Timeout, QStringLiteral("Receive timeout: %1 timed out after %2 without data")
                                                  .arg(m_description, describeDuration(m_timeouts.receive))));
+}
+
+void ReplyWatch::deadlineExpired()
+{
+    if (m_done)
+        return;
+    fail(HttpException(HttpFailure::Timeout, QStringLiteral("Deadline timeout: %1 timed out, unfinished after %2")
+                                                 .arg(m_description, describeDuration(m_timeouts.deadline))));
 }
 
 }  // namespace velmora

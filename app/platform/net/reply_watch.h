@@ -12,6 +12,8 @@
 // - silence: the longest pause while the body goes out (send) or while waiting for or reading the
 //   reply (receive). For a request without a body it runs from the start; with a body, from the first
 //   upload progress (or the start when there is no connect time-out).
+// - deadline: the whole request, from the start, whatever arrives meanwhile (a server that sends a byte
+//   now and then never trips the silence timer).
 // When one fires, or the token is cancelled, the reply is aborted and the reason kept for the caller.
 
 #include "platform/net/cancel_token.h"
@@ -33,6 +35,7 @@ struct PhaseTimeouts
     std::chrono::milliseconds connect{0};
     std::chrono::milliseconds send{0};
     std::chrono::milliseconds receive{0};
+    std::chrono::milliseconds deadline{0};
 };
 
 class ReplyWatch : public QObject
@@ -58,6 +61,7 @@ private:
     void silence(Silence phase);
     void connectExpired();
     void silenceExpired();
+    void deadlineExpired();
     void startProbe();
     void endProbe();
 
@@ -73,6 +77,7 @@ private:
     QTcpSocket *m_probe = nullptr;
     QTimer m_connectTimer;
     QTimer m_silenceTimer;
+    QTimer m_deadlineTimer;
     std::optional<HttpException> m_reason;
 };
 

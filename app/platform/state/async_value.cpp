@@ -25,8 +25,8 @@ bool isRetryableFailure(const std::exception_ptr &error)
         return false;
     try {
         std::rethrow_exception(error);
-    } catch (const Exception &) {
-        return true;
+    } catch (const Exception &e) {
+        return e.isTransient();
     } catch (...) {
         return false;
     }

@@ -18,7 +18,7 @@ enum class AsyncStatus { Loading, Data, Error };
 
 // The readable text of a failure: the message of our own failure types, what() of any other exception.
 QString failureMessage(const std::exception_ptr &error);
-// Whether the state container computes a build that failed this way again (velmora::Exception only).
+// Whether the state container computes a build that failed this way again (a transient velmora::Exception).
 bool isRetryableFailure(const std::exception_ptr &error);
 
 template<typename T>

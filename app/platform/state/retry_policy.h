@@ -7,7 +7,7 @@
 
 namespace velmora {
 
-// How often and when a build that failed with a velmora::Exception is computed again: the n-th retry
+// How often and when a build that failed with a transient velmora::Exception is computed again: the n-th retry
 // (n from 0) after base x 2^n, capped, at most maxRetries times.
 struct RetryPolicy
 {

@@ -46,8 +46,8 @@
 //   once per change (a diamond rebuilds its bottom once). Elements somebody listens to are rebuilt on the
 //   next event-loop turn; the rest on their next read.
 // - A rebuild started while an older build still runs wins; the older result is dropped.
-// - A build that fails with velmora::Exception is computed again (RetryPolicy: at most 10 times,
-//   200 ms x 2^n capped at 6400 ms); ProgrammingError is not retried. Watchers see the error meanwhile;
+// - A build that fails with a transient velmora::Exception is computed again (RetryPolicy: at most 10 times,
+//   200 ms x 2^n capped at 6400 ms); a permanent one and ProgrammingError are not. Watchers see the error meanwhile;
 //   a synchronous provider's failure also reaches its listeners' error callbacks, on every attempt.
 // - Ref::keepAlive() holds an auto-dispose provider while nothing watches it, until the link is closed
 //   or the build that asked ends.

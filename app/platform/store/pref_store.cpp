@@ -73,7 +73,8 @@ std::optional<QJsonDocument> PrefStore::getJson(const QString &key, JsonShape sh
     const QString text = getString(key).value_or(QString());
     if (text.isEmpty())
         return std::nullopt;
-    QJsonDocument document = parseJson(text.toUtf8(), QStringLiteral("the stored \"%1\"").arg(key));
+    QJsonDocument document =
+        parseJson(text.toUtf8(), QStringLiteral("the stored \"%1\"").arg(key), Recovery::Transient);
     const bool fits = shape == JsonShape::Object ? document.isObject() : document.isArray();
     if (fits)
         return document;

@@ -4,28 +4,63 @@
 
 namespace velmora {
 
-namespace {
-
-QString text(const QAbstractItemModel *model, int row, const QModelIndex &parent, int role)
+ChannelColumnFilter::ChannelColumnFilter(QObject *parent)
+    : QSortFilterProxyModel(parent)
 {
-    return model->data(model->index(row, 0, parent), role).toString();
+    // Connected before any layer above connects, so the map is stale before that layer asks again.
+    const auto stale = [this] { m_mapped = false; };
+    connect(this, &QAbstractItemModel::rowsInserted, this, stale);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, stale);
+    connect(this, &QAbstractItemModel::rowsMoved, this, stale);
+    connect(this, &QAbstractItemModel::modelReset, this, stale);
+    connect(this, &QAbstractItemModel::layoutChanged, this, stale);
 }
 
-}  // namespace
+void ChannelColumnFilter::stackOn(const ChannelListModel *columns, ChannelColumnFilter *below)
+{
+    m_columns = columns;
+    m_below = below;
+    m_mapped = false;
+    if (below)
+        setSourceModel(below);
+    else
+        setSourceModel(const_cast<ChannelListModel *>(columns));
+}
+
+int ChannelColumnFilter::modelRow(int row) const
+{
+    if (passesAll())
+        return belowModelRow(row);
+    if (m_mapped)
+        return m_modelRows.at(size_t(row));
+    return belowModelRow(mapToSource(index(row, 0)).row());
+}
+
+int ChannelColumnFilter::mappedRow(int row) const
+{
+    if (passesAll())
+        return belowModelRow(row);
+    if (!m_mapped) {
+        const int rows = rowCount();
+        m_modelRows.resize(size_t(rows));
+        for (int r = 0; r < rows; ++r)
+            m_modelRows[size_t(r)] = belowModelRow(mapToSource(index(r, 0)).row());
+        m_mapped = true;
+    }
+    return m_modelRows.at(size_t(row));
+}
 
 void ChannelFavouriteFilter::setFavouritesOnly(bool on)
 {
     if (on == m_on)
         return;
     m_on = on;
-    invalidateFilter();
+    invalidate();
 }
 
-bool ChannelFavouriteFilter::filterAcceptsRow(int row, const QModelIndex &parent) const
+bool ChannelFavouriteFilter::filterAcceptsRow(int row, const QModelIndex &) const
 {
-    if (!m_on)
-        return true;
-    return sourceModel()->data(sourceModel()->index(row, 0, parent), ChannelListModel::FavouriteRole).toBool();
+    return !m_on || columns().isFavourite(belowModelRow(row));
 }
 
 void ChannelGroupFilter::setGroup(std::optional<QString> group)
@@ -33,12 +68,12 @@ void ChannelGroupFilter::setGroup(std::optional<QString> group)
     if (group == m_group)
         return;
     m_group = std::move(group);
-    invalidateFilter();
+    invalidate();
 }
 
-bool ChannelGroupFilter::filterAcceptsRow(int row, const QModelIndex &parent) const
+bool ChannelGroupFilter::filterAcceptsRow(int row, const QModelIndex &) const
 {
-    return !m_group || text(sourceModel(), row, parent, ChannelListModel::GroupRole) == *m_group;
+    return !m_group || columns().groupOf(belowModelRow(row)) == *m_group;
 }
 
 void ChannelSearchFilter::setQuery(const QString &query)
@@ -47,31 +82,31 @@ void ChannelSearchFilter::setQuery(const QString &query)
     if (key == m_key)
         return;
     m_key = key;
+    m_matcher.setPattern(m_key);
     // A whole new filter, not an incremental one: over 50,000 rows the row-by-row removal of scattered
     // ranges costs tens of milliseconds per key press.
     invalidate();
 }
 
-bool ChannelSearchFilter::filterAcceptsRow(int row, const QModelIndex &parent) const
+bool ChannelSearchFilter::filterAcceptsRow(int row, const QModelIndex &) const
 {
     if (m_key.isEmpty())
         return true;
-    return text(sourceModel(), row, parent, ChannelListModel::NameKeyRole).contains(m_key)
-        || text(sourceModel(), row, parent, ChannelListModel::GroupKeyRole).contains(m_key);
+    const int at = belowModelRow(row);
+    return m_matcher.indexIn(columns().nameKey(at)) >= 0 || m_matcher.indexIn(columns().groupKey(at)) >= 0;
 }
 
-ChannelFilters::ChannelFilters(QAbstractItemModel *source, QObject *parent)
+ChannelFilters::ChannelFilters(ChannelListModel *source, QObject *parent)
     : QObject(parent)
 {
-    m_favourites.setSourceModel(source);
-    m_groups.setSourceModel(&m_favourites);
-    m_search.setSourceModel(&m_groups);
+    m_favourites.stackOn(source, nullptr);
+    m_groups.stackOn(source, &m_favourites);
+    m_search.stackOn(source, &m_groups);
 }
 
 int ChannelFilters::sourceRow(int viewRow) const
 {
-    const QModelIndex atSearch = m_search.index(viewRow, 0);
-    return m_favourites.mapToSource(m_groups.mapToSource(m_search.mapToSource(atSearch))).row();
+    return viewRow >= 0 && viewRow < m_search.rowCount() ? m_search.modelRow(viewRow) : -1;
 }
 
 }  // namespace velmora

@@ -1,23 +1,60 @@
 #pragma once
 
 // The filter layers over a ChannelListModel, each a proxy of its own so that a keystroke re-filters only
-// the search layer: favourites, then group, then search. None of them reorders channels.
+// the search layer: favourites, then group, then search. None of them reorders channels. The layers test
+// the model's columns by model row (no QVariant, no Channel copy): each knows the model row behind its
+// own rows, so the one above maps a row in one step.
 
 #include <QSortFilterProxyModel>
+#include <QStringMatcher>
 
 #include <optional>
+#include <vector>
 
 namespace velmora {
 
-class ChannelFavouriteFilter : public QSortFilterProxyModel
+class ChannelListModel;
+
+class ChannelColumnFilter : public QSortFilterProxyModel
 {
     Q_OBJECT
 public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
+    explicit ChannelColumnFilter(QObject *parent = nullptr);
+
+    // below is the layer this one filters, or none when it filters the model itself.
+    void stackOn(const ChannelListModel *columns, ChannelColumnFilter *below);
+    // The model row behind a row of this layer.
+    [[nodiscard]] int modelRow(int row) const;
+
+protected:
+    [[nodiscard]] const ChannelListModel &columns() const { return *m_columns; }
+    // The model row behind a row of the layer below.
+    [[nodiscard]] int belowModelRow(int sourceRow) const { return m_below ? m_below->mappedRow(sourceRow) : sourceRow; }
+    // True while the layer keeps every row: its rows are then the rows below, one for one.
+    [[nodiscard]] virtual bool passesAll() const = 0;
+
+private:
+    // modelRow through a map built once per change of the layer's rows, for the layer above that asks
+    // for every row.
+    [[nodiscard]] int mappedRow(int row) const;
+
+    const ChannelListModel *m_columns = nullptr;
+    const ChannelColumnFilter *m_below = nullptr;
+    // Built on first use after the layer's rows change.
+    mutable std::vector<int> m_modelRows;
+    mutable bool m_mapped = false;
+};
+
+class ChannelFavouriteFilter : public ChannelColumnFilter
+{
+    Q_OBJECT
+public:
+    using ChannelColumnFilter::ChannelColumnFilter;
     void setFavouritesOnly(bool on);
     [[nodiscard]] bool favouritesOnly() const { return m_on; }
 
 protected:
+    [[nodiscard]] bool passesAll() const override { return !m_on; }
     [[nodiscard]] bool filterAcceptsRow(int row, const QModelIndex &parent) const override;
 
 private:
@@ -25,15 +62,16 @@ private:
 };
 
 // Keeps the channels whose group equals the chosen name exactly; no group chosen keeps all.
-class ChannelGroupFilter : public QSortFilterProxyModel
+class ChannelGroupFilter : public ChannelColumnFilter
 {
     Q_OBJECT
 public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
+    using ChannelColumnFilter::ChannelColumnFilter;
     void setGroup(std::optional<QString> group);
     [[nodiscard]] const std::optional<QString> &group() const { return m_group; }
 
 protected:
+    [[nodiscard]] bool passesAll() const override { return !m_group; }
     [[nodiscard]] bool filterAcceptsRow(int row, const QModelIndex &parent) const override;
 
 private:
@@ -41,19 +79,21 @@ private:
 };
 
 // Keeps the channels whose lower-cased name or group contains the lower-cased, trimmed query.
-class ChannelSearchFilter : public QSortFilterProxyModel
+class ChannelSearchFilter : public ChannelColumnFilter
 {
     Q_OBJECT
 public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
+    using ChannelColumnFilter::ChannelColumnFilter;
     void setQuery(const QString &query);
     [[nodiscard]] const QString &query() const { return m_key; }
 
 protected:
+    [[nodiscard]] bool passesAll() const override { return m_key.isEmpty(); }
     [[nodiscard]] bool filterAcceptsRow(int row, const QModelIndex &parent) const override;
 
 private:
     QString m_key;
+    QStringMatcher m_matcher;  // of m_key; one skip table per key press, not a search set up per row
 };
 
 // The three layers stacked over a source model; view() is what a list view shows.
@@ -61,7 +101,7 @@ class ChannelFilters : public QObject
 {
     Q_OBJECT
 public:
-    explicit ChannelFilters(QAbstractItemModel *source, QObject *parent = nullptr);
+    explicit ChannelFilters(ChannelListModel *source, QObject *parent = nullptr);
 
     [[nodiscard]] QAbstractItemModel *view() { return &m_search; }
     ChannelFavouriteFilter &favourites() { return m_favourites; }

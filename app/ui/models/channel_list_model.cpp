@@ -15,13 +15,17 @@ void ChannelListModel::setItems(QList<Channel> channels)
     m_channels = std::move(channels);
     m_nameKeys.clear();
     m_groupKeys.clear();
+    m_groups.clear();
     m_nameKeys.reserve(m_channels.size());
     m_groupKeys.reserve(m_channels.size());
+    m_groups.reserve(m_channels.size());
     // Lower-cased once here, not on every keystroke of a search over 50,000 rows.
     for (const Channel &channel : std::as_const(m_channels)) {
         m_nameKeys << channel.name.toLower();
-        m_groupKeys << channel.group.value_or(QString()).toLower();
+        m_groups << channel.group.value_or(QString());
+        m_groupKeys << m_groups.constLast().toLower();
     }
+    markFavourites();
     endResetModel();
 }
 
@@ -35,7 +39,15 @@ void ChannelListModel::setFavourites(QSet<QString> ids)
     if (ids == m_favourites)
         return;
     m_favourites = std::move(ids);
+    markFavourites();
     changedAll(FavouriteRole);
+}
+
+void ChannelListModel::markFavourites()
+{
+    m_favouriteFlags.assign(size_t(m_channels.size()), 0);
+    for (qsizetype row = 0; row < m_channels.size(); ++row)
+        m_favouriteFlags[size_t(row)] = m_favourites.contains(m_channels[row].id) ? 1 : 0;
 }
 
 void ChannelListModel::setNowNext(NowNext nowNext)
@@ -69,9 +81,9 @@ QVariant ChannelListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::ToolTipRole: return channel->name;
     case IdRole: return channel->id;
-    case GroupRole: return channel->group.value_or(QString());
+    case GroupRole: return m_groups[index.row()];
     case LogoRole: return channel->logo ? QUrl(*channel->logo) : QUrl();
-    case FavouriteRole: return m_favourites.contains(channel->id);
+    case FavouriteRole: return isFavourite(index.row());
     case NowNextRole: return m_nowNext ? m_nowNext(*channel) : QString();
     case NameKeyRole: return m_nameKeys[index.row()];
     case GroupKeyRole: return m_groupKeys[index.row()];

@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <functional>
+#include <vector>
 
 namespace velmora {
 
@@ -40,16 +41,27 @@ public:
     void setNowNext(NowNext nowNext);
     void refreshNowNext();
 
+    // Columns for the filter layers, read by row without a QVariant or a Channel copy; built once per
+    // line-up (the favourite flags once per favourites change).
+    [[nodiscard]] const QString &nameKey(int row) const { return m_nameKeys.at(row); }
+    [[nodiscard]] const QString &groupKey(int row) const { return m_groupKeys.at(row); }
+    [[nodiscard]] const QString &groupOf(int row) const { return m_groups.at(row); }
+    [[nodiscard]] bool hasGroup(int row) const { return m_channels.at(row).group.has_value(); }
+    [[nodiscard]] bool isFavourite(int row) const { return m_favouriteFlags.at(size_t(row)) != 0; }
+
     [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
 private:
     void changedAll(int role);
+    void markFavourites();
 
     QList<Channel> m_channels;
     QStringList m_nameKeys;
     QStringList m_groupKeys;
+    QStringList m_groups;
+    std::vector<char> m_favouriteFlags;
     QSet<QString> m_favourites;
     NowNext m_nowNext;
 };

@@ -3,10 +3,8 @@
 #include "data/player/item_kind.h"
 #include "data/player/mini_player_notifier.h"
 #include "ui/shell/mini_window.h"
-#include "data/player/tracked_players.h"
 #include "platform/media/media_player.h"
 #include "platform/media/video_surface.h"
-#include "platform/net/redact.h"
 #include "ui/router/router.h"
 #include "ui/routes.h"
 #include "ui/screens/player/capacity_snack_bar.h"
@@ -51,8 +49,7 @@ MiniPlayerOverlay::MiniPlayerOverlay(ProviderContainer &container, QWidget *area
     : QWidget(area)
     , m_watch(container)
     , m_area(area)
-    , m_players(container.read(trackedPlayersProvider))
-    , m_leases(container, StreamLeaseHolder::kHeartbeatPeriod, this)
+    , m_playback(container, PlaybackSurface::mini)
     , m_header(new QWidget(this))
     , m_title(plainLabel())
     , m_open(miniButton(QStringLiteral("miniOpen"), QStringLiteral("Open full player"), QStringLiteral("\u2922")))
@@ -117,9 +114,14 @@ MiniPlayerOverlay::MiniPlayerOverlay(ProviderContainer &container, QWidget *area
     column->addWidget(footer);
 
     connect(m_playPause, &QToolButton::clicked, this, [this] {
-        if (m_player)
-            m_player->playOrPause();
+        if (player())
+            player()->playOrPause();
     });
+    connect(&m_playback, &PlaybackSession::capacityRefused, this,
+            [this](const QString &message) { showCapacityRefusal(this, message); });
+    connect(&m_playback, &PlaybackSession::openFailed, this, &MiniPlayerOverlay::showFailure);
+    connect(&m_playback, &PlaybackSession::streamFailed, this, &MiniPlayerOverlay::showFailure);
+
     connect(m_close, &QToolButton::clicked, this, [this] { m_watch.notifier(miniPlayerProvider)->clear(); });
     connect(m_open, &QToolButton::clicked, this, &MiniPlayerOverlay::openFullPlayer);
 
@@ -170,89 +172,46 @@ void MiniPlayerOverlay::follow(const std::optional<Channel> &channel)
 
 void MiniPlayerOverlay::swapTo(const Channel &channel)
 {
-    ensurePlayer(channel);
+    const bool fresh = !player();
+    MediaPlayer *engine = m_playback.ensurePlayer(channel).get();
+    if (fresh) {
+        m_video->surface()->setPlayer(engine);
+        m_subscriptions = {connect(engine, &MediaPlayer::positionChanged, this, &MiniPlayerOverlay::updateFooter),
+                           connect(engine, &MediaPlayer::durationChanged, this, &MiniPlayerOverlay::updateFooter),
+                           connect(engine, &MediaPlayer::playingChanged, this, &MiniPlayerOverlay::updateFooter)};
+    }
     if (m_shownChannel && m_shownChannel->id == channel.id)
         return;
     m_shownChannel = channel;
-    m_watch.run(openChannel(channel), {});
-}
-
-void MiniPlayerOverlay::ensurePlayer(const Channel &channel)
-{
-    if (m_player)
-        return;
-    // The profile follows the first channel and stays for every later one.
-    const bool onDemand = isFilmId(channel.id) || isEpisodeId(channel.id);
-    m_player = m_players->create(onDemand ? TrackedPlayerProfile::standard : TrackedPlayerProfile::liveTv);
-    m_video->surface()->setPlayer(m_player.get());
-    MediaPlayer *player = m_player.get();
-    m_subscriptions = {connect(player, &MediaPlayer::positionChanged, this, &MiniPlayerOverlay::updateFooter),
-                       connect(player, &MediaPlayer::durationChanged, this, &MiniPlayerOverlay::updateFooter),
-                       connect(player, &MediaPlayer::playingChanged, this, &MiniPlayerOverlay::updateFooter)};
+    m_playback.play(channel);
 }
 
 void MiniPlayerOverlay::disposePlayer()
 {
-    m_leases.release();
     for (const QMetaObject::Connection &subscription : m_subscriptions)
         disconnect(subscription);
     m_subscriptions.clear();
-    if (m_player) {
-        m_video->surface()->setPlayer(nullptr);
-        m_watch.run(m_players->dispose(m_player), {});
-    }
-    m_player.reset();
+    // The view lets go first, so its render context is gone before the core goes.
+    m_video->surface()->setPlayer(nullptr);
+    m_playback.release();
     m_shownChannel.reset();
     updateFooter();
 }
 
-QCoro::Task<> MiniPlayerOverlay::openChannel(Channel channel)
+void MiniPlayerOverlay::showFailure(const QString &why)
 {
-    const QPointer<MiniPlayerOverlay> self(this);
-    std::optional<StreamLease> lease;
-    try {
-        lease = co_await m_leases.acquire(channel, StreamKind::mini);
-    } catch (const ConnectionCapacityException &capacity) {
-        if (self)
-            showCapacity(redact(capacity.message()));
-        co_return;
-    } catch (...) {
-        const QString why = redact(failureMessage(std::current_exception()));
-        if (self)
-            showSnackBar(this, QStringLiteral("Could not start mini player: ") + why);
-        co_return;
-    }
-    // None: a newer channel or a closed window took over, and the holder released the late lease.
-    if (!self || !lease)
-        co_return;
-    if (!m_shownChannel || m_shownChannel->id != channel.id || !m_player) {
-        m_leases.release();
-        co_return;
-    }
-    const std::shared_ptr<MediaPlayer> player = m_player;
-    const QString url = lease->url;
-    try {
-        co_await player->open(url);
-    } catch (...) {
-        const QString why = redact(failureMessage(std::current_exception()));
-        if (self)
-            showSnackBar(this, QStringLiteral("Could not start mini player: ") + why);
-    }
-}
-
-void MiniPlayerOverlay::showCapacity(const QString &message)
-{
-    showCapacityRefusal(this, message);
+    showSnackBar(this, QStringLiteral("Could not start mini player: ") + why);
 }
 
 void MiniPlayerOverlay::updateFooter()
 {
-    const bool playing = m_player && m_player->state().playing;
+    const MediaPlayer *engine = player().get();
+    const bool playing = engine && engine->state().playing;
     m_playPause->setIcon(playerIcon(playing ? PlayerGlyph::pause : PlayerGlyph::play, playerForeground()));
     m_playPause->setToolTip(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
     m_playPause->setAccessibleName(m_playPause->toolTip());
-    const std::chrono::milliseconds duration = m_player ? m_player->state().duration : std::chrono::milliseconds(0);
-    const std::chrono::milliseconds position = m_player ? m_player->state().position : std::chrono::milliseconds(0);
+    const std::chrono::milliseconds duration = engine ? engine->state().duration : std::chrono::milliseconds(0);
+    const std::chrono::milliseconds position = engine ? engine->state().position : std::chrono::milliseconds(0);
     const bool live = duration.count() < 1;
     m_live->setVisible(live);
     m_positionText->setVisible(!live);

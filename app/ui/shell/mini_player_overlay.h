@@ -1,12 +1,12 @@
 #pragma once
 
-// The floating mini player: one small window above every routed page, with its own registry player and
-// its own "mini" lease. It follows miniPlayerProvider: a channel shows and plays it, none takes the window,
-// the player and the lease away. The last channel asked for wins, whatever order the leases come in.
+// The floating mini player: one small window above every routed page that shows a playback session of the
+// "mini" kind (its own registry player and lease). It follows miniPlayerProvider: a channel shows and plays
+// it, none takes the window, the player and the lease away.
 // The window is a child of the routed area and clamps itself into it at every layout.
 
-#include "data/broker/stream_lease_holder.h"
 #include "data/channel.h"
+#include "data/player/playback_session.h"
 #include "platform/state/watch.h"
 
 #include <QPoint>
@@ -22,8 +22,8 @@ class QToolButton;
 namespace velmora {
 
 class MediaPlayer;
-class TrackedPlayers;
 class VideoFrame;
+
 
 class MiniPlayerOverlay : public QWidget
 {
@@ -33,8 +33,8 @@ public:
     ~MiniPlayerOverlay() override;
 
     [[nodiscard]] const std::optional<Channel> &shownChannel() const { return m_shownChannel; }
-    [[nodiscard]] const std::shared_ptr<MediaPlayer> &player() const { return m_player; }
-    [[nodiscard]] const std::optional<StreamLease> &lease() const { return m_leases.lease(); }
+    [[nodiscard]] const std::shared_ptr<MediaPlayer> &player() const { return m_playback.player(); }
+    [[nodiscard]] const std::optional<StreamLease> &lease() const { return m_playback.lease(); }
     [[nodiscard]] QString titleText() const;
     [[nodiscard]] QString positionText() const;
     [[nodiscard]] QString durationText() const;
@@ -51,18 +51,14 @@ protected:
 private:
     void follow(const std::optional<Channel> &channel);
     void swapTo(const Channel &channel);
-    void ensurePlayer(const Channel &channel);
     void disposePlayer();
-    [[nodiscard]] QCoro::Task<> openChannel(Channel channel);
-    void showCapacity(const QString &message);
+    void showFailure(const QString &why);
     void updateFooter();
     void openFullPlayer();
 
     Watch m_watch;
     QWidget *m_area;
-    std::shared_ptr<TrackedPlayers> m_players;
-    std::shared_ptr<MediaPlayer> m_player;
-    StreamLeaseHolder m_leases;
+    PlaybackSession m_playback;
     std::optional<Channel> m_shownChannel;
     std::optional<QPoint> m_position;
     QList<QMetaObject::Connection> m_subscriptions;

@@ -11,7 +11,10 @@
 #include "ui/shell/velmora_app.h"
 #include "ui/theme/app_theme.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QDir>
@@ -35,16 +38,19 @@ struct Stop
     int width = 0;             // "/live@899": the picture is taken at 899 px wide; 0 keeps the window's width
     bool mini = false;         // "/live@mini": the first channel floats in the mini player over the route
     // "...!click=x,y": clicks at those window points, each once the page has settled; "!type=text" types
-    // text ("+" for a blank) into the focused widget in its turn.
+    // text ("+" for a blank) into the focused widget in its turn; "!focus=name" gives the focus to the
+    // shown widget of that object name; "!key=name" presses a key (Down, Right, Tab...) on the focused one.
     struct Action
     {
         QPoint at;
         QString text;
+        QString focus;
+        int key = 0;
     };
     QList<Action> clicks;
 };
 
-// Splits "<path>[@first-source|@<width>][!click=x,y|!type=text]...".
+// Splits "<path>[@first-source|@<width>][!click=x,y|!type=text|!focus=name|!key=name]...".
 void parseRoute(Stop &stop, QString route)
 {
     const QStringList parts = route.split(u'!');
@@ -52,9 +58,13 @@ void parseRoute(Stop &stop, QString route)
     for (const QString &part : parts.mid(1)) {
         const QStringList xy = part.mid(6).split(u',');
         if (part.startsWith(QLatin1String("click=")) && xy.size() == 2)
-            stop.clicks.append({QPoint(xy[0].toInt(), xy[1].toInt()), {}});
+            stop.clicks.append({QPoint(xy[0].toInt(), xy[1].toInt()), {}, {}, 0});
         else if (part.startsWith(QLatin1String("type=")))
-            stop.clicks.append({{}, part.mid(5).replace(u'+', u' ')});
+            stop.clicks.append({{}, part.mid(5).replace(u'+', u' '), {}, 0});
+        else if (part.startsWith(QLatin1String("focus=")))
+            stop.clicks.append({{}, {}, part.mid(6), 0});
+        else if (part.startsWith(QLatin1String("key=")))
+            stop.clicks.append({{}, {}, {}, QKeySequence::fromString(part.mid(4))[0].key()});
     }
     const qsizetype at = route.lastIndexOf(u'@');
     if (at >= 0) {
@@ -235,6 +245,10 @@ private:
 
     void act(const Stop::Action &action)
     {
+        if (!action.focus.isEmpty() || action.key) {
+            actOnFocus(action);
+            return;
+        }
         if (action.text.isEmpty()) {
             clickAt(action.at);
             return;
@@ -244,6 +258,28 @@ private:
             plain->insertPlainText(action.text);
         else if (auto *line = qobject_cast<QLineEdit *>(m_lastClicked.data()))
             line->insert(action.text);
+    }
+
+    void actOnFocus(const Stop::Action &action)
+    {
+        if (!m_window)
+            return;
+        // Focus shows only in the active window, which Xvfb never makes one by itself.
+        QApplication::setActiveWindow(m_window);
+        if (!action.focus.isEmpty()) {
+            for (QWidget *w : m_window->findChildren<QWidget *>(action.focus)) {
+                if (w->isVisible()) {
+                    w->setFocus(Qt::TabFocusReason);
+                    break;
+                }
+            }
+            return;
+        }
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : m_window.data();
+        QKeyEvent press(QEvent::KeyPress, action.key, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, action.key, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &release);
     }
 
     void clickAt(const QPoint &windowPos)

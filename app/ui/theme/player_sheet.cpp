@@ -87,7 +87,8 @@ QString playerStyleSheet(const AppTheme &theme)
                  {"faint", css(withOpacity(white, 0.18))},
                  {"faintSurface", css(withOpacity(theme.scheme.onSurface, 0.12))},
                  {"shade", css(shade)},
-                 {"panel", css(withOpacity(QColor(Qt::black), 0.9))},
+                 // Opaque: the bottom bar lies beneath the panel and must not show through.
+                 {"panel", css(QColor(0x0E, 0x0E, 0x10))},
                  {"miniSurface", css(QColor(0x1C, 0x1C, 0x1E))},
                  {"clear", css(clear)},
                  {"accent", css(theme.accent)},

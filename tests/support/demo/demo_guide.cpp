@@ -28,6 +28,25 @@ QString xmltvTime(const QDateTime &time)
     return time.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(" +0000");
 }
 
+void writeProgramme(QXmlStreamWriter &xml, const QString &channel, const QDateTime &start, const QDateTime &stop,
+                    const QString &title, const QString &description, const QString &group)
+{
+    xml.writeStartElement(QStringLiteral("programme"));
+    xml.writeAttribute(QStringLiteral("start"), xmltvTime(start));
+    xml.writeAttribute(QStringLiteral("stop"), xmltvTime(stop));
+    xml.writeAttribute(QStringLiteral("channel"), channel);
+    const auto english = [&xml](const QString &name, const QString &text) {
+        xml.writeStartElement(name);
+        xml.writeAttribute(QStringLiteral("lang"), QStringLiteral("en"));
+        xml.writeCharacters(text);
+        xml.writeEndElement();
+    };
+    english(QStringLiteral("title"), title);
+    english(QStringLiteral("desc"), description);
+    english(QStringLiteral("category"), group);
+    xml.writeEndElement();
+}
+
 }  // namespace
 
 QByteArray guideXml(const DemoLineup &lineup, const QString &baseUrl, const QDateTime &now)
@@ -66,24 +85,16 @@ QByteArray guideXml(const DemoLineup &lineup, const QString &baseUrl, const QDat
         for (QDateTime start = first; start < last; ++slot) {
             const QDateTime stop = start.addSecs(halfHour * (1 + slot % 3));
             const QString &title = titles[slot % titles.size()];
-            xml.writeStartElement(QStringLiteral("programme"));
-            xml.writeAttribute(QStringLiteral("start"), xmltvTime(start));
-            xml.writeAttribute(QStringLiteral("stop"), xmltvTime(stop));
-            xml.writeAttribute(QStringLiteral("channel"), channel.epgId);
-            xml.writeStartElement(QStringLiteral("title"));
-            xml.writeAttribute(QStringLiteral("lang"), QStringLiteral("en"));
-            xml.writeCharacters(title);
-            xml.writeEndElement();
-            xml.writeStartElement(QStringLiteral("desc"));
-            xml.writeAttribute(QStringLiteral("lang"), QStringLiteral("en"));
-            xml.writeCharacters(QStringLiteral("%1 on %2: episode %3.").arg(title, channel.name).arg(slot % 40 + 1));
-            xml.writeEndElement();
-            xml.writeStartElement(QStringLiteral("category"));
-            xml.writeAttribute(QStringLiteral("lang"), QStringLiteral("en"));
-            xml.writeCharacters(group);
-            xml.writeEndElement();
-            xml.writeEndElement();
+            writeProgramme(xml, channel.epgId, start, stop, title,
+                           QStringLiteral("%1 on %2: episode %3.").arg(title, channel.name).arg(slot % 40 + 1), group);
             start = stop;
+        }
+        // Real guides overlap: a special laid over the first channel's schedule, from a quarter past the
+        // current half hour for an hour.
+        if (index == 1) {
+            const QDateTime special = first.addSecs(12 * halfHour + 15 * 60);
+            writeProgramme(xml, channel.epgId, special, special.addSecs(3600), QStringLiteral("Breaking News Special"),
+                           QStringLiteral("Live coverage as the story develops."), group);
         }
     }
     xml.writeEndElement();

@@ -70,7 +70,8 @@ QString epgIdFor(const QString &name)
     for (const QChar c : name.toLower())
         if (c.isLetterOrNumber() && c.unicode() < 128)
             id += c;
-    return id.left(24) + QStringLiteral(".demo");
+    // The whole name: long names that share a beginning are still different channels.
+    return id + QStringLiteral(".demo");
 }
 
 DemoLineup makeSmall()

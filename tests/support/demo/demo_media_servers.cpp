@@ -59,6 +59,9 @@ DemoMediaServers::DemoMediaServers(test::FakeServer &http, const QByteArray &cli
     m_plex.setPosterPainter(posterPng);
     m_plex.setToken(QString(kDemoPlexToken));
     m_plex.seedLibrary();
+    // The Emby library's "Harbour Lights" (2018) again, as another server may spell it: one title in the
+    // merged library.
+    m_plex.addMovie(m_plex.sectionKey(QStringLiteral("Films")), QStringLiteral("harbour lights "), 2018, 7260);
 
     // The account's token opens its server too, as for the owner of a Plex server.
     m_plexTv.addAccount(QStringLiteral("demo"), QStringLiteral("demo-pass"), QStringLiteral("demo@velmora.example"),

@@ -1,9 +1,10 @@
-// velmora_demo_seed <base URL> [--large]: adds the demo server's sources (panel, playlist, Emby library)
-// to the application's own provider list (preferences under $HOME, passwords in the keyring of the
-// session), as a user adding them would, and points the account server URL at the demo server for its
+// velmora_demo_seed <base URL> [--large]: adds the demo server's sources (panel, playlist, Emby and Plex
+// libraries) to the application's own provider list (preferences under $HOME, passwords in the keyring of
+// the session), as a user adding them would, and points the account server URL at the demo server for its
 // update offer. Sources already there are left as they are.
 
 #include "demo_lineup.h"
+#include "demo_media_servers.h"
 #include "demo_panel.h"
 
 #include "data/favorites/favorites_notifier.h"
@@ -65,6 +66,20 @@ QCoro::Task<IptvProvider> library(QString base)
     co_return p;
 }
 
+// The demo server's Plex Media Server, as a Plex sign-in adding its one server would leave it.
+IptvProvider plexLibrary(const QString &base)
+{
+    IptvProvider p;
+    p.id = QStringLiteral("demo-plex");
+    p.name = QStringLiteral("Plex – Velmora Demo");
+    p.kind = ProviderKind::plex;
+    p.server = base + QStringLiteral("/plex");
+    p.username = QStringLiteral("demo");
+    p.token = QString(demo::kDemoPlexToken);
+    p.plexMachineId = test::FakePlexServer::kMachineId;
+    return p;
+}
+
 // A few favourites, recently played channels and remembered tracks, so the live home's rows and the
 // overrides list have something to show; only into empty lists.
 QCoro::Task<> seedPersonal(ProviderContainer &container)
@@ -105,6 +120,7 @@ QCoro::Task<int> seed(ProviderContainer &container, QString base, bool large)
                             demo::kLargeUser));
     try {
         wanted.append(co_await library(base));
+        wanted.append(plexLibrary(base));
         const SourceList present = co_await container.readAsync(providersProvider);
         auto notifier = container.notifier(providersProvider);
         for (const IptvProvider &source : wanted) {

@@ -1,20 +1,16 @@
 #include "ui/screens/guide/epg_grid_view.h"
 
-#include "ui/models/delegate_painting.h"
-#include "ui/screens/guide/guide_catchup.h"
-#include "ui/screens/guide/guide_layout.h"
 #include "ui/models/loader_image_source.h"
+#include "ui/screens/guide/guide_focus.h"
+#include "ui/screens/guide/guide_layout.h"
 #include "ui/screens/guide/guide_texts.h"
-#include "ui/theme/app_theme.h"
-#include "ui/theme/theme_tokens.h"
 
 #include <QEasingCurve>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollBar>
-#include <QTextLayout>
 #include <QToolTip>
 
 #include <algorithm>
@@ -24,74 +20,8 @@ namespace velmora {
 namespace {
 
 using namespace guide;
-using tokens::space1;
-using tokens::space2;
 
 constexpr int kDivider = 1;
-const QString kReplayGlyph = QStringLiteral("\u21BB");
-
-QColor withAlpha(QColor c, double opacity)
-{
-    c.setAlphaF(float(c.alphaF() * opacity));
-    return c;
-}
-
-QFont sized(const QFont &base, int px, QFont::Weight weight = QFont::Normal)
-{
-    QFont f = base;
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    return f;
-}
-
-// Up to two lines of text inside rect, the second elided; one line when it fits.
-void drawTwoLines(QPainter &p, const QRectF &rect, const QString &text, const QFont &font,
-                  Qt::Alignment vertical = Qt::AlignTop)
-{
-    if (rect.width() <= 1 || text.isEmpty())
-        return;
-    const QFontMetricsF fm(font);
-    p.setFont(font);
-    if (fm.horizontalAdvance(text) <= rect.width()) {
-        p.drawText(rect, int(Qt::AlignLeft | vertical) | Qt::TextSingleLine, text);
-        return;
-    }
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    QTextLine first = layout.createLine();
-    first.setLineWidth(rect.width());
-    const int firstLength = first.textLength();
-    layout.endLayout();
-    const QString rest = text.mid(firstLength).trimmed();
-    const qreal lineHeight = fm.height();
-    const bool twoFit = rect.height() >= 2 * lineHeight;
-    const qreal blockHeight = twoFit && !rest.isEmpty() ? 2 * lineHeight : lineHeight;
-    qreal y = rect.top();
-    if (vertical & Qt::AlignVCenter)
-        y = rect.top() + (rect.height() - blockHeight) / 2;
-    if (!twoFit || rest.isEmpty()) {
-        p.drawText(QRectF(rect.left(), y, rect.width(), lineHeight), Qt::AlignLeft | Qt::TextSingleLine,
-                   fm.elidedText(text, Qt::ElideRight, rect.width()));
-        return;
-    }
-    p.drawText(QRectF(rect.left(), y, rect.width(), lineHeight), Qt::AlignLeft | Qt::TextSingleLine,
-               text.left(firstLength).trimmed());
-    p.drawText(QRectF(rect.left(), y + lineHeight, rect.width(), lineHeight), Qt::AlignLeft | Qt::TextSingleLine,
-               fm.elidedText(rest, Qt::ElideRight, rect.width()));
-}
-
-// A small television: the screen and its two antennae.
-void paintTvIcon(QPainter &p, const QRectF &box, const QColor &color)
-{
-    const qreal s = box.width();
-    const QRectF screen(box.left(), box.top() + s * 0.3, s, s * 0.6);
-    p.setPen(QPen(color, 1.5));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(screen, 2, 2);
-    const QPointF top(box.center().x(), screen.top());
-    p.drawLine(top, QPointF(box.left() + s * 0.3, box.top() + s * 0.05));
-    p.drawLine(top, QPointF(box.right() - s * 0.3, box.top() + s * 0.05));
-}
 
 }  // namespace
 
@@ -100,7 +30,8 @@ EpgGridView::EpgGridView(QWidget *parent)
 {
     setObjectName(QStringLiteral("epgGrid"));
     setFrameShape(QFrame::NoFrame);
-    setFocusPolicy(Qt::NoFocus);
+    // In the Tab order after the toolbar, so the programmes are reached without a mouse.
+    setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     horizontalScrollBar()->setSingleStep(kStepMinutes * kPxPerMinute);
@@ -131,6 +62,12 @@ void EpgGridView::setGuide(QList<Channel> rows, EpgIndex index, QDateTime gridSt
     for (const Channel &c : m_rows)
         m_rowProgrammes.append(c.epgChannelId ? byChannel.value(*c.epgChannelId) : EpgIndex::Programmes());
     m_pressed.reset();
+    // A filter that removed the current row leaves the focus where a new first row takes it.
+    if (m_current && m_current->row >= m_rows.size())
+        m_current.reset();
+    else if (m_current && m_current->programme
+             && !blockSpanOf(m_rowProgrammes.at(m_current->row), m_gridStartMs, *m_current->programme))
+        m_current->programme.reset();
     updateRanges();
     viewport()->update();
 }
@@ -165,6 +102,11 @@ void EpgGridView::animateTo(int target, int durationMs)
 bool EpgGridView::isAnimating() const
 {
     return m_jump.state() == QAbstractAnimation::Running;
+}
+
+int EpgGridView::targetOffset() const
+{
+    return isAnimating() ? m_jump.endValue().toInt() : offset();
 }
 
 int EpgGridView::rowsTop() const
@@ -222,8 +164,10 @@ std::optional<EpgGridView::Hit> EpgGridView::hitAt(const QPoint &pos) const
 
 QRect EpgGridView::blockRect(int row, qsizetype programme) const
 {
-    const EpgIndex::Programmes list = programmesOf(row);
-    const BlockSpan span = spanOf(list.startMs(programme), list.stopMs(programme), m_gridStartMs);
+    const std::optional<BlockSpan> placed = blockSpanOf(programmesOf(row), m_gridStartMs, programme);
+    if (!placed)
+        return {};
+    const BlockSpan span = *placed;
     const int y = rowsTop() + row * kRowHeight - verticalScrollBar()->value();
     return QRect(kChannelColumn + span.left - offset(), y + kBlockInset, span.width, kRowHeight - 2 * kBlockInset);
 }
@@ -236,191 +180,11 @@ void EpgGridView::paintEvent(QPaintEvent *event)
     paintFrame(p, event->rect());
 }
 
-void EpgGridView::paintFrame(QPainter &p, const QRect &area)
-{
-    const AppTheme &theme = themeAt(this);
-    const ColorScheme &s = theme.scheme;
-    const QRect all = viewport()->rect();
-    p.fillRect(area, s.surface);
-    p.setRenderHint(QPainter::Antialiasing);
-
-    const qint64 nowMs = m_nowMs;
-    const int top = rowsTop();
-    const int scrollY = verticalScrollBar()->value();
-    if (m_rows.isEmpty()) {
-        p.setPen(AppColors::of(this).secondaryText);
-        p.setFont(sized(font(), tokens::textBody));
-        p.drawText(QRect(0, top, all.width(), all.height() - top), Qt::AlignCenter,
-                   QStringLiteral("No channels match this guide filter."));
-    } else {
-        const int first = std::max(0, (area.top() - top + scrollY) / kRowHeight);
-        const int last = std::min(int(m_rows.size()) - 1, (area.bottom() - top + scrollY) / kRowHeight);
-        p.save();
-        p.setClipRect(QRect(0, top, all.width(), all.height() - top));
-        for (int row = first; row <= last; ++row)
-            paintRow(p, row, top + row * kRowHeight - scrollY, area.left(), area.right() + 1, nowMs);
-        paintNowLine(p, all);
-        p.restore();
-    }
-    paintHeader(p, all);
-}
-
-void EpgGridView::paintHeader(QPainter &p, const QRect &all)
-{
-    const AppTheme &theme = themeAt(this);
-    const ColorScheme &s = theme.scheme;
-    const AppColors colors = AppColors::of(this);
-    const QRect ruler(kChannelColumn, 0, all.width() - kChannelColumn, kRulerHeight);
-    p.fillRect(ruler, s.surface);
-
-    p.save();
-    p.setClipRect(ruler);
-    const int off = offset();
-    const QFont timeFont = sized(font(), kRulerTimePx);
-    const QFont dateFont = sized(font(), kRulerDatePx, QFont::DemiBold);
-    const QFontMetrics timeMetrics(timeFont);
-    const QFontMetrics dateMetrics(dateFont);
-    for (qsizetype t = 0; t < m_ticks.size(); ++t) {
-        const int m = int(t) * kTickMinutes;
-        const int x = kChannelColumn + m * kPxPerMinute - off;
-        if (x + kTickMinutes * kPxPerMinute < ruler.left() || x > ruler.right())
-            continue;
-        p.fillRect(QRect(x, 0, 1, kRulerHeight), s.outline);
-        p.setPen(colors.secondaryText);
-        p.setFont(timeFont);
-        p.drawText(QPoint(x + space1, kRulerTimeTop + timeMetrics.ascent()), m_ticks[t].time);
-        if (!m_ticks[t].date.isEmpty()) {
-            p.setPen(theme.accent);
-            p.setFont(dateFont);
-            p.drawText(QPoint(x + space1, kRulerDateTop + dateMetrics.ascent()), m_ticks[t].date);
-        }
-    }
-    p.restore();
-
-    const QRect cell(0, 0, kChannelColumn, kRulerHeight);
-    p.fillRect(cell, s.surfaceContainerLow);
-    QFont countFont = sized(font(), kHeaderCountPx, QFont::DemiBold);
-    countFont.setLetterSpacing(QFont::AbsoluteSpacing, kHeaderLetterSpacing);
-    p.setFont(countFont);
-    p.setPen(colors.secondaryText);
-    p.drawText(cell.adjusted(tokens::space3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-               QString::number(m_rows.size()) + QStringLiteral(" CHANNELS"));
-    p.fillRect(QRect(0, kRulerHeight, all.width(), kDivider), s.outlineVariant);
-}
-
-void EpgGridView::paintRow(QPainter &p, int row, int y, int left, int right, qint64 nowMs)
-{
-    const AppTheme &theme = themeAt(this);
-    const ColorScheme &s = theme.scheme;
-    const AppColors colors = AppColors::of(this);
-    const Channel &channel = m_rows[row];
-
-    const int off = offset();
-    const int fromX = std::max(0, left - kChannelColumn) + off;
-    const int toX = right - kChannelColumn + off;
-    if (toX > fromX) {
-        p.save();
-        p.setClipRect(QRect(kChannelColumn, y, viewport()->width() - kChannelColumn, kRowHeight), Qt::IntersectClip);
-        const QFont plain = sized(font(), kBlockTextPx);
-        const QFont live = sized(font(), kBlockTextPx, QFont::DemiBold);
-        const QFont icon = sized(font(), kReplayIcon);
-        const QColor catchupBorder = QColor::fromRgba(kCatchupBorderRgba);
-        const EpgIndex::Programmes list = programmesOf(row);
-        forEachBlock(list, m_gridStartMs, fromX, toX, [&](qsizetype i, const BlockSpan &span) {
-            const qint64 start = list.startMs(i);
-            const qint64 stop = list.stopMs(i);
-            const bool isOn = isLive(start, stop, nowMs);
-            const bool mark = !isOn && hasCatchupMark(channel, start, stop, nowMs);
-            const QRectF box(kChannelColumn + span.left - off, y + kBlockInset, span.width,
-                             kRowHeight - 2 * kBlockInset);
-            const QColor border = isOn ? theme.accent : mark ? catchupBorder : s.outline;
-            const qreal width = isOn ? kLiveBorder : 1.0;
-            p.setPen(QPen(border, width));
-            p.setBrush(isOn ? withAlpha(s.primary, kLiveFillOpacity) : s.surfaceContainerHigh);
-            const qreal half = width / 2;
-            p.drawRoundedRect(box.adjusted(half, half, -half, -half), kBlockRadius, kBlockRadius);
-            // A block cut by the channel column keeps its title in view.
-            QRectF text = box.adjusted(space2, space1 + 2, -space1, -space1);
-            text.setLeft(std::max(text.left(), qreal(kChannelColumn + space2)));
-            if (text.width() < space2)
-                return;
-            p.save();
-            p.setClipRect(box, Qt::IntersectClip);
-            if (mark) {
-                p.setPen(theme.accent);
-                p.setFont(icon);
-                const QFontMetricsF fm(icon);
-                p.drawText(QPointF(text.left(), text.top() + fm.ascent() + 1), kReplayGlyph);
-                text.setLeft(text.left() + fm.horizontalAdvance(kReplayGlyph) + 3);
-            }
-            p.setPen(isOn ? s.primary : colors.primaryText);
-            drawTwoLines(p, text, list.title(i), isOn ? live : plain);
-            p.restore();
-        });
-        p.restore();
-    }
-    if (left < kChannelColumn)
-        paintChannelCell(p, channel, QRect(0, y, kChannelColumn, kRowHeight));
-}
-
-void EpgGridView::paintChannelCell(QPainter &p, const Channel &channel, const QRect &cell)
-{
-    const AppTheme &theme = themeAt(this);
-    const ColorScheme &s = theme.scheme;
-    const AppColors colors = AppColors::of(this);
-    p.fillRect(cell, s.surfaceContainerLow);
-    p.fillRect(QRect(cell.right(), cell.top(), 1, cell.height()), s.outlineVariant);
-    p.fillRect(QRect(cell.left(), cell.bottom(), cell.width(), 1), s.outlineVariant);
-
-    const QRectF logo(cell.left() + tokens::space3, cell.center().y() - kLogoSize / 2.0 + 1, kLogoSize, kLogoSize);
-    const QUrl url = channel.logo ? QUrl(*channel.logo) : QUrl();
-    const bool hasLogo = channel.logo && !channel.logo->isEmpty();
-    const QImage image = hasLogo && m_logos ? imageFor(m_logos, url, QSize(kLogoSize, kLogoSize), viewport()) : QImage();
-    if (!image.isNull()) {
-        // Contained: the whole logo inside the box, keeping its shape.
-        const QSizeF fitted = QSizeF(image.size()).scaled(logo.size(), Qt::KeepAspectRatio);
-        const QRectF target(logo.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
-        QPainterPath clip;
-        clip.addRoundedRect(logo, kLogoRadius, kLogoRadius);
-        p.save();
-        p.setClipPath(clip, Qt::IntersectClip);
-        p.drawImage(target, image);
-        p.restore();
-    } else if (!hasLogo || !m_logos || m_logos->failed(url, QSize(kLogoSize, kLogoSize))) {
-        const QRectF icon(logo.center().x() - kTvIcon / 2.0, logo.center().y() - kTvIcon / 2.0, kTvIcon, kTvIcon);
-        paintTvIcon(p, icon, colors.tertiaryText);
-    } else {
-        // Still loading: an empty box of the logo's size, so nothing jumps when it arrives.
-        p.setPen(Qt::NoPen);
-        p.setBrush(colors.subtleSurface);
-        p.drawRoundedRect(logo, kLogoRadius, kLogoRadius);
-    }
-    const QRectF name(logo.right() + space2, cell.top() + space1, cell.right() - logo.right() - space2 - space2,
-                      cell.height() - 2 * space1);
-    p.setPen(colors.primaryText);
-    drawTwoLines(p, name, channel.name, sized(font(), kChannelNamePx), Qt::AlignVCenter);
-}
-
-void EpgGridView::paintNowLine(QPainter &p, const QRect &all)
-{
-    if (!m_now.isValid())
-        return;
-    const int x = kChannelColumn + int((m_nowMs - m_gridStartMs) / 60'000 * kPxPerMinute) - offset();
-    if (x < kChannelColumn - kNowDot || x > all.right())
-        return;
-    const AppTheme &theme = themeAt(this);
-    p.save();
-    p.setClipRect(QRect(kChannelColumn, 0, all.width() - kChannelColumn, all.height()));
-    p.fillRect(QRect(x, rowsTop(), kNowLineWidth, all.height() - rowsTop()), theme.accent);
-    p.setPen(Qt::NoPen);
-    p.setBrush(theme.accent);
-    p.drawEllipse(QRectF(x - 4, rowsTop() - 4, kNowDot, kNowDot));
-    p.restore();
-}
-
 void EpgGridView::mousePressEvent(QMouseEvent *event)
 {
     m_pressed = event->button() == Qt::LeftButton ? hitAt(event->position().toPoint()) : std::nullopt;
+    if (m_pressed)
+        m_current = m_pressed;
     QAbstractScrollArea::mousePressEvent(event);
 }
 
@@ -462,7 +226,147 @@ void EpgGridView::leaveEvent(QEvent *event)
 void EpgGridView::wheelEvent(QWheelEvent *event)
 {
     m_jump.stop();
-    QAbstractScrollArea::wheelEvent(event);
+    const QPoint pixels = event->pixelDelta();
+    const QPoint angle = event->angleDelta();
+    if (!(event->modifiers() & Qt::ShiftModifier) || angle.x() != 0 || angle.y() == 0) {
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    // Shift turns the wheel into time: one notch is a key step of 30 minutes.
+    const int step = !pixels.isNull() ? -pixels.y() : -angle.y() * kStepMinutes * kPxPerMinute / 120;
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + step);
+    event->accept();
+}
+
+bool EpgGridView::isNavigationKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space: return true;
+    default: return false;
+    }
+}
+
+void EpgGridView::setCurrent(const Hit &hit)
+{
+    if (hit.row < 0 || hit.row >= m_rows.size())
+        return;
+    m_current = hit;
+    reveal(hit);
+    viewport()->update();
+}
+
+int EpgGridView::firstVisibleRow() const
+{
+    return std::clamp(verticalScrollBar()->value() / kRowHeight, 0, std::max(0, int(m_rows.size()) - 1));
+}
+
+void EpgGridView::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    const int viewWidth = viewport()->width() - kChannelColumn;
+    const bool inView = m_current && m_current->programme
+        && blockRect(m_current->row, *m_current->programme).intersects(
+            QRect(kChannelColumn, rowsTop(), viewWidth, viewport()->height() - rowsTop()));
+    if (!m_rows.isEmpty() && !inView) {
+        // The programme on now when the view shows it, else the first one in view, in the top row.
+        const int row = firstVisibleRow();
+        const int nowAt = int(wholeMinutes(m_gridStartMs, m_nowMs) * kPxPerMinute);
+        const bool nowShown = nowAt >= offset() && nowAt < offset() + viewWidth;
+        m_current = Hit{row, blockNear(programmesOf(row), m_gridStartMs, nowShown ? nowAt : offset())};
+    }
+    viewport()->update();
+}
+
+void EpgGridView::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+void EpgGridView::keyPressEvent(QKeyEvent *event)
+{
+    if (m_rows.isEmpty() || !m_current || !isNavigationKey(event->key())) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left: moveAlong(-1); break;
+    case Qt::Key_Right: moveAlong(1); break;
+    case Qt::Key_Up: moveAcross(-1); break;
+    case Qt::Key_Down: moveAcross(1); break;
+    default:
+        if (event->isAutoRepeat())
+            break;
+        if (m_current->programme)
+            Q_EMIT programmeTapped(m_current->row, *m_current->programme);
+        else
+            Q_EMIT channelTapped(m_current->row);
+        break;
+    }
+    event->accept();
+}
+
+void EpgGridView::moveAlong(int step)
+{
+    const EpgIndex::Programmes list = programmesOf(m_current->row);
+    if (!m_current->programme) {
+        // From the channel cell into the first programme in view.
+        if (const auto first = step > 0 ? blockNear(list, m_gridStartMs, targetOffset()) : std::nullopt)
+            setCurrent({m_current->row, first});
+        return;
+    }
+    if (const auto beside = blockBeside(list, m_gridStartMs, *m_current->programme, step))
+        setCurrent({m_current->row, beside});
+    else if (step < 0)
+        setCurrent({m_current->row, std::nullopt});
+}
+
+void EpgGridView::moveAcross(int step)
+{
+    const int row = std::clamp(m_current->row + step, 0, int(m_rows.size()) - 1);
+    if (row == m_current->row)
+        return;
+    if (!m_current->programme) {
+        setCurrent({row, std::nullopt});
+        return;
+    }
+    // The block of the new row at the middle of the shown part of the current one.
+    const std::optional<BlockSpan> span = blockSpanOf(programmesOf(m_current->row), m_gridStartMs,
+                                                      *m_current->programme);
+    const int shown = targetOffset();
+    int x = shown;
+    if (span) {
+        const int from = std::max(span->left, shown);
+        const int to = std::min(span->left + span->width, shown + viewport()->width() - kChannelColumn);
+        x = to > from ? (from + to) / 2 : span->left;
+    }
+    setCurrent({row, blockNear(programmesOf(row), m_gridStartMs, x)});
+}
+
+void EpgGridView::reveal(const Hit &hit)
+{
+    QScrollBar *v = verticalScrollBar();
+    const int rowTop = hit.row * kRowHeight;
+    const int shownHeight = viewport()->height() - rowsTop();
+    if (rowTop < v->value())
+        v->setValue(rowTop);
+    else if (rowTop + kRowHeight > v->value() + shownHeight)
+        v->setValue(rowTop + kRowHeight - shownHeight);
+    if (!hit.programme)
+        return;
+    const std::optional<BlockSpan> span = blockSpanOf(programmesOf(hit.row), m_gridStartMs, *hit.programme);
+    if (!span)
+        return;
+    const int from = targetOffset();
+    const int target = revealTarget(from, viewport()->width() - kChannelColumn, *span, maxOffset());
+    if (target != from)
+        animateTo(target, kStepMs);
 }
 
 bool EpgGridView::viewportEvent(QEvent *event)

@@ -3,10 +3,13 @@
 // The programme guide's grid as one custom-painted scroll area: the header cell and the time ruler on top,
 // the frozen channel column on the left, the programme blocks and the now marker in the rest. Only the
 // rows and blocks in view are painted; taps and tooltips are hit-tested, no widget per programme. The
-// horizontal scroll bar is the one offset the ruler, every row and the now marker share.
+// horizontal scroll bar is the one offset the ruler, every row and the now marker share. With the focus,
+// one block (or channel cell) is current: the arrows move it, Enter or Space opens it.
 
 #include "data/channel.h"
 #include "data/guide/epg_index.h"
+#include "ui/screens/guide/block_skin.h"
+#include "ui/screens/guide/guide_text_cache.h"
 #include "ui/screens/guide/guide_texts.h"
 
 #include <QAbstractScrollArea>
@@ -17,6 +20,8 @@
 #include <QVariantAnimation>
 
 #include <optional>
+
+class QKeyEvent;
 
 namespace velmora {
 
@@ -38,6 +43,8 @@ public:
     // Animates the shared offset to target (clamped), ease-out cubic; a new jump replaces a running one.
     void animateTo(int target, int durationMs);
     [[nodiscard]] bool isAnimating() const;
+    // Where the offset ends up: the running jump's end, else the offset.
+    [[nodiscard]] int targetOffset() const;
 
     [[nodiscard]] const QList<Channel> &rows() const { return m_rows; }
     [[nodiscard]] const QDateTime &gridStart() const { return m_gridStart; }
@@ -47,6 +54,7 @@ public:
     {
         int row = -1;
         std::optional<qsizetype> programme;  // index in the row's programme list; none on the channel cell
+        bool operator==(const Hit &) const = default;
     };
     [[nodiscard]] std::optional<Hit> hitAt(const QPoint &viewportPos) const;
     // Where the block of a programme is in viewport coordinates (for tests and the tour).
@@ -54,6 +62,12 @@ public:
 
     // Paints one frame into a painter of the viewport's size (the benchmark's path).
     void paintFrame(QPainter &painter, const QRect &area);
+
+    // The block or channel cell the keys act on; none until the grid first takes the focus.
+    [[nodiscard]] const std::optional<Hit> &current() const { return m_current; }
+    void setCurrent(const Hit &hit);
+    // The keys the grid acts on while it has the focus, before the guide's own keys.
+    [[nodiscard]] static bool isNavigationKey(int key);
 
 Q_SIGNALS:
     void channelTapped(int row);
@@ -67,17 +81,27 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     bool viewportEvent(QEvent *event) override;
 
 private:
+    struct Frame;
+    [[nodiscard]] Frame frameLook(QPainter &p);
+    void moveAcross(int step);
+    void moveAlong(int step);
+    void reveal(const Hit &hit);
+    [[nodiscard]] int firstVisibleRow() const;
     void updateRanges();
     void showTooltip();
     [[nodiscard]] int rowsTop() const;
     [[nodiscard]] EpgIndex::Programmes programmesOf(int row) const;
-    void paintHeader(QPainter &p, const QRect &area);
-    void paintRow(QPainter &p, int row, int y, int left, int right, qint64 nowMs);
-    void paintChannelCell(QPainter &p, const Channel &channel, const QRect &cell);
-    void paintNowLine(QPainter &p, const QRect &area);
+    void paintHeader(QPainter &p, const Frame &f, const QRect &area);
+    void paintBlocks(QPainter &p, const Frame &f, int row, int y, int left, int right);
+    void paintChannelCell(QPainter &p, const Frame &f, const Channel &channel, const QRect &cell);
+    void paintNowLine(QPainter &p, const Frame &f, const QRect &area);
+    void paintFocus(QPainter &p, const Frame &f);
 
     QList<Channel> m_rows;
     QList<EpgIndex::Programmes> m_rowProgrammes;
@@ -94,6 +118,14 @@ private:
     QTimer m_tooltipTimer;
     QPoint m_hoverPos;
     std::optional<Hit> m_pressed;
+    std::optional<Hit> m_current;
+    GuideTextCache m_texts;
+    QFont m_textsFont;
+    BlockSkin m_plainSkin;
+    BlockSkin m_liveSkin;
+    BlockSkin m_catchupSkin;
+    QPixmap m_tvIcon;
+    QColor m_tvIconColor;
 };
 
 }  // namespace velmora

@@ -266,15 +266,16 @@ void EpgScreen::rebuild()
     }
     const EpgIndex index = m_index.valueOr(EpgIndex());
     if (index.isEmpty()) {
-        showMessage(QStringLiteral("No EPG available for this provider.\nXMLTV feed was empty or unreachable."), false);
+        showMessage(guide::emptyGuideText(index.failure()), false);
         return;
     }
     const QList<Channel> guideChannels = guide::guideChannels(*m_channels.valueOrNull(), index);
     const QList<Channel> filtered = guide::filterChannels(guideChannels, m_filter, m_group, m_favorites, m_recents);
     QList<Channel> visible;
-    const QDateTime searchNow = now().toUTC();  // UTC compares without a time-zone lookup
+    // UTC compares without a time-zone lookup.
+    const guide::GuideSearch search(m_query, index, now().toUTC());
     for (const Channel &c : filtered)
-        if (guide::matchesSearch(c, index, m_query, searchNow))
+        if (search.matches(c))
             visible.append(c);
 
     m_toolbar->setState(m_filter, m_group, guide::groups(guideChannels), visible.size(), guideChannels.size());
@@ -335,6 +336,9 @@ bool EpgScreen::handleGuideKey(QKeyEvent *event)
         break;
     }
     if (textInputFocused())
+        return false;
+    // On the grid the arrows walk the programmes (and move the timeline with them); Enter opens one.
+    if (m_grid->hasFocus() && EpgGridView::isNavigationKey(event->key()))
         return false;
     switch (event->key()) {
     case Qt::Key_Left: moveTimeline(-guide::kStepMinutes); return true;

@@ -76,21 +76,32 @@ QStringList groups(const QList<Channel> &channels)
 
 bool matchesSearch(const Channel &channel, const EpgIndex &index, const QString &query, const QDateTime &now)
 {
-    const QString q = query.trimmed().toLower();
-    if (q.isEmpty())
+    return GuideSearch(query, index, now).matches(channel);
+}
+
+GuideSearch::GuideSearch(const QString &query, const EpgIndex &index, const QDateTime &now)
+    : m_key(query.trimmed().toLower())
+    , m_matcher(m_key, Qt::CaseInsensitive)
+    , m_byChannel(index.byChannel())
+    , m_nowMs(now.toMSecsSinceEpoch())
+{
+}
+
+bool GuideSearch::matches(const Channel &channel) const
+{
+    if (m_key.isEmpty())
         return true;
-    if (channel.name.contains(q, Qt::CaseInsensitive))
+    if (m_matcher.indexIn(channel.name) >= 0)
         return true;
-    if (channel.group && channel.group->contains(q, Qt::CaseInsensitive))
+    if (channel.group && m_matcher.indexIn(*channel.group) >= 0)
         return true;
     if (!channel.epgChannelId)
         return false;
     // The titles of what nowFor and nextFor give, read without making whole programmes.
-    const EpgIndex::Programmes list = index.byChannel().value(*channel.epgChannelId);
-    const qint64 nowMs = now.toMSecsSinceEpoch();
-    if (const auto on = list.indexOnAt(nowMs); on && list.title(*on).contains(q, Qt::CaseInsensitive))
+    const EpgIndex::Programmes list = m_byChannel.value(*channel.epgChannelId);
+    if (const auto on = list.indexOnAt(m_nowMs); on && m_matcher.indexIn(list.title(*on)) >= 0)
         return true;
-    if (const auto next = list.indexNextAfter(nowMs); next && list.title(*next).contains(q, Qt::CaseInsensitive))
+    if (const auto next = list.indexNextAfter(m_nowMs); next && m_matcher.indexIn(list.title(*next)) >= 0)
         return true;
     return false;
 }

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QSet>
 #include <QStringList>
+#include <QStringMatcher>
 
 #include <optional>
 
@@ -31,5 +32,19 @@ enum class EpgFilterKind { all, favorites, recent, group };
 // (case-insensitive); an empty query matches every channel.
 [[nodiscard]] bool matchesSearch(const Channel &channel, const EpgIndex &index, const QString &query,
                                  const QDateTime &now);
+
+// matchesSearch with the query prepared once for a whole key press over many channels.
+class GuideSearch
+{
+public:
+    GuideSearch(const QString &query, const EpgIndex &index, const QDateTime &now);
+    [[nodiscard]] bool matches(const Channel &channel) const;
+
+private:
+    QString m_key;
+    QStringMatcher m_matcher;
+    EpgIndex::ChannelMap m_byChannel;
+    qint64 m_nowMs = 0;
+};
 
 }  // namespace velmora::guide

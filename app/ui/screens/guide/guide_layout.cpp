@@ -44,6 +44,17 @@ BlockSpan spanOf(qint64 startMs, qint64 stopMs, qint64 gridStartMs)
     return {int(wholeMinutes(gridStartMs, from) * kPxPerMinute), int(minutes * kPxPerMinute - kBlockGap)};
 }
 
+std::optional<BlockSpan> blockSpanOf(const EpgIndex::Programmes &programmes, qint64 gridStartMs,
+                                     qsizetype programme)
+{
+    std::optional<BlockSpan> found;
+    forEachBlock(programmes, gridStartMs, 0, kGridWidth, [&](qsizetype i, const BlockSpan &span) {
+        if (i == programme)
+            found = span;
+    });
+    return found;
+}
+
 int nowX(const QDateTime &gridStart, const QDateTime &now)
 {
     return int(wholeMinutes(gridStart, now) * kPxPerMinute);

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <optional>
 
 namespace velmora::guide {
@@ -53,10 +54,19 @@ enum class Placement { Skip, Place, Stop };
 [[nodiscard]] BlockSpan spanOf(qint64 startMs, qint64 stopMs, qint64 gridStartMs);
 
 // Calls place(index, span) for each programme of the row that the grid shows and that overlaps the px
-// range [fromX, toX), in start order; stops at the first programme at or after the window end.
+// range [fromX, toX), in start order; stops at the first programme at or after the window end. Guides
+// overlap (two feeds merged, a special over the schedule): each block ends where the next one begins, so
+// none covers another, and a block with no room left is not placed.
 template<typename F>
 void forEachBlock(const EpgIndex::Programmes &programmes, qint64 gridStartMs, int fromX, int toX, F place)
 {
+    qsizetype pending = -1;
+    BlockSpan held;
+    const auto flush = [&](int limit) {
+        held.width = std::min(held.width, limit - kBlockGap - held.left);
+        if (held.width > 0 && held.left + held.width > fromX)
+            place(pending, held);
+    };
     for (qsizetype i = 0; i < programmes.size(); ++i) {
         const qint64 start = programmes.startMs(i);
         const qint64 stop = programmes.stopMs(i);
@@ -66,13 +76,21 @@ void forEachBlock(const EpgIndex::Programmes &programmes, qint64 gridStartMs, in
         if (p == Placement::Skip)
             continue;
         const BlockSpan span = spanOf(start, stop, gridStartMs);
-        if (span.left >= toX)
-            continue;  // not break: a long earlier block may end later than a later one starts
-        if (span.left + span.width <= fromX)
-            continue;
-        place(i, span);
+        if (pending >= 0) {
+            if (held.left >= toX)
+                return;  // blocks now run left to right without overlap
+            flush(span.left);
+        }
+        pending = i;
+        held = span;
     }
+    if (pending >= 0 && held.left < toX)
+        flush(kGridWidth + kBlockGap);
 }
+
+// The span a programme's block takes in its row, or none when it is not placed.
+[[nodiscard]] std::optional<BlockSpan> blockSpanOf(const EpgIndex::Programmes &programmes, qint64 gridStartMs,
+                                                   qsizetype programme);
 
 // The x of the now marker.
 [[nodiscard]] int nowX(const QDateTime &gridStart, const QDateTime &now);
@@ -100,6 +118,7 @@ inline constexpr int kTvIcon = 20;
 inline constexpr int kBlockRadius = 4;
 inline constexpr double kLiveBorder = 1.2;
 inline constexpr double kLiveFillOpacity = 0.15;
+inline constexpr double kFocusLayerOpacity = 0.12;  // the focused block's state layer
 inline constexpr unsigned kCatchupBorderRgba = 0x66FFB088;
 inline constexpr int kReplayIcon = 10;
 inline constexpr int kNowLineWidth = 2;

@@ -75,6 +75,13 @@ QList<RulerTick> rulerTicks(const QDateTime &gridStart)
     return ticks;
 }
 
+QString emptyGuideText(const std::optional<QString> &failure)
+{
+    if (failure)
+        return QStringLiteral("Guide could not be loaded: ") + *failure;
+    return QStringLiteral("No EPG available for this provider.\nXMLTV feed was empty or unreachable.");
+}
+
 QString countText(qsizetype visible, qsizetype total)
 {
     return QStringLiteral("%1 / %2").arg(visible).arg(total);

@@ -32,6 +32,8 @@ struct RulerTick
     bool operator==(const RulerTick &) const = default;
 };
 [[nodiscard]] QList<RulerTick> rulerTicks(const QDateTime &gridStart);
+// The page's text for a guide with no channel: why its load failed, when it did.
+[[nodiscard]] QString emptyGuideText(const std::optional<QString> &failure);
 // "v / g".
 [[nodiscard]] QString countText(qsizetype visible, qsizetype total);
 // The rating pill's text; none when the rating is absent or blank.

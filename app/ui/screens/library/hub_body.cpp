@@ -2,6 +2,10 @@
 
 #include "data/account/sessions_repo.h"
 #include "data/account/sign_on_state.h"
+#include "data/catalogue/catalogue_loader.h"
+#include "data/library/continue_watching.h"
+#include "data/library/library_lists.h"
+#include "data/sources/providers_notifier.h"
 #include "data/live/xtream_expiry.h"
 #include "data/update/updater_notifier.h"
 #include "platform/app_foreground.h"
@@ -33,9 +37,22 @@ constexpr auto kRefreshHold = 250ms;
 
 }  // namespace
 
-void reloadLibraryLists(ProviderContainer &)
+void reloadLibraryLists(ProviderContainer &container)
 {
-    // The continue-watching and recently-added lists join here once the library pages provide them.
+    // The per-source loads live as long as the application: without this a title added on a server since
+    // the start would never show.
+    const auto sourceList = container.read(providersProvider);
+    if (const SourceList *sources = sourceList.valueOrNull()) {
+        for (const IptvProviderPtr &source : *sources) {
+            if (source && isLibrarySource(*source)) {
+                container.invalidate(vodItemsProvider(source));
+                container.invalidate(seriesListProvider(source));
+            }
+        }
+    }
+    container.invalidate(continueWatchingProvider);
+    container.invalidate(recentlyAddedMoviesProvider);
+    container.invalidate(recentlyAddedSeriesProvider);
 }
 
 HubBody::HubBody(ProviderContainer &container, QWidget *parent)

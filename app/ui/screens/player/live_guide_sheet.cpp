@@ -6,6 +6,7 @@
 #include "ui/models/loader_image_source.h"
 #include "ui/theme/text_role.h"
 #include "ui/theme/theme_tokens.h"
+#include "ui/widgets/button_text.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QComboBox>
@@ -192,7 +193,7 @@ void LiveGuideSheet::rebuildChips()
         delete item;
     }
     for (const QString &group : m_groups) {
-        auto *chip = new QPushButton(group);
+        auto *chip = new QPushButton(buttonText(group));
         chip->setObjectName(QStringLiteral("liveGuideChip"));
         chip->setCheckable(true);
         chip->setChecked(m_group == group);

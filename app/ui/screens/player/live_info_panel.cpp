@@ -3,6 +3,7 @@
 #include "data/player/live_tv.h"
 #include "ui/screens/live/home_rows.h"
 #include "ui/theme/text_role.h"
+#include "ui/widgets/button_text.h"
 #include "ui/theme/theme_tokens.h"
 #include "ui/widgets/plain_label.h"
 
@@ -21,7 +22,7 @@ QToolButton *action(const QString &label, const QString &glyph, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(QStringLiteral("liveInfoAction"));
-    button->setText(glyph + QStringLiteral("  ") + label);
+    button->setText(buttonText(glyph + QStringLiteral("  ") + label));
     button->setAccessibleName(label);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return button;

@@ -79,16 +79,8 @@ QToolButton *PlayerControls::iconButton(const QString &objectName, const QString
     return button;
 }
 
-QWidget *PlayerControls::buildTopBar(const QString &title)
+QLayout *PlayerControls::buildTitles(const QString &title)
 {
-    auto *bar = new Bar(QStringLiteral("playerTopBar"));
-    auto *row = new QHBoxLayout(bar);
-
-    QToolButton *back = iconButton(QStringLiteral("playerBack"), QString(), PlayerGlyph::back);
-    back->setAccessibleName(QStringLiteral("Back"));
-    connect(back, &QToolButton::clicked, this, &PlayerControls::backPressed);
-    row->addWidget(back);
-
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
     m_title = plainLabel(title);
@@ -102,24 +94,38 @@ QWidget *PlayerControls::buildTopBar(const QString &title)
     m_nowTitle->hide();
     titles->addWidget(m_title);
     titles->addWidget(m_nowTitle);
-    row->addLayout(titles, 1);
+    return titles;
+}
 
-    if (m_live) {
-        m_badge = new QPushButton(QStringLiteral("LIVE"));
-        m_badge->setObjectName(QStringLiteral("playerLiveBadge"));
-        m_badge->setProperty("behind", false);
-        m_badge->setFocusPolicy(Qt::StrongFocus);
-        m_focusables.append(m_badge);
-        connect(m_badge, &QPushButton::clicked, this, [this] {
-            if (m_badge->property("behind").toBool())
-                Q_EMIT goLivePressed();
-        });
-        row->addWidget(m_badge);
-        QToolButton *channels = iconButton(QStringLiteral("playerChannels"), QStringLiteral("Channels"),
-                                           PlayerGlyph::list);
-        connect(channels, &QToolButton::clicked, this, &PlayerControls::liveGuidePressed);
-        row->addWidget(channels);
-    }
+void PlayerControls::addLiveItems(QHBoxLayout *row)
+{
+    m_badge = new QPushButton(QStringLiteral("LIVE"));
+    m_badge->setObjectName(QStringLiteral("playerLiveBadge"));
+    m_badge->setProperty("behind", false);
+    m_badge->setFocusPolicy(Qt::StrongFocus);
+    m_focusables.append(m_badge);
+    connect(m_badge, &QPushButton::clicked, this, [this] {
+        if (m_badge->property("behind").toBool())
+            Q_EMIT goLivePressed();
+    });
+    row->addWidget(m_badge);
+    QToolButton *channels = iconButton(QStringLiteral("playerChannels"), QStringLiteral("Channels"), PlayerGlyph::list);
+    connect(channels, &QToolButton::clicked, this, &PlayerControls::liveGuidePressed);
+    row->addWidget(channels);
+}
+
+QWidget *PlayerControls::buildTopBar(const QString &title)
+{
+    auto *bar = new Bar(QStringLiteral("playerTopBar"));
+    auto *row = new QHBoxLayout(bar);
+
+    QToolButton *back = iconButton(QStringLiteral("playerBack"), QString(), PlayerGlyph::back);
+    back->setAccessibleName(QStringLiteral("Back"));
+    connect(back, &QToolButton::clicked, this, &PlayerControls::backPressed);
+    row->addWidget(back);
+    row->addLayout(buildTitles(title), 1);
+    if (m_live)
+        addLiveItems(row);
 
     m_lastChannel = iconButton(QStringLiteral("playerLastChannel"), QString(), PlayerGlyph::swap);
     m_lastChannel->hide();
@@ -276,8 +282,14 @@ void PlayerControls::setLastChannel(const QString &name)
     m_lastChannel->setAccessibleName(m_lastChannel->toolTip());
 }
 
+void PlayerControls::setTitle(const QString &title)
+{
+    m_title->setText(title);
+}
+
 void PlayerControls::setNowTitle(const QString &title)
 {
+
     m_nowTitle->setText(title);
     m_nowTitle->setVisible(!title.isEmpty());
 }

@@ -11,7 +11,9 @@
 
 #include <chrono>
 
+class QHBoxLayout;
 class QLabel;
+class QLayout;
 class QPropertyAnimation;
 class QSlider;
 class QToolButton;
@@ -46,7 +48,10 @@ public:
     void setView(const PlayerControlsView &view);
     // The last-channel button's channel name; empty removes the button.
     void setLastChannel(const QString &name);
+    // The item's name, for the channel playing now.
+    void setTitle(const QString &title);
     void setNowTitle(const QString &title);
+
     // Fades to shown or hidden; hidden controls take no input as soon as the fade starts.
     void setShown(bool shown);
     [[nodiscard]] bool isShown() const { return m_shown; }
@@ -81,6 +86,8 @@ Q_SIGNALS:
 
 private:
     QWidget *buildTopBar(const QString &title);
+    QLayout *buildTitles(const QString &title);
+    void addLiveItems(QHBoxLayout *row);
     QWidget *buildBottomBar();
     QToolButton *iconButton(const QString &objectName, const QString &tooltip, PlayerGlyph glyph);
 

@@ -1,32 +1,21 @@
 #include "ui/screens/player/player_screen.h"
 
-#include "data/pip/pip_session.h"
-
 #include "data/favorites/favorites_notifier.h"
-#include "data/favorites/recents_notifier.h"
-#include "data/guide/epg_index_provider.h"
-#include "platform/images/image_loader.h"
-#include "data/live/visible_channels.h"
-#include "data/player/channel_track_overrides_notifier.h"
+#include "data/pip/pip_session.h"
 #include "data/player/live_tv.h"
-#include "data/player/mini_player_notifier.h"
+#include "data/player/playback_session.h"
 #include "data/player/player_control_rules.h"
 #include "data/settings/subtitle_prefs_notifier.h"
-#include "data/sources/providers_notifier.h"
-#include "data/subtitles/open_subtitles_repo.h"
+#include "platform/images/image_loader.h"
 #include "platform/media/video_surface.h"
-#include "platform/net/redact.h"
 #include "ui/router/router.h"
 #include "ui/routes.h"
-#include "ui/screens/player/api_key_dialog.h"
 #include "ui/screens/player/capacity_snack_bar.h"
-#include "ui/screens/player/chapter_sheet.h"
+#include "ui/screens/player/controls_auto_hide.h"
+#include "ui/screens/player/live_companion.h"
 #include "ui/screens/player/live_guide_sheet.h"
 #include "ui/screens/player/live_info_panel.h"
-#include "ui/screens/player/open_subtitles_panel.h"
 #include "ui/screens/player/player_controls.h"
-#include "ui/screens/player/sleep_sheet.h"
-#include "ui/screens/player/track_sheet.h"
 #include "ui/screens/player/video_frame.h"
 #include "ui/screens/player/zap_banner.h"
 #include "ui/theme/text_role.h"
@@ -36,12 +25,9 @@
 #include "ui/widgets/spatial_focus.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QProgressBar>
-#include <QSlider>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -55,6 +41,7 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto kSeekStep = 10s;
+
 }  // namespace
 
 PlayerScreen::PlayerScreen(ProviderContainer &container, Channel channel, QWidget *parent)
@@ -66,8 +53,10 @@ PlayerScreen::PlayerScreen(ProviderContainer &container, Channel channel, Player
                            QWidget *parent)
     : QWidget(parent)
     , m_watch(container)
-    , m_channelsWatch(container)
-    , m_session(new PlayerSession(container, std::move(channel), timing, this))
+    , m_timing(timing)
+    , m_playback(new PlaybackSession(container, PlaybackSurface::full, timing.leaseHeartbeat, this))
+    , m_live(new LiveCompanion(container, channel, this))
+    , m_autoHide(new ControlsAutoHide(this, kHideAfter))
     , m_layers(new QStackedLayout(this))
     , m_frame(new VideoFrame(this))
     , m_error(plainLabel())
@@ -76,9 +65,34 @@ PlayerScreen::PlayerScreen(ProviderContainer &container, Channel channel, Player
     setObjectName(QStringLiteral("playerPage"));
     setAttribute(Qt::WA_StyledBackground);
     setFocusPolicy(Qt::StrongFocus);
+    buildLayers();
+    buildControls();
+    buildTimers();
+    m_frame->surface()->setPlayer(m_playback->ensurePlayer(channel).get());
+    wireEngine();
+    wireControls();
+    wireCompanion();
+    startSession(channel);
+    m_watch(subtitlePrefsProvider, [this](const auto &) { applySubtitleStyle(); });
+    connectPip();
+    m_live->maybeShowZapBanner();
+    refresh();
+
+    setFocus();
+    if (!m_session->isLive())
+        requestFocusAfterFrame(m_controls->playButton());
+    scheduleHide();
+}
+
+PlayerScreen::~PlayerScreen()
+{
+    dispose();
+}
+
+void PlayerScreen::buildLayers()
+{
     m_layers->setStackingMode(QStackedLayout::StackAll);
     m_layers->setContentsMargins(0, 0, 0, 0);
-
     auto *messages = new QWidget(this);
     messages->setObjectName(QStringLiteral("playerMessages"));
     messages->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -101,16 +115,12 @@ PlayerScreen::PlayerScreen(ProviderContainer &container, Channel channel, Player
     m_layers->addWidget(m_frame);
     m_layers->addWidget(messages);
     messages->raise();
-    buildControls();
+}
 
-    m_hideTimer.setSingleShot(true);
-    m_hideTimer.setInterval(kHideAfter);
-    connect(&m_hideTimer, &QTimer::timeout, this, [this] {
-        if (m_disposed || !isVisible())
-            return;
-        setControlsVisible(false);
-        setFocus();
-    });
+void PlayerScreen::buildTimers()
+{
+    connect(m_autoHide, &ControlsAutoHide::shownChanged, m_controls, &PlayerControls::setShown);
+    connect(m_autoHide, &ControlsAutoHide::timedOut, this, [this] { setFocus(); });
     m_singleTap.setSingleShot(true);
     m_singleTap.setInterval(QApplication::doubleClickInterval());
     connect(&m_singleTap, &QTimer::timeout, this, &PlayerScreen::toggleControls);
@@ -126,64 +136,22 @@ PlayerScreen::PlayerScreen(ProviderContainer &container, Channel channel, Player
     });
     connect(&m_sleep, &SleepTimer::fired, this, [this] {
         if (!m_disposed)
-            m_session->player()->pause();
+            m_playback->player()->pause();
     });
-
-    m_zapBannerTimer.setSingleShot(true);
-    m_zapBannerTimer.setInterval(kZapBannerDuration);
-    connect(&m_zapBannerTimer, &QTimer::timeout, this, [this] {
-        if (m_disposed)
-            return;
-        m_zapBannerVisible = false;
-        if (m_zapBanner)
-            m_zapBanner->hide();
-    });
-    connect(this, &PlayerScreen::zapRequested, this, &PlayerScreen::zap);
-    connect(this, &PlayerScreen::liveInfoVisibleChanged, this, &PlayerScreen::showLiveInfoPanel);
-    connect(this, &PlayerScreen::liveGuideRequested, this, &PlayerScreen::openLiveGuide);
-
-    m_frame->surface()->setPlayer(m_session->player().get());
-    connect(m_session, &PlayerSession::capacityRefused, this, &PlayerScreen::showCapacity);
-    connect(m_session, &PlayerSession::openFailed, this, [this](const QString &m) { showFailure(m, true); });
-    connect(m_session, &PlayerSession::streamFailed, this, [this](const QString &m) { showFailure(m, false); });
-    connect(m_session, &PlayerSession::playingChanged, this, &PlayerScreen::updateKeepAwake);
-    connect(m_session, &PlayerSession::chaptersChanged, this, &PlayerScreen::refresh);
-    m_session->start();
-
-    // Connected after the session's own handlers, so the session has taken each report first.
-    MediaPlayer *player = m_session->player().get();
-    connect(player, &MediaPlayer::positionChanged, this, &PlayerScreen::refresh);
-    connect(player, &MediaPlayer::durationChanged, this, &PlayerScreen::refresh);
-    connect(player, &MediaPlayer::playingChanged, this, &PlayerScreen::refresh);
-    connect(player, &MediaPlayer::bufferingChanged, this, &PlayerScreen::refresh);
-    connect(player, &MediaPlayer::tracksChanged, this, &PlayerScreen::refresh);
-    connect(player, &MediaPlayer::currentTracksChanged, this, &PlayerScreen::refresh);
-    m_watch(subtitlePrefsProvider, [this](const auto &) { applySubtitleStyle(); });
-    watchLastChannel();
-    connectPip();
-    maybeShowZapBanner();
-    refresh();
-
-    setFocus();
-    if (!m_session->isLive())
-        requestFocusAfterFrame(m_controls->playButton());
-    scheduleHide();
-}
-
-PlayerScreen::~PlayerScreen()
-{
-    dispose();
 }
 
 void PlayerScreen::buildControls()
 {
-    m_controls = new PlayerControls(m_session->channel().name, m_session->isLive(), this);
+    m_controls = new PlayerControls(m_live->channel().name, m_live->isLive(), this);
     m_layers->addWidget(m_controls);
     m_controls->raise();
     new SpatialFocus(m_controls);
     for (QWidget *control : m_controls->focusables())
         control->installEventFilter(this);
+}
 
+void PlayerScreen::wireControls()
+{
     connect(m_controls, &PlayerControls::backPressed, this, [this] {
         if (Router *router = Router::of(this))
             router->pop();
@@ -202,26 +170,131 @@ void PlayerScreen::buildControls()
     });
     connect(m_controls, &PlayerControls::miniPlayerPressed, this, &PlayerScreen::openMiniPlayer);
     connect(m_controls, &PlayerControls::playPausePressed, this, [this] {
-        m_session->player()->playOrPause();
+        m_playback->player()->playOrPause();
         scheduleHide();
     });
     connect(m_controls, &PlayerControls::seekBackPressed, this, [this] { seekRelative(-kSeekStep); });
     connect(m_controls, &PlayerControls::seekForwardPressed, this, [this] { seekRelative(kSeekStep); });
     connect(m_controls, &PlayerControls::zapPressed, this, &PlayerScreen::zapRequested);
     connect(m_controls, &PlayerControls::seekRequested, this, [this](std::chrono::milliseconds position) {
-        m_session->player()->seek(position);
+        m_playback->player()->seek(position);
         scheduleHide();
     });
+}
+
+void PlayerScreen::wireCompanion()
+{
+    connect(this, &PlayerScreen::zapRequested, this, &PlayerScreen::zap);
+    connect(this, &PlayerScreen::liveInfoVisibleChanged, this, &PlayerScreen::showLiveInfoPanel);
+    connect(this, &PlayerScreen::liveGuideRequested, this, &PlayerScreen::openLiveGuide);
+    connect(m_live, &LiveCompanion::switchRequested, this, &PlayerScreen::switchChannel);
+    connect(m_live, &LiveCompanion::zapBannerChanged, this, &PlayerScreen::showZapBanner);
+    connect(m_live, &LiveCompanion::changed, this, [this] {
+        updateNowTitle();
+        updateLiveGuide();
+        refresh();
+    });
+    connect(m_live, &LiveCompanion::lineUpChanged, this, [this] {
+        if (m_liveGuide && (m_live->isLineUpLoaded() || !m_live->lineUpError().isEmpty()))
+            m_liveGuide->setChannels(m_live->isLineUpLoaded() ? std::optional(m_live->visibleChannels()) : std::nullopt,
+                                     m_live->lineUpError());
+    });
+    connect(m_live, &LiveCompanion::guideChanged, this, [this] {
+        if (m_liveGuide)
+            m_liveGuide->setGuide(m_live->guide());
+    });
+}
+
+// Connected once for the page: the engine stays across channels. Each report reaches the session first.
+void PlayerScreen::wireEngine()
+{
+    MediaPlayer *player = m_playback->player().get();
+    connect(player, &MediaPlayer::bufferingChanged, this, &PlayerScreen::trackEngineLag);
+    connect(player, &MediaPlayer::positionChanged, this, &PlayerScreen::refresh);
+    connect(player, &MediaPlayer::durationChanged, this, &PlayerScreen::refresh);
+    connect(player, &MediaPlayer::playingChanged, this, &PlayerScreen::refresh);
+    connect(player, &MediaPlayer::bufferingChanged, this, &PlayerScreen::refresh);
+    connect(player, &MediaPlayer::tracksChanged, this, &PlayerScreen::refresh);
+    connect(player, &MediaPlayer::currentTracksChanged, this, &PlayerScreen::refresh);
+}
+
+// What the engine's own waits add to the distance from the end does not make the stream "behind live".
+void PlayerScreen::trackEngineLag(bool buffering)
+{
+    const MediaPlayerState &state = m_playback->player()->state();
+    const auto lag = std::max(state.duration - state.position, std::chrono::milliseconds(0));
+    if (buffering) {
+        m_lagBeforeBuffering = lag;
+    } else if (m_lagBeforeBuffering) {
+        m_engineLag += std::max(lag - *std::exchange(m_lagBeforeBuffering, std::nullopt), std::chrono::milliseconds(0));
+    }
+}
+
+void PlayerScreen::startSession(const Channel &channel)
+{
+    m_engineLag = std::chrono::milliseconds(0);
+    m_lagBeforeBuffering.reset();
+    m_session = new PlayerSession(m_watch.container(), *m_playback, channel, m_timing, this);
+    connect(m_session, &PlayerSession::capacityRefused, this, &PlayerScreen::showCapacity);
+    connect(m_session, &PlayerSession::openFailed, this, [this](const QString &m) { showFailure(m, true); });
+    connect(m_session, &PlayerSession::streamFailed, this, [this](const QString &m) { showFailure(m, false); });
+    connect(m_session, &PlayerSession::playingChanged, this, &PlayerScreen::updateKeepAwake);
+    connect(m_session, &PlayerSession::chaptersChanged, this, &PlayerScreen::refresh);
+    m_session->start();
+}
+
+void PlayerScreen::switchChannel(const Channel &target)
+{
+    if (m_disposed || target.id == channel().id)
+        return;
+    if (!m_session->isLive() || !isLiveItem(target)) {
+        if (Router *router = Router::of(this))
+            router->replace(routes::play, target);
+        return;
+    }
+    // The old channel's session saves, sends its last event and lets its lease go; the engine stays, and
+    // the new stream replaces the old one in it without waiting for it to stop.
+    PlayerSession *old = std::exchange(m_session, nullptr);
+    disconnect(old, nullptr, this, nullptr);
+    old->dispose();
+    old->deleteLater();
+    resetPageState();
+    m_live->setChannel(target);
+    m_controls->setTitle(target.name);
+    startSession(target);
+    m_live->maybeShowZapBanner();
+    updateNowTitle();
+    refresh();
+    setFocus();
+    scheduleHide();
+}
+
+// What a fresh page starts with: controls shown, no overlay, no sheet, no sleep timer, no old failure.
+void PlayerScreen::resetPageState()
+{
+    if (m_sheet && !m_sheet->isFinished())
+        m_sheet->dismiss();
+    m_liveInfoVisible = false;
+    if (m_liveInfo) {
+        m_liveInfo->deleteLater();
+        m_liveInfo = nullptr;
+    }
+    m_live->hideZapBanner();
+    m_diagnosticsVisible = false;
+    m_sleep.set(std::nullopt);
+    m_error->hide();
+    m_error->clear();
+    setControlsVisible(true);
 }
 
 void PlayerScreen::connectPip()
 {
     m_pip = new PipSession(this);
     connect(m_pip, &PipSession::changed, this, &PlayerScreen::refresh);
-    connect(m_pip, &PipSession::pauseRequested, this, [this] { m_session->player()->pause(); });
+    connect(m_pip, &PipSession::pauseRequested, this, [this] { m_playback->player()->pause(); });
     connect(m_pip, &PipSession::resumeRequested, this, [this](qint64 positionMs) {
-        m_session->player()->seek(std::chrono::milliseconds(positionMs));
-        m_session->player()->play();
+        m_playback->player()->seek(std::chrono::milliseconds(positionMs));
+        m_playback->player()->play();
     });
     connect(m_pip, &PipSession::messageRequested, this, [this](const QString &text) { showSnackBar(this, text); });
     m_watch.run(m_pip->probe(), {});
@@ -231,81 +304,41 @@ void PlayerScreen::togglePip()
 {
     Q_EMIT pipRequested();
     // The host plays the file or the channel's own address, never the leased one.
-    const qint64 positionMs = m_session->player()->state().position.count();
+    const qint64 positionMs = m_playback->player()->state().position.count();
     m_watch.run(m_pip->toggle(m_session->resolveUrl(), positionMs), {});
 }
 
-void PlayerScreen::watchLastChannel()
+const QList<Channel> &PlayerScreen::visibleChannels() const
 {
-    m_watch(recentsProvider, [this](const auto &recents) {
-        m_recents = recents.valueOr(QStringList());
-        updateLiveGuide();
-        updateLastChannel();
-    });
-    m_watch(providersProvider, [this](const auto &sources) {
-        IptvProviderPtr provider;
-        for (const IptvProviderPtr &source : sources.valueOr(SourceList()))
-            if (source && source->id == channel().providerId)
-                provider = source;
-        if (provider != m_channelsSource) {
-            m_channelsSource = provider;
-            m_channelsWatched = false;
-            m_channelsWatch.clear();
-            m_visible.clear();
-        }
-        updateLastChannel();
-    });
+    return m_live->visibleChannels();
 }
 
-void PlayerScreen::updateLastChannel()
+bool PlayerScreen::zapBannerVisible() const
 {
-    const std::optional<QString> id = lastChannelId(m_recents, channel().id);
-    // The line-up is only loaded once there is a channel to look for in it, a zap to make or live info.
-    if ((id || m_zapBannerVisible || m_liveInfoVisible || m_liveGuide || m_queuedZap != 0) && m_channelsSource
-        && !m_channelsWatched) {
-        watchLineUp();
-        return;
-    }
-    std::optional<Channel> found;
-    if (id) {
-        for (const Channel &candidate : m_visible)
-            if (candidate.id == *id)
-                found = candidate;
-    }
-    m_lastChannel = found;
-    updateLiveInfo();
-    refresh();
+    return m_live->isZapBannerVisible();
 }
 
-void PlayerScreen::watchLineUp()
+void PlayerScreen::showZapBanner(bool visible)
 {
-    m_channelsWatched = true;
-    m_channelsWatch(visibleChannelsProvider(m_channelsSource), [this](const auto &channels) {
-        m_visible = channels.valueOr(QList<Channel>());
-        m_lineUpLoaded = channels.hasValue();
-        if (m_liveGuide)
-            m_liveGuide->setChannels(channels.value(), redact(channels.errorMessage()));
-        // A zap asked for before the line-up was there goes once it is.
-        if (channels.hasValue() && m_queuedZap != 0)
-            zap(std::exchange(m_queuedZap, 0));
-        updateLastChannel();
-    });
-    if (!m_session->isLive() || !channel().epgChannelId)
+    if (m_disposed)
         return;
-    m_channelsWatch(epgIndexProvider(m_channelsSource), [this](const AsyncValue<EpgIndex> &guide) {
-        m_guide = guide.value();
-        if (m_liveGuide)
-            m_liveGuide->setGuide(m_guide);
-        updateNowTitle();
-    });
+    if (!visible) {
+        if (m_zapBanner)
+            m_zapBanner->hide();
+        return;
+    }
+    // Made for each channel: it names the one just switched to.
+    delete m_zapBanner;
+    m_zapBanner = new ZapBanner(channel(), this);
+    m_layers->addWidget(m_zapBanner);
+    m_zapBanner->setNowTitle(m_live->nowTitle());
+    m_zapBanner->show();
+    m_zapBanner->raise();
 }
 
 void PlayerScreen::updateNowTitle()
 {
-    std::optional<EpgProgramme> now;
-    if (m_guide)
-        now = m_guide->nowFor(channel().epgChannelId);
-    const QString title = now ? now->title : QString();
+    const QString title = m_live->nowTitle();
     m_controls->setNowTitle(title);
     if (m_zapBanner)
         m_zapBanner->setNowTitle(title);
@@ -321,30 +354,46 @@ void PlayerScreen::showLiveInfoPanel(bool visible)
             m_liveInfo->hide();
         return;
     }
-    if (!m_liveInfo) {
-        m_liveInfo = new LiveInfoPanel(channel(), this);
-        m_layers->addWidget(m_liveInfo);
-        connect(m_liveInfo, &LiveInfoPanel::closePressed, this, &PlayerScreen::hideLiveInfo);
-        connect(m_liveInfo, &LiveInfoPanel::channelsPressed, this, &PlayerScreen::liveGuideRequested);
-        connect(m_liveInfo, &LiveInfoPanel::tracksPressed, this, &PlayerScreen::openTracksSheet);
-        connect(m_liveInfo, &LiveInfoPanel::quadPressed, this, &PlayerScreen::openQuadView);
-        connect(m_liveInfo, &LiveInfoPanel::lastChannelPressed, this, [this] {
-            if (const std::optional<Channel> last = previousRecentChannel(m_recents, m_visible, channel().id))
-                playLiveChannel(*last);
-        });
-        connect(m_liveInfo, &LiveInfoPanel::favoritePressed, this, [this] {
-            m_watch.run(m_watch.notifier(favoritesProvider)->toggle(channel().id),
-                        [this](const QString &why) { showSnackBar(this, why); });
-        });
-        watchFavorites();
-        for (QWidget *control : m_liveInfo->findChildren<QWidget *>())
-            control->installEventFilter(this);
-    }
+    if (!m_liveInfo)
+        buildLiveInfoPanel();
     m_liveInfo->show();
     m_liveInfo->raise();
-    updateLastChannel();
     updateLiveInfo();
     m_liveInfo->favoriteButton()->setFocus();
+}
+
+void PlayerScreen::buildLiveInfoPanel()
+{
+    m_liveInfo = new LiveInfoPanel(channel(), this);
+    m_layers->addWidget(m_liveInfo);
+    connect(m_liveInfo, &LiveInfoPanel::closePressed, this, &PlayerScreen::hideLiveInfo);
+    connect(m_liveInfo, &LiveInfoPanel::channelsPressed, this, &PlayerScreen::liveGuideRequested);
+    connect(m_liveInfo, &LiveInfoPanel::tracksPressed, this, &PlayerScreen::openTracksSheet);
+    connect(m_liveInfo, &LiveInfoPanel::quadPressed, this, &PlayerScreen::openQuadView);
+    connect(m_liveInfo, &LiveInfoPanel::lastChannelPressed, this, [this] {
+        if (const std::optional<Channel> last = m_live->previousRecent())
+            m_live->playLiveChannel(*last);
+    });
+    connect(m_liveInfo, &LiveInfoPanel::favoritePressed, this, [this] {
+        m_watch.run(m_watch.notifier(favoritesProvider)->toggle(channel().id),
+                    [this](const QString &why) { showSnackBar(this, why); });
+    });
+    m_live->watchFavorites();
+    m_live->needLineUp();
+    for (QWidget *control : m_liveInfo->findChildren<QWidget *>())
+        control->installEventFilter(this);
+}
+
+void PlayerScreen::updateLiveInfo()
+{
+    if (!m_liveInfo)
+        return;
+    LiveInfoView view;
+    view.now = m_live->nowProgramme();
+    view.next = m_live->nextProgramme();
+    view.favourite = m_live->isFavorite();
+    view.hasLastChannel = m_live->previousRecent().has_value();
+    m_liveInfo->setView(view);
 }
 
 void PlayerScreen::openLiveGuide()
@@ -353,7 +402,7 @@ void PlayerScreen::openLiveGuide()
         return;
     cancelHide();
     setControlsVisible(true);
-    if (!m_channelsSource) {
+    if (!m_live->source()) {
         showSnackBar(this, QStringLiteral("Channel provider is unavailable."));
         return;
     }
@@ -363,18 +412,18 @@ void PlayerScreen::openLiveGuide()
     } catch (const std::exception &) {
         // Without a loader the rows show their glyphs.
     }
-    auto *content = new LiveGuideSheet(m_channelsSource->name, channel().id, std::move(loader));
+    auto *content = new LiveGuideSheet(m_live->source()->name, channel().id, std::move(loader));
     m_liveGuide = content;
     BottomSheet *sheet = BottomSheet::open(this, content, {.heightFraction = 0.82});
     keepSheet(sheet);
     connect(content, &LiveGuideSheet::closeRequested, sheet, &BottomSheet::dismiss);
     connect(content, &LiveGuideSheet::picked, sheet, [sheet](const QString &id) { sheet->close(id); });
-    watchFavorites();
-    if (m_lineUpLoaded)
-        content->setChannels(m_visible);
-    content->setGuide(m_guide);
+    m_live->watchFavorites();
+    m_live->needLineUp();
+    if (m_live->isLineUpLoaded())
+        content->setChannels(m_live->visibleChannels());
+    content->setGuide(m_live->guide());
     updateLiveGuide();
-    updateLastChannel();
     const QPointer<PlayerScreen> self(this);
     sheet->onFinished([self](const QVariant &result) {
         if (!self || self->m_disposed)
@@ -383,27 +432,11 @@ void PlayerScreen::openLiveGuide()
         const QString id = result.toString();
         if (id.isEmpty() || id == self->channel().id)
             return;
-        for (const Channel &candidate : self->m_visible) {
-            if (candidate.id == id) {
-                // Picked from the guide: no banner.
-                if (Router *router = Router::of(self))
-                    router->replace(routes::play, candidate);
-                return;
-            }
+        for (const Channel &candidate : self->m_live->visibleChannels()) {
+            // Picked from the guide: no banner.
+            if (candidate.id == id)
+                return self->switchChannel(candidate);
         }
-    });
-}
-
-void PlayerScreen::watchFavorites()
-{
-    // Only the panel and the guide sheet show them; watched from the first of them on.
-    if (m_favoritesWatched)
-        return;
-    m_favoritesWatched = true;
-    m_watch(favoritesProvider, [this](const AsyncValue<QStringList> &favorites) {
-        m_favorites = favorites.valueOr(QStringList());
-        updateLiveInfo();
-        updateLiveGuide();
     });
 }
 
@@ -415,85 +448,34 @@ LiveGuideSheet *PlayerScreen::liveGuideSheet() const
 void PlayerScreen::updateLiveGuide()
 {
     if (m_liveGuide)
-        m_liveGuide->setLists(m_favorites, m_recents);
-}
-
-void PlayerScreen::updateLiveInfo()
-{
-    if (!m_liveInfo)
-        return;
-    LiveInfoView view;
-    if (m_guide) {
-        view.now = m_guide->nowFor(channel().epgChannelId);
-        view.next = m_guide->nextFor(channel().epgChannelId);
-    }
-    view.favourite = m_favorites.contains(channel().id);
-    view.hasLastChannel = previousRecentChannel(m_recents, m_visible, channel().id).has_value();
-    m_liveInfo->setView(view);
+        m_liveGuide->setLists(m_live->favorites(), m_live->recents());
 }
 
 void PlayerScreen::openQuadView()
 {
-    if (m_visible.isEmpty())
+    const std::optional<QuadViewArgs> args = m_live->quadArgs();
+    if (!args)
         return;
-    QuadViewArgs args;
-    args.channels = m_visible;
-    for (qsizetype i = 0; i < m_visible.size(); ++i) {
-        if (m_visible[i].id == channel().id) {
-            args.initialIndex = int(i);
-            break;
-        }
-    }
     if (Router *router = Router::of(this))
-        router->push(routes::quad, args);
+        router->push(routes::quad, *args);
 }
 
 void PlayerScreen::zap(int delta)
 {
-    if (m_disposed || !m_session->isLive())
-        return;
-    if (!m_channelsWatched) {
-        m_queuedZap = delta;
-        updateLastChannel();
-        return;
-    }
-    const std::optional<Channel> target = zapTarget(m_visible, channel().id, delta);
-    if (target)
-        playLiveChannel(*target);
+    if (!m_disposed)
+        m_live->zap(delta);
 }
 
 void PlayerScreen::playLiveChannel(const Channel &target)
 {
-    if (target.id == channel().id)
-        return;
-    setPendingZapChannelId(target.id);
-    if (Router *router = Router::of(this))
-        router->replace(routes::play, target);
-}
-
-void PlayerScreen::maybeShowZapBanner()
-{
-    if (!m_session->isLive() || !takePendingZap(channel().id))
-        return;
-    m_zapBannerTimer.stop();
-    if (!m_zapBanner) {
-        m_zapBanner = new ZapBanner(channel(), this);
-        m_layers->addWidget(m_zapBanner);
-    }
-    m_zapBannerVisible = true;
-    m_zapBanner->show();
-    m_zapBanner->raise();
-    updateNowTitle();
-    updateLastChannel();
-    m_zapBannerTimer.start();
+    if (!m_disposed)
+        m_live->playLiveChannel(target);
 }
 
 void PlayerScreen::playLastChannel()
 {
-    if (!m_lastChannel)
-        return;
-    if (Router *router = Router::of(this))
-        router->replace(routes::play, *m_lastChannel);
+    if (const std::optional<Channel> last = m_live->lastChannel())
+        switchChannel(*last);
 }
 
 QString PlayerScreen::errorText() const
@@ -503,15 +485,15 @@ QString PlayerScreen::errorText() const
 
 void PlayerScreen::refresh()
 {
-    if (m_disposed)
+    if (m_disposed || !m_session)
         return;
-    const MediaPlayerState &state = m_session->player()->state();
+    const MediaPlayerState &state = m_playback->player()->state();
     PlayerControlsView view;
     view.live = m_session->isLive();
     view.playing = m_session->isPlaying();
     view.position = state.position;
     view.duration = state.duration;
-    view.behindLive = isBehindLive(view.live, view.position, view.duration);
+    view.behindLive = isBehindLive(view.live, view.position, view.duration, m_engineLag);
     view.hasChapters = !m_session->chapters().isEmpty();
     view.sleepRunning = m_sleep.isRunning();
     view.sleepTooltip = sleepTooltip(m_sleep.remaining());
@@ -519,7 +501,8 @@ void PlayerScreen::refresh()
     view.pipSupported = m_pip && m_pip->isSupported();
     view.pipActive = m_pip && m_pip->isActive();
     m_controls->setView(view);
-    m_controls->setLastChannel(m_lastChannel ? m_lastChannel->name : QString());
+    const std::optional<Channel> &last = m_live->lastChannel();
+    m_controls->setLastChannel(last ? last->name : QString());
     m_buffering->setVisible(m_session->isBuffering());
 }
 
@@ -528,7 +511,7 @@ void PlayerScreen::applySubtitleStyle()
     const auto prefs = m_watch.value(subtitlePrefsProvider);
     // While the preferences load, the defaults apply.
     const SubtitlePrefs style = prefs.valueOr(SubtitlePrefs{});
-    const std::shared_ptr<MediaPlayer> player = m_session->player();
+    const std::shared_ptr<MediaPlayer> player = m_playback->player();
     for (const auto &[name, value] : subtitleStyleOptions(style))
         m_watch.run(player->setProperty(name, value), {});
 }
@@ -543,8 +526,8 @@ void PlayerScreen::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
-    m_hideTimer.stop();
-    m_zapBannerTimer.stop();
+    m_autoHide->stop();
+    m_live->hideZapBanner();
     m_singleTap.stop();
     m_sleep.set(std::nullopt);
     m_sleepTick.stop();
@@ -556,6 +539,7 @@ void PlayerScreen::dispose()
     if (m_pip)
         m_pip->dispose();
     m_session->dispose();
+    m_playback->release();
     m_awake.release();
 }
 

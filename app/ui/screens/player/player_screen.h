@@ -1,16 +1,17 @@
 #pragma once
 
-// The full-window player on "/play": one channel, one session, from the first frame to disposal. The
-// page is a stack of layers with the video at the bottom: the buffering spinner, the messages, then the
-// controls layer (top and bottom bars) that hides itself 4 s after the last input. The page itself holds
-// the key handler: it sees every key press first and lets the focused control have the navigation keys
-// while something is shown. The back guard hides live info, then the controls, before it lets the route go.
+// The full-window player on "/play". The page is a stack of layers with the video at the bottom: the
+// buffering spinner, the messages, then the controls layer (top and bottom bars) that hides itself 4 s
+// after the last input. The page itself holds the key handler: it sees every key press first and lets the
+// focused control have the navigation keys while something is shown. The back guard hides live info, then
+// the controls, before it lets the route go.
 //
-// Live zapping, the live info panel and the live guide are drawn elsewhere: this page keeps their state
-// and says when they are asked for (zapRequested, liveGuideRequested, liveInfoVisibleChanged).
+// One engine for the page's life (a PlaybackSession); each channel gets a PlayerSession of its own over
+// it. A live channel change (a zap, a guide pick, the last channel) stays on this page: the old session
+// goes through its disposal, the page's state starts afresh and the new stream replaces the old one in
+// the same core. The live-TV state (line-up, recents, banner timing) is the LiveCompanion's.
 
 #include "data/channel.h"
-#include "data/guide/epg_index.h"
 #include "data/player/player_session.h"
 #include "data/player/sleep_timer.h"
 #include "platform/power/keep_awake.h"
@@ -29,13 +30,15 @@ class QStackedLayout;
 
 namespace velmora {
 
-class PipSession;
-class PlayerControls;
+class ControlsAutoHide;
+class LiveCompanion;
 class LiveGuideSheet;
 class LiveInfoPanel;
-class ZapBanner;
+class PipSession;
+class PlaybackSession;
+class PlayerControls;
 class VideoFrame;
-struct MediaTrack;
+class ZapBanner;
 
 class PlayerScreen : public QWidget, public RoutePage
 {
@@ -50,6 +53,8 @@ public:
 
     [[nodiscard]] const Channel &channel() const { return m_session->channel(); }
     [[nodiscard]] PlayerSession &session() const { return *m_session; }
+    [[nodiscard]] PlaybackSession &playback() const { return *m_playback; }
+    [[nodiscard]] LiveCompanion &companion() const { return *m_live; }
     [[nodiscard]] VideoFrame *videoFrame() const { return m_frame; }
     [[nodiscard]] PlayerControls *controls() const { return m_controls; }
     // The failure shown over the video; empty while there is none.
@@ -58,26 +63,29 @@ public:
     // Where the layers above the video go.
     [[nodiscard]] QStackedLayout *layers() const { return m_layers; }
 
-    [[nodiscard]] bool controlsVisible() const { return m_controlsVisible; }
+    [[nodiscard]] bool controlsVisible() const;
     [[nodiscard]] bool liveInfoVisible() const { return m_liveInfoVisible; }
     [[nodiscard]] bool diagnosticsVisible() const { return m_diagnosticsVisible; }
-    [[nodiscard]] bool zapBannerVisible() const { return m_zapBannerVisible; }
+    [[nodiscard]] bool zapBannerVisible() const;
     [[nodiscard]] ZapBanner *zapBanner() const { return m_zapBanner; }
     // Made when live info is first shown.
     [[nodiscard]] LiveInfoPanel *liveInfoPanel() const { return m_liveInfo; }
     [[nodiscard]] LiveGuideSheet *liveGuideSheet() const;
     // The line-up the zap keys move through; empty until it is loaded.
-    [[nodiscard]] const QList<Channel> &visibleChannels() const { return m_visible; }
+    [[nodiscard]] const QList<Channel> &visibleChannels() const;
 
-    // Replaces this page with the channel delta places away in the line-up, wrapping; with the banner.
+    // Plays the channel delta places away in the line-up, wrapping; with the banner.
     void zap(int delta);
-    // Replaces this page with channel, with the banner; nothing when it is the playing one.
+    // Plays channel, with the banner; nothing when it is the playing one.
     void playLiveChannel(const Channel &channel);
-    [[nodiscard]] bool isHidePending() const { return m_hideTimer.isActive(); }
+    // Plays channel on this page's engine, with fresh page state; a film or episode, or a live channel
+    // from one, gets a page of its own instead (its engine profile differs).
+    void switchChannel(const Channel &channel);
+    [[nodiscard]] bool isHidePending() const;
     [[nodiscard]] SleepTimer &sleepTimer() { return m_sleep; }
     [[nodiscard]] BottomSheet *openSheet() const { return m_sheet; }
     // For tests and the screenshot tour: the auto-hide delay.
-    void setHideDelay(std::chrono::milliseconds delay) { m_hideTimer.setInterval(delay); }
+    void setHideDelay(std::chrono::milliseconds delay);
 
     void openTracksSheet();
     void openChaptersSheet();
@@ -103,20 +111,26 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    void buildLayers();
+    void buildTimers();
     void buildControls();
-    void watchLastChannel();
-    void watchLineUp();
-    void maybeShowZapBanner();
+    void wireControls();
+    void wireCompanion();
+    void startSession(const Channel &channel);
+    void connectSession();
+    void wireEngine();
+    void trackEngineLag(bool buffering);
+    void resetPageState();
+    void showZapBanner(bool visible);
     void updateNowTitle();
     void showLiveInfoPanel(bool visible);
+    void buildLiveInfoPanel();
     void updateLiveInfo();
     void openQuadView();
     void openLiveGuide();
     void updateLiveGuide();
-    void watchFavorites();
     void connectPip();
     void togglePip();
-    void updateLastChannel();
     void showCapacity(const QString &message);
     void showFailure(const QString &message, bool alsoSnackBar);
     void updateKeepAwake(bool playing);
@@ -128,6 +142,8 @@ private:
     void cancelHide();
     void toggleControls();
     void setControlsVisible(bool visible);
+    // A click on hidden controls: shows them and presses the button under the pointer; false when none.
+    bool clickThroughHiddenControls(QPoint position);
     void toggleLiveInfo();
     void hideLiveInfo();
     bool handleBackIntent();
@@ -140,8 +156,11 @@ private:
     void keepSheet(BottomSheet *sheet);
 
     Watch m_watch;
-    Watch m_channelsWatch;
-    PlayerSession *m_session;
+    PlayerSession::Timing m_timing;
+    PlaybackSession *m_playback;
+    PlayerSession *m_session = nullptr;
+    LiveCompanion *m_live;
+    ControlsAutoHide *m_autoHide;
     QStackedLayout *m_layers;
     VideoFrame *m_frame;
     QLabel *m_error;
@@ -149,28 +168,17 @@ private:
     PlayerControls *m_controls = nullptr;
     PipSession *m_pip = nullptr;
     KeepAwakeHold m_awake;
-    QTimer m_hideTimer;
     QTimer m_singleTap;
     QTimer m_sleepTick;
-    QTimer m_zapBannerTimer;
     ZapBanner *m_zapBanner = nullptr;
     LiveInfoPanel *m_liveInfo = nullptr;
     QPointer<LiveGuideSheet> m_liveGuide;
-    bool m_lineUpLoaded = false;
-    bool m_favoritesWatched = false;
-    QStringList m_favorites;
-    bool m_zapBannerVisible = false;
-    int m_queuedZap = 0;
-    std::optional<EpgIndex> m_guide;
     SleepTimer m_sleep;
     QPointer<BottomSheet> m_sheet;
-    QStringList m_recents;
-    IptvProviderPtr m_channelsSource;
-    bool m_channelsWatched = false;
-    QList<Channel> m_visible;
-    std::optional<Channel> m_lastChannel;
-    bool m_controlsVisible = true;
     bool m_liveInfoVisible = false;
+    std::chrono::milliseconds m_engineLag{0};
+    std::optional<std::chrono::milliseconds> m_lagBeforeBuffering;
+
     bool m_diagnosticsVisible = false;
     bool m_swallowRelease = false;
     bool m_disposed = false;

@@ -1,14 +1,17 @@
-// The player page's input: the key table, the back guard, the hide timer and the taps on the video.
+// The player page's input: the key table, the back guard, the controls' auto-hide and the clicks on the video.
 
 #include "data/player/mini_player_notifier.h"
+#include "data/player/playback_session.h"
 #include "data/player/player_control_rules.h"
 #include "ui/router/router.h"
+#include "ui/screens/player/controls_auto_hide.h"
 #include "ui/screens/player/player_controls.h"
 #include "ui/screens/player/player_screen.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QAbstractButton>
 #include <QToolButton>
 
 namespace velmora {
@@ -35,10 +38,10 @@ bool PlayerScreen::handleKey(QKeyEvent *event)
     PlayerKeyContext context;
     context.live = m_session->isLive();
     context.rootFocused = !focusWidget() || focusWidget() == this;
-    context.controlsVisible = m_controlsVisible;
+    context.controlsVisible = controlsVisible();
     context.liveInfoVisible = m_liveInfoVisible;
     context.diagnosticsVisible = m_diagnosticsVisible;
-    const std::shared_ptr<MediaPlayer> &player = m_session->player();
+    const std::shared_ptr<MediaPlayer> &player = m_playback->player();
     switch (playerKeyAction(context, event->key())) {
     case PlayerKeyAction::ignored:
     case PlayerKeyAction::deferred:
@@ -90,7 +93,7 @@ bool PlayerScreen::handleKey(QKeyEvent *event)
 
 bool PlayerScreen::allowsPop() const
 {
-    return !m_liveInfoVisible && !m_controlsVisible;
+    return !m_liveInfoVisible && !controlsVisible();
 }
 
 void PlayerScreen::backRefused()
@@ -104,7 +107,7 @@ bool PlayerScreen::handleBackIntent()
         hideLiveInfo();
         return true;
     }
-    if (m_controlsVisible) {
+    if (controlsVisible()) {
         cancelHide();
         setControlsVisible(false);
         setFocus();
@@ -113,29 +116,42 @@ bool PlayerScreen::handleBackIntent()
     return false;
 }
 
+bool PlayerScreen::controlsVisible() const
+{
+    return m_autoHide->isShown();
+}
+
+bool PlayerScreen::isHidePending() const
+{
+    return m_autoHide->isPending();
+}
+
+void PlayerScreen::setHideDelay(std::chrono::milliseconds delay)
+{
+    m_autoHide->setDelay(delay);
+}
+
 void PlayerScreen::scheduleHide()
 {
-    if (m_disposed)
-        return;
-    m_hideTimer.start();
+    if (!m_disposed)
+        m_autoHide->schedule();
 }
 
 void PlayerScreen::cancelHide()
 {
-    m_hideTimer.stop();
+    m_autoHide->cancel();
 }
 
 void PlayerScreen::setControlsVisible(bool visible)
 {
-    m_controlsVisible = visible;
-    m_controls->setShown(visible);
+    m_autoHide->setShown(visible);
 }
 
 void PlayerScreen::toggleControls()
 {
     cancelHide();
-    setControlsVisible(!m_controlsVisible);
-    if (m_controlsVisible) {
+    setControlsVisible(!controlsVisible());
+    if (controlsVisible()) {
         requestFocusAfterFrame(m_controls->playButton());
         scheduleHide();
     } else {
@@ -186,17 +202,19 @@ void PlayerScreen::requestFocusAfterFrame(QWidget *target)
 
 void PlayerScreen::seekRelative(std::chrono::milliseconds delta)
 {
-    const MediaPlayerState &state = m_session->player()->state();
-    m_session->player()->seek(seekTarget(state.position, delta, state.duration));
+    const MediaPlayerState &state = m_playback->player()->state();
+    m_playback->player()->seek(seekTarget(state.position, delta, state.duration));
     scheduleHide();
 }
 
 void PlayerScreen::goLive()
 {
+    // The reopened stream starts at the live edge: what the engine buffered before is forgotten.
+    m_engineLag = std::chrono::milliseconds(0);
     const std::optional<StreamLease> &lease = m_session->lease();
     QString source = lease ? lease->url : m_session->resolveUrl();
     const QPointer<PlayerScreen> self(this);
-    const std::shared_ptr<MediaPlayer> player = m_session->player();
+    const std::shared_ptr<MediaPlayer> player = m_playback->player();
     m_watch.run(
         [](QPointer<PlayerScreen> screen, std::shared_ptr<MediaPlayer> engine, QString url) -> QCoro::Task<> {
             co_await engine->open(url);
@@ -223,11 +241,26 @@ void PlayerScreen::mouseReleaseEvent(QMouseEvent *event)
         m_swallowRelease = false;
         return;
     }
+    if (!controlsVisible() && clickThroughHiddenControls(event->position().toPoint()))
+        return;
     // A film waits to see whether a second tap follows; live has no double tap.
     if (m_session->isLive())
         toggleControls();
     else if (!m_singleTap.isActive())
         m_singleTap.start();
+}
+
+bool PlayerScreen::clickThroughHiddenControls(QPoint position)
+{
+    // The bars keep their place while hidden: the button that would be under the pointer takes the click.
+    QWidget *hit = m_controls->childAt(m_controls->mapFrom(this, position));
+    auto *button = qobject_cast<QAbstractButton *>(hit);
+    if (!button || !button->isEnabled() || button->isHidden())
+        return false;
+    setControlsVisible(true);
+    scheduleHide();
+    button->click();
+    return true;
 }
 
 void PlayerScreen::mouseDoubleClickEvent(QMouseEvent *event)

@@ -4,10 +4,42 @@
 #include "ui/screens/player/sheet_list.h"
 
 #include <QListWidget>
+#include <QPainter>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velmora {
+
+namespace {
+
+// The radio mark in front of each track: a filled dot in the accent for the chosen one, an empty ring
+// for the others, so the two never look alike in either theme.
+QIcon choiceMark(bool chosen, const QPalette &palette, int size)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor accent = palette.color(QPalette::Highlight);
+    QColor ring = palette.color(QPalette::Text);
+    ring.setAlphaF(0.6);
+    const qreal pen = std::max(1.5, size / 10.0);
+    const QRectF outer = QRectF(0, 0, size, size).adjusted(pen, pen, -pen, -pen);
+    painter.setPen(QPen(chosen ? accent : ring, pen));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(outer);
+    if (chosen) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(accent);
+        const qreal inset = outer.width() / 4;
+        painter.drawEllipse(outer.adjusted(inset, inset, -inset, -inset));
+    }
+    return QIcon(pixmap);
+}
+
+}  // namespace
 
 QString trackTabTitle(TrackKind kind, qsizetype count)
 {
@@ -38,12 +70,18 @@ QListWidget *TrackSheet::buildList(TrackKind kind, const QList<MediaTrack> &entr
 {
     auto *list = new QListWidget;
     list->setObjectName(QStringLiteral("trackList"));
+    const int markSize = list->fontMetrics().height();
+    list->setIconSize(QSize(markSize, markSize));
+    const QIcon chosenMark = choiceMark(true, list->palette(), markSize);
+    const QIcon otherMark = choiceMark(false, list->palette(), markSize);
     for (const MediaTrack &entry : entries) {
-        auto *row = new QListWidgetItem(trackLabel(entry), list);
+        const bool chosen = entry.id == current.id;
+        auto *row = new QListWidgetItem(chosen ? chosenMark : otherMark, trackLabel(entry), list);
         row->setData(Qt::UserRole, QVariantList{static_cast<int>(kind), entry.id});
-        row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        row->setCheckState(entry.id == current.id ? Qt::Checked : Qt::Unchecked);
-        if (entry.id == current.id)
+        row->setData(kChosenRole, chosen);
+        row->setData(Qt::AccessibleDescriptionRole, chosen ? QStringLiteral("Selected") : QString());
+        row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        if (chosen)
             list->setCurrentItem(row);
     }
     spaceSheetRows(list);

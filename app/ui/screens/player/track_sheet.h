@@ -37,6 +37,9 @@ public:
     // The sheet's result as the first entry of tracks with the chosen id; none when it ended without one.
     [[nodiscard]] static std::optional<TrackPick> pickOf(const MediaTracks &tracks, const QVariant &result);
 
+    // A row's data under this role: whether it is the track playing now.
+    static constexpr int kChosenRole = Qt::UserRole + 1;
+
     [[nodiscard]] QTabWidget *tabs() const { return m_tabs; }
     [[nodiscard]] QListWidget *list(TrackKind kind) const;
 

@@ -1,0 +1,90 @@
+#pragma once
+
+// The readings of Emby, Jellyfin and Plex item fields that the catalogue shares, on the streaming JSON
+// reader: values taken as text, counts and instants with range checks, lists of names. Only the media-server
+// record readers include this.
+
+#include "data/live/xtream_json_reader.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <string_view>
+
+namespace velmora::server_json {
+
+using namespace xtream::json;
+
+// The value taken as text; null or missing give nothing.
+[[nodiscard]] std::optional<QString> text(Reader &reader, sj::value value);
+// A text that must be there: "" for null.
+[[nodiscard]] QString presentText(Reader &reader, sj::value value);
+// Whether the value is the text `expected`, compared in place when it has no escapes (no copy is made).
+[[nodiscard]] bool textIs(Reader &reader, sj::value value, std::string_view expected);
+// Whether the value is exactly the boolean true.
+[[nodiscard]] bool isTrue(Reader &reader, sj::value value);
+[[nodiscard]] sj::json_type typeOf(Reader &reader, sj::value &value);
+
+// A number truncated to an integer; anything else (text included) is absent.
+[[nodiscard]] std::optional<qint64> integer(Reader &reader, sj::value value);
+// A count of items: 0 to 2^31 - 1, else absent (a server's 9e18 is no count).
+[[nodiscard]] std::optional<qint64> count(Reader &reader, sj::value value);
+// Epoch seconds as epoch milliseconds, within the range of a calendar date (about ±273,790 years),
+// else absent: 1e17 seconds would overflow.
+[[nodiscard]] std::optional<qint64> instantFromSeconds(Reader &reader, sj::value value);
+// A season or episode number: 0 when absent; present but no number fails the whole list.
+[[nodiscard]] int requiredIndex(Reader &reader, sj::value value, const char *field);
+
+// Each entry of a list as text ("" for null); anything but a list gives an empty list.
+[[nodiscard]] QList<QString> texts(Reader &reader, sj::value value);
+// The field as text of each entry that is an object holding it; anything but a list gives an empty list.
+[[nodiscard]] QList<QString> namesOf(Reader &reader, sj::value value, std::string_view field);
+
+// Calls onItem(object) for each object of a list and skips every other entry; false when the value is no
+// list (it is skipped then).
+template <typename OnItem>
+bool forEachObject(Reader &reader, sj::value value, OnItem &&onItem)
+{
+    if (typeOf(reader, value) != sj::json_type::array) {
+        reader.skip(value);
+        return false;
+    }
+    sj::array list;
+    reader.check(value.get_array().get(list));
+    for (auto element : list) {
+        sj::value entry;
+        reader.check(std::move(element).get(entry));
+        if (typeOf(reader, entry) != sj::json_type::object) {
+            reader.skip(entry);
+            continue;
+        }
+        sj::object object;
+        reader.check(entry.get_object().get(object));
+        onItem(object);
+    }
+    return true;
+}
+
+// Finds the member named key of the reply's top object and hands it to onValue; every other member is
+// skipped. Throws WrongShape with `missing` when the reply is no object or lacks the member.
+template <typename OnValue>
+void readMember(Reader &reader, sj::object &root, std::string_view key, const QString &missing, OnValue &&onValue)
+{
+    bool found = false;
+    forEachField(reader, root, [&](std::string_view name, sj::value value) {
+        if (name == key) {
+            found = true;
+            onValue(value);
+        } else {
+            reader.skip(value);
+        }
+    });
+    if (!found)
+        throw WrongShape{missing};
+}
+
+// The reply's top object; WrongShape with `missing` when it is none.
+[[nodiscard]] sj::object rootObject(Reader &reader, const QString &missing);
+
+}  // namespace velmora::server_json

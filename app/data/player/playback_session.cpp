@@ -1,0 +1,199 @@
+#include "data/player/playback_session.h"
+
+#include "data/player/item_kind.h"
+#include "data/player/player_outside_areas.h"
+#include "data/player/tracked_players.h"
+#include "platform/media/media_player.h"
+#include "platform/net/redact.h"
+
+#include <QPointer>
+
+namespace velmora {
+
+namespace {
+
+TrackedPlayerProfile profileFor(PlaybackSurface surface, const Channel &channel)
+{
+    if (surface == PlaybackSurface::quad)
+        return TrackedPlayerProfile::quadView;
+    return playerProfileFor(itemKindOf(channel));
+}
+
+StreamKind leaseKindFor(PlaybackSurface surface, const Channel &channel)
+{
+    switch (surface) {
+    case PlaybackSurface::mini:
+        return StreamKind::mini;
+    case PlaybackSurface::quad:
+        return StreamKind::quad;
+    case PlaybackSurface::full:
+        break;
+    }
+    return streamKindFor(itemKindOf(channel));
+}
+
+// A live channel has no end: one that ends has stopped mid-way. The mini player just shows its last picture.
+bool endIsFailure(PlaybackSurface surface, const Channel &channel)
+{
+    return surface != PlaybackSurface::mini && isLiveItem(channel) && !isCatchupId(channel.id);
+}
+
+// Detached work that needs nothing from the session once started.
+void runDetached(QCoro::Task<> task)
+{
+    [](QCoro::Task<> work) -> QCoro::Task<> {
+        try {
+            co_await std::move(work);
+        } catch (...) {
+        }
+    }(std::move(task));
+}
+
+}  // namespace
+
+PlaybackSession::PlaybackSession(ProviderContainer &container, PlaybackSurface surface,
+                                 std::chrono::milliseconds leaseHeartbeat, QObject *parent)
+    : QObject(parent)
+    , m_container(container)
+    , m_surface(surface)
+    , m_players(container.read(trackedPlayersProvider))
+    , m_leases(container, leaseHeartbeat)
+{
+}
+
+PlaybackSession::~PlaybackSession()
+{
+    release();
+}
+
+const std::shared_ptr<MediaPlayer> &PlaybackSession::ensurePlayer(const Channel &channel)
+{
+    if (!m_player) {
+        m_player = m_players->create(profileFor(m_surface, channel));
+        subscribe();
+    }
+    return m_player;
+}
+
+void PlaybackSession::play(const Channel &channel)
+{
+    ensurePlayer(channel);
+    const quint64 generation = ++m_generation;
+    m_channel = channel;
+    m_localPath.reset();
+    runDetached(open(channel, generation));
+}
+
+QCoro::Task<> PlaybackSession::open(Channel channel, quint64 generation)
+{
+    const QPointer<PlaybackSession> self(this);
+    if (m_surface == PlaybackSurface::full) {
+        const std::optional<QString> path = co_await downloadedPath(channel);
+        if (!self || !isCurrent(generation))
+            co_return;
+        if (path) {
+            // A file needs no lease; the one held for the channel before goes.
+            m_leases.release();
+            m_localPath = path;
+            co_await openInEngine(std::move(channel), *path, generation);
+            co_return;
+        }
+    }
+    std::optional<StreamLease> lease;
+    try {
+        lease = co_await m_leases.acquire(channel, leaseKindFor(m_surface, channel));
+    } catch (const ConnectionCapacityException &capacity) {
+        if (self && isCurrent(generation))
+            Q_EMIT capacityRefused(redact(capacity.message()));
+        co_return;
+    } catch (...) {
+        const QString why = redact(failureMessage(std::current_exception()));
+        if (self && isCurrent(generation))
+            Q_EMIT openFailed(why);
+        co_return;
+    }
+    // None: a newer play or a release came meanwhile, and the holder has released the late lease.
+    if (!self || !lease)
+        co_return;
+    if (!isCurrent(generation)) {
+        m_leases.release();
+        co_return;
+    }
+    if (m_surface == PlaybackSurface::quad)
+        co_await TrackedPlayers::configure(m_player, TrackedPlayerProfile::quadView);
+    if (self && isCurrent(generation))
+        co_await openInEngine(std::move(channel), lease->url, generation);
+}
+
+QCoro::Task<std::optional<QString>> PlaybackSession::downloadedPath(const Channel &channel)
+{
+    const std::shared_ptr<PlayerDownloads> downloads = m_container.read(playerDownloadsProvider);
+    std::optional<QString> path;
+    try {
+        path = co_await downloads->localPath(channel.id);
+    } catch (...) {
+        // No download known: the stream it is.
+    }
+    co_return path;
+}
+
+QCoro::Task<> PlaybackSession::openInEngine(Channel channel, QString source, quint64 generation)
+{
+    const QPointer<PlaybackSession> self(this);
+    const std::shared_ptr<MediaPlayer> player = m_player;
+    try {
+        co_await player->open(source);
+    } catch (...) {
+        const QString why = redact(failureMessage(std::current_exception()));
+        if (self && isCurrent(generation))
+            Q_EMIT openFailed(why);
+        co_return;
+    }
+    if (self && isCurrent(generation))
+        Q_EMIT opened(channel);
+}
+
+void PlaybackSession::subscribe()
+{
+    MediaPlayer *player = m_player.get();
+    m_subscriptions.push_back(connect(player, &MediaPlayer::errorOccurred, this, &PlaybackSession::onEngineError));
+    m_subscriptions.push_back(connect(player, &MediaPlayer::completedChanged, this, [this](bool completed) {
+        if (completed && m_channel && endIsFailure(m_surface, *m_channel))
+            onEngineError(QStringLiteral("The stream ended"));
+    }));
+}
+
+void PlaybackSession::unsubscribe()
+{
+    for (const QMetaObject::Connection &subscription : m_subscriptions)
+        disconnect(subscription);
+    m_subscriptions.clear();
+}
+
+void PlaybackSession::onEngineError(const QString &message)
+{
+    if (!m_channel)
+        return;
+    // A dead stream holds no slot of the account's pool.
+    m_leases.release();
+    Q_EMIT streamFailed(redact(message));
+}
+
+void PlaybackSession::releaseStream()
+{
+    ++m_generation;
+    m_leases.release();
+    m_channel.reset();
+}
+
+void PlaybackSession::release()
+{
+    releaseStream();
+    m_localPath.reset();
+    if (!m_player)
+        return;
+    unsubscribe();
+    runDetached(m_players->dispose(std::exchange(m_player, nullptr)));
+}
+
+}  // namespace velmora

@@ -1,0 +1,97 @@
+#pragma once
+
+// The engine side of every surface that plays: the full player, the mini player and the multi-view tiles.
+// One registry player, made for the first channel and kept for every later one (a channel change is a
+// `loadfile` replace on the same core, so no view loses its render context and nothing waits for the old
+// stream to stop), the stream lease of the surface's kind, the open, the fatal errors and the release.
+// The last channel asked for wins, whatever order the leases come in.
+//
+//   PlaybackSession m_playback{container, PlaybackSurface::mini};
+//   view->setPlayer(m_playback.ensurePlayer(channel).get());
+//   m_playback.play(channel);      // capacityRefused / openFailed / streamFailed may follow
+//   ...
+//   m_playback.release();          // lease released, player handed back to the registry
+
+#include "data/broker/stream_lease_holder.h"
+#include "data/channel.h"
+#include "data/player/tracked_player_profile.h"
+
+#include <QObject>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace velmora {
+
+class MediaPlayer;
+class TrackedPlayers;
+
+enum class PlaybackSurface {
+    full,  // the full player: a completed download first, else a "live" or "vod" lease
+    mini,  // the floating mini player: a "mini" lease
+    quad,  // a multi-view tile: a "quad" lease; the player is configured once the lease is granted
+};
+
+class PlaybackSession : public QObject
+{
+    Q_OBJECT
+public:
+    PlaybackSession(ProviderContainer &container, PlaybackSurface surface,
+                    std::chrono::milliseconds leaseHeartbeat = StreamLeaseHolder::kHeartbeatPeriod,
+                    QObject *parent = nullptr);
+    // Releases what release() does.
+    ~PlaybackSession() override;
+
+    // The registry player; the first call makes it with the profile the channel's kind asks for, and that
+    // profile stays for every later channel.
+    const std::shared_ptr<MediaPlayer> &ensurePlayer(const Channel &channel);
+    // Lets go of the lease held and opens channel on the same engine, without waiting for it. The old
+    // stream plays on until the new one replaces it.
+    void play(const Channel &channel);
+    // Releases the lease; the engine and its last picture stay until the next play.
+    void releaseStream();
+    // Releases the lease and hands the player back to the registry; a later play starts a new player.
+    void release();
+
+    [[nodiscard]] PlaybackSurface surface() const { return m_surface; }
+    [[nodiscard]] const std::shared_ptr<MediaPlayer> &player() const { return m_player; }
+    [[nodiscard]] const std::optional<Channel> &channel() const { return m_channel; }
+    [[nodiscard]] const std::optional<StreamLease> &lease() const { return m_leases.lease(); }
+    [[nodiscard]] bool isLeaseHeartbeating() const { return m_leases.isHeartbeating(); }
+    // The completed download the full surface found for the channel playing, if any.
+    [[nodiscard]] const std::optional<QString> &localPath() const { return m_localPath; }
+
+Q_SIGNALS:
+    // Every account of the stream's pool is full; the message (redacted) says so.
+    void capacityRefused(const QString &message);
+    // Why the broker, the lease or the engine's open failed (redacted); the surface adds its own words.
+    void openFailed(const QString &why);
+    // Why a stream failed in the engine after it was opened (redacted). Its lease is gone by then.
+    void streamFailed(const QString &why);
+    // The engine has taken the channel's stream.
+    void opened(const velmora::Channel &channel);
+
+private:
+    [[nodiscard]] QCoro::Task<> open(Channel channel, quint64 generation);
+    [[nodiscard]] QCoro::Task<std::optional<QString>> downloadedPath(const Channel &channel);
+    [[nodiscard]] QCoro::Task<> openInEngine(Channel channel, QString source, quint64 generation);
+    [[nodiscard]] bool isCurrent(quint64 generation) const { return generation == m_generation && m_player; }
+    void subscribe();
+    void unsubscribe();
+    void onEngineError(const QString &message);
+
+    ProviderContainer &m_container;
+    PlaybackSurface m_surface;
+    std::shared_ptr<TrackedPlayers> m_players;
+    std::shared_ptr<MediaPlayer> m_player;
+    StreamLeaseHolder m_leases;
+    std::optional<Channel> m_channel;
+    std::optional<QString> m_localPath;
+    std::vector<QMetaObject::Connection> m_subscriptions;
+    // Counts plays and releases, so a wait that ends after a newer one changes nothing.
+    quint64 m_generation = 0;
+};
+
+}  // namespace velmora

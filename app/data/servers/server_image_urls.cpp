@@ -1,0 +1,57 @@
+#include "data/servers/server_image_urls.h"
+
+#include <QUrl>
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+bool isUnreserved(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'-'
+           || u == u'.' || u == u'_' || u == u'~';
+}
+
+}  // namespace
+
+void appendUrlComponent(QString &url, QStringView text)
+{
+    if (std::all_of(text.begin(), text.end(), isUnreserved))
+        url += text;
+    else
+        url += QString::fromLatin1(QUrl::toPercentEncoding(text.toString()));
+}
+
+QString EmbyImageUrls::url(QStringView itemId, int maxWidth) const
+{
+    static constexpr QStringView kPrimary = u"/Images/Primary?maxWidth=";
+    static constexpr QStringView kQuality = u"&quality=85";
+    QString url;
+    url.reserve(itemsBase.size() + itemId.size() + kPrimary.size() + 6 + kQuality.size() + accountSuffix.size());
+    url += itemsBase;
+    appendUrlComponent(url, itemId);
+    url += kPrimary;
+    url += QString::number(maxWidth);
+    url += kQuality;
+    url += accountSuffix;
+    return url;
+}
+
+QString PlexImageUrls::url(QStringView path) const
+{
+    if (path.isEmpty())
+        return {};
+    if (path.startsWith(u"http"))
+        return path.toString();
+    QString url;
+    url.reserve(base.size() + path.size() + tokenSuffix.size());
+    url += base;
+    url += path;
+    url += tokenSuffix;
+    return url;
+}
+
+}  // namespace velmora

@@ -1,0 +1,4 @@
+velmora_add_test(tst_library_lists SOURCES tst_library_lists.cpp)
+velmora_add_test(tst_continue_watching SOURCES tst_continue_watching.cpp)
+velmora_add_test(tst_next_episode SOURCES tst_next_episode.cpp)
+velmora_add_test(tst_library_demo SOURCES tst_library_demo.cpp LIBS velmora_demo)

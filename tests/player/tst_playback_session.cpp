@@ -1,0 +1,159 @@
+// The engine side every playing surface shares, on real clips over loopback and the real broker on a fake
+// account server: the lease of the surface's kind, one engine for every channel (a failed stream and a
+// stream that never starts leave it usable), the last channel winning over a late lease, and the release.
+
+#include "test_main.h"
+#include "../broker/broker_fixture.h"
+#include "data/player/playback_session.h"
+#include "data/player/tracked_players.h"
+#include "fake_server.h"
+#include "player_fixture.h"
+#include "platform/media/media_player.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace velmora;
+using namespace velmora::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct SessionRig
+{
+    Household home;
+    FakeServer media;
+    std::unique_ptr<Device> device;
+
+    SessionRig()
+    {
+        media.serveFile(QStringLiteral("/live/ua/pw-ua/1.ts"), kClipTs, "video/mp2t");
+        media.serveFile(QStringLiteral("/live/ua/pw-ua/2.ts"), kClipTs, "video/mp2t");
+        media.on("GET", QStringLiteral("/live/ua/pw-ua/3.ts"), FakeReply::text("this is no video at all"));
+        media.on("GET", QStringLiteral("/live/ua/pw-ua/5.ts"), FakeReply::hang());
+        device = home.device({xtreamAccount(QStringLiteral("A"), media.url(), QStringLiteral("ua"))});
+    }
+
+    [[nodiscard]] ProviderContainer &container() const { return *device->container; }
+    [[nodiscard]] Channel live(qint64 streamId) const
+    {
+        return liveChannel(QStringLiteral("A"), streamId, media.url(QStringLiteral("/live/ua/pw-ua/%1.ts").arg(streamId)));
+    }
+    [[nodiscard]] QStringList leaseKinds() const
+    {
+        QStringList kinds;
+        for (const QJsonObject &lease : home.leases())
+            kinds << lease.value("streamKind").toString();
+        return kinds;
+    }
+    [[nodiscard]] bool tracked(const std::shared_ptr<MediaPlayer> &player) const
+    {
+        return container().read(trackedPlayersProvider)->isTracked(player);
+    }
+};
+
+bool playingFrom(const MediaPlayer &player)
+{
+    return player.state().playing && player.state().position > 0ms;
+}
+
+}  // namespace
+
+class TestPlaybackSession : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { MediaPlayer::setExtraCreationOptions({{"ao", "null"}}); }
+    // Releases sent at the end of a test reach the account server before the process ends.
+    void cleanupTestCase() { QTest::qWait(200); }
+
+    void surfaceTakesItsOwnLeaseKind_data()
+    {
+        QTest::addColumn<int>("surface");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("full") << int(PlaybackSurface::full) << "live";
+        QTest::newRow("mini") << int(PlaybackSurface::mini) << "mini";
+    }
+    void surfaceTakesItsOwnLeaseKind()
+    {
+        QFETCH(int, surface);
+        QFETCH(QString, kind);
+        SessionRig rig;
+        PlaybackSession session(rig.container(), PlaybackSurface(surface));
+        QSignalSpy opened(&session, &PlaybackSession::opened);
+        session.play(rig.live(1));
+        const std::shared_ptr<MediaPlayer> player = session.player();
+        QVERIFY(player && rig.tracked(player));
+        QVERIFY(waitUntil([&] { return playingFrom(*player); }, 8s));
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(rig.leaseKinds(), QStringList{kind});
+        QVERIFY(session.lease() && session.lease()->url.contains(QStringLiteral("/1.ts")));
+
+        // Another channel: the same engine, the old lease gone, one lease for the new stream.
+        session.play(rig.live(2));
+        QVERIFY(waitUntil([&] { return session.lease() && session.lease()->url.contains(QStringLiteral("/2.ts")); }));
+        QCOMPARE(session.player(), player);
+        QVERIFY(waitUntil([&] { return rig.home.leases().size() == 1; }));
+        QVERIFY(waitUntil([&] { return opened.size() == 2; }));
+
+        session.release();
+        QVERIFY(!session.player());
+        QVERIFY(!rig.tracked(player));
+        QVERIFY(waitUntil([&] { return rig.home.leases().isEmpty(); }));
+    }
+
+    void lastChannelWinsOverALateLease()
+    {
+        SessionRig rig;
+        rig.home.server.delay("POST", "/api/collections/connection_leases/*", 400ms);
+        PlaybackSession session(rig.container(), PlaybackSurface::mini);
+        session.play(rig.live(1));
+        session.play(rig.live(2));  // before the first lease came
+        QVERIFY(waitUntil([&] { return session.lease().has_value(); }));
+        QVERIFY(session.lease()->url.contains(QStringLiteral("/2.ts")));
+        QVERIFY(waitUntil([&] { return playingFrom(*session.player()); }, 8s));
+        QTest::qWait(500);  // the first lease's answer has come and gone
+        QCOMPARE(rig.home.leases().size(), 1);
+        QCOMPARE(session.channel()->id, rig.live(2).id);
+    }
+
+    // A broken stream or one that never starts leaves the engine able to play the next channel, and a
+    // failure of the stream replaced is never reported as the new one's.
+    void engineOutlivesABadStream_data()
+    {
+        QTest::addColumn<qint64>("badStream");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("not a video") << qint64(3) << true;
+        QTest::newRow("never starts") << qint64(5) << false;
+    }
+    void engineOutlivesABadStream()
+    {
+        QFETCH(qint64, badStream);
+        QFETCH(bool, fails);
+        SessionRig rig;
+        PlaybackSession session(rig.container(), PlaybackSurface::full);
+        QSignalSpy failures(&session, &PlaybackSession::streamFailed);
+        session.play(rig.live(badStream));
+        const std::shared_ptr<MediaPlayer> player = session.player();
+        if (fails) {
+            QVERIFY(waitUntil([&] { return failures.size() == 1; }, 8s));
+            QVERIFY(!failures.first().first().toString().contains(QStringLiteral("pw-ua")));
+            QVERIFY(!session.lease());  // a dead stream holds no slot
+        } else {
+            QVERIFY(waitUntil([&] { return session.lease().has_value(); }));
+            QTest::qWait(300);
+            QVERIFY(!player->state().playing);
+        }
+        session.play(rig.live(1));
+        QVERIFY(waitUntil([&] { return playingFrom(*player); }, 8s));
+        QCOMPARE(session.player(), player);
+        QCOMPARE(failures.size(), fails ? 1 : 0);
+        QVERIFY(session.lease() && session.lease()->url.contains(QStringLiteral("/1.ts")));
+        QVERIFY(waitUntil([&] { return rig.home.leases().size() == 1; }));
+    }
+};
+
+VELMORA_TEST_MAIN(TestPlaybackSession)
+#include "tst_playback_session.moc"
