@@ -97,7 +97,7 @@ EpgGridView::Frame EpgGridView::frameLook(QPainter &p)
     liveFill.setAlphaF(float(liveFill.alphaF() * kLiveFillOpacity));
     const int height = kRowHeight - 2 * kBlockInset;
     keep(m_plainSkin, {s.surfaceContainerHigh, s.outline, 1.0, kBlockRadius, height, dpr});
-    keep(m_catchupSkin, {s.surfaceContainerHigh, QColor::fromRgba(kCatchupBorderRgba), 1.0, kBlockRadius, height, dpr});
+    keep(m_catchupSkin, {s.surfaceContainerHigh, f.theme.catchupBorder, 1.0, kBlockRadius, height, dpr});
     keep(m_liveSkin, {liveFill, f.theme.accent, kLiveBorder, kBlockRadius, height, dpr});
     if (m_tvIcon.isNull() || m_tvIcon.devicePixelRatio() != dpr || m_tvIconColor != f.colors.tertiaryText) {
         m_tvIconColor = f.colors.tertiaryText;

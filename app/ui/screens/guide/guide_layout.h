@@ -119,7 +119,6 @@ inline constexpr int kBlockRadius = 4;
 inline constexpr double kLiveBorder = 1.2;
 inline constexpr double kLiveFillOpacity = 0.15;
 inline constexpr double kFocusLayerOpacity = 0.12;  // the focused block's state layer
-inline constexpr unsigned kCatchupBorderRgba = 0x66FFB088;
 inline constexpr int kReplayIcon = 10;
 inline constexpr int kNowLineWidth = 2;
 inline constexpr int kNowDot = 10;
