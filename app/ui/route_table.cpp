@@ -7,6 +7,7 @@
 #include "ui/screens/live/live_routes.h"
 #include "ui/screens/player/player_routes.h"
 #include "ui/screens/settings/settings_routes.h"
+#include "ui/widgets/page_bar.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QLabel>
@@ -33,6 +34,8 @@ QWidget *makeNotFoundPage(const QString &path)
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("notFoundPage"));
     auto *layout = new QVBoxLayout(page);
+    // A mistyped or stale link must not strand the user.
+    layout->addWidget(new PageBar(QString(), page));
     auto *title = new QLabel(QStringLiteral("Page not found"), page);
     title->setObjectName(QStringLiteral("notFoundTitle"));
     title->setAlignment(Qt::AlignCenter);

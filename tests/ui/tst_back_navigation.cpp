@@ -1,4 +1,5 @@
 #include "test_main.h"
+#include "ui/route_table.h"
 #include "ui/router/route_page.h"
 #include "ui/router/route_registry.h"
 #include "ui/router/router.h"
@@ -147,6 +148,18 @@ private Q_SLOTS:
         QVERIFY(bar && bar != rootBar);
         QVERIFY(bar->backButton()->isVisible());
         QCOMPARE(bar->backButton()->toolTip(), QStringLiteral("Back"));
+        bar->backButton()->click();
+        QCOMPARE(f.router->paths(), QStringList{"/"});
+    }
+
+    void anUnknownPageHasItsBackControl()
+    {
+        BackFixture f;
+        f.router->setNotFoundPage(&makeNotFoundPage);
+        QVERIFY(f.ready());
+        f.router->push(QStringLiteral("/no-such-page"));
+        auto *bar = f.top<PageBar>();
+        QVERIFY(bar && bar->backButton()->isVisible());
         bar->backButton()->click();
         QCOMPARE(f.router->paths(), QStringList{"/"});
     }
