@@ -1,8 +1,8 @@
 // Any bytes as a page of the account server's record list: the page's records, each an object whose
 // "data" field reads as an object or as nothing, or the malformed-JSON failure, nothing else.
 
-#include "data/account/cloud_records.h"
-#include "data/account/record_page.h"
+#include "data/account/sync/cloud_records.h"
+#include "data/account/records/record_page.h"
 #include "platform/errors.h"
 #include "platform/json_values.h"
 

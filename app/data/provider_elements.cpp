@@ -1,11 +1,11 @@
 // The element code of every state type the data layer's providers hold, compiled here once (see
 // platform/state/instantiate.h). A type shared by two providers appears once.
 
-#include "data/account/auth_notifier.h"
+#include "data/account/auth/auth_notifier.h"
 #include "data/ai/ai_repo.h"
 #include "data/ai/ai_settings_notifier.h"
-#include "data/account/server_url_notifier.h"
-#include "data/account/sync_repo.h"
+#include "data/account/auth/server_url_notifier.h"
+#include "data/account/sync/sync_repo.h"
 #include "data/broker/connection_broker.h"
 #include "data/catalogue/catalogue_loader.h"
 #include "data/catalogue/collections_provider.h"

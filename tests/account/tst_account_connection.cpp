@@ -2,8 +2,8 @@
 
 #include "test_main.h"
 #include "container_builder.h"
-#include "data/account/account_connection.h"
-#include "data/account/persisted_auth.h"
+#include "data/account/auth/account_connection.h"
+#include "data/account/auth/persisted_auth.h"
 #include "fake_account_server.h"
 #include "task_wait.h"
 

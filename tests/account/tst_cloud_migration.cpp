@@ -2,8 +2,8 @@
 
 #include "test_main.h"
 #include "account_fixture.h"
-#include "data/account/auth_notifier.h"
-#include "data/account/sync_repo.h"
+#include "data/account/auth/auth_notifier.h"
+#include "data/account/sync/sync_repo.h"
 #include "data/sources/provider_store.h"
 #include "data/sources/providers_notifier.h"
 #include "record_fields.h"

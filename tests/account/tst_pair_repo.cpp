@@ -1,8 +1,8 @@
 // Pairing on the wire (start, info, approve, poll) and the pairing link in both directions.
 
 #include "test_main.h"
-#include "data/account/pair_link.h"
-#include "data/account/pair_repo.h"
+#include "data/account/pairing/pair_link.h"
+#include "data/account/pairing/pair_repo.h"
 #include "fake_account_server.h"
 #include "task_wait.h"
 

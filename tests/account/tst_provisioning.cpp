@@ -3,8 +3,8 @@
 
 #include "test_main.h"
 #include "account_fixture.h"
-#include "data/account/app_user_auth.h"
-#include "data/account/sign_on_state.h"
+#include "data/account/auth/app_user_auth.h"
+#include "data/account/provisioning/sign_on_state.h"
 #include "data/servers/emby_jellyfin_client.h"
 #include "data/sources/providers_notifier.h"
 #include "fake_emby_server.h"

@@ -1,8 +1,8 @@
 // The record-API client on the wire, against the fake account server.
 
 #include "test_main.h"
-#include "data/account/record_api_client.h"
-#include "data/account/record_filter.h"
+#include "data/account/records/record_api_client.h"
+#include "data/account/records/record_filter.h"
 #include "fake_account_server.h"
 #include "record_fields.h"
 #include "task_wait.h"

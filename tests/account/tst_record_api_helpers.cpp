@@ -1,11 +1,11 @@
 // The pure parts of the account-server client: URLs, filters, tokens, records and the server URL choice.
 
 #include "test_main.h"
-#include "data/account/account_record.h"
-#include "data/account/auth_token.h"
-#include "data/account/record_filter.h"
-#include "data/account/record_routes.h"
-#include "data/account/server_url.h"
+#include "data/account/auth/account_record.h"
+#include "data/account/auth/auth_token.h"
+#include "data/account/records/record_filter.h"
+#include "data/account/records/record_routes.h"
+#include "data/account/auth/server_url.h"
 #include "fake_account_server.h"
 #include "fake_record_query.h"
 #include "platform/errors.h"

@@ -1,7 +1,7 @@
 // Device sessions on the wire: registering, the heartbeat's one sign-out answer, listing and revoking.
 
 #include "test_main.h"
-#include "data/account/sessions_repo.h"
+#include "data/account/sessions/sessions_repo.h"
 #include "fake_account_server.h"
 #include "task_wait.h"
 

@@ -2,8 +2,8 @@
 
 #include "test_main.h"
 #include "account_fixture.h"
-#include "data/account/server_time.h"
-#include "data/account/sync_repo.h"
+#include "data/account/records/server_time.h"
+#include "data/account/sync/sync_repo.h"
 #include "record_fields.h"
 #include "source_builder.h"
 #include "task_wait.h"

@@ -4,8 +4,8 @@
 // preferences and credentials (so its own device id), the given sources, and a settable clock.
 
 #include "container_builder.h"
-#include "data/account/persisted_auth.h"
-#include "data/account/server_url_notifier.h"
+#include "data/account/auth/persisted_auth.h"
+#include "data/account/auth/server_url_notifier.h"
 #include "data/broker/connection_broker.h"
 #include "fake_account_server.h"
 #include "source_builder.h"

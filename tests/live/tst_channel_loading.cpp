@@ -1,5 +1,5 @@
 #include "test_main.h"
-#include "data/account/sync_repo.h"
+#include "data/account/sync/sync_repo.h"
 #include "data/live/channel_loader.h"
 #include "data/live/channel_prefs_notifier.h"
 #include "data/live/visible_channels.h"

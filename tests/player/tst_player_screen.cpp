@@ -4,7 +4,7 @@
 
 #include "test_main.h"
 #include "../broker/broker_fixture.h"
-#include "data/account/scrobble_repo.h"
+#include "data/account/sync/scrobble_repo.h"
 #include "data/favorites/recents_notifier.h"
 #include "data/playback/playback_notifier.h"
 #include "data/player/channel_track_overrides_notifier.h"

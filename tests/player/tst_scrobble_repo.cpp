@@ -2,7 +2,7 @@
 
 #include "test_main.h"
 #include "account_fixture.h"
-#include "data/account/scrobble_repo.h"
+#include "data/account/sync/scrobble_repo.h"
 #include "data/profiles/profiles_notifier.h"
 #include "task_wait.h"
 

@@ -7,8 +7,8 @@
 // The preference and credential stores are in memory and survive container(), like a restart.
 
 #include "container_builder.h"
-#include "data/account/persisted_auth.h"
-#include "data/account/server_url_notifier.h"
+#include "data/account/auth/persisted_auth.h"
+#include "data/account/auth/server_url_notifier.h"
 #include "fake_account_server.h"
 #include "platform/services.h"
 

@@ -1,8 +1,8 @@
 #include "container_builder.h"
 
-#include "data/account/persisted_auth.h"
-#include "data/account/server_url_notifier.h"
-#include "data/account/sync_repo.h"
+#include "data/account/auth/persisted_auth.h"
+#include "data/account/auth/server_url_notifier.h"
+#include "data/account/sync/sync_repo.h"
 #include "data/store/pref_keys.h"
 #include "fake_account_server.h"
 #include "platform/services.h"

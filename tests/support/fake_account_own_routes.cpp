@@ -2,7 +2,7 @@
 
 #include "fake_account_server.h"
 
-#include "data/account/auth_token.h"
+#include "data/account/auth/auth_token.h"
 
 #include <QJsonArray>
 #include <QRandomGenerator>

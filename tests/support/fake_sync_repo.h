@@ -2,7 +2,7 @@
 
 // A SyncRepo that answers from fields and records every push as "<operation>:<argument>".
 
-#include "data/account/sync_repo.h"
+#include "data/account/sync/sync_repo.h"
 #include "platform/errors.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "test_main.h"
 #include "account_fixture.h"
-#include "data/account/auth_notifier.h"
+#include "data/account/auth/auth_notifier.h"
 #include "task_wait.h"
 #include "ui/models/tile_delegate.h"
 #include "ui/models/tile_grid_view.h"

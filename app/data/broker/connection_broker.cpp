@@ -1,6 +1,6 @@
 #include "data/broker/connection_broker.h"
 
-#include "data/account/record_filter.h"
+#include "data/account/records/record_filter.h"
 
 #include "platform/net/cancel_wait.h"
 

@@ -11,7 +11,7 @@
 //   if (lease.brokered) every 60 s: if (!co_await broker->heartbeat(lease)) forget it;
 //   co_await broker->release(lease);                                                  // on stop or switch
 
-#include "data/account/sync_repo.h"
+#include "data/account/sync/sync_repo.h"
 #include "data/broker/connection_capacity_exception.h"
 #include "data/broker/device_id.h"
 #include "data/broker/stream_lease.h"

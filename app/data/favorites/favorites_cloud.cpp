@@ -1,9 +1,9 @@
 // The account's copy of the favourites and recents: one "favorites" record per favourite (a channel may
 // have several, written by several devices), one "recents" record per channel.
 
-#include "data/account/account_record.h"
-#include "data/account/server_time.h"
-#include "data/account/sync_repo.h"
+#include "data/account/auth/account_record.h"
+#include "data/account/records/server_time.h"
+#include "data/account/sync/sync_repo.h"
 #include "platform/store/best_effort.h"
 
 namespace velmora {

@@ -3,7 +3,7 @@
 // The current profile's favourite channels ("favorites.<profile id>"), in the order they were added; for
 // the built-in profile merged with the account's cloud copy (the union) and mirrored on every toggle.
 
-#include "data/account/sync_repo.h"
+#include "data/account/sync/sync_repo.h"
 #include "data/store/store_deps.h"
 #include "platform/store/store_notifier.h"
 

@@ -3,7 +3,7 @@
 // The current profile's recently played channels ("recents.<profile id>"), newest first, at most 30 after
 // every change; for the built-in profile merged with the account's cloud copy and mirrored on every play.
 
-#include "data/account/sync_repo.h"
+#include "data/account/sync/sync_repo.h"
 #include "data/store/store_deps.h"
 #include "platform/store/store_notifier.h"
 

@@ -1,8 +1,8 @@
 // The account's copy of the line-up filters: one "channel_prefs" record per source id, the filters
 // under "data".
 
-#include "data/account/cloud_records.h"
-#include "data/account/sync_repo.h"
+#include "data/account/sync/cloud_records.h"
+#include "data/account/sync/sync_repo.h"
 #include "platform/store/best_effort.h"
 
 namespace velmora {

@@ -3,7 +3,7 @@
 // The line-up filters of one source id, stored under "channel_prefs.<id>" and copied to the account
 // whichever profile is current. Signed in, the account's copy wins when it has one.
 
-#include "data/account/sync_repo.h"
+#include "data/account/sync/sync_repo.h"
 #include "data/live/channel_prefs.h"
 #include "data/store/store_deps.h"
 #include "platform/store/store_notifier.h"

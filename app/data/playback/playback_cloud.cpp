@@ -1,9 +1,9 @@
 // The account's copy of the resume positions: one "playback_positions" record per item key, with its
 // times in milliseconds and the server's update time.
 
-#include "data/account/account_record.h"
-#include "data/account/server_time.h"
-#include "data/account/sync_repo.h"
+#include "data/account/auth/account_record.h"
+#include "data/account/records/server_time.h"
+#include "data/account/sync/sync_repo.h"
 #include "platform/store/best_effort.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 // save and removal.
 
 #include "data/playback/playback_position.h"
-#include "data/account/sync_repo.h"
+#include "data/account/sync/sync_repo.h"
 #include "data/store/store_deps.h"
 #include "platform/store/store_notifier.h"
 

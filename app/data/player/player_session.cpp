@@ -1,6 +1,6 @@
 #include "data/player/player_session.h"
 
-#include "data/account/scrobble_repo.h"
+#include "data/account/sync/scrobble_repo.h"
 #include "data/favorites/recents_notifier.h"
 #include "data/player/channel_track_overrides_notifier.h"
 #include "data/player/resume_rules.h"

@@ -1,8 +1,8 @@
 // The account's copy of the subtitle and playback preferences: the account's one "subtitle_prefs" record,
 // the fields under "data".
 
-#include "data/account/cloud_records.h"
-#include "data/account/sync_repo.h"
+#include "data/account/sync/cloud_records.h"
+#include "data/account/sync/sync_repo.h"
 #include "platform/store/best_effort.h"
 
 namespace velmora {

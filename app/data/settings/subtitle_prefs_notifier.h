@@ -3,7 +3,7 @@
 // The subtitle and playback preferences: nine device-wide entries, replaced by the account's cloud copy on
 // load for the built-in profile and mirrored to it on every change.
 
-#include "data/account/sync_repo.h"
+#include "data/account/sync/sync_repo.h"
 #include "data/settings/subtitle_prefs.h"
 #include "data/store/store_deps.h"
 #include "platform/store/store_notifier.h"

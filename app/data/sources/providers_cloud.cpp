@@ -1,8 +1,8 @@
 // The account's copy of the sources: one "providers" record per own Xtream or M3U source (by its
 // "clientId"), and the enabled "shared_live_providers" records the account may use.
 
-#include "data/account/account_record.h"
-#include "data/account/sync_repo.h"
+#include "data/account/auth/account_record.h"
+#include "data/account/sync/sync_repo.h"
 
 #include <cmath>
 #include <limits>

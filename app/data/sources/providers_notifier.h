@@ -3,7 +3,7 @@
 // The configured sources in display order: the local list merged with the account's cloud copy when
 // signed in, duplicates folded, saved on every build and change.
 
-#include "data/account/sync_repo.h"
+#include "data/account/sync/sync_repo.h"
 #include "data/sources/provider_store.h"
 #include "platform/store/store_notifier.h"
 

@@ -1,6 +1,6 @@
 #include "data/store/store_deps.h"
 
-#include "data/account/sync_repo.h"
+#include "data/account/sync/sync_repo.h"
 #include "data/profiles/profile_entries.h"
 #include "data/profiles/profiles_notifier.h"
 

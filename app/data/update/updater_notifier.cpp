@@ -1,7 +1,7 @@
 #include "data/update/updater_notifier.h"
 
-#include "data/account/server_url_notifier.h"
-#include "data/account/session_info.h"
+#include "data/account/auth/server_url_notifier.h"
+#include "data/account/sessions/session_info.h"
 #include "platform/background.h"
 #include "platform/errors.h"
 #include "platform/file_names.h"

@@ -1,6 +1,6 @@
 #include "ui/widgets/cloud_sync_banner.h"
 
-#include "data/account/auth_notifier.h"
+#include "data/account/auth/auth_notifier.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/theme/text_role.h"
 

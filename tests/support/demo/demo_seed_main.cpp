@@ -10,7 +10,7 @@
 #include "data/favorites/favorites_notifier.h"
 #include "data/favorites/recents_notifier.h"
 #include "data/player/channel_track_overrides_notifier.h"
-#include "data/account/server_url_notifier.h"
+#include "data/account/auth/server_url_notifier.h"
 #include "data/servers/emby_jellyfin_client.h"
 #include "data/sources/providers_notifier.h"
 #include "platform/state/provider_container.h"

@@ -1,6 +1,6 @@
 #include "demo_updates.h"
 
-#include "data/account/session_info.h"
+#include "data/account/sessions/session_info.h"
 #include "platform/package_info.h"
 
 #include <QJsonObject>

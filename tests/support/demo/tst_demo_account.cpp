@@ -7,8 +7,8 @@
 #include "demo_server.h"
 #include "task_wait.h"
 
-#include "data/account/app_user_auth.h"
-#include "data/account/sign_on_state.h"
+#include "data/account/auth/app_user_auth.h"
+#include "data/account/provisioning/sign_on_state.h"
 #include "data/sources/providers_notifier.h"
 #include "data/servers/emby_jellyfin_client.h"
 

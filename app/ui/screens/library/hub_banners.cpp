@@ -1,6 +1,6 @@
 #include "ui/screens/library/hub_banners.h"
 
-#include "data/account/sign_on_state.h"
+#include "data/account/provisioning/sign_on_state.h"
 #include "data/live/xtream_expiry.h"
 #include "data/update/updater_notifier.h"
 #include "platform/clock.h"

@@ -1,7 +1,7 @@
 #include "ui/screens/library/hub_body.h"
 
-#include "data/account/sessions_repo.h"
-#include "data/account/sign_on_state.h"
+#include "data/account/sessions/sessions_repo.h"
+#include "data/account/provisioning/sign_on_state.h"
 #include "data/catalogue/catalogue_loader.h"
 #include "data/library/continue_watching.h"
 #include "data/library/library_lists.h"

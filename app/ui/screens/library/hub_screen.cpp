@@ -1,6 +1,6 @@
 #include "ui/screens/library/hub_screen.h"
 
-#include "data/account/sign_on_state.h"
+#include "data/account/provisioning/sign_on_state.h"
 #include "data/sources/providers_notifier.h"
 #include "ui/screens/library/hub_body.h"
 #include "ui/screens/live/home_screen.h"

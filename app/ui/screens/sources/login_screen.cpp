@@ -1,8 +1,8 @@
 #include "ui/screens/sources/login_screen.h"
 
-#include "data/account/auth_notifier.h"
-#include "data/account/server_url.h"
-#include "data/account/server_url_notifier.h"
+#include "data/account/auth/auth_notifier.h"
+#include "data/account/auth/server_url.h"
+#include "data/account/auth/server_url_notifier.h"
 #include "ui/router/router.h"
 #include "ui/routes.h"
 #include "ui/screens/sources/sign_in_texts.h"

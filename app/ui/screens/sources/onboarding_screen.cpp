@@ -1,9 +1,9 @@
 #include "ui/screens/sources/onboarding_screen.h"
 
-#include "data/account/remembered_sign_in.h"
-#include "data/account/server_url.h"
-#include "data/account/server_url_notifier.h"
-#include "data/account/sign_on_state.h"
+#include "data/account/auth/remembered_sign_in.h"
+#include "data/account/auth/server_url.h"
+#include "data/account/auth/server_url_notifier.h"
+#include "data/account/provisioning/sign_on_state.h"
 #include "platform/net/redact.h"
 #include "platform/services.h"
 #include "ui/router/router.h"

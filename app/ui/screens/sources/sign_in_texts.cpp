@@ -1,6 +1,6 @@
 #include "ui/screens/sources/sign_in_texts.h"
 
-#include "data/account/server_url.h"
+#include "data/account/auth/server_url.h"
 
 namespace velmora {
 

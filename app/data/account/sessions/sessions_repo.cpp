@@ -1,0 +1,120 @@
+#include "data/account/sessions/sessions_repo.h"
+
+#include "data/account/sync/sync_repo.h"
+#include "data/account/records/velmora_reply.h"
+#include "platform/json_values.h"
+
+#include <QJsonArray>
+
+using namespace std::chrono_literals;
+
+namespace velmora {
+
+namespace {
+
+const QString kRevoked = QStringLiteral("revoked");
+
+QString refusalText(const HttpResponse &reply, const QString &what)
+{
+    return replyError(reply).value_or(what + QStringLiteral(" failed (") + QString::number(reply.status)
+                                      + QLatin1Char(')'));
+}
+
+}  // namespace
+
+SessionsRepo::SessionsRepo(QString baseUrl, TokenSource token)
+    : m_token(std::move(token))
+    , m_http(HttpOptions{.baseUrl = std::move(baseUrl),
+                         .connectTimeout = 10s,
+                         .sendTimeout = 10s,
+                         .receiveTimeout = 15s,
+                         .acceptStatus = everyStatus()})
+{
+}
+
+RequestOptions SessionsRepo::authorised() const
+{
+    RequestOptions options;
+    const QString token = m_token ? m_token() : QString();
+    if (!token.isEmpty())
+        options.headers.append({QByteArrayLiteral("X-Velmora-Auth"), token.toUtf8()});
+    return options;
+}
+
+QCoro::Task<> SessionsRepo::registerDevice(QString appVersion, QString deviceLabel, QString platform) const
+{
+    RequestOptions options = authorised();
+    if (options.headers.isEmpty())
+        co_return;
+    const HttpBody body = HttpBody::json(QJsonObject{{QStringLiteral("device_label"), deviceLabel},
+                                          {QStringLiteral("platform"), platform},
+                                          {QStringLiteral("app_version"), appVersion}});
+    try {
+        co_await m_http.post(QStringLiteral("/api/velmora/sessions/register"), body, std::move(options));
+    } catch (...) {
+        // A device that could not register keeps working; the next new token tries again.
+    }
+}
+
+QCoro::Task<bool> SessionsRepo::heartbeat() const
+{
+    RequestOptions options = authorised();
+    if (options.headers.isEmpty())
+        co_return true;
+    try {
+        const HttpResponse reply =
+            co_await m_http.post(QStringLiteral("/api/velmora/sessions/heartbeat"), HttpBody{}, std::move(options));
+        co_return !(reply.status == 401 && replyError(reply) == kRevoked);
+    } catch (...) {
+        co_return true;
+    }
+}
+
+QCoro::Task<QList<SessionInfo>> SessionsRepo::list() const
+{
+    const HttpResponse reply = co_await m_http.get(QStringLiteral("/api/velmora/sessions/list"), authorised());
+    if (reply.status != 200)
+        throw Exception(refusalText(reply, QStringLiteral("list")));
+    const QJsonDocument doc = parseJson(reply.body, QStringLiteral("The sessions list"));
+    if (!doc.isObject())
+        throw Exception(QStringLiteral("Malformed sessions list"));
+    const QJsonValue sessions = doc.object().value(QStringLiteral("sessions"));
+    if (!sessions.isUndefined() && !sessions.isNull() && !sessions.isArray())
+        throw Exception(QStringLiteral("Malformed sessions list"));
+    QList<SessionInfo> result;
+    for (const QJsonValue &entry : sessions.toArray())
+        if (entry.isObject())
+            result.append(SessionInfo::fromJson(entry.toObject()));
+    co_return result;
+}
+
+QCoro::Task<> SessionsRepo::revoke(QString id) const
+{
+    const HttpBody body = HttpBody::json(QJsonObject{{QStringLiteral("id"), id}});
+    const HttpResponse reply = co_await m_http.post(QStringLiteral("/api/velmora/sessions/revoke"), body, authorised());
+    if (reply.status != 200)
+        throw Exception(refusalText(reply, QStringLiteral("revoke")));
+}
+
+const FutureProvider<std::shared_ptr<SessionsRepo>> sessionsRepoProvider(
+    [](Ref ref) -> QCoro::Task<std::shared_ptr<SessionsRepo>> {
+        const QString serverUrl = co_await ref.watchAsync(serverUrlProvider);
+        const std::shared_ptr<SyncRepo> sync = co_await ref.watchAsync(syncRepoProvider);
+        std::shared_ptr<AuthStore> store;
+        if (sync->connection())
+            store = sync->connection()->client().sharedAuthStore();
+        co_return std::make_shared<SessionsRepo>(serverUrl, [store] { return store ? store->token() : QString(); });
+    },
+    {.name = "sessionsRepoProvider"});
+
+const FutureProvider<QList<SessionInfo>> sessionsListProvider(
+    [](Ref ref) -> QCoro::Task<QList<SessionInfo>> {
+        const std::shared_ptr<SessionsRepo> repo = co_await ref.watchAsync(sessionsRepoProvider);
+        co_return co_await repo->list();
+    },
+    {.name = "sessionsListProvider"});
+
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, std::shared_ptr<SessionsRepo>);
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, QList<SessionInfo>);
+
+}  // namespace velmora

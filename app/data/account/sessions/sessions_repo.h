@@ -1,0 +1,54 @@
+#pragma once
+
+// The account's device sessions on the account server ("/api/velmora/sessions/"): registering this
+// device for a token, the heartbeat that tells a revoked device to sign out, and the devices list with
+// revocation. Every request carries "X-Velmora-Auth" while there is a token; every status is an answer.
+//
+//   SessionsRepo repo(serverUrl, [store] { return store->token(); });
+//   if (!co_await repo.heartbeat()) { /* revoked: sign out */ }
+
+#include "data/account/sessions/session_info.h"
+#include "platform/net/http_client.h"
+#include "platform/state/state.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace velmora {
+
+class SessionsRepo
+{
+public:
+    // The current account token, empty while signed out.
+    using TokenSource = std::function<QString()>;
+
+    SessionsRepo(QString baseUrl, TokenSource token);
+
+    // Only with a token; nothing is read back and every failure is swallowed.
+    [[nodiscard]] QCoro::Task<> registerDevice(QString appVersion, QString deviceLabel, QString platform) const;
+    // False only for a 401 whose "error" is "revoked"; true without a token, on any other answer and when
+    // the server cannot be reached (an offline device stays signed in).
+    [[nodiscard]] QCoro::Task<bool> heartbeat() const;
+    // In server order. Fails with the server's "error" text, else "list failed (<status>)".
+    [[nodiscard]] QCoro::Task<QList<SessionInfo>> list() const;
+    // Fails with the server's "error" text, else "revoke failed (<status>)".
+    [[nodiscard]] QCoro::Task<> revoke(QString id) const;
+
+private:
+    [[nodiscard]] RequestOptions authorised() const;
+
+    TokenSource m_token;
+    HttpClient m_http;
+};
+
+// On the current server URL, with the current sign-in's auth store as the token source.
+extern const FutureProvider<std::shared_ptr<SessionsRepo>> sessionsRepoProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, std::shared_ptr<SessionsRepo>);
+extern const FutureProvider<QList<SessionInfo>> sessionsListProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, QList<SessionInfo>);
+
+}  // namespace velmora

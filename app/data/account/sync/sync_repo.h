@@ -1,0 +1,146 @@
+#pragma once
+
+// The account-server facade every cloud-aware store goes through: one account connection per server URL
+// and sign-in epoch. Without a connection (or signed out) every push does nothing and every pull
+// answers nothing, so stores call it unconditionally.
+//
+// The cloud-collection API below knows no record type: each area writes its mapping with it next to its
+// store, so a new store needs nothing here. The areas' operations at the end are declared here only as
+// the seams the stores' tests fake; each is defined in its area's "<area>_cloud.cpp".
+
+#include "data/account/auth/account_connection.h"
+#include "data/account/auth/server_url_notifier.h"
+#include "data/sources/iptv_provider.h"
+#include "data/live/channel_prefs.h"
+#include "data/playback/playback_position.h"
+#include "platform/services.h"
+#include "platform/state/state.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace velmora {
+
+class SyncRepo
+{
+public:
+    SyncRepo() = default;
+    explicit SyncRepo(std::shared_ptr<AccountConnection> connection, std::shared_ptr<Clock> clock = Clock::system())
+        : m_connection(std::move(connection))
+        , m_clock(clock ? std::move(clock) : Clock::system())
+    {
+    }
+    virtual ~SyncRepo() = default;
+
+    // None for the signed-out stand-in.
+    [[nodiscard]] const std::shared_ptr<AccountConnection> &connection() const { return m_connection; }
+
+    [[nodiscard]] virtual bool isSignedIn() const { return m_connection && m_connection->isSignedIn(); }
+    // The owner of every record the application writes; none without a stored account record.
+    [[nodiscard]] virtual std::optional<QString> userId() const
+    {
+        return m_connection ? m_connection->userId() : std::nullopt;
+    }
+    [[nodiscard]] virtual std::optional<QString> userEmail() const
+    {
+        return m_connection ? m_connection->userEmail() : std::nullopt;
+    }
+    [[nodiscard]] bool hasPersistedAuth() const { return m_connection && m_connection->hasPersistedAuth(); }
+
+    // Sign-in: see AccountConnection. Without a connection signing in fails.
+    [[nodiscard]] QCoro::Task<> signIn(QString email, QString password);
+    [[nodiscard]] QCoro::Task<> signOut();
+    [[nodiscard]] QCoro::Task<> persistAuth();
+    [[nodiscard]] QCoro::Task<> clearPersistedAuth();
+    [[nodiscard]] bool migrationDone() const { return m_connection && m_connection->migrationDone(); }
+    void markMigrationDone() const
+    {
+        if (m_connection)
+            m_connection->markMigrationDone();
+    }
+    // The one-time upload of local data after the first sign-in: the sources (with their credentials),
+    // the unscoped legacy favourites, recents and positions, and the subtitle style when the cloud has
+    // none. A legacy value of the wrong shape aborts it before anything is sent, and it runs again at the
+    // next sign-in.
+    [[nodiscard]] virtual QCoro::Task<> migrateLocalToCloud();
+
+    // --- The cloud-collection API. Signed out, a look-up finds nothing and a change does nothing.
+    // Failures reach the caller, except where said; a best-effort push wraps them in bestEffort.
+
+    // The account's id, "" without one: the "owner" of every record written.
+    [[nodiscard]] QString owner() const { return userId().value_or(QString()); }
+    // The filter of records whose field equals the value.
+    [[nodiscard]] static QString whereEquals(const QString &field, const QString &value);
+    // The first record the filter finds (an empty filter: the first of all); none when there is none or
+    // the look-up fails.
+    [[nodiscard]] QCoro::Task<std::optional<QJsonObject>> findFirst(QString collection, QString filter);
+    [[nodiscard]] QCoro::Task<QList<QJsonObject>> list(QString collection, ListQuery query = {});
+    [[nodiscard]] QCoro::Task<> create(QString collection, QJsonObject body);
+    // Updates the first record the filter finds, or creates one when there is none; with Create, also
+    // when the update fails.
+    enum class OnUpdateFailure { Fail, Create };
+    [[nodiscard]] QCoro::Task<> upsert(QString collection, QString filter, QJsonObject body,
+                                       OnUpdateFailure onUpdateFailure = OnUpdateFailure::Fail);
+    // Removes the first record the filter finds; nothing when there is none.
+    [[nodiscard]] QCoro::Task<> removeFirst(QString collection, QString filter);
+    // Removes every record the filter finds; one that fails to go does not keep the others.
+    [[nodiscard]] QCoro::Task<> removeEvery(QString collection, QString filter);
+    // A time in epoch ms never before the previous one handed out, so records written one after another
+    // within a millisecond keep their order on the server.
+    [[nodiscard]] qint64 nextStampMs();
+
+    // --- The areas' operations (sources, line-up filters, favourites and recents, resume positions,
+    // subtitle preferences).
+
+    // The cloud copy of the sources: own ones plus enabled shared ones. The own list's failure reaches
+    // the caller; the shared list's is ignored.
+    [[nodiscard]] virtual QCoro::Task<QList<IptvProvider>> pullProviders();
+    // Only Xtream and M3U sources that are not shared travel to the cloud. Failures reach the caller.
+    [[nodiscard]] virtual QCoro::Task<> pushProviderUpsert(IptvProvider provider);
+    [[nodiscard]] virtual QCoro::Task<> pushProviderDelete(QString id);
+
+    // Line-up filters belong to a source id and travel whichever profile is current. The push swallows its
+    // failures; the pull answers none when there is no record or anything fails.
+    [[nodiscard]] virtual QCoro::Task<> pushChannelPrefs(QString providerId, ChannelPrefs prefs);
+    [[nodiscard]] virtual QCoro::Task<std::optional<ChannelPrefs>> pullChannelPrefs(QString providerId);
+
+    // Favourites, recents, resume positions and subtitle preferences travel for the built-in profile only;
+    // the stores decide that. Pushes swallow their failures; pulls pass theirs on (favourites, recents,
+    // positions) or answer none (subtitle preferences).
+    [[nodiscard]] virtual QCoro::Task<> pushFavoriteAdd(QString channelId);
+    // Removes every record of the channel, so a favourite doubled by another device stays removed.
+    [[nodiscard]] virtual QCoro::Task<> pushFavoriteRemove(QString channelId);
+    [[nodiscard]] virtual QCoro::Task<QSet<QString>> pullFavorites();
+    [[nodiscard]] virtual QCoro::Task<> pushRecent(QString channelId);
+    // Newest first, each id once.
+    [[nodiscard]] virtual QCoro::Task<QStringList> pullRecents();
+    [[nodiscard]] virtual QCoro::Task<> pushPlayback(QString key, PlaybackPosition position);
+    [[nodiscard]] virtual QCoro::Task<> pushPlaybackDelete(QString key);
+    // "t" is the record's update time on the server; no series key.
+    [[nodiscard]] virtual QCoro::Task<QMap<QString, PlaybackPosition>> pullPlayback();
+    [[nodiscard]] virtual QCoro::Task<> pushSubtitlePrefs(QJsonObject data);
+    [[nodiscard]] virtual QCoro::Task<std::optional<QJsonObject>> pullSubtitlePrefs();
+
+private:
+    // None while signed out or without a connection (a stand-in that only claims to be signed in).
+    [[nodiscard]] std::shared_ptr<RecordApiClient> signedInClient() const;
+    [[nodiscard]] static QCoro::Task<> removeRecord(std::shared_ptr<RecordApiClient> client, QString collection,
+                                                    QJsonObject record);
+
+    std::shared_ptr<AccountConnection> m_connection;
+    std::shared_ptr<Clock> m_clock = Clock::system();
+    qint64 m_lastStampMs = 0;
+};
+
+// A new client on the server URL, restored from the persisted sign-in. Rebuilt when the server URL
+// changes and after every sign-in and sign-out, and with it everything that watches it.
+extern const FutureProvider<std::shared_ptr<SyncRepo>> syncRepoProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, std::shared_ptr<SyncRepo>);
+
+}  // namespace velmora
