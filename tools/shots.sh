@@ -22,7 +22,7 @@ read -r -a routes <<< "${SHOTS_ROUTES:-}"
 )
 # The line-up wizard from the live home's "Tidy up channels" action, one shot per step, the refine step
 # after a search on the demo server's AI service, and the home once the line-up is applied.
-wizard='/live!click=homeBarAction:Tidy+up+channels'
+wizard='/live!click=iconButton:Tidy+up+channels'
 next='!click=wizardMain'
 refine="$wizard$next$next$next$next!click=wizardQuery!type=sports+news!click=wizardFind"
 routes+=(
