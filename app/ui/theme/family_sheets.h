@@ -35,5 +35,9 @@ struct TonePair
 [[nodiscard]] TonePair hubTone(const AppTheme &theme, HubTone tone);
 // The channel line-up wizard.
 [[nodiscard]] QString wizardStyleSheet(const AppTheme &theme);
+// Signing devices in and out: the phone sign-in, the approval dialog, the devices list.
+[[nodiscard]] QString accountStyleSheet(const AppTheme &theme);
+// The pairing QR card: white with black ink in both themes, so every camera reads it.
+[[nodiscard]] TonePair qrCardColours();
 
 }  // namespace velmora

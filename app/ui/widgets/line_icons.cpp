@@ -113,6 +113,49 @@ void draw(QPainter &p, LineGlyph glyph, const QColor &color)
         p.drawLine(QPointF(14, 12.5), QPointF(14, 17.5));
         p.drawLine(QPointF(10, 19.5), QPointF(14, 17.5));
         break;
+    case LineGlyph::phone:
+        p.drawRoundedRect(QRectF(7, 2.5, 10, 19), 2, 2);
+        p.drawLine(QPointF(11, 18.5), QPointF(13, 18.5));
+        break;
+    case LineGlyph::laptop:
+        p.drawRoundedRect(QRectF(5, 5, 14, 10), 1.5, 1.5);
+        p.drawLine(QPointF(2.5, 18.5), QPointF(21.5, 18.5));
+        break;
+    case LineGlyph::globe:
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        p.drawEllipse(QPointF(12, 12), 4, 9);
+        p.drawLine(QPointF(3, 12), QPointF(21, 12));
+        break;
+    case LineGlyph::devices:
+        p.drawRoundedRect(QRectF(2.5, 5, 13, 10), 1.5, 1.5);
+        p.drawLine(QPointF(5, 19), QPointF(13, 19));
+        p.drawRoundedRect(QRectF(16, 9, 5.5, 10.5), 1.5, 1.5);
+        break;
+    case LineGlyph::block:
+        p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
+        p.drawLine(QPointF(6, 18), QPointF(18, 6));
+        break;
+    case LineGlyph::signOut:
+        p.drawLine(QPointF(11, 4), QPointF(5, 4));
+        p.drawLine(QPointF(5, 4), QPointF(5, 20));
+        p.drawLine(QPointF(5, 20), QPointF(11, 20));
+        p.drawLine(QPointF(10, 12), QPointF(20.5, 12));
+        arrowHead(p, {21, 12}, -4, 0);
+        break;
+    case LineGlyph::check:
+        p.drawLine(QPointF(5, 12.5), QPointF(10, 17.5));
+        p.drawLine(QPointF(10, 17.5), QPointF(19.5, 7));
+        break;
+    case LineGlyph::checkCircle:
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        p.drawLine(QPointF(7.5, 12.5), QPointF(10.5, 15.5));
+        p.drawLine(QPointF(10.5, 15.5), QPointF(16.5, 9));
+        break;
+    case LineGlyph::errorCircle:
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        p.drawLine(QPointF(12, 7), QPointF(12, 13));
+        p.drawPoint(QPointF(12, 16.5));
+        break;
     }
 }
 

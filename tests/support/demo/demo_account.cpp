@@ -2,7 +2,7 @@
 
 namespace velmora::demo {
 
-DemoAccount::DemoAccount(const QString &panelUrl)
+DemoAccount::DemoAccount(const QString &panelUrl, std::chrono::milliseconds phoneDelay)
     : m_library(m_server.http(), QStringLiteral("/emby"))
 {
     m_library.addUser(QStringLiteral("demo"), kPassword);
@@ -14,7 +14,9 @@ DemoAccount::DemoAccount(const QString &panelUrl)
                                                              .xtreamPass = kPassword};
     QJsonObject fields = provisioning.fields();
     fields.insert(QStringLiteral("name"), QStringLiteral("Demo Household"));
-    m_server.addUser(kEmail, kPassword, fields);
+    m_userId = m_server.addUser(kEmail, kPassword, fields);
+    m_devices = std::make_unique<DemoDevices>(m_server, m_userId, phoneDelay);
+    m_updates = std::make_unique<DemoUpdates>(m_server.http());
 }
 
 }  // namespace velmora::demo
