@@ -1,6 +1,7 @@
 #include "ui/widgets/line_icons.h"
 
 #include "ui/theme/theme_tokens.h"
+#include "ui/widgets/line_icons_library.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -30,6 +31,8 @@ void draw(QPainter &p, LineGlyph glyph, const QColor &color)
 {
     p.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
+    if (drawLibraryGlyph(p, glyph))
+        return;
     switch (glyph) {
     case LineGlyph::television:
         p.drawRoundedRect(QRectF(3, 6, 18, 12), 2, 2);
@@ -112,6 +115,8 @@ void draw(QPainter &p, LineGlyph glyph, const QColor &color)
         p.drawLine(QPointF(10, 12.5), QPointF(10, 19.5));
         p.drawLine(QPointF(14, 12.5), QPointF(14, 17.5));
         p.drawLine(QPointF(10, 19.5), QPointF(14, 17.5));
+        break;
+    default:
         break;
     }
 }

@@ -12,7 +12,11 @@
 
 namespace velmora {
 
-enum class LineGlyph { television, night, person, gear, refresh, warning, update, close, timer, verified, back, tidy };
+enum class LineGlyph {
+    television, night, person, gear, refresh, warning, update, close, timer, verified, back, tidy,
+    // Search, the command palette and the history (line_icons_library.cpp).
+    search, film, history, playCircle, home, download, server, sun, autoBrightness, play, pause, stop, heart,
+};
 
 [[nodiscard]] QIcon lineIcon(LineGlyph glyph, const QColor &color);
 

@@ -1,5 +1,7 @@
 #include "demo_account.h"
 
+#include "demo_history.h"
+
 namespace velmora::demo {
 
 DemoAccount::DemoAccount(const QString &panelUrl)
@@ -14,7 +16,8 @@ DemoAccount::DemoAccount(const QString &panelUrl)
                                                              .xtreamPass = kPassword};
     QJsonObject fields = provisioning.fields();
     fields.insert(QStringLiteral("name"), QStringLiteral("Demo Household"));
-    m_server.addUser(kEmail, kPassword, fields);
+    const QString user = m_server.addUser(kEmail, kPassword, fields);
+    seedDemoHistory(m_server, user);
 }
 
 }  // namespace velmora::demo
