@@ -73,10 +73,6 @@ void drawHeart(QPainter &p)
 bool drawLibraryGlyph(QPainter &p, LineGlyph glyph)
 {
     switch (glyph) {
-    case LineGlyph::search:
-        p.drawEllipse(QPointF(10.5, 10.5), 6, 6);
-        p.drawLine(QPointF(15, 15), QPointF(20, 20));
-        return true;
     case LineGlyph::film: drawFilm(p); return true;
     case LineGlyph::history:
         p.drawArc(QRectF(4, 4, 16, 16), 200 * 16, -320 * 16);
@@ -95,20 +91,9 @@ bool drawLibraryGlyph(QPainter &p, LineGlyph glyph)
         p.drawRect(QRectF(6, 10, 12, 10));
         p.drawRect(QRectF(10.5, 14, 3, 6));
         return true;
-    case LineGlyph::download:
-        p.drawLine(QPointF(12, 3.5), QPointF(12, 15));
-        p.drawLine(QPointF(7.5, 10.5), QPointF(12, 15));
-        p.drawLine(QPointF(16.5, 10.5), QPointF(12, 15));
-        p.drawLine(QPointF(4.5, 20), QPointF(19.5, 20));
-        return true;
     case LineGlyph::server: drawServer(p); return true;
     case LineGlyph::sun: drawSun(p, false); return true;
     case LineGlyph::autoBrightness: drawSun(p, true); return true;
-    case LineGlyph::play: triangle(p, {7, 4.5}, {19, 12}, {7, 19.5}); return true;
-    case LineGlyph::pause:
-        p.drawRoundedRect(QRectF(6.5, 5, 3.5, 14), 1, 1);
-        p.drawRoundedRect(QRectF(14, 5, 3.5, 14), 1, 1);
-        return true;
     case LineGlyph::stop: p.drawRoundedRect(QRectF(6, 6, 12, 12), 1.5, 1.5); return true;
     case LineGlyph::heart: drawHeart(p); return true;
     default: return false;

@@ -3,7 +3,7 @@
 // The line glyphs of the library's search, palette and history, drawn on the same 24-unit grid with the
 // pen the caller set.
 
-#include "ui/widgets/line_icons.h"
+#include "ui/widgets/line_glyphs.h"
 
 class QPainter;
 
