@@ -1,2 +1,6 @@
 velmora_add_test(tst_hub_texts SOURCES tst_hub_texts.cpp)
 velmora_add_test(tst_hub_screen SOURCES tst_hub_screen.cpp DISPLAY)
+velmora_add_test(tst_search_hits SOURCES tst_search_hits.cpp)
+velmora_add_test(tst_search_screen SOURCES tst_search_screen.cpp search_fixture.h)
+velmora_add_test(tst_command_palette SOURCES tst_command_palette.cpp)
+velmora_add_test(tst_history SOURCES tst_history.cpp)

@@ -12,6 +12,7 @@
 #include "data/sources/providers_notifier.h"
 #include "platform/errors.h"
 #include "ui/routes.h"
+#include "ui/screens/palette/palette_dialog.h"
 #include "ui/shell/velmora_app.h"
 #include "ui/theme/app_theme.h"
 
@@ -104,7 +105,7 @@ void parseRoute(Stop &stop, QString route)
         } else if (part.startsWith(QLatin1String("focus="))) {
             stop.clicks.append({{}, {}, {}, {}, part.mid(6), 0});
         } else if (part.startsWith(QLatin1String("key="))) {
-            stop.clicks.append({{}, {}, {}, {}, {}, QKeySequence::fromString(part.mid(4))[0].key()});
+            stop.clicks.append({{}, {}, {}, {}, {}, QKeySequence::fromString(part.mid(4))[0].toCombined()});
         }
     }
     const qsizetype at = route.lastIndexOf(u'@');
@@ -206,6 +207,8 @@ private:
         // A sheet the last stop opened would take this stop's clicks, and its snack bar would cover this shot.
         for (BottomSheet *sheet : m_window->findChildren<BottomSheet *>())
             sheet->dismiss();
+        for (PaletteDialog *palette : m_window->findChildren<PaletteDialog *>())
+            palette->dismiss();
         if (SnackBarHost *snacks = SnackBarHost::of(m_window))
             snacks->dismiss();
         // A dialog the last stop opened (an approval) would stand over this one.
@@ -357,9 +360,11 @@ private:
             return;
         }
         QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : m_window.data();
-        QKeyEvent press(QEvent::KeyPress, action.key, Qt::NoModifier);
+        // "!key=Ctrl+K" keeps its modifiers.
+        const QKeyCombination chord = QKeyCombination::fromCombined(action.key);
+        QKeyEvent press(QEvent::KeyPress, chord.key(), chord.keyboardModifiers());
         QCoreApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, action.key, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, chord.key(), chord.keyboardModifiers());
         QCoreApplication::sendEvent(target, &release);
     }
 

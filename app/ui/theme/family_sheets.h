@@ -33,6 +33,8 @@ struct TonePair
     QColor foreground;
 };
 [[nodiscard]] TonePair hubTone(const AppTheme &theme, HubTone tone);
+// The search page, the command palette and the history page.
+[[nodiscard]] QString searchStyleSheet(const AppTheme &theme);
 // The channel line-up wizard.
 [[nodiscard]] QString wizardStyleSheet(const AppTheme &theme);
 // Signing devices in and out: the phone sign-in, the approval dialog, the devices list.

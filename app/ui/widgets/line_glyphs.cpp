@@ -1,5 +1,7 @@
 #include "ui/widgets/line_glyphs.h"
 
+#include "ui/widgets/line_icons_library.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -284,7 +286,8 @@ void drawLineGlyph(QPainter &p, LineGlyph glyph, const QColor &color, LineWeight
 {
     p.setPen(QPen(color, weight == LineWeight::bar ? 2.0 : 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
-    if (!drawShellGlyph(p, glyph) && !drawTransportGlyph(p, glyph, color, weight) && !drawDeviceGlyph(p, glyph))
+    if (!drawShellGlyph(p, glyph) && !drawTransportGlyph(p, glyph, color, weight) && !drawDeviceGlyph(p, glyph)
+        && !drawLibraryGlyph(p, glyph))
         drawSheetGlyph(p, glyph, color);
 }
 

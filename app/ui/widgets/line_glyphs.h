@@ -16,6 +16,8 @@ enum class LineGlyph {
     swap, up, down, download, chapterMark, bookmark,
     // signing devices in and out
     phone, laptop, globe, devices, block, signOut, check, checkCircle, errorCircle,
+    // search, the command palette and the history (line_icons_library.cpp)
+    film, history, playCircle, home, server, sun, autoBrightness, stop, heart,
 };
 
 // The player's bars sit on black in both themes, so their glyphs take a heavier line.
