@@ -1,2 +1,5 @@
 velmora_add_test(tst_hub_texts SOURCES tst_hub_texts.cpp)
 velmora_add_test(tst_hub_screen SOURCES tst_hub_screen.cpp DISPLAY)
+velmora_add_test(tst_poster_views SOURCES tst_poster_views.cpp)
+velmora_add_test(tst_library_layout SOURCES tst_library_layout.cpp)
+velmora_add_test(tst_movies_screen SOURCES tst_movies_screen.cpp)

@@ -12,7 +12,12 @@
 
 namespace velmora {
 
-enum class LineGlyph { television, night, person, gear, refresh, warning, update, close, timer, verified, back, tidy };
+enum class LineGlyph {
+    television, night, person, gear, refresh, warning, update, close, timer, verified, back, tidy,
+    // The library's: sources, filters and the poster card's badges.
+    film, cloud, subscriptions, list, server, infinity, heart, heartFilled, shuffle, chevron, airplay, sort, search,
+    star,
+};
 
 [[nodiscard]] QIcon lineIcon(LineGlyph glyph, const QColor &color);
 
