@@ -21,6 +21,7 @@ read -r -a routes <<< "${SHOTS_ROUTES:-}"
   epg-focus=/epg@first-source!focus=epgGrid!key=Down!key=Right
   pair-approve=/@pair-link
   search=/search@first-source!click=searchField!type=news palette=/!key=Ctrl+K!click=paletteField!type=ma
+  movies-narrow=/movies@899 movies-search=/movies!click=librarySearch!type=salt
 )
 # The line-up wizard from the live home's "Tidy up channels" action, one shot per step, the refine step
 # after a search on the demo server's AI service, and the home once the line-up is applied.
