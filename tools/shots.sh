@@ -19,6 +19,9 @@ read -r -a routes <<< "${SHOTS_ROUTES:-}"
   epg=/epg@first-source epg-sheet=/epg@first-source!click=:Jump+to+now!click=epgGrid@330,140
   epg-saved=/epg@first-source!click=:Jump+to+now!click=epgGrid@330,140!click=programmeAction
   epg-focus=/epg@first-source!focus=epgGrid!key=Down!key=Right
+  settings-cloud=/settings!click=settingsTabs:Cloud settings-playback=/settings!click=settingsTabs:Playback
+  settings-ai=/settings!click=settingsTabs:AI settings-security=/settings!click=settingsTabs:Security
+  settings-about=/settings!click=settingsTabs:About
 )
 # The line-up wizard from the live home's "Tidy up channels" action, one shot per step, the refine step
 # after a search on the demo server's AI service, and the home once the line-up is applied.

@@ -35,5 +35,7 @@ struct TonePair
 [[nodiscard]] TonePair hubTone(const AppTheme &theme, HubTone tone);
 // The channel line-up wizard.
 [[nodiscard]] QString wizardStyleSheet(const AppTheme &theme);
+// The settings page.
+[[nodiscard]] QString settingsStyleSheet(const AppTheme &theme);
 
 }  // namespace velmora

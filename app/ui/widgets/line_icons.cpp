@@ -26,6 +26,27 @@ void arrowHead(QPainter &p, QPointF tip, double dx, double dy)
     p.drawLine(tip, tip + QPointF(dx + dy, dy - dx));
 }
 
+// What a secret field and a lock show: an eye, the eye struck out, an open padlock.
+void drawPrivacyGlyph(QPainter &p, LineGlyph glyph)
+{
+    if (glyph == LineGlyph::unlocked) {
+        p.drawRoundedRect(QRectF(5, 11, 14, 10), 2, 2);
+        p.drawArc(QRectF(8, 3.5, 8, 10), 0, 180 * 16);
+        p.drawLine(QPointF(16, 8.5), QPointF(16, 9.5));
+        p.drawLine(QPointF(8, 8.5), QPointF(8, 11));
+        p.drawPoint(QPointF(12, 16));
+        return;
+    }
+    QPainterPath lid;
+    lid.moveTo(2.5, 12);
+    lid.quadTo(12, 2.5, 21.5, 12);
+    lid.quadTo(12, 21.5, 2.5, 12);
+    p.drawPath(lid);
+    p.drawEllipse(QPointF(12, 12), 3, 3);
+    if (glyph == LineGlyph::eyeHidden)
+        p.drawLine(QPointF(4, 20), QPointF(20, 4));
+}
+
 void draw(QPainter &p, LineGlyph glyph, const QColor &color)
 {
     p.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -113,6 +134,9 @@ void draw(QPainter &p, LineGlyph glyph, const QColor &color)
         p.drawLine(QPointF(14, 12.5), QPointF(14, 17.5));
         p.drawLine(QPointF(10, 19.5), QPointF(14, 17.5));
         break;
+    case LineGlyph::eye:
+    case LineGlyph::eyeHidden:
+    case LineGlyph::unlocked: drawPrivacyGlyph(p, glyph); break;
     }
 }
 

@@ -12,7 +12,8 @@
 
 namespace velmora {
 
-enum class LineGlyph { television, night, person, gear, refresh, warning, update, close, timer, verified, back, tidy };
+enum class LineGlyph { television, night, person, gear, refresh, warning, update, close, timer, verified, back, tidy,
+                       eye, eyeHidden, unlocked };
 
 [[nodiscard]] QIcon lineIcon(LineGlyph glyph, const QColor &color);
 

@@ -3,6 +3,7 @@
 #include "ui/router/route_registry.h"
 #include "ui/routes.h"
 #include "ui/screens/placeholder_screen.h"
+#include "ui/screens/settings/settings_screen.h"
 #include "ui/screens/sources/add_provider_screen.h"
 #include "ui/screens/sources/login_screen.h"
 #include "ui/screens/sources/manage_providers_screen.h"
@@ -12,7 +13,7 @@ namespace velmora {
 void registerSettingsRoutes(RouteRegistry &registry, ProviderContainer &container)
 {
     registry.add(routes::addProvider, [&container] { return new AddProviderScreen(container); });
-    registry.add(routes::settings, placeholderPage("SettingsScreen"));
+    registry.add(routes::settings, [&container] { return new SettingsScreen(container); });
     registry.add(routes::devices, placeholderPage("DevicesScreen"));
     registry.add(routes::recordings, placeholderPage("RecordingsScreen"));
     registry.add(routes::profiles, placeholderPage("ProfilesScreen"));
