@@ -4,6 +4,7 @@
 #include "data/player/mini_player_notifier.h"
 #include "platform/channel/method_channel.h"
 #include "data/ai/ai_settings_notifier.h"
+#include "data/servers/plex_client.h"
 #include "data/tmdb/tmdb_repo.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/snack_bar_host.h"
@@ -454,6 +455,8 @@ std::vector<ProviderOverride> demoSessionOverrides()
     const QString demo = qEnvironmentVariable("VELMORA_DEMO_URL");
     if (demo.isEmpty())
         return {};
+    // The Plex account service is a process-wide setting rather than a provider; the demo server answers as it.
+    PlexClient::setServices({demo, demo, demo, QStringLiteral("Plex"), demo + QStringLiteral("/link")});
     return {aiServiceConfigProvider.overrideWithValue(AiServiceConfig{demo + QStringLiteral("/ai"), QStringLiteral("demo-key")}),
             tmdbServiceConfigProvider.overrideWithValue(
                 TmdbServiceConfig{demo + QStringLiteral("/tmdb"), demo + QStringLiteral("/tmdb"), QStringLiteral("demo-tmdb-key")})};

@@ -43,5 +43,7 @@ struct TonePair
 [[nodiscard]] QString accountStyleSheet(const AppTheme &theme);
 // The pairing QR card: white with black ink in both themes, so every camera reads it.
 [[nodiscard]] TonePair qrCardColours();
+// The settings page.
+[[nodiscard]] QString settingsStyleSheet(const AppTheme &theme);
 
 }  // namespace velmora

@@ -369,6 +369,30 @@ bool drawDeviceGlyph(QPainter &p, LineGlyph glyph)
     }
 }
 
+// What a secret field and a lock show: an eye, the eye struck out, an open padlock.
+bool drawPrivacyGlyph(QPainter &p, LineGlyph glyph)
+{
+    if (glyph == LineGlyph::unlocked) {
+        p.drawRoundedRect(QRectF(5, 11, 14, 10), 2, 2);
+        p.drawArc(QRectF(8, 3.5, 8, 10), 0, 180 * 16);
+        p.drawLine(QPointF(16, 8.5), QPointF(16, 9.5));
+        p.drawLine(QPointF(8, 8.5), QPointF(8, 11));
+        p.drawPoint(QPointF(12, 16));
+        return true;
+    }
+    if (glyph != LineGlyph::eye && glyph != LineGlyph::eyeHidden)
+        return false;
+    QPainterPath lid;
+    lid.moveTo(2.5, 12);
+    lid.quadTo(12, 2.5, 21.5, 12);
+    lid.quadTo(12, 21.5, 2.5, 12);
+    p.drawPath(lid);
+    p.drawEllipse(QPointF(12, 12), 3, 3);
+    if (glyph == LineGlyph::eyeHidden)
+        p.drawLine(QPointF(4, 20), QPointF(20, 4));
+    return true;
+}
+
 }  // namespace
 
 void drawLineGlyph(QPainter &p, LineGlyph glyph, const QColor &color, LineWeight weight)
@@ -376,7 +400,7 @@ void drawLineGlyph(QPainter &p, LineGlyph glyph, const QColor &color, LineWeight
     p.setPen(QPen(color, weight == LineWeight::bar ? 2.0 : 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     if (!drawShellGlyph(p, glyph) && !drawTransportGlyph(p, glyph, color, weight) && !drawDeviceGlyph(p, glyph)
-        && !drawLibraryGlyph(p, glyph))
+        && !drawLibraryGlyph(p, glyph) && !drawPrivacyGlyph(p, glyph))
         drawSheetGlyph(p, glyph, color);
 }
 

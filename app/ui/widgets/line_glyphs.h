@@ -20,6 +20,8 @@ enum class LineGlyph {
     film, history, playCircle, home, server, sun, autoBrightness, stop, heart,
     // the library pages' sources, filters and poster badges
     cloud, subscriptions, infinity, heartFilled, shuffle, chevron, airplay, sort, star,
+    // secret fields and locks
+    eye, eyeHidden, unlocked,
 };
 
 // The player's bars sit on black in both themes, so their glyphs take a heavier line.
