@@ -35,7 +35,15 @@ struct TonePair
     QColor foreground;
 };
 [[nodiscard]] TonePair hubTone(const AppTheme &theme, HubTone tone);
+// The search page, the command palette and the history page.
+[[nodiscard]] QString searchStyleSheet(const AppTheme &theme);
 // The channel line-up wizard.
 [[nodiscard]] QString wizardStyleSheet(const AppTheme &theme);
+// Signing devices in and out: the phone sign-in, the approval dialog, the devices list.
+[[nodiscard]] QString accountStyleSheet(const AppTheme &theme);
+// The pairing QR card: white with black ink in both themes, so every camera reads it.
+[[nodiscard]] TonePair qrCardColours();
+// The settings page.
+[[nodiscard]] QString settingsStyleSheet(const AppTheme &theme);
 
 }  // namespace velmora

@@ -1,5 +1,7 @@
 #include "ui/widgets/line_glyphs.h"
 
+#include "ui/widgets/line_icons_library.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -187,16 +189,11 @@ QPainterPath heartPath()
     return heart;
 }
 
-// The library pages' sources, filters and poster badges.
-void drawLibraryGlyph(QPainter &p, LineGlyph glyph, const QColor &color)
+// The library pages' sources, filters and poster badges (the film, server and outline heart are drawn with
+// the search page's glyphs).
+void drawBadgeGlyph(QPainter &p, LineGlyph glyph, const QColor &color)
 {
     switch (glyph) {
-    case LineGlyph::film:
-        p.drawRoundedRect(QRectF(4, 3, 16, 18), 2, 2);
-        p.drawLine(QPointF(8, 3), QPointF(8, 21));
-        p.drawLine(QPointF(16, 3), QPointF(16, 21));
-        p.drawLine(QPointF(8, 12), QPointF(16, 12));
-        break;
     case LineGlyph::cloud: {
         QPainterPath cloud;
         cloud.moveTo(7, 18);
@@ -214,12 +211,6 @@ void drawLibraryGlyph(QPainter &p, LineGlyph glyph, const QColor &color)
         p.setBrush(color);
         p.drawPolygon(QPolygonF({QPointF(10.5, 12), QPointF(15, 15), QPointF(10.5, 18)}));
         break;
-    case LineGlyph::server:
-        p.drawRoundedRect(QRectF(4, 4, 16, 7), 1.5, 1.5);
-        p.drawRoundedRect(QRectF(4, 13, 16, 7), 1.5, 1.5);
-        p.drawPoint(QPointF(7.5, 7.5));
-        p.drawPoint(QPointF(7.5, 16.5));
-        break;
     case LineGlyph::infinity: {
         QPainterPath loop;
         loop.moveTo(12, 12);
@@ -232,8 +223,6 @@ void drawLibraryGlyph(QPainter &p, LineGlyph glyph, const QColor &color)
     }
     case LineGlyph::heartFilled:
         p.setBrush(color);
-        [[fallthrough]];
-    case LineGlyph::heart:
         p.drawPath(heartPath());
         break;
     case LineGlyph::shuffle:
@@ -327,9 +316,81 @@ void drawSheetGlyph(QPainter &p, LineGlyph glyph, const QColor &color)
         p.drawPolygon(QPolygonF({QPointF(7, 4), QPointF(17, 4), QPointF(17, 20), QPointF(12, 16), QPointF(7, 20)}));
         break;
     default:
-        drawLibraryGlyph(p, glyph, color);
+        drawBadgeGlyph(p, glyph, color);
         break;
     }
+}
+
+// Devices and the steps of signing one in or out.
+bool drawDeviceGlyph(QPainter &p, LineGlyph glyph)
+{
+    switch (glyph) {
+    case LineGlyph::phone:
+        p.drawRoundedRect(QRectF(7, 2.5, 10, 19), 2, 2);
+        p.drawLine(QPointF(11, 18.5), QPointF(13, 18.5));
+        return true;
+    case LineGlyph::laptop:
+        p.drawRoundedRect(QRectF(5, 5, 14, 10), 1.5, 1.5);
+        p.drawLine(QPointF(2.5, 18.5), QPointF(21.5, 18.5));
+        return true;
+    case LineGlyph::globe:
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        p.drawEllipse(QPointF(12, 12), 4, 9);
+        p.drawLine(QPointF(3, 12), QPointF(21, 12));
+        return true;
+    case LineGlyph::devices:
+        p.drawRoundedRect(QRectF(2.5, 5, 13, 10), 1.5, 1.5);
+        p.drawLine(QPointF(5, 19), QPointF(13, 19));
+        p.drawRoundedRect(QRectF(16, 9, 5.5, 10.5), 1.5, 1.5);
+        return true;
+    case LineGlyph::block:
+        p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
+        p.drawLine(QPointF(6, 18), QPointF(18, 6));
+        return true;
+    case LineGlyph::signOut:
+        p.drawPolyline(QPolygonF({QPointF(11, 4), QPointF(5, 4), QPointF(5, 20), QPointF(11, 20)}));
+        p.drawLine(QPointF(10, 12), QPointF(20.5, 12));
+        arrowHead(p, {21, 12}, -4, 0);
+        return true;
+    case LineGlyph::check:
+        p.drawPolyline(QPolygonF({QPointF(5, 12.5), QPointF(10, 17.5), QPointF(19.5, 7)}));
+        return true;
+    case LineGlyph::checkCircle:
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        p.drawPolyline(QPolygonF({QPointF(7.5, 12.5), QPointF(10.5, 15.5), QPointF(16.5, 9)}));
+        return true;
+    case LineGlyph::errorCircle:
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        p.drawLine(QPointF(12, 7), QPointF(12, 13));
+        p.drawPoint(QPointF(12, 16.5));
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What a secret field and a lock show: an eye, the eye struck out, an open padlock.
+bool drawPrivacyGlyph(QPainter &p, LineGlyph glyph)
+{
+    if (glyph == LineGlyph::unlocked) {
+        p.drawRoundedRect(QRectF(5, 11, 14, 10), 2, 2);
+        p.drawArc(QRectF(8, 3.5, 8, 10), 0, 180 * 16);
+        p.drawLine(QPointF(16, 8.5), QPointF(16, 9.5));
+        p.drawLine(QPointF(8, 8.5), QPointF(8, 11));
+        p.drawPoint(QPointF(12, 16));
+        return true;
+    }
+    if (glyph != LineGlyph::eye && glyph != LineGlyph::eyeHidden)
+        return false;
+    QPainterPath lid;
+    lid.moveTo(2.5, 12);
+    lid.quadTo(12, 2.5, 21.5, 12);
+    lid.quadTo(12, 21.5, 2.5, 12);
+    p.drawPath(lid);
+    p.drawEllipse(QPointF(12, 12), 3, 3);
+    if (glyph == LineGlyph::eyeHidden)
+        p.drawLine(QPointF(4, 20), QPointF(20, 4));
+    return true;
 }
 
 }  // namespace
@@ -338,7 +399,8 @@ void drawLineGlyph(QPainter &p, LineGlyph glyph, const QColor &color, LineWeight
 {
     p.setPen(QPen(color, weight == LineWeight::bar ? 2.0 : 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
-    if (!drawShellGlyph(p, glyph) && !drawTransportGlyph(p, glyph, color, weight))
+    if (!drawShellGlyph(p, glyph) && !drawTransportGlyph(p, glyph, color, weight) && !drawDeviceGlyph(p, glyph)
+        && !drawLibraryGlyph(p, glyph) && !drawPrivacyGlyph(p, glyph))
         drawSheetGlyph(p, glyph, color);
 }
 

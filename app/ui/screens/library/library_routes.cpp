@@ -3,7 +3,9 @@
 #include "ui/screens/library/movies_screen.h"
 #include "ui/router/route_registry.h"
 #include "ui/routes.h"
+#include "ui/screens/library/history_screen.h"
 #include "ui/screens/placeholder_screen.h"
+#include "ui/screens/search/search_screen.h"
 
 namespace velmora {
 
@@ -27,13 +29,13 @@ void registerLibraryRoutes(RouteRegistry &registry, ProviderContainer &container
     registry.add(routes::person, [](const QString &name) { return new PlaceholderScreen(QStringLiteral("PersonScreen"), name); });
     registry.add(routes::bucket, keyed<BucketKey>("BucketScreen"));
     registry.add(routes::collection, keyed<CollectionKey>("CollectionScreen"));
-    registry.add(routes::search, [](const routes::Source &source) {
-        return new PlaceholderScreen(QStringLiteral("SearchScreen"), source ? source->name : QString());
+    registry.add(routes::search, [&container](const routes::Source &source) -> QWidget * {
+        return source ? new SearchScreen(container, source) : nullptr;
     });
     registry.add(routes::plexWatchlist, placeholderPage("PlexWatchlistScreen"));
     registry.add(routes::continueWatching, placeholderPage("ContinueWatchingScreen"));
     registry.add(routes::tonight, placeholderPage("TonightScreen"));
-    registry.add(routes::history, placeholderPage("HistoryScreen"));
+    registry.add(routes::history, [&container] { return new HistoryScreen(container); });
 }
 
 }  // namespace velmora
