@@ -2,6 +2,8 @@
 
 #include "ui/router/route_registry.h"
 #include "ui/routes.h"
+#include "ui/screens/account/devices_screen.h"
+#include "ui/screens/account/pair_tv_screen.h"
 #include "ui/screens/placeholder_screen.h"
 #include "ui/screens/settings/settings_screen.h"
 #include "ui/screens/sources/add_provider_screen.h"
@@ -14,14 +16,14 @@ void registerSettingsRoutes(RouteRegistry &registry, ProviderContainer &containe
 {
     registry.add(routes::addProvider, [&container] { return new AddProviderScreen(container); });
     registry.add(routes::settings, [&container] { return new SettingsScreen(container); });
-    registry.add(routes::devices, placeholderPage("DevicesScreen"));
+    registry.add(routes::devices, [&container] { return new DevicesScreen(container); });
     registry.add(routes::recordings, placeholderPage("RecordingsScreen"));
     registry.add(routes::profiles, placeholderPage("ProfilesScreen"));
     registry.add(routes::manageProviders, [&container] { return new ManageProvidersScreen(container); });
     registry.add(routes::downloads, placeholderPage("DownloadsScreen"));
     registry.add(routes::exportData, placeholderPage("ExportDataScreen"));
     registry.add(routes::login, [&container] { return new LoginScreen(container); });
-    registry.add(routes::pairTv, placeholderPage("PairTvScreen"));
+    registry.add(routes::pairTv, [&container] { return new PairTvScreen(container); });
 }
 
 }  // namespace velmora
