@@ -28,7 +28,9 @@ DeepLinkSource::DeepLinkSource(ChannelMessenger &messenger, QObject *parent)
 
 DeepLinkSource::~DeepLinkSource()
 {
-    m_channel.setMethodCallHandler({});
+    // While the application goes, the messenger (its child too) may be gone already, and takes its handlers along.
+    if (!QCoreApplication::closingDown())
+        m_channel.setMethodCallHandler({});
 }
 
 QCoro::Task<std::optional<QString>> DeepLinkSource::takeInitialLink()
