@@ -19,7 +19,7 @@ read -r -a routes <<< "${SHOTS_ROUTES:-}"
   epg=/epg@first-source epg-sheet=/epg@first-source!click=:Jump+to+now!click=epgGrid@330,140
   epg-saved=/epg@first-source!click=:Jump+to+now!click=epgGrid@330,140!click=programmeAction
   epg-focus=/epg@first-source!focus=epgGrid!key=Down!key=Right
-  search=/search@first-source!click=searchField!type=news palette=/!key=Ctrl+K!click=paletteField!type=ma
+  search=/search@first-source!click=searchField!type=news palette=/!key=Ctrl+K!click=paletteField!type=ar
 )
 # The line-up wizard from the live home's "Tidy up channels" action, one shot per step, the refine step
 # after a search on the demo server's AI service, and the home once the line-up is applied.
