@@ -2,6 +2,9 @@
 
 #include "ui/shell/mini_player_overlay.h"
 
+#include "platform/links/deep_link_source.h"
+#include "ui/shell/deep_link_listener.h"
+
 #include "data/profiles/pin_controller.h"
 #include "data/profiles/profiles_notifier.h"
 #include "data/settings/subtitle_prefs_notifier.h"
@@ -45,6 +48,10 @@ VelmoraApp::VelmoraApp(ProviderContainer &container, QWidget *parent)
 {
     setObjectName(QStringLiteral("VelmoraApp"));
     installButtonKeys();
+    // Before the first evaluation, so a link that comes while a gate is shown waits for the routed shell.
+    m_deepLinks = new DeepLinkListener(
+        container, this, [this]() -> QWidget * { return m_router ? m_router->navigatorContext() : nullptr; },
+        DeepLinkSource::instance(), this);
     m_watch(themeModeProvider, [](const AsyncValue<ThemeMode> &mode) {
         applyTheme(themeFor(mode.valueOr(ThemeMode::System)));
     });
@@ -107,6 +114,7 @@ void VelmoraApp::showShell(Shell shell)
     if (m_layout->indexOf(next) < 0)
         m_layout->addWidget(next);
     m_layout->setCurrentWidget(next);
+    m_deepLinks->setShellShown(shell == Shell::Routed);
 }
 
 QWidget *VelmoraApp::currentShellWidget() const

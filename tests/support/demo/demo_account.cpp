@@ -4,7 +4,7 @@
 
 namespace velmora::demo {
 
-DemoAccount::DemoAccount(const QString &panelUrl)
+DemoAccount::DemoAccount(const QString &panelUrl, std::chrono::milliseconds phoneDelay)
     : m_library(m_server.http(), QStringLiteral("/emby"))
 {
     m_library.addUser(QStringLiteral("demo"), kPassword);
@@ -16,8 +16,10 @@ DemoAccount::DemoAccount(const QString &panelUrl)
                                                              .xtreamPass = kPassword};
     QJsonObject fields = provisioning.fields();
     fields.insert(QStringLiteral("name"), QStringLiteral("Demo Household"));
-    const QString user = m_server.addUser(kEmail, kPassword, fields);
-    seedDemoHistory(m_server, user);
+    m_userId = m_server.addUser(kEmail, kPassword, fields);
+    m_devices = std::make_unique<DemoDevices>(m_server, m_userId, phoneDelay);
+    m_updates = std::make_unique<DemoUpdates>(m_server.http());
+    seedDemoHistory(m_server, m_userId);
 }
 
 }  // namespace velmora::demo

@@ -1,5 +1,6 @@
 #include "ui/screens/library/library_routes.h"
 
+#include "ui/screens/library/movies_screen.h"
 #include "ui/router/route_registry.h"
 #include "ui/routes.h"
 #include "ui/screens/library/history_screen.h"
@@ -21,7 +22,7 @@ std::function<QWidget *(const Key &)> keyed(const char *screen)
 
 void registerLibraryRoutes(RouteRegistry &registry, ProviderContainer &container)
 {
-    registry.add(routes::movies, placeholderPage("MoviesScreen"));
+    registry.add(routes::movies, [&container] { return new MoviesScreen(container); });
     registry.add(routes::series, placeholderPage("SeriesScreen"));
     registry.add(routes::seriesDetail, keyed<SeriesDetailKey>("SeriesDetailScreen"));
     registry.add(routes::movieDetail, keyed<MovieDetailKey>("MovieDetailScreen"));
