@@ -3,6 +3,7 @@
 #include "data/live/channel_taxonomy.h"
 
 #include <QRegularExpression>
+#include <QStringMatcher>
 
 #include <algorithm>
 
@@ -11,14 +12,15 @@ namespace velmora {
 namespace {
 
 template <typename T, typename Title>
-QStringList lowerKeys(const QList<T> &items, Title title)
+KeyText lowerKeys(const QList<T> &items, Title title)
 {
     QStringList keys;
     keys.reserve(items.size());
     for (const T &item : items)
         keys.append(title(item).toLower());
-    return keys;
+    return KeyText(keys);
 }
+
 
 bool adultTitle(const QString &title, const std::optional<QString> &ageRating, const QStringList &genres)
 {
@@ -115,6 +117,73 @@ qsizetype SearchHits::count(SearchFilter filter) const
     return channels.size() + movies.size() + series.size();
 }
 
+KeyText::KeyText(const QStringList &keys)
+{
+    qsizetype length = 0;
+    for (const QString &key : keys)
+        length += key.size() + 1;
+    m_text.reserve(length);
+    m_starts.reserve(keys.size() + 1);
+    for (const QString &key : keys) {
+        m_starts.append(m_text.size());
+        m_text += key;
+        m_text += QLatin1Char('\n');
+    }
+    // A key's own line breaks would end it early; a query never holds one.
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        for (qsizetype at = m_starts.at(i); at < m_starts.at(i) + keys.at(i).size(); ++at) {
+            if (m_text.at(at) == QLatin1Char('\n'))
+                m_text[at] = QLatin1Char(' ');
+        }
+    }
+    m_starts.append(m_text.size());
+}
+
+qsizetype KeyText::itemAt(qsizetype offset) const
+{
+    return qsizetype(std::upper_bound(m_starts.begin(), m_starts.end(), offset) - m_starts.begin()) - 1;
+}
+
+QStringView KeyText::key(qsizetype item) const
+{
+    return QStringView(m_text).mid(m_starts.at(item), m_starts.at(item + 1) - m_starts.at(item) - 1);
+}
+
+namespace {
+
+const QString &longestPiece(const SearchQuery &query)
+{
+    return *std::max_element(query.pieces.begin(), query.pieces.end(),
+                             [](const QString &a, const QString &b) { return a.size() < b.size(); });
+}
+
+}  // namespace
+
+KeyText::Cursor::Cursor(const KeyText &keys, const SearchQuery &query)
+    : m_keys(keys)
+    , m_query(query)
+    , m_matcher(query.pieces.size() < 2 ? query.text : longestPiece(query))
+    , m_done(query.text.isEmpty() || keys.m_text.isEmpty())
+{
+}
+
+qsizetype KeyText::Cursor::next()
+{
+    while (!m_done) {
+        const qsizetype at = m_matcher.indexIn(m_keys.m_text, m_from);
+        if (at < 0)
+            break;
+        const qsizetype item = m_keys.itemAt(at);
+        m_from = m_keys.m_starts.at(item + 1);
+        const QStringView key = m_keys.key(item);
+        if (m_query.pieces.size() < 2
+            || std::all_of(m_query.pieces.begin(), m_query.pieces.end(), [&](const QString &p) { return key.contains(p); }))
+            return item;
+    }
+    m_done = true;
+    return -1;
+}
+
 void SearchCorpus::setChannels(const QList<Channel> &channels)
 {
     if (m_channels.items.isSharedWith(channels) && !channels.isEmpty())
@@ -163,9 +232,17 @@ SearchHits SearchCorpus::collect(const SearchQuery &query, const RatingCap &cap)
 
 void SearchCorpus::collectChannels(const SearchQuery &query, QList<SearchHit> &hits) const
 {
-    for (qsizetype i = 0; i < m_channels.items.size(); ++i) {
-        if (!fuzzyMatches(m_channels.keys.at(i), query) && !fuzzyMatches(m_groupKeys.at(i), query))
-            continue;
+    // The names' and the groups' matches, merged in line-up order.
+    KeyText::Cursor names(m_channels.keys, query);
+    KeyText::Cursor groups(m_groupKeys, query);
+    qsizetype name = names.next();
+    qsizetype group = groups.next();
+    while (name >= 0 || group >= 0) {
+        const qsizetype i = name < 0 ? group : group < 0 ? name : std::min(name, group);
+        if (name == i)
+            name = names.next();
+        if (group == i)
+            group = groups.next();
         const Channel &channel = m_channels.items.at(i);
         if (isAdultContent(channel.name, {.group = channel.group}))
             continue;
@@ -183,9 +260,8 @@ template <typename Item, typename Own, typename Library, typename Hit>
 void collectTitles(const SearchQuery &query, const RatingCap &cap, const Own &own, const Library &library,
                    const IptvProviderPtr &source, Hit makeHit, QList<SearchHit> &hits)
 {
-    for (qsizetype i = 0; i < own.items.size(); ++i) {
-        if (!fuzzyMatches(own.keys.at(i), query))
-            continue;
+    KeyText::Cursor ownMatches(own.keys, query);
+    for (qsizetype i = ownMatches.next(); i >= 0; i = ownMatches.next()) {
         const Item &item = own.items.at(i);
         if (!cap.allows(item) || adultTitle(item.title, item.ageRating, item.genres))
             continue;
@@ -193,9 +269,8 @@ void collectTitles(const SearchQuery &query, const RatingCap &cap, const Own &ow
         if (hits.size() > kSearchKindCap)
             return;
     }
-    for (qsizetype i = 0; i < library.items.size() && hits.size() <= kSearchKindCap; ++i) {
-        if (!fuzzyMatches(library.keys.at(i), query))
-            continue;
+    KeyText::Cursor libraryMatches(library.keys, query);
+    for (qsizetype i = libraryMatches.next(); i >= 0 && hits.size() <= kSearchKindCap; i = libraryMatches.next()) {
         const auto &entry = library.items.at(i);
         if (!cap.allows(entry) || adultTitle(entry.item.title, entry.item.ageRating, entry.item.genres))
             continue;

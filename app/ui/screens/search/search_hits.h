@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringMatcher>
 
 #include <optional>
 
@@ -65,6 +66,41 @@ struct SearchHits
     [[nodiscard]] qsizetype count(SearchFilter filter) const;
 };
 
+// The lower-cased keys of one list in one text, each ended by a line break, so that one substring scan
+// finds the items that hold a query instead of one test per item.
+class KeyText
+{
+public:
+    KeyText() = default;
+    explicit KeyText(const QStringList &keys);
+
+    // Walks the items whose key holds the query, or else every piece of it, in order. A key that holds the
+    // whole query holds each piece too, so a query of several pieces is found through its longest piece.
+    class Cursor
+    {
+    public:
+        Cursor(const KeyText &keys, const SearchQuery &query);
+        // The next such item's place, or -1 at the end.
+        [[nodiscard]] qsizetype next();
+
+    private:
+        const KeyText &m_keys;
+        const SearchQuery &m_query;
+        QStringMatcher m_matcher;
+        qsizetype m_from = 0;
+        bool m_done = false;
+    };
+
+    [[nodiscard]] qsizetype size() const { return m_starts.isEmpty() ? 0 : m_starts.size() - 1; }
+
+private:
+    [[nodiscard]] qsizetype itemAt(qsizetype offset) const;
+    [[nodiscard]] QStringView key(qsizetype item) const;
+
+    QString m_text;
+    QList<qsizetype> m_starts;  // where each key begins, and the text's end
+};
+
 class SearchCorpus
 {
 public:
@@ -83,14 +119,14 @@ private:
     struct Keyed
     {
         QList<T> items;
-        QStringList keys;
+        KeyText keys;
     };
     void collectChannels(const SearchQuery &query, QList<SearchHit> &hits) const;
     void collectFilms(const SearchQuery &query, const RatingCap &cap, QList<SearchHit> &hits) const;
     void collectSeries(const SearchQuery &query, const RatingCap &cap, QList<SearchHit> &hits) const;
 
     Keyed<Channel> m_channels;
-    QStringList m_groupKeys;
+    KeyText m_groupKeys;
     IptvProviderPtr m_source;
     Keyed<VodItem> m_ownFilms;
     Keyed<SeriesItem> m_ownSeries;

@@ -105,6 +105,10 @@ void SearchScreen::buildLayout()
     fieldRow->addWidget(m_clear);
     auto *bar = new PageBar(fieldBox, this);
     bar->setContentsMargins(space4, space2, space4, space2);
+    // The field takes the bar's width, up to a sheet's.
+    fieldBox->setMaximumWidth(sheetMaxWidth);
+    if (auto *row = qobject_cast<QBoxLayout *>(bar->layout()))
+        row->setStretchFactor(fieldBox, 1);
     layout->addWidget(bar);
 
     m_chips = new SearchChips(this);
