@@ -4,6 +4,7 @@
 #include "data/player/mini_player_notifier.h"
 #include "platform/channel/method_channel.h"
 #include "data/ai/ai_settings_notifier.h"
+#include "data/servers/plex_client.h"
 #include "data/tmdb/tmdb_repo.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/snack_bar_host.h"
@@ -12,6 +13,7 @@
 #include "data/sources/providers_notifier.h"
 #include "platform/errors.h"
 #include "ui/routes.h"
+#include "ui/screens/palette/palette_dialog.h"
 #include "ui/shell/velmora_app.h"
 #include "ui/theme/app_theme.h"
 
@@ -106,7 +108,7 @@ void parseRoute(Stop &stop, QString route)
         } else if (part.startsWith(QLatin1String("focus="))) {
             stop.clicks.append({{}, {}, {}, {}, part.mid(6), 0});
         } else if (part.startsWith(QLatin1String("key="))) {
-            stop.clicks.append({{}, {}, {}, {}, {}, QKeySequence::fromString(part.mid(4))[0].key()});
+            stop.clicks.append({{}, {}, {}, {}, {}, QKeySequence::fromString(part.mid(4))[0].toCombined()});
         }
     }
     const qsizetype at = route.lastIndexOf(u'@');
@@ -208,6 +210,8 @@ private:
         // A sheet the last stop opened would take this stop's clicks, and its snack bar would cover this shot.
         for (BottomSheet *sheet : m_window->findChildren<BottomSheet *>())
             sheet->dismiss();
+        for (PaletteDialog *palette : m_window->findChildren<PaletteDialog *>())
+            palette->dismiss();
         if (SnackBarHost *snacks = SnackBarHost::of(m_window))
             snacks->dismiss();
         // A dialog the last stop opened (an approval) would stand over this one.
@@ -377,9 +381,11 @@ private:
             return;
         }
         QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : m_window.data();
-        QKeyEvent press(QEvent::KeyPress, action.key, Qt::NoModifier);
+        // "!key=Ctrl+K" keeps its modifiers.
+        const QKeyCombination chord = QKeyCombination::fromCombined(action.key);
+        QKeyEvent press(QEvent::KeyPress, chord.key(), chord.keyboardModifiers());
         QCoreApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, action.key, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, chord.key(), chord.keyboardModifiers());
         QCoreApplication::sendEvent(target, &release);
     }
 
@@ -469,6 +475,8 @@ std::vector<ProviderOverride> demoSessionOverrides()
     const QString demo = qEnvironmentVariable("VELMORA_DEMO_URL");
     if (demo.isEmpty())
         return {};
+    // The Plex account service is a process-wide setting rather than a provider; the demo server answers as it.
+    PlexClient::setServices({demo, demo, demo, QStringLiteral("Plex"), demo + QStringLiteral("/link")});
     return {aiServiceConfigProvider.overrideWithValue(AiServiceConfig{demo + QStringLiteral("/ai"), QStringLiteral("demo-key")}),
             tmdbServiceConfigProvider.overrideWithValue(
                 TmdbServiceConfig{demo + QStringLiteral("/tmdb"), demo + QStringLiteral("/tmdb"), QStringLiteral("demo-tmdb-key")})};

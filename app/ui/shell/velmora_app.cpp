@@ -11,6 +11,7 @@
 #include "ui/route_table.h"
 #include "ui/routes.h"
 #include "ui/shell/launch_picker.h"
+#include "ui/screens/palette/command_palette.h"
 #include "ui/screens/profiles/pin_screen.h"
 #include "ui/theme/theme_mode_controller.h"
 #include "ui/widgets/button_keys.h"
@@ -130,6 +131,7 @@ QWidget *VelmoraApp::makeRoutedShell()
     m_router->setPageWrapper(&VelmoraApp::wrapPage);
     m_router->setNotFoundPage(&makeNotFoundPage);
     Router::attach(m_pages, m_router.get());
+    new CommandPalette(m_container, m_pages);
     m_router->go(routes::root);
     // One mini player for the whole routed area, above whichever page is on top.
     new MiniPlayerOverlay(m_container, m_pages);

@@ -1,5 +1,7 @@
 #include "demo_account.h"
 
+#include "demo_history.h"
+
 namespace velmora::demo {
 
 DemoAccount::DemoAccount(const QString &panelUrl, std::chrono::milliseconds phoneDelay)
@@ -17,6 +19,7 @@ DemoAccount::DemoAccount(const QString &panelUrl, std::chrono::milliseconds phon
     m_userId = m_server.addUser(kEmail, kPassword, fields);
     m_devices = std::make_unique<DemoDevices>(m_server, m_userId, phoneDelay);
     m_updates = std::make_unique<DemoUpdates>(m_server.http());
+    seedDemoHistory(m_server, m_userId);
 }
 
 }  // namespace velmora::demo

@@ -5,6 +5,7 @@
 #include "ui/screens/account/devices_screen.h"
 #include "ui/screens/account/pair_tv_screen.h"
 #include "ui/screens/placeholder_screen.h"
+#include "ui/screens/settings/settings_screen.h"
 #include "ui/screens/sources/add_provider_screen.h"
 #include "ui/screens/sources/login_screen.h"
 #include "ui/screens/sources/manage_providers_screen.h"
@@ -14,7 +15,7 @@ namespace velmora {
 void registerSettingsRoutes(RouteRegistry &registry, ProviderContainer &container)
 {
     registry.add(routes::addProvider, [&container] { return new AddProviderScreen(container); });
-    registry.add(routes::settings, placeholderPage("SettingsScreen"));
+    registry.add(routes::settings, [&container] { return new SettingsScreen(container); });
     registry.add(routes::devices, [&container] { return new DevicesScreen(container); });
     registry.add(routes::recordings, placeholderPage("RecordingsScreen"));
     registry.add(routes::profiles, placeholderPage("ProfilesScreen"));
