@@ -332,7 +332,7 @@ private:
         QPixmap shot = m_window->grab();
         QPainter painter(&shot);
         for (QDialog *dialog : m_window->findChildren<QDialog *>()) {
-            if (!dialog->isVisible())
+            if (!dialog->isVisible() || !dialog->isWindow())
                 continue;
             QPoint at = dialog->geometry().topLeft() - m_window->geometry().topLeft();
             if (!shot.rect().contains(QRect(at, dialog->size())))
