@@ -39,7 +39,9 @@ VELMORA_DEMO_PASSWORD=demo-pass
 export VELMORA_DEMO_URL VELMORA_DEMO_ACCOUNT_URL VELMORA_DEMO_PAIR_LINK VELMORA_DEMO_EMAIL VELMORA_DEMO_PASSWORD
 echo "demo server: $VELMORA_DEMO_URL (HOME=$HOME)"
 echo "demo account: $VELMORA_DEMO_ACCOUNT_URL ($VELMORA_DEMO_EMAIL / $VELMORA_DEMO_PASSWORD)"
-echo "a TV asks to pair; hand its link to the running application: velmorane \"$VELMORA_DEMO_PAIR_LINK\""
+# The running application listens for handed-over links in this session's runtime folder.
+echo "a TV asks to pair; hand its link to the running application:"
+echo "  XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR build/host/velmorane \"$VELMORA_DEMO_PAIR_LINK\""
 seed_options=(--account "$VELMORA_DEMO_ACCOUNT_URL")
 [ "${DEMO_LARGE:-0}" = 1 ] && seed_options+=(--large)
 [ "${DEMO_FRESH:-0}" = 1 ] && seed_options+=(--fresh)

@@ -35,7 +35,7 @@ Q_SIGNALS:
     void linkReceived(const QString &link);
 
 private:
-    // Both live under the application object, which deletes the messenger first.
+    // Both may go with the application object, in either order.
     QPointer<ChannelMessenger> m_messenger;
     MethodChannel m_channel;
     bool m_initialTaken = false;

@@ -26,10 +26,12 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QPlainTextEdit>
+#include <QCoroTimer>
 #include <QDialog>
 #include <QDir>
 #include <QMouseEvent>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
@@ -256,6 +258,8 @@ private:
         const QPointer<ScreenshotTour> self(this);
         const std::shared_ptr<AuthNotifier> auth = m_watch.container().notifier(authProvider);
         co_await auth->signIn(qEnvironmentVariable("VELMORA_DEMO_EMAIL"), qEnvironmentVariable("VELMORA_DEMO_PASSWORD"));
+        // The new sign-in registers this device's session on its own; the list should find it there.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(m_settleMs));
         if (!self || !m_app)
             co_return;
         if (Router *router = m_app->router())
@@ -310,7 +314,7 @@ private:
                 return;
             const Stop &shot = m_stops[index];
             QDir().mkpath(QFileInfo(shot.file).absolutePath());
-            if (m_window->grab().save(shot.file))
+            if (picture().save(shot.file))
                 qInfo("screenshot tour: %s", qPrintable(shot.file));
             else
                 qWarning("screenshot tour: could not write %s", qPrintable(shot.file));
@@ -320,6 +324,22 @@ private:
             }
             visit(index + 1);
         });
+    }
+
+    // The window, with the dialogs open over it drawn where they stand (they are windows of their own).
+    [[nodiscard]] QPixmap picture() const
+    {
+        QPixmap shot = m_window->grab();
+        QPainter painter(&shot);
+        for (QDialog *dialog : m_window->findChildren<QDialog *>()) {
+            if (!dialog->isVisible() || !dialog->isWindow())
+                continue;
+            QPoint at = dialog->geometry().topLeft() - m_window->geometry().topLeft();
+            if (!shot.rect().contains(QRect(at, dialog->size())))
+                at = QPoint((shot.width() - dialog->width()) / 2, (shot.height() - dialog->height()) / 2);
+            painter.drawPixmap(at, dialog->grab());
+        }
+        return shot;
     }
 
     [[nodiscard]] std::shared_ptr<const IptvProvider> firstSource() const

@@ -12,6 +12,7 @@
 #include "ui/widgets/page_bar.h"
 #include "ui/widgets/plain_label.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -104,7 +105,11 @@ QWidget *DevicesScreen::buildList()
     m_rowsLayout->setSpacing(0);
     auto *centring = new QWidget;
     auto *column = new QVBoxLayout(centring);
-    column->addWidget(m_rows, 0, Qt::AlignHCenter | Qt::AlignTop);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(m_rows, 1);
+    row->addStretch();
+    column->addLayout(row);
     column->addStretch();
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
