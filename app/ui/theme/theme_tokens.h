@@ -90,4 +90,12 @@ inline constexpr int buttonSpinner = 16;      // a spinner standing in for a but
 inline constexpr int pageSpinner = 36;        // a page's short wait
 inline constexpr int chipHeight = 28;         // a status pill; its radius is half of it
 
+// The player's skip buttons, UP NEXT card and diagnostics panel, clear of its top and bottom bars.
+inline constexpr int playerOverlayTop = 64;
+inline constexpr int playerOverlayBottom = 120;
+inline constexpr int upNextCardWidth = 340;
+inline constexpr int upNextRing = 30;
+inline constexpr int upNextRingLine = 3;
+inline constexpr int diagnosticsWidth = 380;
+
 }  // namespace velmora::tokens

@@ -13,7 +13,7 @@ enum class LineGlyph {
     television, night, person, gear, refresh, warning, update, close, timer, verified, back, tidy,
     // the player's bars and sheets
     play, pause, rewind, forward, list, chapters, subtitles, pip, moon, moonFilled, search, diagnostics, mini,
-    swap, up, down, download, chapterMark, bookmark,
+    swap, up, down, download, chapterMark, bookmark, fastForward, skipNext,
 };
 
 // The player's bars sit on black in both themes, so their glyphs take a heavier line.

@@ -1,5 +1,7 @@
 #include "demo_media_servers.h"
 
+#include "demo_chapters.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -55,6 +57,7 @@ DemoMediaServers::DemoMediaServers(test::FakeServer &http, const QByteArray &cli
     m_emby.setPosterPainter(posterPng);
     m_emby.addUser(QStringLiteral("demo"), QStringLiteral("demo-pass"));
     m_emby.seedLibrary();
+    addDemoEpisodeChapters(m_emby, clipSeconds);
 
     m_plex.setPosterPainter(posterPng);
     m_plex.setToken(QString(kDemoPlexToken));
