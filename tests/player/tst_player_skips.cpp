@@ -14,9 +14,9 @@
 #include "data/player/playback_session.h"
 #include "data/player/player_outside_areas.h"
 #include "data/player/skip_windows.h"
-#include "data/servers/emby_jellyfin_client.h"
 #include "data/settings/subtitle_prefs_notifier.h"
 #include "data/sources/providers_notifier.h"
+#include "demo_library_source.h"
 #include "demo_server.h"
 #include "platform/media/media_player.h"
 #include "task_wait.h"
@@ -126,19 +126,32 @@ struct Pages
 // The demo library's Emby source, signed in as the demo user.
 IptvProvider demoLibrary(const demo::DemoServer &server)
 {
-    const QString base = server.url(QStringLiteral("/emby"));
-    const EmbyLogin login = runTask(EmbyJellyfinClient::authenticate(base, QStringLiteral("demo"),
-                                                                     QStringLiteral("demo-pass")))
-                                .value();
-    IptvProvider p;
-    p.id = QStringLiteral("demo-emby");
-    p.name = QStringLiteral("Demo library");
-    p.kind = ProviderKind::emby;
-    p.server = base;
-    p.username = QStringLiteral("demo");
-    p.token = login.accessToken;
-    p.userId = login.userId;
-    return p;
+    return runTask(demo::demoLibrarySource(server.url())).value();
+}
+
+// The test clip from disk, as an item of the Emby source "E" whose chapters are given.
+ContainerBuilder clipWithChapters(const QString &chapters)
+{
+    ContainerBuilder setup;
+    IptvProvider emby;
+    emby.id = QStringLiteral("E");
+    emby.kind = ProviderKind::emby;
+    emby.server = QStringLiteral("http://127.0.0.1:9");
+    setup.withSources({emby});
+    setup.with(playerDownloadsProvider.overrideWithValue(std::shared_ptr<PlayerDownloads>(std::make_shared<LocalClip>())));
+    setup.with(chapterSourceProvider.overrideWithValue(
+        std::shared_ptr<ChapterSource>(std::make_shared<FixedChapters>(chaptersOf(chapters)))));
+    return setup;
+}
+
+Channel itemOfE(const QString &id)
+{
+    Channel item;
+    item.id = id;
+    item.providerId = QStringLiteral("E");
+    item.name = QStringLiteral("Item");
+    item.url = QStringLiteral("http://127.0.0.1:9/nothing");
+    return item;
 }
 
 bool isShown(const QWidget *w)
@@ -262,22 +275,9 @@ private Q_SLOTS:
     // A film never gets the card: its credits show "Skip Credits", which seeks to their end.
     void filmCreditsOfferSkipCredits()
     {
-        ContainerBuilder setup;
-        IptvProvider emby;
-        emby.id = QStringLiteral("E");
-        emby.kind = ProviderKind::emby;
-        emby.server = QStringLiteral("http://127.0.0.1:9");
-        setup.withSources({emby});
-        setup.with(playerDownloadsProvider.overrideWithValue(std::shared_ptr<PlayerDownloads>(std::make_shared<LocalClip>())));
-        setup.with(chapterSourceProvider.overrideWithValue(std::shared_ptr<ChapterSource>(
-            std::make_shared<FixedChapters>(chaptersOf(QStringLiteral("Main@0,End Credits@1500"))))));
+        ContainerBuilder setup = clipWithChapters(QStringLiteral("Main@0,End Credits@1500"));
         Pages pages(setup.build());
-        Channel film;
-        film.id = QStringLiteral("E:vod:1");
-        film.providerId = QStringLiteral("E");
-        film.name = QStringLiteral("Film");
-        film.url = QStringLiteral("http://127.0.0.1:9/nothing");
-        pages.router->push(routes::play, film);
+        pages.router->push(routes::play, itemOfE(QStringLiteral("E:vod:1")));
         QTRY_VERIFY_WITH_TIMEOUT(isShown(pages.page()->skipCreditsButton()), 10'000);
         QVERIFY(!isShown(pages.page()->upNextCard()));
         QVERIFY(!isShown(pages.page()->skipIntroButton()));
@@ -289,24 +289,11 @@ private Q_SLOTS:
     // The automatic intro skip fires once per page; seeking back in shows the button.
     void introSkipsItselfOnce()
     {
-        ContainerBuilder setup;
-        IptvProvider emby;
-        emby.id = QStringLiteral("E");
-        emby.kind = ProviderKind::emby;
-        emby.server = QStringLiteral("http://127.0.0.1:9");
-        setup.withSources({emby});
+        ContainerBuilder setup = clipWithChapters(QStringLiteral("Intro@0,Episode@3000"));
         setup.prefs()->setBool(QStringLiteral("pref_auto_skip_intro"), true);
-        setup.with(playerDownloadsProvider.overrideWithValue(std::shared_ptr<PlayerDownloads>(std::make_shared<LocalClip>())));
-        setup.with(chapterSourceProvider.overrideWithValue(std::shared_ptr<ChapterSource>(
-            std::make_shared<FixedChapters>(chaptersOf(QStringLiteral("Intro@0,Episode@3000"))))));
         Pages pages(setup.build());
         QVERIFY(runTask(pages.container->readAsync(subtitlePrefsProvider)).ok());
-        Channel episode;
-        episode.id = QStringLiteral("E:episode:1");
-        episode.providerId = QStringLiteral("E");
-        episode.name = QStringLiteral("Episode");
-        episode.url = QStringLiteral("http://127.0.0.1:9/nothing");
-        pages.router->push(routes::play, episode);
+        pages.router->push(routes::play, itemOfE(QStringLiteral("E:episode:1")));
         QTRY_VERIFY_WITH_TIMEOUT(pages.positionMs() >= 3'000, 10'000);
         QTest::qWait(200);
         QVERIFY(!isShown(pages.page()->skipIntroButton()));
