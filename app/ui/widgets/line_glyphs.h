@@ -14,6 +14,14 @@ enum class LineGlyph {
     // the player's bars and sheets
     play, pause, rewind, forward, list, chapters, subtitles, pip, moon, moonFilled, search, diagnostics, mini,
     swap, up, down, download, chapterMark, bookmark, fastForward, skipNext,
+    // signing devices in and out
+    phone, laptop, globe, devices, block, signOut, check, checkCircle, errorCircle,
+    // search, the command palette and the history (line_icons_library.cpp)
+    film, history, playCircle, home, server, sun, autoBrightness, stop, heart,
+    // the library pages' sources, filters and poster badges
+    cloud, subscriptions, infinity, heartFilled, shuffle, chevron, airplay, sort, star,
+    // secret fields and locks
+    eye, eyeHidden, unlocked,
 };
 
 // The player's bars sit on black in both themes, so their glyphs take a heavier line.
