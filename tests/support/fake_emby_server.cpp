@@ -226,6 +226,19 @@ QStringList FakeEmbyServer::itemIdsOfType(const QString &type) const
     return ids;
 }
 
+void FakeEmbyServer::setFavourite(const QString &userId, const QString &itemId)
+{
+    m_favourites[userId].insert(itemId);
+}
+
+QString FakeEmbyServer::itemNamed(const QString &name) const
+{
+    for (const QString &id : m_order)
+        if (m_items.value(id).value(QLatin1String("Name")).toString() == name)
+            return id;
+    return {};
+}
+
 void FakeEmbyServer::setChapters(const QString &itemId, const QList<QPair<QString, qint64>> &nameAndTicks)
 {
     QJsonArray chapters;
