@@ -217,6 +217,15 @@ void FakeEmbyServer::setResume(const QString &itemId, qint64 positionSeconds)
     m_resumeTicks.insert(itemId, positionSeconds * kTicksPerSecond);
 }
 
+QStringList FakeEmbyServer::itemIdsOfType(const QString &type) const
+{
+    QStringList ids;
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
+        if (it->value(QLatin1String("Type")).toString() == type)
+            ids.append(it.key());
+    return ids;
+}
+
 void FakeEmbyServer::setFavourite(const QString &userId, const QString &itemId)
 {
     m_favourites[userId].insert(itemId);

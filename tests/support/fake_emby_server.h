@@ -48,6 +48,8 @@ public:
     // Items, each with "Id" (made when absent), "Type" and the fields a real server sends.
     QString addItem(QJsonObject item);
     [[nodiscard]] QJsonObject item(const QString &id) const { return m_items.value(id); }
+    // The ids of every item of that "Type" ("Episode", "Movie" ...), in no set order.
+    [[nodiscard]] QStringList itemIdsOfType(const QString &type) const;
     QString addMovie(const QString &name, int year, qint64 runtimeSeconds, const QString &overview = {});
     QString addSeries(const QString &name, int year, const QString &overview = {});
     QString addSeason(const QString &seriesId, int number);

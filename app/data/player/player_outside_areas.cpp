@@ -1,7 +1,9 @@
 #include "data/player/player_outside_areas.h"
 
+#include "data/downloads/player_downloads.h"
 #include "data/library/next_episode.h"
 #include "data/library/plex_watchlist.h"
+#include "data/servers/server_chapters.h"
 
 #include <QStringList>
 
@@ -38,7 +40,8 @@ QCoro::Task<QList<Chapter>> ChapterSource::chapters(IptvProviderPtr, QString)
 }
 
 const Provider<std::shared_ptr<PlayerDownloads>> playerDownloadsProvider(
-    [](Ref) { return std::make_shared<PlayerDownloads>(); }, {.name = "playerDownloadsProvider"});
+    [](Ref ref) -> std::shared_ptr<PlayerDownloads> { return std::make_shared<DownloadsForPlayer>(ref.container()); },
+    {.name = "playerDownloadsProvider"});
 const Provider<std::shared_ptr<NextEpisodes>> nextEpisodesProvider(
     [](Ref ref) -> std::shared_ptr<NextEpisodes> { return std::make_shared<LibraryNextEpisodes>(ref.container()); },
     {.name = "nextEpisodesProvider"});
@@ -46,7 +49,8 @@ const Provider<std::shared_ptr<WatchlistRemoval>> watchlistRemovalProvider(
     [](Ref ref) -> std::shared_ptr<WatchlistRemoval> { return std::make_shared<PlexWatchlistRemoval>(ref.container()); },
     {.name = "watchlistRemovalProvider"});
 const Provider<std::shared_ptr<ChapterSource>> chapterSourceProvider(
-    [](Ref) { return std::make_shared<ChapterSource>(); }, {.name = "chapterSourceProvider"});
+    [](Ref) -> std::shared_ptr<ChapterSource> { return std::make_shared<ServerChapters>(); },
+    {.name = "chapterSourceProvider"});
 
 VELMORA_INSTANTIATE_ELEMENTS(VALUE, std::shared_ptr<PlayerDownloads>);
 VELMORA_INSTANTIATE_ELEMENTS(VALUE, std::shared_ptr<NextEpisodes>);

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/json_values.h"
+#include "platform/stored_names.h"
 
 #include <QJsonValue>
 
@@ -11,7 +12,7 @@ namespace velmora {
 
 namespace {
 
-constexpr std::array kStatusNames{"downloading", "completed", "failed", "cancelled"};
+constexpr std::array<const char *, 4> kStatusNames{"downloading", "completed", "failed", "cancelled"};
 
 ProgrammingError badField(const char *name)
 {
@@ -53,14 +54,13 @@ QJsonValue orNull(const std::optional<QString> &text)
 
 QString recordingStatusName(RecordingStatus status)
 {
-    return QLatin1String(kStatusNames[std::size_t(status)]);
+    return storedName(kStatusNames, status);
 }
 
 RecordingStatus recordingStatusFromName(const QString &name)
 {
-    for (std::size_t i = 0; i < kStatusNames.size(); ++i)
-        if (name == QLatin1String(kStatusNames[i]))
-            return RecordingStatus(i);
+    if (const auto status = fromStoredName<RecordingStatus>(kStatusNames, name))
+        return *status;
     throw ProgrammingError(QStringLiteral("Unknown recording status \"%1\"").arg(name));
 }
 

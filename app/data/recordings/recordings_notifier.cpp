@@ -1,7 +1,9 @@
 #include "data/recordings/recordings_notifier.h"
 
 #include "data/recordings/recording_files.h"
+#include "data/store/stored_list.h"
 #include "platform/clock.h"
+#include "platform/failure_text.h"
 #include "platform/folders.h"
 #include "platform/json_values.h"
 #include "platform/net/redact.h"
@@ -20,16 +22,8 @@ using namespace std::chrono_literals;
 
 Recordings decode(const QString &text)
 {
-    const QJsonDocument doc = parseJson(text.toUtf8(), prefkeys::recordings.text());
-    if (!doc.isArray())
-        throw ProgrammingError(QStringLiteral("The stored recordings are not a list"));
-    Recordings list;
-    for (const QJsonValue &v : doc.array()) {
-        if (!v.isObject())
-            throw ProgrammingError(QStringLiteral("A stored recording is not an object"));
-        list.append(Recording::fromJson(v.toObject()));
-    }
-    return list;
+    return decodeStoredList<Recording>(text, prefkeys::recordings.text(), QStringLiteral("recordings"),
+                                       [](const QJsonObject &json) { return Recording::fromJson(json); });
 }
 
 qsizetype indexOf(const Recordings &list, const QString &id)
@@ -44,21 +38,6 @@ void removeFile(const QString &path)
 {
     if (QFile::exists(path))
         QFile::remove(path);
-}
-
-QString errorText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const Exception &e) {
-        return redact(e.message());
-    } catch (const ProgrammingError &e) {
-        return redact(e.message());
-    } catch (const std::exception &e) {
-        return redact(QString::fromUtf8(e.what()));
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
 }
 
 }  // namespace
@@ -155,7 +134,7 @@ QCoro::Task<> RecordingsNotifier::runDownload(QString id, QString url, QString f
         else
             end = Recording::Changes{.status = RecordingStatus::failed, .error = redact(e.message())};
     } catch (...) {
-        end = Recording::Changes{.status = RecordingStatus::failed, .error = errorText(std::current_exception())};
+        end = Recording::Changes{.status = RecordingStatus::failed, .error = failureText(std::current_exception())};
     }
     m_active.remove(id);
     m_lastWrite.remove(id);

@@ -2,6 +2,11 @@
 
 #include "data/account/auth/auth_notifier.h"
 #include "data/player/mini_player_notifier.h"
+#include "data/catalogue/catalogue_loader.h"
+#include "data/catalogue/catalogue_urls.h"
+#include "data/library/library_lists.h"
+#include "data/player/playback_session.h"
+#include "ui/screens/player/player_screen.h"
 #include "platform/channel/method_channel.h"
 #include "data/ai/ai_settings_notifier.h"
 #include "data/servers/plex_client.h"
@@ -37,6 +42,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <optional>
 
 namespace velmora {
@@ -69,11 +75,13 @@ struct Stop
         std::optional<QPoint> inside;
         QString focus;
         int key = 0;
+        std::optional<qint64> seekMs{};  // "!seek=ms": pauses the shown player there
     };
     QList<Action> clicks;
+    bool episode = false;  // "/play@episode": the first episode of the first media-server series
 };
 
-// Splits "<path>[@first-source|@<width>][!click=name[:label][@x,y]|!type=text|!focus=name|!key=name]...".
+// Splits "<path>[@first-source|@<width>|@mini|@episode][!click=name[:label][@x,y]|!type=text|!focus=name|!key=name|!seek=ms]...".
 
 // Whether w is the control a "!click" names: by its text, tool tip or accessible name.
 bool answersTo(const QWidget *w, const QString &label)
@@ -107,6 +115,10 @@ void parseRoute(Stop &stop, QString route)
             stop.clicks.append({{}, {}, part.mid(5).replace(u'+', u' '), {}, {}, 0});
         } else if (part.startsWith(QLatin1String("focus="))) {
             stop.clicks.append({{}, {}, {}, {}, part.mid(6), 0});
+        } else if (part.startsWith(QLatin1String("seek="))) {
+            Stop::Action action;
+            action.seekMs = part.mid(5).toLongLong();
+            stop.clicks.append(action);
         } else if (part.startsWith(QLatin1String("key="))) {
             stop.clicks.append({{}, {}, {}, {}, {}, QKeySequence::fromString(part.mid(4))[0].toCombined()});
         }
@@ -118,6 +130,8 @@ void parseRoute(Stop &stop, QString route)
             stop.firstSource = true;
         else if (option == QLatin1String("mini"))
             stop.mini = true;
+        else if (option == QLatin1String("episode"))
+            stop.episode = true;
         else if (option == QLatin1String("pair-link"))
             stop.pairLink = true;
         else if (option == QLatin1String("signed-in"))
@@ -224,6 +238,13 @@ private:
         m_window->resize(stop.width > 0 ? stop.width : m_ownSize.width(), m_ownSize.height());
         applyTheme(themeFor(stop.mode));
         m_watch.container().notifier(miniPlayerProvider)->clear();
+        if (stop.episode) {
+            m_watch.run(playFirstEpisode(index), [this, index](const QString &why) {
+                qWarning("screenshot tour: no episode to play: %s", qPrintable(why));
+                settle(index);
+            });
+            return;
+        }
         if (stop.path == QLatin1String(routes::play.path) || stop.mini) {
             m_watch.run(playFirstChannel(index), [this, index](const QString &why) {
                 qWarning("screenshot tour: no channel to play: %s", qPrintable(why));
@@ -298,6 +319,43 @@ private:
         settle(index);
     }
 
+    // "/play@episode": an episode of an Emby or Jellyfin series, whose chapters give the skip layers.
+    QCoro::Task<> playFirstEpisode(qsizetype index)
+    {
+        const QPointer<ScreenshotTour> self(this);
+        ProviderContainer &container = m_watch.container();
+        const SeriesEntries series = co_await container.readAsync(allSeriesProvider);
+        const auto found = std::find_if(series.cbegin(), series.cend(), [](const SeriesEntry &e) {
+            return e.provider && (e.provider->kind == ProviderKind::emby || e.provider->kind == ProviderKind::jellyfin);
+        });
+        if (!self || found == series.cend())
+            throw Exception(QStringLiteral("no media-server series"));
+        const SeriesEntry entry = *found;
+        const SeriesDetailKey key{entry.provider, entry.item};
+        const SeriesDetail detail = co_await container.readAsync(seriesDetailProvider(key));
+        if (!self || !m_app || detail.isEmpty() || detail.seasons().first().second.isEmpty())
+            throw Exception(QStringLiteral("the series has no episodes"));
+        if (Router *router = m_app->router())
+            router->go(routes::play, episodeChannel(*entry.provider, entry.item, detail.seasons().first().second.first()));
+        settle(index);
+    }
+
+    // Pauses the shown player at the position once its stream is open.
+    void seekShownPlayer(qint64 positionMs, int attempts = 40)
+    {
+        if (!m_window)
+            return;
+        const QList<PlayerScreen *> pages = m_window->findChildren<PlayerScreen *>();
+        PlayerScreen *page = pages.isEmpty() ? nullptr : pages.last();
+        if (page && page->playback().player() && page->playback().player()->state().duration.count() > 0) {
+            page->playback().player()->pause();
+            page->playback().player()->seek(std::chrono::milliseconds(positionMs));
+            return;
+        }
+        if (attempts > 0)
+            QTimer::singleShot(250, this, [this, positionMs, attempts] { seekShownPlayer(positionMs, attempts - 1); });
+    }
+
     // Clicks the stop's points one settle apart, then takes the picture one settle after the last.
     void settle(qsizetype index)
     {
@@ -350,6 +408,10 @@ private:
 
     void act(const Stop::Action &action)
     {
+        if (action.seekMs) {
+            seekShownPlayer(*action.seekMs);
+            return;
+        }
         if (!action.focus.isEmpty() || action.key) {
             actOnFocus(action);
             return;

@@ -18,6 +18,8 @@ namespace velmora {
 [[nodiscard]] QString playerStyleSheet(const AppTheme &theme);
 // What the player draws over the video: white, in both themes.
 [[nodiscard]] QColor playerForeground();
+// The unfilled part of a ring or line drawn over the player's picture.
+[[nodiscard]] QColor playerTrack();
 // The programme guide: toolbar, chips, programme sheet.
 [[nodiscard]] QString guideStyleSheet(const AppTheme &theme);
 // Adding and managing sources, sign-in and onboarding.

@@ -84,6 +84,28 @@ QString liveRules()
 }
 
 // The floating mini player, dark in both themes.
+// Skipping intros and credits, the UP NEXT card and the diagnostics panel over the picture.
+QString skipRules()
+{
+    return QStringLiteral(
+        "#playerSkip, #upNextPlay { color: {white}; background: {accent}; border: none;"
+        " border-radius: {rPill}; padding: {s2} {s4}; font-weight: 600; }\n"
+        "#playerSkip:hover, #upNextPlay:hover, #playerSkip:focus, #upNextPlay:focus { border: 2px solid {white}; }\n"
+        "#upNextCard { background: {shade}; border-radius: {rCard}; border: 1px solid {faint}; }\n"
+        "#upNextCard QLabel { background: transparent; }\n"
+        "#upNextTitle { color: {accent}; font-size: {caption}; font-weight: 700; }\n"
+        "#upNextEpisode { color: {white}; }\n"
+        "#upNextPlot { color: {dim}; font-size: {caption}; }\n"
+        "#upNextDismiss { color: {white}; background: transparent; border: none; border-radius: {rPill};"
+        " padding: {s2} {s3}; }\n"
+        "#upNextDismiss:hover, #upNextDismiss:focus { background: {faint}; }\n"
+        "#diagnosticsPanel { background: {shade}; border-radius: {rCard}; }\n"
+        "#diagnosticsPanel QLabel { color: {white}; background: transparent; font-size: {caption}; }\n"
+        "#diagnosticsTitle { font-weight: 700; }\n"
+        "#diagnosticsClose { background: transparent; border: none; border-radius: {rSmall}; }\n"
+        "#diagnosticsClose:hover, #diagnosticsClose:focus { background: {faint}; }\n");
+}
+
 QString miniRules()
 {
     return QStringLiteral(
@@ -123,6 +145,7 @@ QList<std::pair<const char *, QString>> sizeValues()
             {"s1", px(space1)},
             {"s2", px(space2)},
             {"s3", px(space3)},
+            {"s4", px(space4)},
             {"s6", px(space6)},
             {"s8", px(space8)},
             {"rSmall", px(radiusSmall)},
@@ -142,9 +165,14 @@ QColor playerForeground()
     return QColor(Qt::white);
 }
 
+QColor playerTrack()
+{
+    return withOpacity(QColor(Qt::white), 0.25);
+}
+
 QString playerStyleSheet(const AppTheme &theme)
 {
-    return fill(barRules() + liveRules() + miniRules(), colourValues(theme) + sizeValues());
+    return fill(barRules() + liveRules() + skipRules() + miniRules(), colourValues(theme) + sizeValues());
 }
 
 }  // namespace velmora

@@ -108,5 +108,12 @@ inline constexpr int textPairCode = 28;       // the code on the QR card
 inline constexpr int textDialogCode = 22;     // the code in the approval dialog
 inline constexpr int codeLetterSpacing = 4;
 inline constexpr int deviceIcon = 20;         // the platform glyph in a device row's circle
+// The player's skip buttons, UP NEXT card and diagnostics panel, clear of its top and bottom bars.
+inline constexpr int playerOverlayTop = 64;
+inline constexpr int playerOverlayBottom = 120;
+inline constexpr int upNextCardWidth = 340;
+inline constexpr int upNextRing = 30;
+inline constexpr int upNextRingLine = 3;
+inline constexpr int diagnosticsWidth = 380;
 
 }  // namespace velmora::tokens

@@ -160,6 +160,14 @@ bool drawTransportGlyph(QPainter &p, LineGlyph glyph, const QColor &color, LineW
     case LineGlyph::forward:
         drawSkip(p, glyph == LineGlyph::rewind);
         return true;
+    case LineGlyph::fastForward:
+        p.fillPath(triangle({3, 6}, {12, 12}, {3, 18}), color);
+        p.fillPath(triangle({12, 6}, {21, 12}, {12, 18}), color);
+        return true;
+    case LineGlyph::skipNext:
+        p.fillPath(triangle({6, 6}, {15, 12}, {6, 18}), color);
+        p.fillRect(QRectF(16, 6, 2.5, 12), color);
+        return true;
     case LineGlyph::swap:
         p.drawLine(QPointF(5, 9), QPointF(19, 9));
         arrowHead(p, {19, 9}, -4, 0);

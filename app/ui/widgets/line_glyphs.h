@@ -13,7 +13,7 @@ enum class LineGlyph {
     television, night, person, gear, refresh, warning, update, close, timer, verified, back, tidy,
     // the player's bars and sheets
     play, pause, rewind, forward, list, chapters, subtitles, pip, moon, moonFilled, search, diagnostics, mini,
-    swap, up, down, download, chapterMark, bookmark,
+    swap, up, down, download, chapterMark, bookmark, fastForward, skipNext,
     // signing devices in and out
     phone, laptop, globe, devices, block, signOut, check, checkCircle, errorCircle,
     // search, the command palette and the history (line_icons_library.cpp)

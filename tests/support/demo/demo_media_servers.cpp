@@ -1,5 +1,6 @@
 #include "demo_media_servers.h"
 
+#include "demo_chapters.h"
 #include "demo_films.h"
 
 #include <QColor>
@@ -61,6 +62,7 @@ DemoMediaServers::DemoMediaServers(test::FakeServer &http, const QByteArray &cli
     // Favourites, so the hub has films to recommend from the start.
     for (const QString &film : {QStringLiteral("Arrival at Dawn"), QStringLiteral("Quiet Engines")})
         m_emby.setFavourite(demoUser, m_emby.itemNamed(film));
+    addDemoEpisodeChapters(m_emby, clipSeconds);
 
     m_plex.setPosterPainter(posterPng);
     m_plex.setToken(QString(kDemoPlexToken));

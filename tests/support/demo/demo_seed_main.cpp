@@ -4,6 +4,7 @@
 // at the demo account server (else at the demo server, for its update offer). Sources already there are left
 // as they are; --fresh adds none.
 
+#include "demo_library_source.h"
 #include "demo_lineup.h"
 #include "demo_media_servers.h"
 #include "demo_panel.h"
@@ -12,7 +13,6 @@
 #include "data/favorites/recents_notifier.h"
 #include "data/player/channel_track_overrides_notifier.h"
 #include "data/account/auth/server_url_notifier.h"
-#include "data/servers/emby_jellyfin_client.h"
 #include "data/sources/providers_notifier.h"
 #include "platform/state/provider_container.h"
 
@@ -48,23 +48,6 @@ IptvProvider playlist(const QString &base)
     p.kind = ProviderKind::m3u;
     p.m3uUrl = base + QStringLiteral("/playlist.m3u");
     return p;
-}
-
-// The demo server's Emby library, signed in as a user adding it would be; with it "/" is the library hub.
-QCoro::Task<IptvProvider> library(QString base)
-{
-    const QString server = base + QStringLiteral("/emby");
-    const EmbyLogin login = co_await EmbyJellyfinClient::authenticate(server, QStringLiteral("demo"),
-                                                                      QString(demo::kDemoPassword));
-    IptvProvider p;
-    p.id = QStringLiteral("demo-emby");
-    p.name = QStringLiteral("Demo library");
-    p.kind = ProviderKind::emby;
-    p.server = server;
-    p.username = QStringLiteral("demo");
-    p.token = login.accessToken;
-    p.userId = login.userId;
-    co_return p;
 }
 
 // The demo server's Plex Media Server, as a Plex sign-in adding its one server would leave it.
@@ -124,7 +107,8 @@ QCoro::Task<int> seed(ProviderContainer &container, QString base, bool large, QS
         wanted.append(panel(QStringLiteral("demo-xtream-50k"), QStringLiteral("Demo panel (50,000 channels)"), base,
                             demo::kLargeUser));
     try {
-        wanted.append(co_await library(base));
+        // With the library, "/" is the library hub.
+        wanted.append(co_await demo::demoLibrarySource(base));
         wanted.append(plexLibrary(base));
         const SourceList present = co_await container.readAsync(providersProvider);
         auto notifier = container.notifier(providersProvider);

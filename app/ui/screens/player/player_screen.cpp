@@ -67,6 +67,7 @@ PlayerScreen::PlayerScreen(ProviderContainer &container, Channel channel, Player
     setFocusPolicy(Qt::StrongFocus);
     buildLayers();
     buildControls();
+    buildSkipLayer();
     buildTimers();
     m_frame->surface()->setPlayer(m_playback->ensurePlayer(channel).get());
     wireEngine();
@@ -165,10 +166,8 @@ void PlayerScreen::wireControls()
     connect(m_controls, &PlayerControls::pipPressed, this, &PlayerScreen::togglePip);
     connect(m_controls, &PlayerControls::sleepPressed, this, &PlayerScreen::openSleepSheet);
     connect(m_controls, &PlayerControls::openSubtitlesPressed, this, &PlayerScreen::openOpenSubtitles);
-    connect(m_controls, &PlayerControls::diagnosticsPressed, this, [this] {
-        m_diagnosticsVisible = !m_diagnosticsVisible;
-        refresh();
-    });
+    connect(m_controls, &PlayerControls::diagnosticsPressed, this,
+            [this] { setDiagnosticsVisible(!m_diagnosticsVisible); });
     connect(m_controls, &PlayerControls::miniPlayerPressed, this, &PlayerScreen::openMiniPlayer);
     connect(m_controls, &PlayerControls::playPausePressed, this, [this] {
         m_playback->player()->playOrPause();
@@ -217,6 +216,7 @@ void PlayerScreen::wireEngine()
     connect(player, &MediaPlayer::bufferingChanged, this, &PlayerScreen::refresh);
     connect(player, &MediaPlayer::tracksChanged, this, &PlayerScreen::refresh);
     connect(player, &MediaPlayer::currentTracksChanged, this, &PlayerScreen::refresh);
+    connect(player, &MediaPlayer::completedChanged, this, &PlayerScreen::refresh);
 }
 
 // What the engine's own waits add to the distance from the end does not make the stream "behind live".
@@ -281,7 +281,11 @@ void PlayerScreen::resetPageState()
         m_liveInfo = nullptr;
     }
     m_live->hideZapBanner();
-    m_diagnosticsVisible = false;
+    setDiagnosticsVisible(false);
+    m_introAutoSkipped = m_upNextDismissed = m_upNextAutoplayed = false;
+    m_upNextCreditsEnd.reset();
+    m_upNextChannel.reset();
+    m_introSkipPending.reset();
     m_sleep.set(std::nullopt);
     m_error->hide();
     m_error->clear();
@@ -505,6 +509,8 @@ void PlayerScreen::refresh()
     const std::optional<Channel> &last = m_live->lastChannel();
     m_controls->setLastChannel(last ? last->name : QString());
     m_buffering->setVisible(m_session->isBuffering());
+    updateSkipLayer(state.position.count(), state.duration.count(), state.completed);
+    updateDiagnostics();
 }
 
 void PlayerScreen::applySubtitleStyle()

@@ -26,11 +26,15 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QStackedLayout;
 
 namespace velmora {
 
 class ControlsAutoHide;
+class DiagnosticsPanel;
+class UpNextCard;
+struct NextEpisodeResult;
 class LiveCompanion;
 class LiveGuideSheet;
 class LiveInfoPanel;
@@ -66,6 +70,12 @@ public:
     [[nodiscard]] bool controlsVisible() const;
     [[nodiscard]] bool liveInfoVisible() const { return m_liveInfoVisible; }
     [[nodiscard]] bool diagnosticsVisible() const { return m_diagnosticsVisible; }
+    // The layers over films and episodes; each is hidden while it does not apply.
+    [[nodiscard]] QPushButton *skipIntroButton() const { return m_skipIntro; }
+    [[nodiscard]] QPushButton *skipCreditsButton() const { return m_skipCredits; }
+    [[nodiscard]] UpNextCard *upNextCard() const { return m_upNext; }
+    // Made when the diagnostics are first shown.
+    [[nodiscard]] DiagnosticsPanel *diagnosticsPanel() const { return m_diagnostics; }
     [[nodiscard]] bool zapBannerVisible() const;
     [[nodiscard]] ZapBanner *zapBanner() const { return m_zapBanner; }
     // Made when live info is first shown.
@@ -155,6 +165,17 @@ private:
     [[nodiscard]] QCoro::Task<> searchOpenSubtitles();
     void keepSheet(BottomSheet *sheet);
 
+    void buildSkipLayer();
+    void updateSkipLayer(qint64 positionMs, qint64 durationMs, bool ended);
+    // The element to show, or none while the automatic skip fires.
+    [[nodiscard]] QWidget *introElement(qint64 introEndMs);
+    [[nodiscard]] QWidget *creditsElement(qint64 creditsEndMs, qint64 positionMs);
+    [[nodiscard]] std::optional<NextEpisodeResult> nextEpisode();
+    void maybeAutoPlayNext(qint64 positionMs, bool ended);
+    void playNextEpisode();
+    void setDiagnosticsVisible(bool visible);
+    void updateDiagnostics();
+
     Watch m_watch;
     PlayerSession::Timing m_timing;
     PlaybackSession *m_playback;
@@ -179,6 +200,20 @@ private:
     std::chrono::milliseconds m_engineLag{0};
     std::optional<std::chrono::milliseconds> m_lagBeforeBuffering;
 
+    QWidget *m_skipLayer = nullptr;
+    QPushButton *m_skipIntro = nullptr;
+    QPushButton *m_skipCredits = nullptr;
+    UpNextCard *m_upNext = nullptr;
+    DiagnosticsPanel *m_diagnostics = nullptr;
+    qint64 m_introTarget = 0;
+    std::optional<qint64> m_introSkipPending;  // the automatic intro skip's target until it lands
+    // Once the card was shown with auto-play on: the credits' end it counts down to.
+    std::optional<qint64> m_upNextCreditsEnd;
+    std::optional<Channel> m_upNextChannel;
+    bool m_introAutoSkipped = false;
+    bool m_upNextDismissed = false;
+    bool m_upNextAutoplayed = false;
+    bool m_followsNextEpisode = false;
     bool m_diagnosticsVisible = false;
     bool m_swallowRelease = false;
     bool m_disposed = false;
