@@ -18,6 +18,12 @@ namespace velmora {
 [[nodiscard]] QString playerStyleSheet(const AppTheme &theme);
 // What the player draws over the video: white, in both themes.
 [[nodiscard]] QColor playerForeground();
+// The multi-view's tiles and channel pickers.
+[[nodiscard]] QString quadStyleSheet(const AppTheme &theme);
+// The active tile's speaker and "AUDIO" label.
+[[nodiscard]] QColor quadSoundColor();
+// What darkens a failed tile.
+[[nodiscard]] QColor quadFailureShade();
 // The programme guide: toolbar, chips, programme sheet.
 [[nodiscard]] QString guideStyleSheet(const AppTheme &theme);
 // Adding and managing sources, sign-in and onboarding.

@@ -16,6 +16,35 @@ void arrowHead(QPainter &p, QPointF tip, double dx, double dy)
     p.drawLine(tip, tip + QPointF(dx + dy, dy - dx));
 }
 
+// The multi-view's glyphs: the sound of a tile, an empty slot, the grid.
+void drawQuadGlyph(QPainter &p, PlayerGlyph glyph)
+{
+    switch (glyph) {
+    case PlayerGlyph::speaker:
+    case PlayerGlyph::muted:
+        p.drawPolygon(QPolygonF({QPointF(4, 9), QPointF(8, 9), QPointF(13, 5), QPointF(13, 19), QPointF(8, 15),
+                                 QPointF(4, 15)}));
+        if (glyph == PlayerGlyph::speaker) {
+            p.drawArc(QRectF(11, 8, 6, 8), -60 * 16, 120 * 16);
+            p.drawArc(QRectF(11, 5, 10, 14), -60 * 16, 120 * 16);
+        } else {
+            p.drawLine(QPointF(16, 9), QPointF(21, 15));
+            p.drawLine(QPointF(21, 9), QPointF(16, 15));
+        }
+        break;
+    case PlayerGlyph::plus:
+        p.drawLine(QPointF(12, 5), QPointF(12, 19));
+        p.drawLine(QPointF(5, 12), QPointF(19, 12));
+        break;
+    case PlayerGlyph::grid:
+        for (const QPointF corner : {QPointF(4, 4), QPointF(13, 4), QPointF(4, 13), QPointF(13, 13)})
+            p.drawRect(QRectF(corner, QSizeF(7, 7)));
+        break;
+    default:
+        break;
+    }
+}
+
 void draw(QPainter &p, PlayerGlyph glyph, const QColor &color)
 {
     const QPen pen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -122,6 +151,12 @@ void draw(QPainter &p, PlayerGlyph glyph, const QColor &color)
         break;
     case PlayerGlyph::bookmark:
         p.drawPolygon(QPolygonF({QPointF(7, 4), QPointF(17, 4), QPointF(17, 20), QPointF(12, 16), QPointF(7, 20)}));
+        break;
+    case PlayerGlyph::speaker:
+    case PlayerGlyph::muted:
+    case PlayerGlyph::plus:
+    case PlayerGlyph::grid:
+        drawQuadGlyph(p, glyph);
         break;
     }
 }

@@ -9,7 +9,7 @@ namespace velmora {
 
 enum class PlayerGlyph {
     back, play, pause, rewind, forward, list, chapters, subtitles, pip, moon, moonFilled, search, diagnostics, mini,
-    swap, up, down, download, chapterMark, bookmark,
+    swap, up, down, download, chapterMark, bookmark, speaker, muted, plus, grid,
 };
 
 [[nodiscard]] QIcon playerIcon(PlayerGlyph glyph, const QColor &color);
