@@ -102,6 +102,9 @@ QuadLoadSheet::QuadLoadSheet(bool hasLast, std::optional<QStringList> last, QLis
         row->setFlags(Qt::ItemIsEnabled);
     }
     spaceSheetRows(m_list);
+    // The keyboard starts on the first row that loads something, not on the title.
+    if (m_list->count() > 1 && m_list->item(1)->data(Qt::UserRole).toInt() != emptyRow)
+        m_list->setCurrentRow(1);
     column->addWidget(m_list);
     connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) { choose(m_list->row(item)); });
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { choose(m_list->row(item)); });

@@ -201,7 +201,7 @@ void QuadViewScreen::layoutTiles()
         const int column = tokens::quadFocusColumn;
         const QSize large = tileSize(area.width() - column - gap, area.height());
         const QSize small = tileSize(column, (area.height() - 2 * gap) / 3);
-        int y = area.top();
+        int y = area.top() + (area.height() - 3 * small.height() - 2 * gap) / 2;
         for (int slot = 0; slot < int(m_tiles.size()); ++slot) {
             QuadTile *tile = m_tiles[size_t(slot)];
             if (!tile)
