@@ -1,7 +1,8 @@
-// velmora_demo_seed <base URL> [--large]: adds the demo server's sources (panel, playlist, Emby and Plex
-// libraries) to the application's own provider list (preferences under $HOME, passwords in the keyring of
-// the session), as a user adding them would, and points the account server URL at the demo server for its
-// update offer. Sources already there are left as they are.
+// velmora_demo_seed <base URL> [--large] [--account URL] [--fresh]: adds the demo server's sources (panel,
+// playlist, Emby and Plex libraries) to the application's own provider list (preferences under $HOME,
+// passwords in the keyring of the session), as a user adding them would, and points the account server URL
+// at the demo account server (else at the demo server, for its update offer). Sources already there are left
+// as they are; --fresh adds none.
 
 #include "demo_lineup.h"
 #include "demo_media_servers.h"
@@ -111,8 +112,12 @@ QCoro::Task<> seedPersonal(ProviderContainer &container)
     }
 }
 
-QCoro::Task<int> seed(ProviderContainer &container, QString base, bool large)
+QCoro::Task<int> seed(ProviderContainer &container, QString base, bool large, QString account, bool fresh)
 {
+    if (fresh) {
+        co_await container.notifier(serverUrlProvider)->set(account.isEmpty() ? base : account);
+        co_return 0;
+    }
     QList<IptvProvider> wanted{
         panel(QStringLiteral("demo-xtream"), QStringLiteral("Demo panel"), base, demo::kDemoUser), playlist(base)};
     if (large)
@@ -135,9 +140,9 @@ QCoro::Task<int> seed(ProviderContainer &container, QString base, bool large)
         const SourceList stored = co_await container.readAsync(providersProvider);
         std::printf("%lld sources stored\n", static_cast<long long>(stored.size()));
         co_await seedPersonal(container);
-        // The demo server stands in for the account server's update offer (nobody signs in to it).
+        // Without the demo account, the demo server stands in for the account server's update offer.
         const auto serverUrl = container.notifier(serverUrlProvider);
-        co_await serverUrl->set(base);
+        co_await serverUrl->set(account.isEmpty() ? base : account);
         co_return 0;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "velmora_demo_seed: %s\n", e.what());
@@ -157,6 +162,8 @@ int main(int argc, char *argv[])
     options.addHelpOption();
     options.addPositionalArgument(QStringLiteral("base"), QStringLiteral("The demo server's base URL."));
     options.addOption({QStringLiteral("large"), QStringLiteral("Also add the 50,000-channel account.")});
+    options.addOption({QStringLiteral("account"), QStringLiteral("The demo account server's URL."), QStringLiteral("url")});
+    options.addOption({QStringLiteral("fresh"), QStringLiteral("Add no sources, as on a first start.")});
     options.process(app);
     if (options.positionalArguments().size() != 1)
         options.showHelp(2);
@@ -164,7 +171,8 @@ int main(int argc, char *argv[])
     ProviderContainer container;
     int status = 1;
     QTimer::singleShot(0, &app, [&] {
-        QCoro::connect(seed(container, options.positionalArguments().first(), options.isSet(QStringLiteral("large"))),
+        QCoro::connect(seed(container, options.positionalArguments().first(), options.isSet(QStringLiteral("large")),
+                            options.value(QStringLiteral("account")), options.isSet(QStringLiteral("fresh"))),
                        &app, [&](int result) {
                            status = result;
                            QCoreApplication::quit();

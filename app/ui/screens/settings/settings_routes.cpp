@@ -2,7 +2,10 @@
 
 #include "ui/router/route_registry.h"
 #include "ui/routes.h"
+#include "ui/screens/account/devices_screen.h"
+#include "ui/screens/account/pair_tv_screen.h"
 #include "ui/screens/placeholder_screen.h"
+#include "ui/screens/settings/settings_screen.h"
 #include "ui/screens/sources/add_provider_screen.h"
 #include "ui/screens/sources/login_screen.h"
 #include "ui/screens/sources/manage_providers_screen.h"
@@ -12,15 +15,15 @@ namespace velmora {
 void registerSettingsRoutes(RouteRegistry &registry, ProviderContainer &container)
 {
     registry.add(routes::addProvider, [&container] { return new AddProviderScreen(container); });
-    registry.add(routes::settings, placeholderPage("SettingsScreen"));
-    registry.add(routes::devices, placeholderPage("DevicesScreen"));
+    registry.add(routes::settings, [&container] { return new SettingsScreen(container); });
+    registry.add(routes::devices, [&container] { return new DevicesScreen(container); });
     registry.add(routes::recordings, placeholderPage("RecordingsScreen"));
     registry.add(routes::profiles, placeholderPage("ProfilesScreen"));
     registry.add(routes::manageProviders, [&container] { return new ManageProvidersScreen(container); });
     registry.add(routes::downloads, placeholderPage("DownloadsScreen"));
     registry.add(routes::exportData, placeholderPage("ExportDataScreen"));
     registry.add(routes::login, [&container] { return new LoginScreen(container); });
-    registry.add(routes::pairTv, placeholderPage("PairTvScreen"));
+    registry.add(routes::pairTv, [&container] { return new PairTvScreen(container); });
 }
 
 }  // namespace velmora

@@ -4,7 +4,7 @@
 #include "ui/models/channel_list_model.h"
 #include "ui/models/channel_row_delegate.h"
 #include "ui/models/loader_image_source.h"
-#include "ui/screens/player/player_icons.h"
+#include "ui/widgets/line_icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/text_role.h"
 #include "ui/theme/theme_tokens.h"
@@ -54,7 +54,7 @@ ChannelPickerSheet::ChannelPickerSheet(QList<Channel> channels, std::shared_ptr<
     m_search->setObjectName(QStringLiteral("channelPickerSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search channels"));
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(playerIcon(PlayerGlyph::search, AppColors::of(this).secondaryText), QLineEdit::LeadingPosition);
+    m_search->addAction(playerIcon(LineGlyph::search, AppColors::of(this).secondaryText), QLineEdit::LeadingPosition);
     column->addWidget(m_search);
 
     m_model->setItems(std::move(channels));

@@ -4,7 +4,7 @@
 #include "ui/models/channel_list_model.h"
 #include "ui/models/channel_row_delegate.h"
 #include "ui/models/loader_image_source.h"
-#include "ui/screens/player/player_icons.h"
+#include "ui/widgets/line_icons.h"
 #include "ui/screens/player/quad/quad_slot_selector.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/text_role.h"
@@ -101,7 +101,7 @@ QuadChannelPickerSheet::QuadChannelPickerSheet(QList<Channel> channels, const QS
     m_footer->setObjectName(QStringLiteral("quadPickerCount"));
     footer->addWidget(m_footer, 1);
     m_start->setObjectName(QStringLiteral("quadPickerStart"));
-    m_start->setIcon(playerIcon(PlayerGlyph::play, activeTheme().scheme.onPrimary));
+    m_start->setIcon(playerIcon(LineGlyph::play, activeTheme().scheme.onPrimary));
     connect(m_start, &QPushButton::clicked, this, [this] { Q_EMIT started(m_picks.ids()); });
     footer->addWidget(m_start);
     column->addLayout(footer);
@@ -154,7 +154,7 @@ void QuadChannelPickerSheet::buildFilters()
     m_search->setObjectName(QStringLiteral("quadPickerSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search channels"));
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(playerIcon(PlayerGlyph::search, AppColors::of(this).secondaryText), QLineEdit::LeadingPosition);
+    m_search->addAction(playerIcon(LineGlyph::search, AppColors::of(this).secondaryText), QLineEdit::LeadingPosition);
     column->addWidget(m_search);
 
     auto *filters = new QHBoxLayout;

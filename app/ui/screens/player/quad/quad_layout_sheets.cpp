@@ -1,13 +1,12 @@
 #include "ui/screens/player/quad/quad_layout_sheets.h"
 
-#include "ui/screens/player/player_icons.h"
+#include "ui/widgets/line_icons.h"
 #include "ui/screens/player/sheet_list.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/text_role.h"
 #include "ui/theme/theme_tokens.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialog_wait.h"
-#include "ui/widgets/line_icons.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QDialogButtonBox>
@@ -83,7 +82,7 @@ QuadLoadSheet::QuadLoadSheet(bool hasLast, std::optional<QStringList> last, QLis
     column->setContentsMargins(tokens::space3, tokens::space3, tokens::space3, tokens::space3);
     m_list->setObjectName(QStringLiteral("quadLoadList"));
     const QColor icon = AppColors::of(this).secondaryText;
-    auto *title = new QListWidgetItem(playerIcon(PlayerGlyph::list, icon), QStringLiteral("Load quad layout"), m_list);
+    auto *title = new QListWidgetItem(playerIcon(LineGlyph::list, icon), QStringLiteral("Load quad layout"), m_list);
     title->setData(Qt::UserRole, titleRow);
     title->setFlags(Qt::ItemIsEnabled);
     if (hasLast) {
@@ -92,7 +91,7 @@ QuadLoadSheet::QuadLoadSheet(bool hasLast, std::optional<QStringList> last, QLis
     }
     for (const QuadPreset &preset : m_presets) {
         const qsizetype streams = std::count_if(preset.ids.cbegin(), preset.ids.cend(), [](const QString &id) { return !id.isEmpty(); });
-        auto *row = new QListWidgetItem(playerIcon(PlayerGlyph::grid, icon),
+        auto *row = new QListWidgetItem(playerIcon(LineGlyph::grid, icon),
                                         preset.name + QStringLiteral("\n%1 streams").arg(streams), m_list);
         row->setData(Qt::UserRole, presetRow);
     }

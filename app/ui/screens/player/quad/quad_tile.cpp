@@ -5,7 +5,7 @@
 #include "platform/media/media_player.h"
 #include "platform/media/video_surface.h"
 #include "ui/screens/player/capacity_snack_bar.h"
-#include "ui/screens/player/player_icons.h"
+#include "ui/widgets/line_icons.h"
 #include "ui/screens/player/quad/quad_tile_health.h"
 #include "ui/screens/player/quad/quad_tile_parts.h"
 #include "ui/theme/family_sheets.h"
@@ -68,7 +68,7 @@ QuadTile::QuadTile(ProviderContainer &container, QuadTileInputs inputs, QuadTile
     for (QWidget *w : std::initializer_list<QWidget *>{m_video, m_spinner, m_health, m_chrome})
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_slotButton->setObjectName(QStringLiteral("quadSlotButton"));
-    m_slotButton->setIcon(playerIcon(PlayerGlyph::plus, playerForeground()));
+    m_slotButton->setIcon(playerIcon(LineGlyph::plus, playerForeground()));
     m_health->setObjectName(QStringLiteral("quadHealth"));
     m_openTimer.setSingleShot(true);
     m_retryTimer.setSingleShot(true);

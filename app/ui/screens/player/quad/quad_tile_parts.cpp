@@ -1,12 +1,11 @@
 #include "ui/screens/player/quad/quad_tile_parts.h"
 
-#include "ui/screens/player/player_icons.h"
+#include "ui/widgets/line_icons.h"
 #include "ui/theme/family_sheets.h"
 #include "ui/theme/quad_tokens.h"
 #include "ui/theme/text_role.h"
 #include "ui/theme/theme_tokens.h"
 #include "ui/widgets/image_view.h"
-#include "ui/widgets/line_icons.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QHBoxLayout>
@@ -78,7 +77,7 @@ void QuadTileChrome::show(const Channel &channel, bool active, bool large)
     m_group->setVisible(large && !group.isEmpty());
     m_soundOn = active;
     const QColor tone = active ? quadSoundColor() : playerForeground();
-    m_speaker->setPixmap(playerIcon(active ? PlayerGlyph::speaker : PlayerGlyph::muted, tone)
+    m_speaker->setPixmap(playerIcon(active ? LineGlyph::speaker : LineGlyph::muted, tone)
                              .pixmap(tokens::iconSmall, tokens::iconSmall));
     m_speaker->setToolTip(active ? QStringLiteral("Sound on") : QStringLiteral("Muted"));
 }

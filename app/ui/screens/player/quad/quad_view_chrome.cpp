@@ -1,10 +1,9 @@
 #include "ui/screens/player/quad/quad_view_chrome.h"
 
-#include "ui/screens/player/player_icons.h"
+#include "ui/widgets/line_icons.h"
 #include "ui/theme/family_sheets.h"
 #include "ui/theme/text_role.h"
 #include "ui/theme/theme_tokens.h"
-#include "ui/widgets/line_icons.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QActionGroup>
@@ -61,7 +60,7 @@ void QuadViewChrome::buildTop()
     auto *row = new QHBoxLayout(m_top);
     row->setContentsMargins(tokens::space3, tokens::space2, tokens::space3, tokens::space2);
     row->setSpacing(tokens::space1);
-    m_back = action(QStringLiteral("Back"), playerIcon(PlayerGlyph::back, white));
+    m_back = action(QStringLiteral("Back"), playerIcon(LineGlyph::back, white));
     m_back->setAccessibleDescription(QStringLiteral("Quad chrome first action"));
     row->addWidget(m_back);
     auto *titles = new QVBoxLayout;
@@ -73,8 +72,8 @@ void QuadViewChrome::buildTop()
     m_audio->setObjectName(QStringLiteral("quadAudio"));
     titles->addWidget(m_audio);
     row->addLayout(titles, 1);
-    m_layout = action(QStringLiteral("Focus active stream"), playerIcon(PlayerGlyph::grid, white));
-    m_budget = action(QStringLiteral("Connection budget"), playerIcon(PlayerGlyph::diagnostics, white));
+    m_layout = action(QStringLiteral("Focus active stream"), playerIcon(LineGlyph::grid, white));
+    m_budget = action(QStringLiteral("Connection budget"), playerIcon(LineGlyph::diagnostics, white));
     m_budgetMenu = new QMenu(m_budget);
     auto *group = new QActionGroup(m_budgetMenu);
     for (const BudgetChoice &choice : kBudgets) {
@@ -86,10 +85,10 @@ void QuadViewChrome::buildTop()
     }
     m_budget->setMenu(m_budgetMenu);
     m_budget->setPopupMode(QToolButton::InstantPopup);
-    QToolButton *load = action(QStringLiteral("Load layout"), playerIcon(PlayerGlyph::list, white));
-    QToolButton *choose = action(QStringLiteral("Choose four channels"), playerIcon(PlayerGlyph::search, white));
-    QToolButton *save = action(QStringLiteral("Save layout"), playerIcon(PlayerGlyph::bookmark, white));
-    m_open = action(QStringLiteral("Open active stream"), playerIcon(PlayerGlyph::play, white));
+    QToolButton *load = action(QStringLiteral("Load layout"), playerIcon(LineGlyph::list, white));
+    QToolButton *choose = action(QStringLiteral("Choose four channels"), playerIcon(LineGlyph::search, white));
+    QToolButton *save = action(QStringLiteral("Save layout"), playerIcon(LineGlyph::bookmark, white));
+    m_open = action(QStringLiteral("Open active stream"), playerIcon(LineGlyph::play, white));
     for (QToolButton *button : {m_layout, m_budget, load, choose, save, m_open})
         row->addWidget(button);
     connect(m_back, &QToolButton::clicked, this, &QuadViewChrome::backRequested);

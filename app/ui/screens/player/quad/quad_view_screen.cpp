@@ -4,7 +4,7 @@
 #include "platform/images/image_loader.h"
 #include "ui/router/router.h"
 #include "ui/routes.h"
-#include "ui/screens/player/player_icons.h"
+#include "ui/widgets/line_icons.h"
 #include "ui/screens/player/quad/channel_picker_sheet.h"
 #include "ui/screens/player/quad/quad_channel_picker.h"
 #include "ui/screens/player/quad/quad_view_chrome.h"
@@ -65,7 +65,7 @@ QuadViewScreen::QuadViewScreen(ProviderContainer &container, QuadViewArgs args, 
     auto *empty = new QVBoxLayout(m_empty);
     empty->addStretch();
     auto *icon = new QLabel;
-    icon->setPixmap(playerIcon(PlayerGlyph::grid, playerForeground()).pixmap(tokens::textHeroIcon, tokens::textHeroIcon));
+    icon->setPixmap(playerIcon(LineGlyph::grid, playerForeground()).pixmap(tokens::textHeroIcon, tokens::textHeroIcon));
     empty->addWidget(icon, 0, Qt::AlignHCenter);
     QLabel *text = plainLabel(QStringLiteral("No channels available"));
     text->setObjectName(QStringLiteral("quadEmptyText"));
