@@ -36,6 +36,9 @@ routes+=(
   lineup-wizard=$wizard lineup-wizard-categories=$wizard$next lineup-wizard-languages=$wizard$next$next
   lineup-wizard-quality=$wizard$next$next$next lineup-wizard-refine=$refine lineup-wizard-applied=$refine!click=wizardMain
 )
+# The multi-view: the four-channel picker over the live home, then the four channels it starts with.
+quad='/live!click=quadViewButton!click=quadPickerStart'
+routes+=(quad-picker=/live!click=quadViewButton quad=$quad quad-focus=$quad!key=F quad-load-layout=$quad!key=L)
 bash tools/deps.sh
 bash tools/build.sh velmorane velmora_demo_server velmora_demo_seed
 rm -rf build/shots

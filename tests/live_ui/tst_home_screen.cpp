@@ -4,6 +4,7 @@
 #include "data/favorites/recents_notifier.h"
 #include "data/live/channel_loader.h"
 #include "data/player/mini_player_notifier.h"
+#include "data/player/quad_view_args.h"
 #include "data/sources/providers_notifier.h"
 #include "platform/errors.h"
 #include "platform/images/image_loader.h"
@@ -20,6 +21,9 @@
 #include "ui/screens/live/home_screen.h"
 #include "ui/screens/live/home_sidebar.h"
 #include "ui/screens/live/live_channel_list.h"
+#include "ui/screens/player/quad/quad_channel_picker.h"
+#include "ui/screens/player/quad/quad_slot_selector.h"
+#include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/snack_bar_host.h"
 
@@ -78,6 +82,7 @@ struct HomeFixture
     QStackedWidget stack;
     std::unique_ptr<Router> router;
     std::optional<Channel> played;
+    std::optional<QuadViewArgs> quad;
 
     void start()
     {
@@ -102,6 +107,13 @@ struct HomeFixture
                               if (const Channel *c = routeArgument<Channel>(argument))
                                   self->played = *c;
                               return new QLabel(QStringLiteral("player"));
+                          },
+                          {}});
+        routes.push_back({QStringLiteral("/quad"),
+                          [self](const std::any &argument) -> QWidget * {
+                              if (const QuadViewArgs *args = routeArgument<QuadViewArgs>(argument))
+                                  self->quad = *args;
+                              return new QLabel(QStringLiteral("quad"));
                           },
                           {}});
         router = std::make_unique<Router>(std::move(routes), &stack);
@@ -254,6 +266,34 @@ private Q_SLOTS:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center(), 1000);
         QCOMPARE(f.router->currentPath(), QStringLiteral("/play"));
         QCOMPARE(f.played->id, QStringLiteral("a:0"));
+    }
+
+    void quadViewPicksOverTheVisibleChannels()
+    {
+        HomeFixture f;
+        f.lineUps["a"] = channels("a", 10);
+        f.start();
+        f.add(m3u("a"));
+        QTRY_COMPARE(f.home()->body(), HomeScreen::Body::content);
+        f.panel()->quadButton()->click();
+        auto *picker = f.stack.findChild<QuadChannelPickerSheet *>();
+        QVERIFY(picker);
+        QCOMPARE(picker->ids(), QStringList({"a:0", "a:1", "a:2", "a:3"}));
+        QCOMPARE(picker->shownIds().size(), 10);
+        BottomSheet::of(picker)->dismiss();
+        QTest::qWait(50);
+        QCOMPARE(f.router->currentPath(), QStringLiteral("/"));  // dismissed: nothing opens
+
+        f.panel()->quadButton()->click();
+        picker = f.stack.findChild<QuadChannelPickerSheet *>();
+        QVERIFY(picker);
+        picker->slots()->removeButton(1)->click();
+        picker->startButton()->click();
+        QTRY_COMPARE(f.router->currentPath(), QStringLiteral("/quad"));
+        QVERIFY(f.quad.has_value());
+        QCOMPARE(f.quad->channels.size(), 10);
+        QCOMPARE(f.quad->initialIndex, 0);
+        QCOMPARE(f.quad->initialIds, std::optional<QStringList>(QStringList({"a:0", "", "a:2", "a:3"})));
     }
 
     void categoriesSearchAndRows()

@@ -21,6 +21,7 @@
 #include "ui/screens/player/player_screen.h"
 #include "ui/screens/profiles/pin_screen.h"
 #include "ui/theme/theme_mode_controller.h"
+#include "ui/screens/player/quad/quad_view_screen.h"
 #include "ui/shell/velmora_app.h"
 
 #include <QElapsedTimer>
@@ -66,6 +67,8 @@ QString pageName(QWidget *page)
         return QStringLiteral("EpgScreen");
     if (page->findChild<ManageProvidersScreen *>())
         return QStringLiteral("ManageProvidersScreen");
+    if (page->findChild<QuadViewScreen *>())
+        return QStringLiteral("QuadViewScreen");
     if (page->findChild<QWidget *>(QStringLiteral("notFoundPage")))
         return QStringLiteral("Page not found");
     return {};

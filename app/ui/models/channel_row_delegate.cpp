@@ -80,6 +80,12 @@ QRect ChannelRowDelegate::starRect(const QRect &row) const
     return QRect(right - kMark, row.center().y() - kMark / 2, kMark, kMark);
 }
 
+QRect ChannelRowDelegate::markRect(const QRect &row) const
+{
+    const int width = 2 * space8;
+    return QRect(row.right() - space4 - width, row.center().y() - kMark / 2, width, kMark);
+}
+
 RowGuide ChannelRowDelegate::guideFor(const QModelIndex &index) const
 {
     return m_options.guide ? m_options.guide(index) : RowGuide{};
@@ -107,9 +113,13 @@ void ChannelRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     }
     paintLogo(*painter, m_images, index.data(ChannelListModel::LogoRole).toUrl(), logo, option.widget);
     const int left = int(logo.right()) + space3;
-    const QRect text(left, row.top(), starRect(row).left() - space3 - left, row.height());
+    const int right = m_options.mark ? markRect(row).left() : starRect(row).left();
+    const QRect text(left, row.top(), right - space3 - left, row.height());
     paintText(*painter, option, index, text, theme);
-    paintMarks(*painter, option, index, row, theme);
+    if (m_options.mark)
+        paintRowMark(*painter, option, index, row, theme);
+    else
+        paintMarks(*painter, option, index, row, theme);
     if (option.state & QStyle::State_HasFocus)
         paintFocusRing(*painter, theme, card, radiusMedium, 1.0);
     painter->restore();
@@ -166,6 +176,27 @@ void ChannelRowDelegate::paintText(QPainter &painter, const QStyleOptionViewItem
         paintGuideLine(painter, QStringLiteral("NEXT"), colors.tertiaryText, guide.next->title, colors.secondaryText,
                        nextFont, nextLine);
     }
+}
+
+void ChannelRowDelegate::paintRowMark(QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index,
+                                      const QRect &row, const AppTheme &theme) const
+{
+    const RowMark mark = m_options.mark(index);
+    const QRect box = markRect(row);
+    const QFont font = sizedFont(option.font, textCaption, mark.chosen ? QFont::Bold : QFont::Normal);
+    painter.setFont(font);
+    if (!mark.chosen) {
+        painter.setPen(AppColors::fromScheme(theme.scheme).secondaryText);
+        painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, mark.text);
+        return;
+    }
+    const int width = std::min(box.width(), QFontMetrics(font).horizontalAdvance(mark.text) + 2 * space3);
+    const QRect chip(box.right() - width + 1, box.top(), width, box.height());
+    QPainterPath path;
+    path.addRoundedRect(chip, chip.height() / 2.0, chip.height() / 2.0);
+    painter.fillPath(path, theme.accent);
+    painter.setPen(theme.scheme.onPrimary);
+    painter.drawText(chip, Qt::AlignCenter, mark.text);
 }
 
 void ChannelRowDelegate::paintMarks(QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index,

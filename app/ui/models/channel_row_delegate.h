@@ -23,15 +23,24 @@ struct RowGuide
     std::optional<EpgProgramme> next;
 };
 
+// A word at the end of a row in place of the favourite star: a filled chip when chosen, else plain text.
+struct RowMark
+{
+    QString text;
+    bool chosen = false;
+};
+
 class ChannelRowDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
     using GuideLookup = std::function<RowGuide(const QModelIndex &index)>;
+    using MarkLookup = std::function<RowMark(const QModelIndex &index)>;
     struct Options
     {
         bool compact = true;  // a sheet's list: a shorter row without the play mark
         GuideLookup guide;    // asked only for painted rows; none: the model's now/next text
+        MarkLookup mark = {};  // asked only for painted rows; none: the favourite star
     };
 
     // images may be null (glyphs only); it must outlive the delegate.
@@ -44,12 +53,16 @@ public:
     // Where the star is drawn in a row of this rect, for the view's click handling.
     [[nodiscard]] QRect starRect(const QRect &row) const;
     [[nodiscard]] RowGuide guideFor(const QModelIndex &index) const;
+    // Where the mark of Options::mark is drawn in a row of this rect.
+    [[nodiscard]] QRect markRect(const QRect &row) const;
 
 private:
     // The name and the lines under it, between the logo and the star.
     void paintText(QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index, const QRect &text,
                    const AppTheme &theme) const;
     // The star and, in a full row, the play mark beside it.
+    void paintRowMark(QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index, const QRect &row,
+                      const AppTheme &theme) const;
     void paintMarks(QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index, const QRect &row,
                     const AppTheme &theme) const;
 

@@ -20,6 +20,12 @@ namespace velmora {
 [[nodiscard]] QColor playerForeground();
 // The unfilled part of a ring or line drawn over the player's picture.
 [[nodiscard]] QColor playerTrack();
+// The multi-view's tiles and channel pickers.
+[[nodiscard]] QString quadStyleSheet(const AppTheme &theme);
+// The active tile's speaker and "AUDIO" label.
+[[nodiscard]] QColor quadSoundColor();
+// What darkens a failed tile.
+[[nodiscard]] QColor quadFailureShade();
 // The programme guide: toolbar, chips, programme sheet.
 [[nodiscard]] QString guideStyleSheet(const AppTheme &theme);
 // Adding and managing sources, sign-in and onboarding.

@@ -22,6 +22,8 @@ enum class LineGlyph {
     cloud, subscriptions, infinity, heartFilled, shuffle, chevron, airplay, sort, star,
     // secret fields and locks
     eye, eyeHidden, unlocked,
+    // the multi-view's tiles and bars (line_icons_quad.cpp)
+    speaker, muted, plus, grid,
 };
 
 // The player's bars sit on black in both themes, so their glyphs take a heavier line.

@@ -22,10 +22,9 @@
 #include "ui/screens/live/home_sidebar.h"
 #include "ui/screens/live/lineup_wizard/lineup_wizard_screen.h"
 #include "ui/screens/live/live_channel_list.h"
-#include "ui/screens/placeholder_screen.h"
+#include "ui/screens/player/quad/quad_channel_picker.h"
 #include "ui/theme/text_role.h"
 #include "ui/theme/theme_tokens.h"
-#include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/cloud_sync_banner.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/line_icons.h"
@@ -64,12 +63,6 @@ QToolButton *barAction(const QString &glyph, const QString &tip, QWidget *parent
     button->setToolTip(tip);
     button->setCursor(Qt::PointingHandCursor);
     return button;
-}
-
-// A later issue builds these; until then a sheet names what will open there.
-void openPlaceholderSheet(QWidget *anchor, const QString &screen)
-{
-    BottomSheet::open(anchor, new PlaceholderScreen(screen), {.heightFraction = 0.6});
 }
 
 }  // namespace
@@ -189,7 +182,7 @@ void HomeScreen::buildChannelColumn(QVBoxLayout *column)
                                 .play = [this](const Channel &c) { play(c); },
                                 .openMini = [this](const Channel &c) { openInMiniPlayer(c); },
                                 .toggleFavourite = [this](const Channel &c) { toggleFavourite(c); },
-                                .quadView = [this](const QStringList &) { openPlaceholderSheet(this, QStringLiteral("QuadChannelPicker")); },
+                                .quadView = [this](const QStringList &ids) { openQuadView(ids); },
                                 .retry = [this] { retryChannels(); }},
                                m_content);
     m_images->trackVisibleRows(m_panel->list(), ChannelListModel::LogoRole);
@@ -485,6 +478,28 @@ QCoro::Task<> HomeScreen::confirmAndRemove(QPointer<HomeScreen> self, IptvProvid
     self->m_selected = nullptr;
     self->m_category = CategorySelection::all();
     self->resolve();
+}
+
+void HomeScreen::openQuadView(const QStringList &firstIds)
+{
+    if (m_visible.isEmpty())
+        return;
+    m_watch.run(pickQuadChannels(this, m_visible, firstIds), [this](const QString &why) { showSnackBar(this, redact(why)); });
+}
+
+QCoro::Task<> HomeScreen::pickQuadChannels(QPointer<HomeScreen> self, QList<Channel> channels, QStringList firstIds)
+{
+    std::shared_ptr<ImageLoader> images;
+    try {
+        images = self->m_watch.value(imageLoaderProvider);
+    } catch (const std::exception &) {
+        // The rows show their glyphs.
+    }
+    const std::optional<QStringList> ids = co_await showQuadChannelPicker(self, channels, firstIds, std::move(images));
+    if (!self || !ids)
+        co_return;
+    if (Router *router = Router::of(self))
+        router->push(routes::quad, QuadViewArgs{.channels = std::move(channels), .initialIndex = 0, .initialIds = *ids});
 }
 
 void HomeScreen::openWizard()

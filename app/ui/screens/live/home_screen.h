@@ -51,6 +51,8 @@ public:
     void openWizard();
     void play(const Channel &channel);
     void openInMiniPlayer(const Channel &channel);
+    // The four-channel picker over the visible channels; its choice opens the multi-view.
+    void openQuadView(const QStringList &firstIds);
     void toggleFavourite(const Channel &channel);
     void chooseMenuEntry(const QString &value);
 
@@ -89,6 +91,7 @@ private:
     void renderFailure(const QString &text);
     void retryChannels();
     static QCoro::Task<> confirmAndRemove(QPointer<HomeScreen> self, IptvProviderPtr source);
+    static QCoro::Task<> pickQuadChannels(QPointer<HomeScreen> self, QList<Channel> channels, QStringList firstIds);
 
     Watch m_watch;
     std::unique_ptr<Watch> m_refreshWatch;

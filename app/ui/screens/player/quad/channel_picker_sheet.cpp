@@ -1,0 +1,105 @@
+#include "ui/screens/player/quad/channel_picker_sheet.h"
+
+#include "ui/models/channel_filters.h"
+#include "ui/models/channel_list_model.h"
+#include "ui/models/channel_row_delegate.h"
+#include "ui/models/loader_image_source.h"
+#include "ui/widgets/line_icons.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/text_role.h"
+#include "ui/theme/theme_tokens.h"
+#include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/plain_label.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+QCoro::Task<std::optional<Channel>> showChannelPicker(QWidget *anchor, QList<Channel> channels,
+                                                      std::shared_ptr<ImageLoader> images)
+{
+    auto *content = new ChannelPickerSheet(channels, std::move(images));
+    BottomSheet *sheet = BottomSheet::open(anchor, content, {.heightFraction = ChannelPickerSheet::kHeightFraction,
+                                                             .maxHeightFraction = ChannelPickerSheet::kHeightFraction});
+    QObject::connect(content, &ChannelPickerSheet::picked, sheet,
+                     [sheet](const Channel &channel) { sheet->close(channel.id); });
+    content->searchField()->setFocus(Qt::PopupFocusReason);
+    const QVariant result = co_await sheet->result();
+    const QString id = result.toString();
+    for (const Channel &channel : channels)
+        if (result.isValid() && channel.id == id)
+            co_return channel;
+    co_return std::nullopt;
+}
+
+ChannelPickerSheet::ChannelPickerSheet(QList<Channel> channels, std::shared_ptr<ImageLoader> images, QWidget *parent)
+    : QWidget(parent)
+    , m_images(images ? std::make_unique<LoaderImageSource>(std::move(images)) : nullptr)
+    , m_model(new ChannelListModel(this))
+    , m_filters(new ChannelFilters(m_model, this))
+    , m_search(new QLineEdit)
+    , m_body(new QStackedLayout)
+    , m_message(plainLabel(QStringLiteral("No channels match.")))
+    , m_list(new QListView)
+{
+    setObjectName(QStringLiteral("channelPickerSheet"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(tokens::space4, tokens::space3, tokens::space4, tokens::space3);
+    column->setSpacing(tokens::space3);
+    m_search->setObjectName(QStringLiteral("channelPickerSearch"));
+    m_search->setPlaceholderText(QStringLiteral("Search channels"));
+    m_search->setClearButtonEnabled(true);
+    m_search->addAction(playerIcon(LineGlyph::search, AppColors::of(this).secondaryText), QLineEdit::LeadingPosition);
+    column->addWidget(m_search);
+
+    m_model->setItems(std::move(channels));
+    m_list->setObjectName(QStringLiteral("channelPickerList"));
+    m_list->setModel(m_filters->view());
+    m_list->setItemDelegate(new ChannelRowDelegate(m_images.get(), m_list));
+    m_list->setUniformItemSizes(true);
+    if (m_images)
+        m_images->trackVisibleRows(m_list, ChannelListModel::LogoRole);
+    const auto pick = [this](const QModelIndex &index) {
+        if (const Channel *channel = m_model->channelAt(m_filters->sourceRow(index.row())))
+            Q_EMIT picked(*channel);
+    };
+    connect(m_list, &QListView::activated, this, pick);
+    connect(m_list, &QListView::clicked, this, pick);
+    m_message->setAlignment(Qt::AlignCenter);
+    setTextRole(m_message, TextRole::Secondary);
+    m_body->addWidget(m_list);
+    m_body->addWidget(m_message);
+    column->addLayout(m_body, 1);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_filters->search().setQuery(text);
+        m_body->setCurrentWidget(m_filters->view()->rowCount() > 0 ? static_cast<QWidget *>(m_list) : m_message);
+    });
+    m_body->setCurrentWidget(m_model->rowCount() > 0 ? static_cast<QWidget *>(m_list) : m_message);
+}
+
+ChannelPickerSheet::~ChannelPickerSheet()
+{
+    // The list paints through the image source: it goes first.
+    delete m_list;
+}
+
+QStringList ChannelPickerSheet::shownIds() const
+{
+    QStringList ids;
+    for (int row = 0; row < m_filters->view()->rowCount(); ++row)
+        if (const Channel *channel = m_model->channelAt(m_filters->sourceRow(row)))
+            ids.append(channel->id);
+    return ids;
+}
+
+QString ChannelPickerSheet::emptyText() const
+{
+    return m_body->currentWidget() == m_message ? m_message->text() : QString();
+}
+
+}  // namespace velmora

@@ -1,0 +1,4 @@
+velmora_add_test(tst_quad_picker SOURCES tst_quad_picker.cpp)
+velmora_add_test(tst_quad_tile SOURCES tst_quad_tile.cpp DISPLAY LIBS velmora_demo)
+velmora_add_test(tst_quad_view_rules SOURCES tst_quad_view_rules.cpp)
+velmora_add_test(tst_quad_view SOURCES tst_quad_view.cpp DISPLAY)
