@@ -3,7 +3,8 @@
 # with an unlocked throwaway keyring, the demo server on 127.0.0.1 and its sources added to the
 # application's own stores. The command sees the server's base URL as VELMORA_DEMO_URL.
 # Used by demo.sh and shots.sh, after they have built build/tests/velmora_demo_{server,seed}.
-# Environment: DEMO_PORT (8765; 0 picks a free one), DEMO_LARGE=1 also adds the 50,000-channel account.
+# Environment: DEMO_PORT (8765; 0 picks a free one), DEMO_LARGE=1 also adds the 50,000-channel account,
+# DEMO_PROFILES=1 two more profiles ("Kids" behind the PIN 1234).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${1:-}" != --inside ]; then
@@ -33,5 +34,6 @@ export VELMORA_DEMO_URL
 echo "demo server: $VELMORA_DEMO_URL (HOME=$HOME)"
 seed_options=()
 [ "${DEMO_LARGE:-0}" = 1 ] && seed_options+=(--large)
+[ "${DEMO_PROFILES:-0}" = 1 ] && seed_options+=(--profiles)
 build/tests/velmora_demo_seed "$VELMORA_DEMO_URL" "${seed_options[@]}"
 "$@"

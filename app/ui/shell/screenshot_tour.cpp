@@ -10,7 +10,10 @@
 #include "data/sources/providers_notifier.h"
 #include "platform/errors.h"
 #include "ui/routes.h"
+#include "ui/shell/launch_picker.h"
 #include "ui/shell/velmora_app.h"
+#include "ui/screens/profiles/profiles_screen.h"
+#include "data/profiles/profiles_notifier.h"
 #include "ui/theme/app_theme.h"
 
 #include <QApplication>
@@ -22,6 +25,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QPlainTextEdit>
+#include <QDialog>
 #include <QDir>
 #include <QMouseEvent>
 #include <QElapsedTimer>
@@ -44,6 +48,7 @@ struct Stop
     bool firstSource = false;  // "/epg@first-source": the route's argument is the first source
     int width = 0;             // "/live@899": the picture is taken at 899 px wide; 0 keeps the window's width
     bool mini = false;         // "/live@mini": the first channel floats in the mini player over the route
+    bool gate = false;         // "/@gate": the launch gate as it stands (the profile picker), not a route
     // "...!click=name": clicks the shown control of that object name, each once the page has settled;
     // "!click=name:Label" the one of them whose text, tool tip or accessible name is Label, or the tab Label
     // of a tab widget ("+" for a blank); "!click=name@x,y" that point of a painted view (a guide's block).
@@ -106,6 +111,8 @@ void parseRoute(Stop &stop, QString route)
             stop.firstSource = true;
         else if (option == QLatin1String("mini"))
             stop.mini = true;
+        else if (option == QLatin1String("gate"))
+            stop.gate = true;
         else
             stop.width = option.toInt();
         route.truncate(at);
@@ -137,7 +144,7 @@ QList<Stop> stopsFromEnvironment(const QDir &dir)
             const QString path = equals < 0 ? route : route.mid(equals + 1);
             const QString name = equals < 0 ? nameOfPath(path.section(u'@', 0, 0).section(u'!', 0, 0))
                                             : route.left(equals);
-            Stop stop{mode, folder.filePath(name + QStringLiteral(".png")), path, false, 0, false, {}};
+            Stop stop{mode, folder.filePath(name + QStringLiteral(".png")), path, false, 0, false, false, {}};
             parseRoute(stop, path);
             stops.append(stop);
         }
@@ -168,6 +175,11 @@ private:
         if (!m_app || !m_window)
             return;
         const bool routed = m_app->shell() == VelmoraApp::Shell::Routed && m_app->router();
+        // The profile picker stays until a pick: the tour takes its pictures and picks for the routes.
+        if (m_app->shell() == VelmoraApp::Shell::LaunchPicker) {
+            visit(0);
+            return;
+        }
         if (!routed && m_sinceStart.elapsed() < 20'000) {
             QTimer::singleShot(200, this, [this] { awaitRoutedShell(); });
             return;
@@ -202,6 +214,14 @@ private:
         m_window->resize(stop.width > 0 ? stop.width : m_ownSize.width(), m_ownSize.height());
         applyTheme(themeFor(stop.mode));
         m_watch.container().notifier(miniPlayerProvider)->clear();
+        if (stop.gate) {
+            settle(index);
+            return;
+        }
+        if (passLaunchPicker()) {
+            QTimer::singleShot(300, this, [this, index] { visit(index); });
+            return;
+        }
         if (stop.path == QLatin1String(routes::play.path) || stop.mini) {
             m_watch.run(playFirstChannel(index), [this, index](const QString &why) {
                 qWarning("screenshot tour: no channel to play: %s", qPrintable(why));
@@ -270,6 +290,18 @@ private:
                 qWarning("screenshot tour: could not write %s", qPrintable(shot.file));
             visit(index + 1);
         });
+    }
+
+    // Picks the current profile on the launch picker, as its user would; true while the picker is up.
+    bool passLaunchPicker()
+    {
+        if (m_app->shell() != VelmoraApp::Shell::LaunchPicker)
+            return false;
+        for (QDialog *dialog : m_window->findChildren<QDialog *>())
+            dialog->reject();
+        if (auto *picker = m_app->findChild<LaunchPicker *>())
+            picker->screen()->activate(m_app->container().read(currentProfileIdProvider));
+        return true;
     }
 
     [[nodiscard]] std::shared_ptr<const IptvProvider> firstSource() const

@@ -172,7 +172,7 @@ QString AppTheme::styleSheet() const
                  {"rMedium", px(radiusMedium)},
                  {"rCard", px(radiusCard)}})
            + kitStyleSheet(*this) + liveStyleSheet(*this) + playerStyleSheet(*this) + guideStyleSheet(*this) + wizardStyleSheet(*this)
-           + sourcesStyleSheet(*this) + libraryStyleSheet(*this);
+           + sourcesStyleSheet(*this) + libraryStyleSheet(*this) + profilesStyleSheet(*this);
 }
 
 bool systemPrefersDark()

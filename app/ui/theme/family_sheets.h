@@ -35,5 +35,7 @@ struct TonePair
 [[nodiscard]] TonePair hubTone(const AppTheme &theme, HubTone tone);
 // The channel line-up wizard.
 [[nodiscard]] QString wizardStyleSheet(const AppTheme &theme);
+// Profiles, the profile editor and the data export.
+[[nodiscard]] QString profilesStyleSheet(const AppTheme &theme);
 
 }  // namespace velmora

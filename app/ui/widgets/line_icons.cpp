@@ -113,6 +113,73 @@ void draw(QPainter &p, LineGlyph glyph, const QColor &color)
         p.drawLine(QPointF(14, 12.5), QPointF(14, 17.5));
         p.drawLine(QPointF(10, 19.5), QPointF(14, 17.5));
         break;
+    case LineGlyph::personAdd:
+        p.drawEllipse(QRectF(5, 3.5, 8, 8));
+        p.drawArc(QRectF(1, 14, 16, 14), 0, 180 * 16);
+        p.drawLine(QPointF(19, 6), QPointF(19, 13));
+        p.drawLine(QPointF(15.5, 9.5), QPointF(22.5, 9.5));
+        break;
+    case LineGlyph::pencil: {
+        QPainterPath body;
+        body.moveTo(4, 20);
+        body.lineTo(5, 15.5);
+        body.lineTo(15.5, 5);
+        body.lineTo(19, 8.5);
+        body.lineTo(8.5, 19);
+        body.closeSubpath();
+        p.drawPath(body);
+        p.drawLine(QPointF(13.5, 7), QPointF(17, 10.5));
+        break;
+    }
+    case LineGlyph::plus:
+        p.drawLine(QPointF(12, 4), QPointF(12, 20));
+        p.drawLine(QPointF(4, 12), QPointF(20, 12));
+        break;
+    case LineGlyph::sparkle: {
+        QPainterPath star;
+        star.moveTo(10, 3);
+        star.quadTo(11, 10, 17, 11);
+        star.quadTo(11, 12, 10, 19);
+        star.quadTo(9, 12, 3, 11);
+        star.quadTo(9, 10, 10, 3);
+        p.drawPath(star);
+        p.drawLine(QPointF(18.5, 3), QPointF(18.5, 7));
+        p.drawLine(QPointF(16.5, 5), QPointF(20.5, 5));
+        break;
+    }
+    case LineGlyph::lock:
+        p.drawRoundedRect(QRectF(5, 10.5, 14, 10), 2, 2);
+        p.drawArc(QRectF(8, 4, 8, 11), 0, 180 * 16);
+        p.drawLine(QPointF(8, 9.5), QPointF(8, 10.5));
+        p.drawLine(QPointF(16, 9.5), QPointF(16, 10.5));
+        p.drawLine(QPointF(12, 14), QPointF(12, 17));
+        break;
+    case LineGlyph::heart: {
+        QPainterPath heart;
+        heart.moveTo(12, 20);
+        heart.cubicTo(4, 14.5, 2.5, 10.5, 3.5, 7.5);
+        heart.cubicTo(4.8, 3.8, 9.8, 3.2, 12, 7.2);
+        heart.cubicTo(14.2, 3.2, 19.2, 3.8, 20.5, 7.5);
+        heart.cubicTo(21.5, 10.5, 20, 14.5, 12, 20);
+        p.drawPath(heart);
+        break;
+    }
+    case LineGlyph::playCircle: {
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        QPainterPath play;
+        play.moveTo(10, 8.5);
+        play.lineTo(15.5, 12);
+        play.lineTo(10, 15.5);
+        play.closeSubpath();
+        p.drawPath(play);
+        break;
+    }
+    case LineGlyph::history:
+        p.drawArc(QRectF(3.5, 3.5, 17, 17), -90 * 16, -300 * 16);
+        arrowHead(p, {4.2, 8.5}, 0.6, 3.4);
+        p.drawLine(QPointF(12, 7.5), QPointF(12, 12));
+        p.drawLine(QPointF(12, 12), QPointF(15, 14));
+        break;
     }
 }
 

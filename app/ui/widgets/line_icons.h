@@ -12,7 +12,10 @@
 
 namespace velmora {
 
-enum class LineGlyph { television, night, person, gear, refresh, warning, update, close, timer, verified, back, tidy };
+enum class LineGlyph {
+    television, night, person, gear, refresh, warning, update, close, timer, verified, back, tidy,
+    personAdd, pencil, plus, sparkle, lock, heart, playCircle, history,
+};
 
 [[nodiscard]] QIcon lineIcon(LineGlyph glyph, const QColor &color);
 

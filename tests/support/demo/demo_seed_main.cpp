@@ -1,4 +1,4 @@
-// velmora_demo_seed <base URL> [--large]: adds the demo server's sources (panel, playlist, Emby and Plex
+// velmora_demo_seed <base URL> [--large] [--profiles]: adds the demo server's sources (panel, playlist, Emby and Plex
 // libraries) to the application's own provider list (preferences under $HOME, passwords in the keyring of
 // the session), as a user adding them would, and points the account server URL at the demo server for its
 // update offer. Sources already there are left as they are.
@@ -6,6 +6,7 @@
 #include "demo_lineup.h"
 #include "demo_media_servers.h"
 #include "demo_panel.h"
+#include "demo_profiles.h"
 
 #include "data/favorites/favorites_notifier.h"
 #include "data/favorites/recents_notifier.h"
@@ -111,7 +112,7 @@ QCoro::Task<> seedPersonal(ProviderContainer &container)
     }
 }
 
-QCoro::Task<int> seed(ProviderContainer &container, QString base, bool large)
+QCoro::Task<int> seed(ProviderContainer &container, QString base, bool large, bool profiles)
 {
     QList<IptvProvider> wanted{
         panel(QStringLiteral("demo-xtream"), QStringLiteral("Demo panel"), base, demo::kDemoUser), playlist(base)};
@@ -135,6 +136,8 @@ QCoro::Task<int> seed(ProviderContainer &container, QString base, bool large)
         const SourceList stored = co_await container.readAsync(providersProvider);
         std::printf("%lld sources stored\n", static_cast<long long>(stored.size()));
         co_await seedPersonal(container);
+        if (profiles)
+            co_await demo::seedProfiles(container);
         // The demo server stands in for the account server's update offer (nobody signs in to it).
         const auto serverUrl = container.notifier(serverUrlProvider);
         co_await serverUrl->set(base);
@@ -157,6 +160,7 @@ int main(int argc, char *argv[])
     options.addHelpOption();
     options.addPositionalArgument(QStringLiteral("base"), QStringLiteral("The demo server's base URL."));
     options.addOption({QStringLiteral("large"), QStringLiteral("Also add the 50,000-channel account.")});
+    options.addOption({QStringLiteral("profiles"), QStringLiteral("Also add two profiles, one behind a PIN.")});
     options.process(app);
     if (options.positionalArguments().size() != 1)
         options.showHelp(2);
@@ -164,7 +168,8 @@ int main(int argc, char *argv[])
     ProviderContainer container;
     int status = 1;
     QTimer::singleShot(0, &app, [&] {
-        QCoro::connect(seed(container, options.positionalArguments().first(), options.isSet(QStringLiteral("large"))),
+        QCoro::connect(seed(container, options.positionalArguments().first(), options.isSet(QStringLiteral("large")),
+                            options.isSet(QStringLiteral("profiles"))),
                        &app, [&](int result) {
                            status = result;
                            QCoreApplication::quit();
