@@ -14,8 +14,10 @@ QString LinkStream::initialLinkOf(const QStringList &arguments)
 
 bool LinkStream::isLink(const QString &text)
 {
+    // Web links too: a phone's camera opens the pairing page's address, which the system hands to us.
+    static const QStringList schemes = {QStringLiteral("velmora"), QStringLiteral("https"), QStringLiteral("http")};
     const QUrl url(text, QUrl::StrictMode);
-    return url.isValid() && url.scheme() == QLatin1String("velmora");
+    return url.isValid() && schemes.contains(url.scheme().toLower());
 }
 
 LinkStream::LinkStream(QString initialLink, ChannelMessenger &messenger, QObject *parent)

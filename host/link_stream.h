@@ -1,7 +1,7 @@
 #pragma once
 
-// The velmora:// links the host was given: the one on its command line (the initial link) and every one a
-// later process handed over. The library reaches them on the channel "velmora/links": "getInitialLink"
+// The links the host was given (velmora://, and the http and https web links of the pairing page): the
+// one on its command line (the initial link) and every one a later process handed over. The library reaches them on the channel "velmora/links": "getInitialLink"
 // answers the text or null, and each new link arrives as "onLink" {"url": text}.
 
 #include "platform/channel/method_channel.h"
@@ -23,7 +23,7 @@ public:
     ~LinkStream() override;
 
     [[nodiscard]] const QString &initialLink() const { return m_initialLink; }
-    // Passes a handed-over link on; anything that is no velmora link is dropped.
+    // Passes a handed-over link on; anything that is no velmora, http or https link is dropped.
     void add(const QString &link);
 
 Q_SIGNALS:

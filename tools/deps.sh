@@ -12,6 +12,7 @@ packages=(
   mpv  # the zapping benchmark times the mpv command line beside the player
   dbus-daemon gnome-keyring libsecret-1-0
   openssl  # makes the https test server's certificate at build time
+  zbar-tools  # zbarimg reads the pairing QR code back in a test (which skips without it)
   clang libclang-rt-14-dev
 )
 # The guide parser reads untrusted XML: expat's security updates matter.

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 read -r -a routes <<< "${SHOTS_ROUTES:-}"
 [ ${#routes[@]} -gt 0 ] || routes=(
-  root=/ root-narrow=/@899 root-update=/!click=hubCardAction live=/live live-narrow=/live@899 add=/add movies=/movies series=/series settings=/settings devices=/devices
+  root=/ root-narrow=/@899 root-update=/!click=hubCardAction live=/live live-narrow=/live@899 add=/add movies=/movies series=/series settings=/settings devices=/devices@signed-in
   recordings=/recordings profiles=/profiles providers-manage=/providers/manage plex-watchlist=/plex/watchlist
   add-m3u=/add!click=addProviderTabs:M3U add-error=/add!click=addProviderField:Server+URL!type=http://127.0.0.1:9!click=addProviderSave add-emby=/add!click=addProviderTabs:Emby
   add-jellyfin=/add!click=addProviderTabs:Jellyfin add-plex=/add!click=addProviderTabs:Plex
@@ -19,6 +19,12 @@ read -r -a routes <<< "${SHOTS_ROUTES:-}"
   epg=/epg@first-source epg-sheet=/epg@first-source!click=:Jump+to+now!click=epgGrid@330,140
   epg-saved=/epg@first-source!click=:Jump+to+now!click=epgGrid@330,140!click=programmeAction
   epg-focus=/epg@first-source!focus=epgGrid!key=Down!key=Right
+  pair-approve=/@pair-link
+  search=/search@first-source!click=searchField!type=news palette=/!key=Ctrl+K!click=paletteField!type=ma
+  movies-narrow=/movies@899 movies-search=/movies!click=librarySearch!type=salt
+  settings-cloud=/settings!click=settingsTabs:Cloud settings-playback=/settings!click=settingsTabs:Playback
+  settings-ai=/settings!click=settingsTabs:AI settings-security=/settings!click=settingsTabs:Security
+  settings-about=/settings!click=settingsTabs:About
 )
 # The line-up wizard from the live home's "Tidy up channels" action, one shot per step, the refine step
 # after a search on the demo server's AI service, and the home once the line-up is applied.

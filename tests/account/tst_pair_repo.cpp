@@ -39,11 +39,11 @@ private Q_SLOTS:
         const PairStart start = started.value();
         QCOMPARE(start.expiresInSec, 600);
         QCOMPARE(server.http().last().path, QString("/api/velmora/pair/start"));
-        QCOMPARE(server.http().last().jsonBody(), (QJsonObject{{"device", "Mac"}}));
+        QCOMPARE(server.http().last().jsonBody(), (QJsonObject{{"device", "Linux"}}));
 
         QCOMPARE(runTask(tv.poll(start.code, start.pollKey)).value().status, PairPoll::kPending);
         auto info = runTask(phone.info(start.code));
-        QCOMPARE(info.value()->device, QString("Mac"));
+        QCOMPARE(info.value()->device, QString("Linux"));
 
         QCOMPARE(runTask(phone.approve(start.code, "")).message(), QString("unauthorized"));
         QVERIFY(runTask(phone.approve(start.code, server.tokenFor(alice))).ok());

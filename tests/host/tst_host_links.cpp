@@ -28,8 +28,13 @@ private Q_SLOTS:
         QTest::newRow("none") << QStringList{QStringLiteral("velmorane")} << "";
         QTest::newRow("pairing") << QStringList{QStringLiteral("velmorane"), QStringLiteral("velmora://pair?code=ab12")}
                                  << "velmora://pair?code=ab12";
-        QTest::newRow("other scheme") << QStringList{QStringLiteral("velmorane"), QStringLiteral("https://x/pair")}
+        QTest::newRow("web pairing link") << QStringList{QStringLiteral("velmorane"), QStringLiteral("HTTPS://x/pair?code=a")}
+                                          << "HTTPS://x/pair?code=a";
+        QTest::newRow("plain http") << QStringList{QStringLiteral("velmorane"), QStringLiteral("http://x/")}
+                                    << "http://x/";
+        QTest::newRow("other scheme") << QStringList{QStringLiteral("velmorane"), QStringLiteral("ftp://x/pair?code=a")}
                                       << "";
+        QTest::newRow("a file") << QStringList{QStringLiteral("velmorane"), QStringLiteral("/tmp/pair")} << "";
         QTest::newRow("second argument") << QStringList{QStringLiteral("velmorane"), QStringLiteral("--x"),
                                                         QStringLiteral("velmora://pair?code=ab12")}
                                          << "";

@@ -27,7 +27,7 @@ struct OutsideFixture : LibraryFixture
 
     OutsideFixture()
     {
-        PlexClient::setServices({plexTvHttp.url(), plexTvHttp.url(), plexTvHttp.url(), QStringLiteral("Plex")});
+        PlexClient::setServices({plexTvHttp.url(), plexTvHttp.url(), plexTvHttp.url(), QStringLiteral("Plex"), plexTvHttp.url() + "/link"});
         setup.with(tmdbServiceConfigProvider.overrideWithValue(TmdbServiceConfig{tmdb.url(), tmdb.url(), tmdb.key()}));
     }
     ~OutsideFixture() { PlexClient::setServices({}); }

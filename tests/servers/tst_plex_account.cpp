@@ -25,7 +25,7 @@ struct PlexTv
     FakePlexTv tv{http};
     QString token = tv.addAccount("alice", "pässword", "alice@example.com", "alice");
 
-    PlexTv() { PlexClient::setServices({http.url(), http.url() + "/", http.url(), "Plex"}); }
+    PlexTv() { PlexClient::setServices({http.url(), http.url() + "/", http.url(), "Plex", http.url() + "/link"}); }
     ~PlexTv() { PlexClient::setServices({}); }
 };
 
@@ -167,8 +167,9 @@ private Q_SLOTS:
         plex.tv.claimPinAfter(11, plex.token);
         auto start = runTask(PlexClient::startPinAuth({.interval = 20ms, .attempts = 150}));
         QVERIFY2(start.ok(), qPrintable(start.message()));
-        QCOMPARE(start.value().code, QString("7XK2QP9M"));
-        QCOMPARE(plex.http.last().rawQuery, QString("strong=true"));
+        // The short code: the link page takes no other.
+        QCOMPARE(start.value().code, QString("7XK2"));
+        QCOMPARE(plex.http.last().rawQuery, QString("strong=false"));
         QVERIFY(plex.http.last().header("X-Plex-Token").isEmpty());
         QElapsedTimer clock;
         clock.start();

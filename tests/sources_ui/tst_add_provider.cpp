@@ -70,7 +70,7 @@ struct PlexAccountService
 {
     FakeServer http;
     FakePlexTv tv{http};
-    PlexAccountService() { PlexClient::setServices({http.url(), http.url() + "/", http.url(), "Plex"}); }
+    PlexAccountService() { PlexClient::setServices({http.url(), http.url() + "/", http.url(), "Plex", http.url() + "/link"}); }
     ~PlexAccountService() { PlexClient::setServices({}); }
 
     void serve(const QList<std::tuple<QString, QString, QString>> &servers)

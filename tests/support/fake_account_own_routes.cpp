@@ -113,6 +113,19 @@ QList<FakeAccountServer::Session> FakeAccountServer::sessions(const QString &use
     return result;
 }
 
+QString FakeAccountServer::timestampOf(const QDateTime &time)
+{
+    return time.toUTC().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")) + QLatin1Char('Z');
+}
+
+QString FakeAccountServer::addSession(Session session)
+{
+    if (session.id.isEmpty())
+        session.id = newId();
+    m_sessions.append(session);
+    return session.id;
+}
+
 void FakeAccountServer::revokeSession(const QString &sessionId)
 {
     for (Session &session : m_sessions)
@@ -195,7 +208,24 @@ QStringList FakeAccountServer::pairCodes() const
 
 bool FakeAccountServer::pairExpired(const Pairing &pairing) const
 {
-    return m_clock->nowMs() >= pairing.startedMs + qint64(m_pairLifetime.count()) * 1000;
+    return !pairing.standing && m_clock->nowMs() >= pairing.startedMs + qint64(m_pairLifetime.count()) * 1000;
+}
+
+QString FakeAccountServer::addStandingPairing(const QString &device)
+{
+    Pairing pairing{pairCode(), sessionKey(24), device, m_clock->nowMs(), {}, true};
+    m_pairings.append(pairing);
+    return pairing.code;
+}
+
+bool FakeAccountServer::approvePairCode(const QString &code, const QString &userId)
+{
+    for (Pairing &pairing : m_pairings)
+        if (pairing.code == code.toUpper() && !pairExpired(pairing)) {
+            pairing.approvedBy = userId;
+            return true;
+        }
+    return false;
 }
 
 FakeReply FakeAccountServer::startPairing(const CapturedRequest &request)
@@ -206,9 +236,12 @@ FakeReply FakeAccountServer::startPairing(const CapturedRequest &request)
     Pairing pairing{pairCode(), sessionKey(24), body->value(QStringLiteral("device")).toString(), m_clock->nowMs(),
                     {}};
     m_pairings.append(pairing);
-    return FakeReply::json(QJsonObject{{QStringLiteral("code"), pairing.code},
-                                       {QStringLiteral("pollKey"), pairing.pollKey},
-                                       {QStringLiteral("expiresInSec"), double(m_pairLifetime.count())}});
+    FakeReply reply = FakeReply::json(QJsonObject{{QStringLiteral("code"), pairing.code},
+                                                  {QStringLiteral("pollKey"), pairing.pollKey},
+                                                  {QStringLiteral("expiresInSec"), double(m_pairLifetime.count())}});
+    if (m_pairStarted)
+        m_pairStarted(pairing.code);
+    return reply;
 }
 
 FakeReply FakeAccountServer::pollPairing(const CapturedRequest &request)
@@ -228,8 +261,11 @@ FakeReply FakeAccountServer::pollPairing(const CapturedRequest &request)
         }
         if (pairing.approvedBy.isEmpty())
             return FakeReply::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("pending")}});
-        // The token is handed out once; the code is used up.
-        m_pairings.removeAt(i);
+        // The token is handed out once; the code is used up (a standing one asks again).
+        if (pairing.standing)
+            m_pairings[i].approvedBy.clear();
+        else
+            m_pairings.removeAt(i);
         return FakeReply::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("approved")},
                                            {QStringLiteral("token"), tokenFor(pairing.approvedBy)}});
     }

@@ -24,6 +24,7 @@
 
 #include "platform/clock.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -31,6 +32,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -145,10 +147,22 @@ public:
     [[nodiscard]] QList<Session> sessions(const QString &userId = {}) const;
     // As the devices screen of another device would; the session's token is refused from then on.
     void revokeSession(const QString &sessionId);
+    // A session of another device, stored as given (times as the server writes them: timestampOf());
+    // the id is made when empty. Returns the id.
+    QString addSession(Session session);
+    // How this server writes a time: "2024-05-01 10:00:00.123Z".
+    [[nodiscard]] static QString timestampOf(const QDateTime &time);
     // How long a pairing code lives from its start (600 s by default).
     void setPairLifetime(std::chrono::seconds lifetime) { m_pairLifetime = lifetime; }
     // The codes started and not yet handed out, oldest first.
     [[nodiscard]] QStringList pairCodes() const;
+    // A code of a device that asked to pair and never stops asking: it does not expire, and approving it
+    // again is fine. Returns the code.
+    QString addStandingPairing(const QString &device);
+    // Approves a code as the signed-in device of userId would; false for a code unknown or expired.
+    bool approvePairCode(const QString &code, const QString &userId);
+    // Told of each code a device starts, after the answer is made.
+    void onPairStarted(std::function<void(const QString &code)> started) { m_pairStarted = std::move(started); }
 
     // --- Faults ------------------------------------------------------------------------------------
     // Each matches a method ("*" for any) and a path (a trailing "*" matches by prefix); the fault added
@@ -192,6 +206,7 @@ private:
         QString device;
         qint64 startedMs = 0;
         QString approvedBy;   // user id, empty while pending
+        bool standing = false;
     };
     // The signed-in user of an own route and its JSON body, or the refusal: 401 ("unauthorized",
     // "expired" or "revoked") or 400 for a body that is not a JSON object.
@@ -248,6 +263,7 @@ private:
     QList<Session> m_sessions;
     QList<Pairing> m_pairings;
     std::chrono::seconds m_pairLifetime{600};
+    std::function<void(const QString &code)> m_pairStarted;
     int m_maxPerPage = kMaxPerPage;
     bool m_guestsRefused = false;
 };

@@ -441,10 +441,14 @@ FakePlexTv::FakePlexTv(FakeServer &http)
                                                         {QStringLiteral("authentication_token"), it->token}}}},
                                201);
     });
-    m_http.on("POST", QStringLiteral("/api/v2/pins"), [this](const CapturedRequest &) {
+    // As the real service: a "strong" PIN is long, the default one is four characters (all the link page takes).
+    m_http.on("POST", QStringLiteral("/api/v2/pins"), [this](const CapturedRequest &r) {
         ++m_pinId;
         m_pinPolls = 0;
-        return FakeReply::json(pinJson(m_pinId, QStringLiteral("7XK2QP9M"), {}), 201);
+        m_pinCode = QUrlQuery(r.rawQuery).queryItemValue(QStringLiteral("strong")) == QLatin1String("true")
+                        ? QStringLiteral("7XK2QP9M")
+                        : QStringLiteral("7XK2");
+        return FakeReply::json(pinJson(m_pinId, m_pinCode, {}), 201);
     });
     m_http.on("GET", QStringLiteral("/api/v2/pins/*"), [this](const CapturedRequest &r) {
         const qint64 id = r.path.section(u'/', -1).toLongLong();
@@ -455,7 +459,7 @@ FakePlexTv::FakePlexTv(FakeServer &http)
                                    404);
         ++m_pinPolls;
         const bool claimed = m_claimAfter > 0 && m_pinPolls >= m_claimAfter;
-        return FakeReply::json(pinJson(id, QStringLiteral("7XK2QP9M"), claimed ? m_claimToken : QString()));
+        return FakeReply::json(pinJson(id, m_pinCode, claimed ? m_claimToken : QString()));
     });
     m_http.on("GET", QStringLiteral("/api/v2/user"), [this](const CapturedRequest &r) {
         const Account *account = accountOf(r);

@@ -123,6 +123,7 @@ private:
     QHash<QString, Account> m_accounts;   // login -> account
     QByteArray m_resources = "<MediaContainer size=\"0\"></MediaContainer>";
     qint64 m_pinId = 0;
+    QString m_pinCode;
     int m_pinPolls = 0;
     int m_claimAfter = -1;
     QString m_claimToken;

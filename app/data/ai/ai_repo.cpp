@@ -5,6 +5,7 @@
 #include "data/store/pref_keys.h"
 #include "platform/digest.h"
 #include "platform/net/http_client.h"
+#include "platform/state/instantiate.h"
 
 #include <QDate>
 #include <QDir>
@@ -327,5 +328,7 @@ const FutureProvider<std::shared_ptr<AiRepo>> aiRepoProvider(
                                            std::move(prefs), ref.read(foldersProvider)->cache(), ref.read(clockProvider));
     },
     {.name = "aiRepoProvider"});
+
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, std::shared_ptr<AiRepo>);
 
 }  // namespace velmora

@@ -2,6 +2,7 @@
 
 #include "data/store/pref_keys.h"
 #include "platform/errors.h"
+#include "platform/state/instantiate.h"
 #include "platform/store/credential_move.h"
 
 namespace velmora {
@@ -58,5 +59,9 @@ const Provider<AiServiceConfig> aiServiceConfigProvider([](Ref) { return AiServi
                                                         {.name = "aiServiceConfigProvider"});
 
 const AsyncNotifierProvider<AiSettingsNotifier> aiSettingsProvider({.name = "aiSettingsProvider"});
+
+VELMORA_INSTANTIATE_ELEMENTS(VALUE, AiServiceConfig);
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, AiSettingsNotifier::State);
+VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, AiSettingsNotifier);
 
 }  // namespace velmora

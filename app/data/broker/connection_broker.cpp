@@ -3,6 +3,7 @@
 #include "data/account/records/record_filter.h"
 
 #include "platform/net/cancel_wait.h"
+#include "platform/state/instantiate.h"
 
 #include <QHash>
 #include <QTimer>
@@ -275,5 +276,7 @@ const FutureProvider<std::shared_ptr<ConnectionBroker>> connectionBrokerProvider
                                                      std::move(clock));
     },
     {.name = "connectionBrokerProvider"});
+
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, std::shared_ptr<ConnectionBroker>);
 
 }  // namespace velmora

@@ -9,6 +9,7 @@
 #include "platform/background.h"
 #include "platform/errors.h"
 #include "platform/json_values.h"
+#include "platform/state/instantiate.h"
 
 namespace velmora {
 
@@ -207,5 +208,9 @@ const FutureProviderFamily<IptvProviderPtr, QList<SeriesItem>> seriesListProvide
 const FutureProviderFamily<SeriesDetailKey, SeriesDetail> seriesDetailProvider(
     [](Ref, SeriesDetailKey key) -> QCoro::Task<SeriesDetail> { co_return co_await loadSeriesDetail(key); },
     {.name = "seriesDetailProvider"});
+
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, QList<VodItem>);
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, QList<SeriesItem>);
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, SeriesDetail);
 
 }  // namespace velmora

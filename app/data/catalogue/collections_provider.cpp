@@ -7,6 +7,7 @@
 #include "data/sources/providers_notifier.h"
 #include "platform/errors.h"
 #include "platform/json_values.h"
+#include "platform/state/instantiate.h"
 
 #include <algorithm>
 
@@ -111,5 +112,7 @@ const FutureProvider<QList<CollectionEntry>> allCollectionsProvider(allCollectio
 
 const FutureProviderFamily<CollectionItemsKey, QList<MovieEntry>> collectionItemsProvider(
     collectionItems, {.name = "collectionItemsProvider"});
+
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, QList<CollectionEntry>);
 
 }  // namespace velmora

@@ -5,6 +5,7 @@
 #include "data/catalogue/server_mapping.h"
 #include "data/servers/emby_jellyfin_client.h"
 #include "data/servers/plex_client.h"
+#include "platform/state/instantiate.h"
 
 namespace velmora {
 
@@ -107,5 +108,7 @@ const FutureProviderFamily<ItemRefKey, QList<SeriesItem>> similarSeriesProvider(
                                                  {server_mapping::embyToSeries, server_mapping::plexToSeries});
     },
     {.autoDispose = true, .name = "similarSeriesProvider"});
+
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, QList<ExtraItem>);
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #include "data/catalogue/provider_health.h"
 
 #include "data/catalogue/catalogue_loader.h"
+#include "platform/state/instantiate.h"
 
 namespace velmora {
 
@@ -16,5 +17,7 @@ const ProviderFamily<IptvProviderPtr, ProviderHealth> providerHealthProvider(
                   [](const QString &message) { return ProviderHealth{HealthState::error, message, {}}; });
     },
     {.name = "providerHealthProvider"});
+
+VELMORA_INSTANTIATE_ELEMENTS(VALUE, ProviderHealth);
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #include "data/favorites/favorites_notifier.h"
 
 #include "data/profiles/profile_entries.h"
+#include "platform/state/instantiate.h"
 
 #include <algorithm>
 
@@ -56,5 +57,8 @@ QCoro::Task<> FavoritesNotifier::toggle(QString channelId)
 }
 
 const AsyncNotifierProvider<FavoritesNotifier> favoritesProvider({.name = "favoritesProvider"});
+
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, FavoritesNotifier::State);  // also RecentsNotifier's
+VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, FavoritesNotifier);
 
 }  // namespace velmora

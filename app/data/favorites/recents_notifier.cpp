@@ -1,6 +1,7 @@
 #include "data/favorites/recents_notifier.h"
 
 #include "data/profiles/profile_entries.h"
+#include "platform/state/instantiate.h"
 
 namespace velmora {
 
@@ -56,5 +57,7 @@ QCoro::Task<> RecentsNotifier::push(QString channelId)
 }
 
 const AsyncNotifierProvider<RecentsNotifier> recentsProvider({.name = "recentsProvider"});
+
+VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, RecentsNotifier);
 
 }  // namespace velmora

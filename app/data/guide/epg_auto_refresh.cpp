@@ -2,6 +2,7 @@
 
 #include "data/guide/epg_index_provider.h"
 #include "data/sources/providers_notifier.h"
+#include "platform/state/instantiate.h"
 #include "platform/state/run_detached.h"
 
 #include <QTimer>
@@ -50,5 +51,8 @@ const Provider<std::chrono::milliseconds> epgRefreshPeriodProvider([](Ref) { ret
 const Provider<std::monostate> epgAutoRefreshProvider(
     [](Ref ref) { return startEpgAutoRefresh(std::move(ref)); },
     {.autoDispose = true, .name = "epgAutoRefreshProvider"});
+
+VELMORA_INSTANTIATE_ELEMENTS(VALUE, std::chrono::milliseconds);
+VELMORA_INSTANTIATE_ELEMENTS(VALUE, std::monostate);
 
 }  // namespace velmora

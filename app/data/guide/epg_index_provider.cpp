@@ -6,6 +6,7 @@
 #include "data/entry_limit.h"
 #include "platform/net/http_client.h"
 #include "platform/net/redact.h"
+#include "platform/state/instantiate.h"
 
 #include <algorithm>
 
@@ -73,5 +74,8 @@ const Provider<GuideDownloadLimits> guideDownloadLimitsProvider([](Ref) { return
 const FutureProviderFamily<IptvProviderPtr, EpgIndex> epgIndexProvider(
     [](Ref ref, IptvProviderPtr source) { return loadEpgIndex(std::move(ref), std::move(source)); },
     {.autoDispose = true, .name = "epgIndexProvider"});
+
+VELMORA_INSTANTIATE_ELEMENTS(VALUE, GuideDownloadLimits);
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, EpgIndex);
 
 }  // namespace velmora

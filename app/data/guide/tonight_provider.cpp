@@ -7,6 +7,7 @@
 #include "data/profiles/profiles_notifier.h"
 #include "data/sources/providers_notifier.h"
 #include "platform/services.h"
+#include "platform/state/instantiate.h"
 
 namespace velmora {
 
@@ -42,5 +43,7 @@ QCoro::Task<QList<TonightItem>> buildTonight(Ref ref)
 
 const FutureProvider<QList<TonightItem>> tonightProvider([](Ref ref) { return buildTonight(std::move(ref)); },
                                                          {.autoDispose = true, .name = "tonightProvider"});
+
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, QList<TonightItem>);
 
 }  // namespace velmora

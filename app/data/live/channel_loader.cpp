@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/net/body_limit.h"
 #include "platform/net/http_client.h"
+#include "platform/state/instantiate.h"
 
 #include <chrono>
 
@@ -69,5 +70,7 @@ QCoro::Task<QList<Channel>> loadChannels(IptvProviderPtr source)
 const FutureProviderFamily<IptvProviderPtr, QList<Channel>> channelsProvider(
     [](Ref, IptvProviderPtr source) -> QCoro::Task<QList<Channel>> { co_return co_await loadChannels(source); },
     {.name = "channelsProvider"});
+
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, QList<Channel>);
 
 }  // namespace velmora

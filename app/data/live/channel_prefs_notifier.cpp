@@ -1,6 +1,7 @@
 #include "data/live/channel_prefs_notifier.h"
 
 #include "platform/errors.h"
+#include "platform/state/instantiate.h"
 
 namespace velmora {
 
@@ -77,5 +78,8 @@ QCoro::Task<> ChannelPrefsNotifier::markSetupCompleted()
 
 const AsyncNotifierProviderFamily<ChannelPrefsNotifier, QString> channelPrefsProvider(
     {.name = "channelPrefsProvider"});
+
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, ChannelPrefsNotifier::State);
+VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, ChannelPrefsNotifier);
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #include "data/playback/playback_notifier.h"
 
 #include "platform/errors.h"
+#include "platform/state/instantiate.h"
 
 namespace velmora {
 
@@ -101,5 +102,8 @@ QCoro::Task<> PlaybackNotifier::clear(QString key)
 }
 
 const AsyncNotifierProvider<PlaybackNotifier> playbackProvider({.name = "playbackProvider"});
+
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, PlaybackNotifier::State);
+VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, PlaybackNotifier);
 
 }  // namespace velmora

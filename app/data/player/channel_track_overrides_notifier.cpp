@@ -2,6 +2,7 @@
 
 #include "platform/json_key_order.h"
 #include "platform/json_values.h"
+#include "platform/state/instantiate.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -118,5 +119,8 @@ QCoro::Task<> ChannelTrackOverridesNotifier::setSubtitle(QString channelId, QStr
 
 const AsyncNotifierProvider<ChannelTrackOverridesNotifier> channelTrackOverridesProvider(
     {.name = "channelTrackOverridesProvider"});
+
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, ChannelTrackOverridesNotifier::State);
+VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, ChannelTrackOverridesNotifier);
 
 }  // namespace velmora

@@ -1,5 +1,7 @@
 #include "data/profiles/pin_controller.h"
 
+#include "platform/state/instantiate.h"
+
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
@@ -152,5 +154,10 @@ const FutureProviderFamily<QString, std::shared_ptr<ProfilePinController>> profi
     {.name = "profilePinProvider"});
 
 const NotifierProvider<PinUnlockNotifier> pinUnlockProvider({.name = "pinUnlockProvider"});
+
+VELMORA_INSTANTIATE_ELEMENTS(VALUE, PinUnlockNotifier::State);
+VELMORA_INSTANTIATE_ELEMENTS(NOTIFIER, PinUnlockNotifier);
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, std::shared_ptr<PinController>);
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, std::shared_ptr<ProfilePinController>);
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 #include "data/profiles/profile_entries.h"
 #include "platform/errors.h"
 #include "platform/ids.h"
+#include "platform/state/instantiate.h"
 
 namespace velmora {
 
@@ -127,5 +128,11 @@ const Provider<Profile> currentProfileProvider(
         return Profile::builtInDefault();
     },
     {.name = "currentProfileProvider"});
+
+VELMORA_INSTANTIATE_ELEMENTS(VALUE, Profile);
+VELMORA_INSTANTIATE_ELEMENTS(VALUE, CurrentProfileIdNotifier::State);
+VELMORA_INSTANTIATE_ELEMENTS(NOTIFIER, CurrentProfileIdNotifier);
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, ProfilesNotifier::State);
+VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, ProfilesNotifier);
 
 }  // namespace velmora

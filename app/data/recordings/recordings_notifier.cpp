@@ -6,6 +6,7 @@
 #include "platform/json_values.h"
 #include "platform/net/redact.h"
 #include "platform/services.h"
+#include "platform/state/instantiate.h"
 
 #include <QDir>
 #include <QFile>
@@ -255,5 +256,8 @@ void RecordingsNotifier::write(const Recordings &recordings)
 }
 
 const AsyncNotifierProvider<RecordingsNotifier> recordingsProvider({.name = "recordingsProvider"});
+
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, RecordingsNotifier::State);
+VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, RecordingsNotifier);
 
 }  // namespace velmora

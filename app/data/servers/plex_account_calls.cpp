@@ -87,7 +87,8 @@ QCoro::Task<PlexPinStart> PlexClient::startPinAuth(PlexPinTiming timing)
 {
     const HttpClient http = accountService(std::nullopt);
     const QString path = QStringLiteral("/api/v2/pins");
-    const RequestOptions options{.query = {{QStringLiteral("strong"), QStringLiteral("true")}}};
+    // The link page takes only the short, non-strong codes, and the code must work where the user types it.
+    const RequestOptions options{.query = {{QStringLiteral("strong"), QStringLiteral("false")}}};
     const HttpResponse reply = co_await http.post(path, kNoAccountBody, options);
     const QJsonObject pin = reply.jsonObject();
     const QString code = jsonValueAsText(pin.value(QLatin1String("code")));

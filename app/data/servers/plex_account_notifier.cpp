@@ -2,6 +2,7 @@
 
 #include "data/servers/plex_client.h"
 #include "data/store/pref_keys.h"
+#include "platform/state/instantiate.h"
 #include "platform/store/credential_move.h"
 
 namespace velmora {
@@ -66,5 +67,8 @@ QCoro::Task<> savePlexToken(ProviderContainer &container, QString token)
 }
 
 const AsyncNotifierProvider<PlexAccountNotifier> plexAccountProvider({.name = "plexAccountProvider"});
+
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, PlexAccountNotifier::State);
+VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, PlexAccountNotifier);
 
 }  // namespace velmora

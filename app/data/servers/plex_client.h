@@ -31,16 +31,21 @@ struct PlexServices
     QString discoverServiceUrl = QStringLiteral("https://discover.provider.plex.tv");
     QString metadataServiceUrl = QStringLiteral("https://metadata.provider.plex.tv");
     QString accountServiceName = QStringLiteral("Plex");
+    // Where the user types a PIN code; it takes only the short codes the PIN start asks for.
+    QString linkPageUrl = QStringLiteral("https://plex.tv/link");
 };
 
 struct PlexPinTiming
 {
     std::chrono::milliseconds interval{2000};
     int attempts = 150;
+
+    bool operator==(const PlexPinTiming &) const = default;
 };
 
 // A PIN linking in progress: the code the user enters on the Plex link page, and the wait for the account
-// token. Cancelling ends the wait with a failure, so a closed dialog never adopts a token later.
+// token. Cancelling ends the wait with a failure and no token is adopted after it; closing the code dialog
+// does not cancel (the user may still authorise in the browser), quitting the application does.
 struct PlexPinStart
 {
     QString code;

@@ -1,6 +1,7 @@
 #include "data/settings/subtitle_prefs_notifier.h"
 
 #include "platform/errors.h"
+#include "platform/state/instantiate.h"
 
 namespace velmora {
 
@@ -107,5 +108,8 @@ QCoro::Task<> SubtitlePrefsNotifier::setAutoSkipCredits(bool value) { return cha
 QCoro::Task<> SubtitlePrefsNotifier::setAutoDownloadNext(bool value) { return change({.autoDownloadNext = value}); }
 
 const AsyncNotifierProvider<SubtitlePrefsNotifier> subtitlePrefsProvider({.name = "subtitlePrefsProvider"});
+
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, SubtitlePrefsNotifier::State);
+VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, SubtitlePrefsNotifier);
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 #include "data/store/pref_keys.h"
 #include "platform/errors.h"
 #include "platform/json_values.h"
+#include "platform/state/instantiate.h"
 #include "platform/store/credential_move.h"
 
 #include <QJsonArray>
@@ -131,5 +132,7 @@ const FutureProvider<std::shared_ptr<ProviderStore>> providerStoreProvider(
         co_return std::make_shared<ProviderStore>(prefs, ref.watch(credentialStoreProvider));
     },
     {.name = "providerStoreProvider"});
+
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, std::shared_ptr<ProviderStore>);
 
 }  // namespace velmora

@@ -1,5 +1,6 @@
 #include "data/sources/providers_notifier.h"
 
+#include "platform/state/instantiate.h"
 #include "platform/store/best_effort.h"
 
 #include <algorithm>
@@ -144,5 +145,8 @@ QCoro::Task<> ProvidersNotifier::updateProvider(IptvProvider provider)
 }
 
 const AsyncNotifierProvider<ProvidersNotifier> providersProvider({.name = "providersProvider"});
+
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, ProvidersNotifier::State);
+VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, ProvidersNotifier);
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 #include "data/store/pref_keys.h"
 #include "platform/errors.h"
 #include "platform/services.h"
+#include "platform/state/instantiate.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -264,5 +265,9 @@ const FutureProviderFamily<TmdbQuery, std::optional<TmdbResult>> tmdbLookupProvi
         co_return co_await repo->lookup(query.kind, query.title, query.year);
     },
     {.name = "tmdbLookupProvider"});
+
+VELMORA_INSTANTIATE_ELEMENTS(VALUE, TmdbServiceConfig);
+VELMORA_INSTANTIATE_ELEMENTS(VALUE, std::shared_ptr<TmdbRepo>);
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, std::optional<TmdbResult>);
 
 }  // namespace velmora

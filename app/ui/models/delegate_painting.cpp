@@ -26,6 +26,14 @@ QImage imageFor(ImageSource *source, const QUrl &url, QSize size, const QWidget 
     return image.value_or(QImage());
 }
 
+QFont pixelFont(const QFont &base, int pixels, QFont::Weight weight)
+{
+    QFont font = base;
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
 void paintPlaceholder(QPainter &painter, const AppTheme &theme, const QRectF &rect, qreal radius, const QString &text)
 {
     const AppColors colors = AppColors::fromScheme(theme.scheme);

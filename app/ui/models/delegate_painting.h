@@ -3,6 +3,7 @@
 // Painting shared by the list and tile delegates: images from an ImageSource, their placeholder, and the
 // focus ring. Colours come from the theme at paint time, so a theme switch repaints correctly.
 
+#include <QFont>
 #include <QImage>
 #include <QRectF>
 #include <QUrl>
@@ -18,6 +19,9 @@ struct AppTheme;
 // The image for url at the size of target, or a null image (then paint a placeholder). A miss asks source
 // to get it and repaints the view that painted (option.widget) when it arrives.
 [[nodiscard]] QImage imageFor(ImageSource *source, const QUrl &url, QSize size, const QWidget *paintedIn);
+
+// The base font at a pixel size and weight, for text a delegate paints.
+[[nodiscard]] QFont pixelFont(const QFont &base, int pixels, QFont::Weight weight = QFont::Normal);
 
 // A rounded block in the subtle surface colour with the first letter of text in its middle.
 void paintPlaceholder(QPainter &painter, const AppTheme &theme, const QRectF &rect, qreal radius, const QString &text);

@@ -24,4 +24,16 @@ public:
     [[nodiscard]] virtual qreal fadeIn(const QUrl &url, QSize size) { (void)url; (void)size; return 1.0; }
 };
 
+struct Tile;
+
+// Where poster tiles get their picture: the tile's own image, or what its look-up finds when it has none.
+// Asked only while painting, so only painted tiles look anything up.
+class PosterSource
+{
+public:
+    virtual ~PosterSource() = default;
+    // The picture when it is at hand; otherwise starts getting it and calls ready when that may have changed.
+    [[nodiscard]] virtual std::optional<QImage> poster(const Tile &tile, QSize size, std::function<void()> ready) = 0;
+};
+
 }  // namespace velmora

@@ -1,13 +1,17 @@
 #include "ui/models/tile_delegate.h"
 
 #include "ui/models/delegate_painting.h"
+#include "ui/models/image_source.h"
+#include "ui/models/poster_badges.h"
 #include "ui/models/tile_grid_view.h"
 #include "ui/models/tile_list_model.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/poster_look.h"
 #include "ui/theme/theme_tokens.h"
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 namespace velmora {
 
@@ -34,13 +38,37 @@ TileDelegate::TileDelegate(QSize imageSize, ImageSource *images, QObject *parent
 {
 }
 
+void TileDelegate::setPosterLook(PosterSource *posters)
+{
+    m_posters = posters;
+    m_posterLook = true;
+}
+
+int TileDelegate::posterTextHeight(const QFont &base) const
+{
+    QFont title = base;
+    title.setPixelSize(textCaption);
+    QFont subtitle = base;
+    subtitle.setPixelSize(textMinor);
+    return poster_look::titleGap + QFontMetrics(title).height() + poster_look::subtitleGap
+           + QFontMetrics(subtitle).height();
+}
+
 QSize TileDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
+    if (m_posterLook)
+        return QSize(m_imageSize.width(), m_imageSize.height() + posterTextHeight(option.font));
     return QSize(m_imageSize.width() + 2 * kMargin, m_imageSize.height() + titleHeight(option.font) + 2 * kMargin);
 }
 
 void TileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    if (m_posterLook) {
+        const auto *model = qobject_cast<const TileListModel *>(index.model());
+        if (const Tile *tile = model ? model->tileAt(index) : nullptr)
+            paintPoster(painter, option, *tile);
+        return;
+    }
     const AppTheme &theme = themeAt(option.widget);
     const AppColors colors = AppColors::fromScheme(theme.scheme);
     painter->save();
@@ -90,6 +118,74 @@ void TileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         const auto *grid = qobject_cast<const TileGridView *>(option.widget);
         paintFocusRing(*painter, theme, picture, radiusCard, grid ? grid->focusEmphasis() : 1.0);
     }
+    painter->restore();
+}
+
+void TileDelegate::paintPoster(QPainter *painter, const QStyleOptionViewItem &option, const Tile &tile) const
+{
+    const AppTheme &theme = themeAt(option.widget);
+    const AppColors colors = AppColors::fromScheme(theme.scheme);
+    const auto *grid = qobject_cast<const TileGridView *>(option.widget);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+
+    const QRectF box(option.rect.left() + (option.rect.width() - m_imageSize.width()) / 2.0, option.rect.top(),
+                     m_imageSize.width(), m_imageSize.height());
+    const qreal hover = grid ? grid->hoverEmphasis(option.index) : 0.0;
+    const qreal scale = 1.0 + (poster_look::hoverScale - 1.0) * hover;
+    painter->translate(box.center());
+    painter->scale(scale, scale);
+    painter->translate(-box.center());
+
+    painter->save();
+    QPainterPath shape;
+    shape.addRoundedRect(box, poster_look::radius, poster_look::radius);
+    painter->setClipPath(shape);
+    QPointer<QWidget> view(const_cast<QWidget *>(option.widget));
+    const std::optional<QImage> picture = m_posters ? m_posters->poster(tile, m_imageSize, [view] {
+        if (view)
+            view->update();
+    })
+                                                    : std::nullopt;
+    const TmdbKind kind = tile.lookup ? tile.lookup->kind : TmdbKind::movie;
+    if (picture && !picture->isNull())
+        paintImage(*painter, box, poster_look::radius, *picture);
+    else
+        paintPosterPlaceholder(*painter, box, kind, option.widget);
+    paintShade(*painter, box);
+    if (tile.progress > 0)
+        paintWatchedBar(*painter, box, tile.progress);
+    painter->restore();
+    if (showsCount(tile.count))
+        paintCountBadge(*painter, box, *tile.count, option.font);
+    if (tile.source)
+        paintSourceBadge(*painter, box, *tile.source);
+    if (showsRating(tile.rating))
+        paintRatingPill(*painter, box, *tile.rating, option.font);
+
+    QFont titleFont = option.font;
+    titleFont.setPixelSize(textCaption);
+    titleFont.setWeight(QFont::Medium);
+    const QFontMetrics titleMetrics(titleFont);
+    const QRectF titleRect(box.left(), box.bottom() + poster_look::titleGap, box.width(), titleMetrics.height());
+    painter->setFont(titleFont);
+    painter->setPen(colors.primaryText);
+    painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignTop,
+                      titleMetrics.elidedText(tile.title, Qt::ElideRight, int(titleRect.width())));
+    if (!tile.subtitle.isEmpty()) {
+        QFont subtitleFont = option.font;
+        subtitleFont.setPixelSize(textMinor);
+        const QFontMetrics subtitleMetrics(subtitleFont);
+        const QRectF subtitleRect(box.left(), titleRect.bottom() + poster_look::subtitleGap, box.width(),
+                                  subtitleMetrics.height());
+        painter->setFont(subtitleFont);
+        painter->setPen(colors.tertiaryText);
+        painter->drawText(subtitleRect, Qt::AlignLeft | Qt::AlignTop,
+                          subtitleMetrics.elidedText(tile.subtitle, Qt::ElideRight, int(subtitleRect.width())));
+    }
+    if (option.state & QStyle::State_HasFocus)
+        paintFocusRing(*painter, theme, box, poster_look::radius, grid ? grid->focusEmphasis() : 1.0);
     painter->restore();
 }
 

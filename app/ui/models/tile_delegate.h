@@ -8,6 +8,8 @@
 namespace velmora {
 
 class ImageSource;
+class PosterSource;
+struct Tile;
 
 class TileDelegate : public QStyledItemDelegate
 {
@@ -21,10 +23,23 @@ public:
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     [[nodiscard]] QSize imageSize() const { return m_imageSize; }
+    // Grids whose columns follow the width change the picture's size as they resize.
+    void setImageSize(QSize size) { m_imageSize = size; }
+
+    // The poster card of the library pages: the picture from posters (which must outlive the delegate), a
+    // shade, the source badge, the unwatched count, the rating pill, the watched bar, and a subtitle under
+    // the title. The card grows while the pointer is over it.
+    void setPosterLook(PosterSource *posters);
+    [[nodiscard]] bool isPosterLook() const { return m_posterLook; }
 
 private:
+    void paintPoster(QPainter *painter, const QStyleOptionViewItem &option, const Tile &tile) const;
+    [[nodiscard]] int posterTextHeight(const QFont &base) const;
+
     QSize m_imageSize;
     ImageSource *m_images;
+    PosterSource *m_posters = nullptr;
+    bool m_posterLook = false;
 };
 
 }  // namespace velmora

@@ -1,8 +1,13 @@
 #include "ui/models/tile_grid_view.h"
 
+#include "ui/theme/poster_look.h"
 #include "ui/theme/theme_tokens.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QWheelEvent>
 #include <QPropertyAnimation>
 #include <QScrollBar>
 
@@ -30,13 +35,128 @@ TileGridView::TileGridView(QWidget *parent)
     setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_Hover);
     viewport()->setCursor(Qt::PointingHandCursor);
-    connect(this, &QAbstractItemView::clicked, this, &TileGridView::tileActivated);
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        if (!std::exchange(m_longPressFired, false))
+            Q_EMIT tileActivated(index);
+    });
+    m_hoverAnimation.setDuration(poster_look::hoverMs);
+    m_hoverAnimation.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_hover = v.toReal();
+        viewport()->update();
+    });
+    m_longPress.setSingleShot(true);
+    m_longPress.setInterval(poster_look::longPressMs);
+    connect(&m_longPress, &QTimer::timeout, this, [this] {
+        if (!m_pressed.isValid())
+            return;
+        m_longPressFired = true;
+        Q_EMIT tileLongPressed(m_pressed);
+    });
     m_animation.setDuration(tokens::focusAnimationMs);
     m_animation.setEasingCurve(QEasingCurve::OutCubic);
     connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         m_emphasis = v.toReal();
         viewport()->update();
     });
+}
+
+void TileGridView::setSingleRow(bool single)
+{
+    setWrapping(!single);
+    setFlow(QListView::LeftToRight);
+    setVerticalScrollBarPolicy(single ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+}
+
+qreal TileGridView::hoverEmphasis(const QModelIndex &index) const
+{
+    return index.isValid() && index == m_hovered ? m_hover : 0.0;
+}
+
+void TileGridView::hover(const QModelIndex &index)
+{
+    if (index == m_hovered)
+        return;
+    m_hovered = index;
+    m_hoverAnimation.stop();
+    m_hover = 0.0;
+    if (index.isValid()) {
+        m_hoverAnimation.setStartValue(0.0);
+        m_hoverAnimation.setEndValue(1.0);
+        m_hoverAnimation.start();
+    }
+    viewport()->update();
+}
+
+void TileGridView::mouseMoveEvent(QMouseEvent *event)
+{
+    QListView::mouseMoveEvent(event);
+    hover(indexAt(event->position().toPoint()));
+    if (m_pressed.isValid() && indexAt(event->position().toPoint()) != m_pressed)
+        m_longPress.stop();
+}
+
+void TileGridView::mousePressEvent(QMouseEvent *event)
+{
+    m_longPressFired = false;
+    m_pressed = event->button() == Qt::LeftButton ? indexAt(event->position().toPoint()) : QModelIndex();
+    if (m_pressed.isValid())
+        m_longPress.start();
+    QListView::mousePressEvent(event);
+}
+
+void TileGridView::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_longPress.stop();
+    QListView::mouseReleaseEvent(event);
+    m_pressed = QModelIndex();
+    m_longPressFired = false;
+}
+
+void TileGridView::leaveEvent(QEvent *event)
+{
+    QListView::leaveEvent(event);
+    hover({});
+}
+
+void TileGridView::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The desktop's long press.
+    const QModelIndex index = event->reason() == QContextMenuEvent::Mouse ? indexAt(event->pos()) : currentIndex();
+    if (index.isValid())
+        Q_EMIT tileLongPressed(index);
+    event->accept();
+}
+
+void TileGridView::wheelEvent(QWheelEvent *event)
+{
+    // A rail scrolls sideways under Shift+wheel; a plain wheel goes on to the page around it.
+    if (!isWrapping() && (event->modifiers() & Qt::ShiftModifier)) {
+        QScrollBar *bar = horizontalScrollBar();
+        const QPoint delta = event->angleDelta();
+        bar->setValue(bar->value() - (delta.y() != 0 ? delta.y() : delta.x()));
+        event->accept();
+        return;
+    }
+    if (!isWrapping() || m_fitsContent) {
+        event->ignore();
+        return;
+    }
+    QListView::wheelEvent(event);
+}
+
+void TileGridView::revealInPage(const QModelIndex &index)
+{
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        auto *area = qobject_cast<QScrollArea *>(w);
+        if (!area || !area->widget())
+            continue;
+        const QRect tile = visualRect(index);
+        const QPoint centre = viewport()->mapTo(area->widget(), tile.center());
+        area->ensureVisible(centre.x(), centre.y(), tile.width() / 2 + tokens::space4,
+                            tile.height() / 2 + tokens::space4);
+        return;
+    }
 }
 
 void TileGridView::setFitsContent(bool fits)
@@ -52,6 +172,8 @@ void TileGridView::setFitsContent(bool fits)
 
 QSize TileGridView::tileSize() const
 {
+    if (gridSize().isValid())
+        return gridSize();
     if (!model() || model()->rowCount() == 0 || !itemDelegate())
         return {};
     QStyleOptionViewItem option;
@@ -117,7 +239,10 @@ void TileGridView::currentChanged(const QModelIndex &current, const QModelIndex 
         return;
     m_emphasis = 0.0;
     emphasise(true);
-    centre(current);
+    if (m_fitsContent && isWrapping())
+        revealInPage(current);
+    else
+        centre(current);
 }
 
 void TileGridView::emphasise(bool on)

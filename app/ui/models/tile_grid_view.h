@@ -2,9 +2,13 @@
 
 // A grid of tiles painted by a TileDelegate, usable with the keyboard and a remote: the arrow keys move
 // between tiles, Enter, Return, Space, Select or a click activate the tile once, and the focused tile
-// grows its ring over 140 ms and scrolls to the middle of the view.
+// grows its ring over 140 ms and scrolls to the middle of the view. Holding a tile (or the right button)
+// is its long press; the tile under the pointer grows over 160 ms. A grid that fits its content inside a
+// page's scroll area scrolls that area to the focused tile.
 
 #include <QListView>
+#include <QPersistentModelIndex>
+#include <QTimer>
 #include <QVariantAnimation>
 
 namespace velmora {
@@ -17,6 +21,10 @@ public:
 
     // 0 = plain, 1 = focused; the delegate draws the focused tile's ring with it.
     [[nodiscard]] qreal focusEmphasis() const { return m_emphasis; }
+    // 0..1 for the tile under the pointer, 0 for the rest.
+    [[nodiscard]] qreal hoverEmphasis(const QModelIndex &index) const;
+    // A single row scrolled sideways (a rail) instead of wrapped rows.
+    void setSingleRow(bool single);
 
     // Sized to show every tile without scrolling (a handful of profiles), wrapping rows when narrow.
     void setFitsContent(bool fits);
@@ -27,21 +35,36 @@ public:
 
 Q_SIGNALS:
     void tileActivated(const QModelIndex &index);
+    void tileLongPressed(const QModelIndex &index);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     [[nodiscard]] QSize tileSize() const;
     void emphasise(bool on);
     void centre(const QModelIndex &index);
+    void hover(const QModelIndex &index);
+    void revealInPage(const QModelIndex &index);
 
     qreal m_emphasis = 0.0;
     bool m_fitsContent = false;
     QVariantAnimation m_animation;
+    QPersistentModelIndex m_hovered;
+    qreal m_hover = 0.0;
+    QVariantAnimation m_hoverAnimation;
+    QPersistentModelIndex m_pressed;
+    QTimer m_longPress;
+    bool m_longPressFired = false;
 };
 
 }  // namespace velmora

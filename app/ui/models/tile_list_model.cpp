@@ -24,6 +24,13 @@ int TileListModel::rowOf(const QString &id) const
     return -1;
 }
 
+const Tile *TileListModel::tileAt(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.model() != this || index.row() >= m_tiles.size())
+        return nullptr;
+    return &m_tiles[index.row()];
+}
+
 int TileListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_tiles.size());
@@ -42,6 +49,11 @@ QVariant TileListModel::data(const QModelIndex &index, int role) const
     case ImageRole: return tile.image;
     case TintRole: return tile.tint ? QVariant(*tile.tint) : QVariant();
     case LoadingRole: return tile.loading;
+    case SubtitleRole: return tile.subtitle;
+    case ProgressRole: return tile.progress;
+    case CountRole: return tile.count ? QVariant(*tile.count) : QVariant();
+    case SourceRole: return tile.source ? QVariant(int(*tile.source)) : QVariant();
+    case RatingRole: return tile.rating ? QVariant(*tile.rating) : QVariant();
     default: return {};
     }
 }

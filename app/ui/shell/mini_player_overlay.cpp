@@ -8,7 +8,7 @@
 #include "ui/router/router.h"
 #include "ui/routes.h"
 #include "ui/screens/player/capacity_snack_bar.h"
-#include "ui/screens/player/player_icons.h"
+#include "ui/widgets/line_icons.h"
 #include "ui/theme/family_sheets.h"
 #include "ui/screens/player/video_frame.h"
 #include "ui/theme/text_role.h"
@@ -207,7 +207,7 @@ void MiniPlayerOverlay::updateFooter()
 {
     const MediaPlayer *engine = player().get();
     const bool playing = engine && engine->state().playing;
-    m_playPause->setIcon(playerIcon(playing ? PlayerGlyph::pause : PlayerGlyph::play, playerForeground()));
+    m_playPause->setIcon(playerIcon(playing ? LineGlyph::pause : LineGlyph::play, playerForeground()));
     m_playPause->setToolTip(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
     m_playPause->setAccessibleName(m_playPause->toolTip());
     const std::chrono::milliseconds duration = engine ? engine->state().duration : std::chrono::milliseconds(0);

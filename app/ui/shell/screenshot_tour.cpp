@@ -1,7 +1,10 @@
 #include "ui/shell/screenshot_tour.h"
 
+#include "data/account/auth/auth_notifier.h"
 #include "data/player/mini_player_notifier.h"
+#include "platform/channel/method_channel.h"
 #include "data/ai/ai_settings_notifier.h"
+#include "data/servers/plex_client.h"
 #include "data/tmdb/tmdb_repo.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/snack_bar_host.h"
@@ -11,6 +14,7 @@
 #include "platform/errors.h"
 #include "ui/routes.h"
 #include "ui/shell/launch_picker.h"
+#include "ui/screens/palette/palette_dialog.h"
 #include "ui/shell/velmora_app.h"
 #include "ui/screens/profiles/profiles_screen.h"
 #include "data/profiles/profiles_notifier.h"
@@ -49,6 +53,11 @@ struct Stop
     int width = 0;             // "/live@899": the picture is taken at 899 px wide; 0 keeps the window's width
     bool mini = false;         // "/live@mini": the first channel floats in the mini player over the route
     bool gate = false;         // "/@gate": the launch gate as it stands (the profile picker), not a route
+    // "/@pair-link": the demo TV's pairing link (VELMORA_DEMO_PAIR_LINK) is handed over as the host would.
+    bool pairLink = false;
+    // "/devices@signed-in": signed in as the demo user (VELMORA_DEMO_EMAIL, VELMORA_DEMO_PASSWORD) for this
+    // picture only.
+    bool signedIn = false;
     // "...!click=name": clicks the shown control of that object name, each once the page has settled;
     // "!click=name:Label" the one of them whose text, tool tip or accessible name is Label, or the tab Label
     // of a tab widget ("+" for a blank); "!click=name@x,y" that point of a painted view (a guide's block).
@@ -101,7 +110,7 @@ void parseRoute(Stop &stop, QString route)
         } else if (part.startsWith(QLatin1String("focus="))) {
             stop.clicks.append({{}, {}, {}, {}, part.mid(6), 0});
         } else if (part.startsWith(QLatin1String("key="))) {
-            stop.clicks.append({{}, {}, {}, {}, {}, QKeySequence::fromString(part.mid(4))[0].key()});
+            stop.clicks.append({{}, {}, {}, {}, {}, QKeySequence::fromString(part.mid(4))[0].toCombined()});
         }
     }
     const qsizetype at = route.lastIndexOf(u'@');
@@ -111,6 +120,10 @@ void parseRoute(Stop &stop, QString route)
             stop.firstSource = true;
         else if (option == QLatin1String("mini"))
             stop.mini = true;
+        else if (option == QLatin1String("pair-link"))
+            stop.pairLink = true;
+        else if (option == QLatin1String("signed-in"))
+            stop.signedIn = true;
         else if (option == QLatin1String("gate"))
             stop.gate = true;
         else
@@ -144,7 +157,7 @@ QList<Stop> stopsFromEnvironment(const QDir &dir)
             const QString path = equals < 0 ? route : route.mid(equals + 1);
             const QString name = equals < 0 ? nameOfPath(path.section(u'@', 0, 0).section(u'!', 0, 0))
                                             : route.left(equals);
-            Stop stop{mode, folder.filePath(name + QStringLiteral(".png")), path, false, 0, false, false, {}};
+            Stop stop{mode, folder.filePath(name + QStringLiteral(".png")), path, false, 0, false, false, false, false, {}};
             parseRoute(stop, path);
             stops.append(stop);
         }
@@ -206,8 +219,14 @@ private:
         // A sheet the last stop opened would take this stop's clicks, and its snack bar would cover this shot.
         for (BottomSheet *sheet : m_window->findChildren<BottomSheet *>())
             sheet->dismiss();
+        for (PaletteDialog *palette : m_window->findChildren<PaletteDialog *>())
+            palette->dismiss();
         if (SnackBarHost *snacks = SnackBarHost::of(m_window))
             snacks->dismiss();
+        // A dialog the last stop opened (an approval) would stand over this one.
+        for (QDialog *dialog : m_window->findChildren<QDialog *>())
+            if (dialog->isVisible())
+                dialog->done(QDialog::Rejected);
         m_lastClicked = nullptr;
         if (!m_ownSize.isValid())
             m_ownSize = m_window->size();
@@ -232,9 +251,35 @@ private:
         if (Router *router = m_app->router()) {
             // Pushed over the root, as the user reaches them, so each page shows its way back.
             router->go(routes::root);
+            if (stop.signedIn) {
+                m_watch.run(signInThenPush(index), [this, index](const QString &why) {
+                    qWarning("screenshot tour: demo sign-in failed: %s", qPrintable(why));
+                    settle(index);
+                });
+                return;
+            }
             if (stop.path != QLatin1String(routes::root.path))
                 router->push(stop.path, stop.firstSource ? std::any(firstSource()) : std::any());
         }
+        if (stop.pairLink) {
+            const MethodChannel host(QStringLiteral("velmora/links"), ChannelSide::Host);
+            host.notify(QStringLiteral("onLink"),
+                        ChannelMap{{QStringLiteral("url"), qEnvironmentVariable("VELMORA_DEMO_PAIR_LINK")}});
+        }
+        settle(index);
+    }
+
+    // After the root is shown, so the hub does not provision for a sign-in that lasts one picture.
+    QCoro::Task<> signInThenPush(qsizetype index)
+    {
+        const QPointer<ScreenshotTour> self(this);
+        const std::shared_ptr<AuthNotifier> auth = m_watch.container().notifier(authProvider);
+        co_await auth->signIn(qEnvironmentVariable("VELMORA_DEMO_EMAIL"), qEnvironmentVariable("VELMORA_DEMO_PASSWORD"));
+        if (!self || !m_app)
+            co_return;
+        if (Router *router = m_app->router())
+            router->push(m_stops[index].path);
+        m_signedInForStop = true;
         settle(index);
     }
 
@@ -288,6 +333,10 @@ private:
                 qInfo("screenshot tour: %s", qPrintable(shot.file));
             else
                 qWarning("screenshot tour: could not write %s", qPrintable(shot.file));
+            if (std::exchange(m_signedInForStop, false)) {
+                m_watch.run(m_watch.container().notifier(authProvider)->signOut(),
+                            [](const QString &why) { qWarning("screenshot tour: sign-out failed: %s", qPrintable(why)); });
+            }
             visit(index + 1);
         });
     }
@@ -343,9 +392,11 @@ private:
             return;
         }
         QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : m_window.data();
-        QKeyEvent press(QEvent::KeyPress, action.key, Qt::NoModifier);
+        // "!key=Ctrl+K" keeps its modifiers.
+        const QKeyCombination chord = QKeyCombination::fromCombined(action.key);
+        QKeyEvent press(QEvent::KeyPress, chord.key(), chord.keyboardModifiers());
         QCoreApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, action.key, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, chord.key(), chord.keyboardModifiers());
         QCoreApplication::sendEvent(target, &release);
     }
 
@@ -412,6 +463,7 @@ private:
     int m_settleMs;
     QElapsedTimer m_sinceStart;
     QSize m_ownSize;
+    bool m_signedInForStop = false;
     Watch m_watch;
 };
 
@@ -434,6 +486,8 @@ std::vector<ProviderOverride> demoSessionOverrides()
     const QString demo = qEnvironmentVariable("VELMORA_DEMO_URL");
     if (demo.isEmpty())
         return {};
+    // The Plex account service is a process-wide setting rather than a provider; the demo server answers as it.
+    PlexClient::setServices({demo, demo, demo, QStringLiteral("Plex"), demo + QStringLiteral("/link")});
     return {aiServiceConfigProvider.overrideWithValue(AiServiceConfig{demo + QStringLiteral("/ai"), QStringLiteral("demo-key")}),
             tmdbServiceConfigProvider.overrideWithValue(
                 TmdbServiceConfig{demo + QStringLiteral("/tmdb"), demo + QStringLiteral("/tmdb"), QStringLiteral("demo-tmdb-key")})};

@@ -2,12 +2,16 @@
 
 #include "ui/shell/mini_player_overlay.h"
 
+#include "platform/links/deep_link_source.h"
+#include "ui/shell/deep_link_listener.h"
+
 #include "data/profiles/pin_controller.h"
 #include "data/profiles/profiles_notifier.h"
 #include "data/settings/subtitle_prefs_notifier.h"
 #include "ui/route_table.h"
 #include "ui/routes.h"
 #include "ui/shell/launch_picker.h"
+#include "ui/screens/palette/command_palette.h"
 #include "ui/screens/profiles/pin_screen.h"
 #include "ui/theme/theme_mode_controller.h"
 #include "ui/widgets/button_keys.h"
@@ -44,6 +48,10 @@ VelmoraApp::VelmoraApp(ProviderContainer &container, QWidget *parent)
 {
     setObjectName(QStringLiteral("VelmoraApp"));
     installButtonKeys();
+    // Before the first evaluation, so a link that comes while a gate is shown waits for the routed shell.
+    m_deepLinks = new DeepLinkListener(
+        container, this, [this]() -> QWidget * { return m_router ? m_router->navigatorContext() : nullptr; },
+        DeepLinkSource::instance(), this);
     m_watch(themeModeProvider, [](const AsyncValue<ThemeMode> &mode) {
         applyTheme(themeFor(mode.valueOr(ThemeMode::System)));
     });
@@ -106,6 +114,7 @@ void VelmoraApp::showShell(Shell shell)
     if (m_layout->indexOf(next) < 0)
         m_layout->addWidget(next);
     m_layout->setCurrentWidget(next);
+    m_deepLinks->setShellShown(shell == Shell::Routed);
 }
 
 QWidget *VelmoraApp::currentShellWidget() const
@@ -122,6 +131,7 @@ QWidget *VelmoraApp::makeRoutedShell()
     m_router->setPageWrapper(&VelmoraApp::wrapPage);
     m_router->setNotFoundPage(&makeNotFoundPage);
     Router::attach(m_pages, m_router.get());
+    new CommandPalette(m_container, m_pages);
     m_router->go(routes::root);
     // One mini player for the whole routed area, above whichever page is on top.
     new MiniPlayerOverlay(m_container, m_pages);

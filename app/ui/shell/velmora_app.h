@@ -16,6 +16,8 @@ class QStackedWidget;
 
 namespace velmora {
 
+class DeepLinkListener;
+
 class VelmoraApp : public QWidget
 {
     Q_OBJECT
@@ -30,6 +32,7 @@ public:
     [[nodiscard]] Router *router() const { return m_router.get(); }
     [[nodiscard]] QWidget *currentShellWidget() const;
     [[nodiscard]] ProviderContainer &container() const { return m_container; }
+    [[nodiscard]] DeepLinkListener *deepLinks() const { return m_deepLinks; }
 
 private:
     void evaluate();
@@ -45,6 +48,7 @@ private:
     QPointer<QWidget> m_routedShell;
     QStackedWidget *m_pages = nullptr;
     std::unique_ptr<Router> m_router;
+    DeepLinkListener *m_deepLinks = nullptr;
 };
 
 }  // namespace velmora

@@ -172,7 +172,8 @@ QString AppTheme::styleSheet() const
                  {"rMedium", px(radiusMedium)},
                  {"rCard", px(radiusCard)}})
            + kitStyleSheet(*this) + liveStyleSheet(*this) + playerStyleSheet(*this) + guideStyleSheet(*this) + wizardStyleSheet(*this)
-           + sourcesStyleSheet(*this) + libraryStyleSheet(*this) + profilesStyleSheet(*this);
+           + sourcesStyleSheet(*this) + libraryStyleSheet(*this) + searchStyleSheet(*this)
+           + accountStyleSheet(*this) + settingsStyleSheet(*this) + profilesStyleSheet(*this);
 }
 
 bool systemPrefersDark()

@@ -24,6 +24,8 @@ namespace velmora {
 [[nodiscard]] QString sourcesStyleSheet(const AppTheme &theme);
 // The home hub and the library pages.
 [[nodiscard]] QString libraryStyleSheet(const AppTheme &theme);
+// The films and series pages' frame: search field, source selector, filter bar, rail headers, cast and genres.
+[[nodiscard]] QString libraryPagesStyleSheet(const AppTheme &theme);
 // The hub's cards and chip: one colour pair per tone, shared by the sheet's rules and the icons drawn
 // beside their text.
 enum class HubTone { error, warning, neutral, info };
@@ -33,8 +35,16 @@ struct TonePair
     QColor foreground;
 };
 [[nodiscard]] TonePair hubTone(const AppTheme &theme, HubTone tone);
+// The search page, the command palette and the history page.
+[[nodiscard]] QString searchStyleSheet(const AppTheme &theme);
 // The channel line-up wizard.
 [[nodiscard]] QString wizardStyleSheet(const AppTheme &theme);
+// Signing devices in and out: the phone sign-in, the approval dialog, the devices list.
+[[nodiscard]] QString accountStyleSheet(const AppTheme &theme);
+// The pairing QR card: white with black ink in both themes, so every camera reads it.
+[[nodiscard]] TonePair qrCardColours();
+// The settings page.
+[[nodiscard]] QString settingsStyleSheet(const AppTheme &theme);
 // Profiles, the profile editor and the data export.
 [[nodiscard]] QString profilesStyleSheet(const AppTheme &theme);
 

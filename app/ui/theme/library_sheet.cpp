@@ -62,7 +62,8 @@ QString libraryStyleSheet(const AppTheme &theme)
                           {"neutralFg", css(neutral.foreground)},
                           {"infoBg", css(info.background)},
                           {"rCard", px(radiusCard)},
-                          {"rChip", px(chipHeight / 2)}});
+                          {"rChip", px(chipHeight / 2)}})
+           + libraryPagesStyleSheet(theme);
 }
 
 }  // namespace velmora

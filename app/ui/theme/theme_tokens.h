@@ -90,6 +90,16 @@ inline constexpr int buttonSpinner = 16;      // a spinner standing in for a but
 inline constexpr int pageSpinner = 36;        // a page's short wait
 inline constexpr int chipHeight = 28;         // a status pill; its radius is half of it
 
+// Signing devices in and out.
+inline constexpr int columnPairing = 520;     // the phone sign-in's column
+inline constexpr int qrSide = 240;            // the pairing QR code, quiet zone included
+inline constexpr int qrMargin = 10;           // the white around it on its card
+inline constexpr int dialogIcon = 40;         // the glyph above a dialog's title
+inline constexpr int textPairCode = 28;       // the code on the QR card
+inline constexpr int textDialogCode = 22;     // the code in the approval dialog
+inline constexpr int codeLetterSpacing = 4;
+inline constexpr int deviceIcon = 20;         // the platform glyph in a device row's circle
+
 // Profiles: the "Who's watching?" tiles and the profile editor.
 inline constexpr int profileTileWidth = 152;
 inline constexpr int profileTileHeight = 136;

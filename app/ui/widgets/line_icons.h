@@ -1,7 +1,8 @@
 #pragma once
 
-// Outlined icons drawn as line glyphs in one colour, for bars and cards outside the player. IconButton
-// and LineIconLabel redraw theirs whenever the theme changes.
+// Line glyphs as icons. IconButton and LineIconLabel redraw theirs whenever the theme changes.
+
+#include "ui/widgets/line_glyphs.h"
 
 #include <QColor>
 #include <QIcon>
@@ -12,12 +13,13 @@
 
 namespace velmora {
 
-enum class LineGlyph {
-    television, night, person, gear, refresh, warning, update, close, timer, verified, back, tidy,
-    personAdd, pencil, plus, sparkle, lock, heart, playCircle, history,
-};
+[[nodiscard]] QIcon lineIcon(LineGlyph glyph, const QColor &color, LineWeight weight = LineWeight::regular);
 
-[[nodiscard]] QIcon lineIcon(LineGlyph glyph, const QColor &color);
+// The player's bar icons: the heavier line, for bars that sit on black in both themes.
+[[nodiscard]] inline QIcon playerIcon(LineGlyph glyph, const QColor &color)
+{
+    return lineIcon(glyph, color, LineWeight::bar);
+}
 
 class IconButton : public QToolButton
 {

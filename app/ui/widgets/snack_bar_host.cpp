@@ -10,10 +10,6 @@
 
 namespace velmora {
 
-namespace {
-constexpr int kPlainMs = 4000;
-}
-
 SnackBarHost::SnackBarHost(QWidget *window)
     : QWidget(window)
     , m_text(new QLabel(this))
@@ -48,9 +44,9 @@ SnackBarHost *SnackBarHost::of(const QWidget *w)
     return top ? top->findChild<SnackBarHost *>(QStringLiteral("snackBarHost")) : nullptr;
 }
 
-void SnackBarHost::show(const QString &message)
+void SnackBarHost::show(const QString &message, std::chrono::milliseconds duration)
 {
-    present(message, {}, {}, kPlainMs);
+    present(message, {}, {}, int(duration.count()));
 }
 
 void SnackBarHost::showWithAction(const QString &message, const QString &actionLabel, std::function<void()> action)
@@ -67,6 +63,7 @@ void SnackBarHost::present(const QString &message, const QString &actionLabel, s
     m_close->setVisible(!actionLabel.isEmpty());
     m_onAction = std::move(action);
     m_timer.stop();
+    m_duration = std::chrono::milliseconds(std::max(timeoutMs, 0));
     if (timeoutMs > 0)
         m_timer.start(timeoutMs);
     place();
@@ -121,10 +118,10 @@ void SnackBarHost::place()
     move((window->width() - width) / 2, window->height() - height() - tokens::space6);
 }
 
-void showSnackBar(const QWidget *w, const QString &message)
+void showSnackBar(const QWidget *w, const QString &message, std::chrono::milliseconds duration)
 {
     if (auto *host = SnackBarHost::of(w))
-        host->show(message);
+        host->show(message, duration);
 }
 
 }  // namespace velmora

@@ -1,8 +1,10 @@
 #include "demo_account.h"
 
+#include "demo_history.h"
+
 namespace velmora::demo {
 
-DemoAccount::DemoAccount(const QString &panelUrl)
+DemoAccount::DemoAccount(const QString &panelUrl, std::chrono::milliseconds phoneDelay)
     : m_library(m_server.http(), QStringLiteral("/emby"))
 {
     m_library.addUser(QStringLiteral("demo"), kPassword);
@@ -14,7 +16,10 @@ DemoAccount::DemoAccount(const QString &panelUrl)
                                                              .xtreamPass = kPassword};
     QJsonObject fields = provisioning.fields();
     fields.insert(QStringLiteral("name"), QStringLiteral("Demo Household"));
-    m_server.addUser(kEmail, kPassword, fields);
+    m_userId = m_server.addUser(kEmail, kPassword, fields);
+    m_devices = std::make_unique<DemoDevices>(m_server, m_userId, phoneDelay);
+    m_updates = std::make_unique<DemoUpdates>(m_server.http());
+    seedDemoHistory(m_server, m_userId);
 }
 
 }  // namespace velmora::demo

@@ -1,5 +1,7 @@
 #include "demo_media_servers.h"
 
+#include "demo_films.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -55,6 +57,7 @@ DemoMediaServers::DemoMediaServers(test::FakeServer &http, const QByteArray &cli
     m_emby.setPosterPainter(posterPng);
     m_emby.addUser(QStringLiteral("demo"), QStringLiteral("demo-pass"));
     m_emby.seedLibrary();
+    addDemoFilms(m_emby);
 
     m_plex.setPosterPainter(posterPng);
     m_plex.setToken(QString(kDemoPlexToken));
@@ -66,6 +69,8 @@ DemoMediaServers::DemoMediaServers(test::FakeServer &http, const QByteArray &cli
     // The account's token opens its server too, as for the owner of a Plex server.
     m_plexTv.addAccount(QStringLiteral("demo"), QStringLiteral("demo-pass"), QStringLiteral("demo@velmora.example"),
                         QStringLiteral("demo"), QString(kDemoPlexToken));
+    // Linking from Settings: the code is authorised for the demo account on the third poll, about 6 s on.
+    m_plexTv.claimPinAfter(3, QString(kDemoPlexToken));
     // Two library films, a library series and a film the libraries do not hold.
     m_plexTv.setWatchlist({{{QStringLiteral("title"), QStringLiteral("Glass Meridian")}, {QStringLiteral("year"), 2022},
                             {QStringLiteral("type"), QStringLiteral("movie")}, {QStringLiteral("ratingKey"), QStringLiteral("wl-glass")}},

@@ -4,7 +4,8 @@
 // under /plex, with films, series, seasons, episodes, collections, resume items and drawn posters, whose
 // media is the demo clip; both hold "Harbour Lights" (2018), spelt apart only in case and a trailing blank.
 // And the Plex account service at the root (/users/sign_in.json, /api/v2/..., /api/resources, the
-// watchlist and Discover) with one account whose server is the /plex library.
+// watchlist and Discover) with one account whose server is the /plex library; a PIN started for linking
+// is authorised for that account a few seconds later.
 //
 //   Emby:  user "demo", password "demo-pass"
 //   Plex:  server token "demo-plex-token"; account "demo" / "demo-pass" with the same token

@@ -1,7 +1,9 @@
-// velmora_demo_seed <base URL> [--large] [--profiles]: adds the demo server's sources (panel, playlist, Emby and Plex
-// libraries) to the application's own provider list (preferences under $HOME, passwords in the keyring of
-// the session), as a user adding them would, and points the account server URL at the demo server for its
-// update offer. Sources already there are left as they are.
+// velmora_demo_seed <base URL> [--large] [--account URL] [--fresh] [--profiles]: adds the demo server's sources (panel,
+// playlist, Emby and Plex libraries) to the application's own provider list (preferences under $HOME,
+// passwords in the keyring of the session), as a user adding them would, and points the account server URL
+// at the demo account server (else at the demo server, for its update offer). Sources already there are left
+// as they are; --fresh adds none.
+// --profiles adds two profiles to the built-in one, "Kids" behind a PIN.
 
 #include "demo_lineup.h"
 #include "demo_media_servers.h"
@@ -112,8 +114,13 @@ QCoro::Task<> seedPersonal(ProviderContainer &container)
     }
 }
 
-QCoro::Task<int> seed(ProviderContainer &container, QString base, bool large, bool profiles)
+QCoro::Task<int> seed(ProviderContainer &container, QString base, bool large, QString account, bool fresh,
+                     bool profiles)
 {
+    if (fresh) {
+        co_await container.notifier(serverUrlProvider)->set(account.isEmpty() ? base : account);
+        co_return 0;
+    }
     QList<IptvProvider> wanted{
         panel(QStringLiteral("demo-xtream"), QStringLiteral("Demo panel"), base, demo::kDemoUser), playlist(base)};
     if (large)
@@ -138,9 +145,9 @@ QCoro::Task<int> seed(ProviderContainer &container, QString base, bool large, bo
         co_await seedPersonal(container);
         if (profiles)
             co_await demo::seedProfiles(container);
-        // The demo server stands in for the account server's update offer (nobody signs in to it).
+        // Without the demo account, the demo server stands in for the account server's update offer.
         const auto serverUrl = container.notifier(serverUrlProvider);
-        co_await serverUrl->set(base);
+        co_await serverUrl->set(account.isEmpty() ? base : account);
         co_return 0;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "velmora_demo_seed: %s\n", e.what());
@@ -160,6 +167,8 @@ int main(int argc, char *argv[])
     options.addHelpOption();
     options.addPositionalArgument(QStringLiteral("base"), QStringLiteral("The demo server's base URL."));
     options.addOption({QStringLiteral("large"), QStringLiteral("Also add the 50,000-channel account.")});
+    options.addOption({QStringLiteral("account"), QStringLiteral("The demo account server's URL."), QStringLiteral("url")});
+    options.addOption({QStringLiteral("fresh"), QStringLiteral("Add no sources, as on a first start.")});
     options.addOption({QStringLiteral("profiles"), QStringLiteral("Also add two profiles, one behind a PIN.")});
     options.process(app);
     if (options.positionalArguments().size() != 1)
@@ -169,6 +178,7 @@ int main(int argc, char *argv[])
     int status = 1;
     QTimer::singleShot(0, &app, [&] {
         QCoro::connect(seed(container, options.positionalArguments().first(), options.isSet(QStringLiteral("large")),
+                            options.value(QStringLiteral("account")), options.isSet(QStringLiteral("fresh")),
                             options.isSet(QStringLiteral("profiles"))),
                        &app, [&](int result) {
                            status = result;

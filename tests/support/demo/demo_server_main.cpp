@@ -1,6 +1,7 @@
 // velmora_demo_server [--port N] [--media DIR] [--account] [--ca-out FILE]: serves the demo panel, playlists,
 // guides and streams on 127.0.0.1 until stopped, after printing its base URL on stdout. --account also starts
-// an account server with a provisioned user (demo_account.h) and names its URL on stderr. --ca-out writes the
+// an account server with a provisioned user (demo_account.h), prints its URL and the Living-room TV's pairing
+// link as the second and third lines on stdout, and names them on stderr. --ca-out writes the
 // certificate of its https downloads, for a demo session of the application to trust.
 
 #include "demo_account.h"
@@ -57,8 +58,12 @@ int main(int argc, char *argv[])
         account = std::make_unique<velmora::demo::DemoAccount>(server.url());
         std::fprintf(stderr, "velmora_demo_server: account server %s (sign in as %s)\n", qPrintable(account->url()),
                      qPrintable(velmora::demo::DemoAccount::kEmail));
+        std::fprintf(stderr, "velmora_demo_server: %s asks to pair: velmorane \"%s\"\n",
+                     qPrintable(velmora::demo::DemoDevices::kTvLabel), qPrintable(account->devices().tvPairingLink()));
     }
     std::printf("%s\n", qPrintable(server.url()));
+    if (account)
+        std::printf("%s\n%s\n", qPrintable(account->url()), qPrintable(account->devices().tvPairingLink()));
     std::fflush(stdout);
     return QGuiApplication::exec();
 }

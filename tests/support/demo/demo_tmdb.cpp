@@ -1,5 +1,6 @@
 #include "demo_tmdb.h"
 
+#include "demo_films.h"
 #include "demo_media_servers.h"
 
 namespace velmora::demo {
@@ -17,6 +18,8 @@ DemoTmdb::DemoTmdb(test::FakeServer &http)
         {QStringLiteral("Lanterns of Kell"), 2019}, {QStringLiteral("North of Nowhere"), 2021},
         {QStringLiteral("The Tin Orchestra"), 2018}, {QStringLiteral("Winter Signal"), 2023},
     };
+    for (const auto &[title, year] : demoFilmsOnTmdbOnly())
+        m_service.addMovie(title, year);
     QList<qint64> ids;
     for (const auto &[title, year] : films)
         ids.append(m_service.addMovie(title, year));

@@ -10,7 +10,9 @@ add_custom_target(velmora_demo_media ALL DEPENDS ${VELMORA_DEMO_MEDIA_DIR}/live.
 
 add_library(velmora_demo STATIC
   ${CMAKE_CURRENT_LIST_DIR}/demo_account.cpp ${CMAKE_CURRENT_LIST_DIR}/demo_catalogue.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/demo_guide.cpp ${CMAKE_CURRENT_LIST_DIR}/demo_lineup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/demo_devices.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/demo_history.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/demo_films.cpp ${CMAKE_CURRENT_LIST_DIR}/demo_guide.cpp ${CMAKE_CURRENT_LIST_DIR}/demo_lineup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/demo_logos.cpp ${CMAKE_CURRENT_LIST_DIR}/demo_media_servers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/demo_panel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/demo_playlist.cpp ${CMAKE_CURRENT_LIST_DIR}/demo_server.cpp

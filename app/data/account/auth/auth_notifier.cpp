@@ -1,5 +1,7 @@
 #include "data/account/auth/auth_notifier.h"
 
+#include "platform/state/instantiate.h"
+
 namespace velmora {
 
 QCoro::Task<AuthState> AuthNotifier::build(Ref ref)
@@ -53,5 +55,8 @@ QCoro::Task<> AuthNotifier::signOut()
 }
 
 const AsyncNotifierProvider<AuthNotifier> authProvider({.name = "authProvider"});
+
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, AuthNotifier::State);
+VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, AuthNotifier);
 
 }  // namespace velmora

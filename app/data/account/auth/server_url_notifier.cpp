@@ -2,6 +2,7 @@
 
 #include "data/account/auth/server_url.h"
 #include "data/account/sync/sync_repo.h"
+#include "platform/state/instantiate.h"
 
 namespace velmora {
 
@@ -35,5 +36,9 @@ const Provider<AccountServerSettings> accountServerSettingsProvider(
     [](Ref) { return AccountServerSettings::fromBuild(); }, {.name = "accountServerSettingsProvider"});
 
 const AsyncNotifierProvider<ServerUrlNotifier> serverUrlProvider({.name = "serverUrlProvider"});
+
+VELMORA_INSTANTIATE_ELEMENTS(VALUE, AccountServerSettings);
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, ServerUrlNotifier::State);
+VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, ServerUrlNotifier);
 
 }  // namespace velmora

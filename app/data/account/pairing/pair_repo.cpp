@@ -3,6 +3,7 @@
 #include "data/account/auth/server_url.h"
 #include "data/account/auth/server_url_notifier.h"
 #include "data/account/records/velmora_reply.h"
+#include "data/account/sessions/session_info.h"
 #include "platform/json_values.h"
 
 using namespace std::chrono_literals;
@@ -10,9 +11,6 @@ using namespace std::chrono_literals;
 namespace velmora {
 
 namespace {
-
-// The label this request gives the new device, whatever the machine is called.
-const QString kPairingDevice = QStringLiteral("Mac");
 
 QString withoutTrailingSlash(QString url)
 {
@@ -49,7 +47,8 @@ void PairRepo::requireServer() const
 QCoro::Task<PairStart> PairRepo::start() const
 {
     requireServer();
-    const HttpBody body = HttpBody::json(QJsonObject{{QStringLiteral("device"), kPairingDevice}});
+    // The platform's word, never the host name: the approving phone shows it to a person.
+    const HttpBody body = HttpBody::json(QJsonObject{{QStringLiteral("device"), platformMachineWord()}});
     const HttpResponse reply = co_await m_http.post(QStringLiteral("/api/velmora/pair/start"), body);
     if (reply.status != 200)
         throw Exception(QStringLiteral("Pairing server returned ") + QString::number(reply.status));

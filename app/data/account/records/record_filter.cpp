@@ -45,13 +45,34 @@ QString filterLiteral(const QString &value)
     return literal;
 }
 
-QString buildFilter(const QList<FilterClause> &clauses)
+namespace {
+
+QStringList comparisons(const QList<FilterClause> &clauses)
 {
     QStringList parts;
     for (const FilterClause &clause : clauses) {
         if (!isFieldName(clause.field))
             throw ProgrammingError(QStringLiteral("Not a record field name: \"%1\"").arg(clause.field));
         parts.append(clause.field + QLatin1Char(' ') + opText(clause.op) + QLatin1Char(' ') + filterLiteral(clause.value));
+    }
+    return parts;
+}
+
+}  // namespace
+
+QString buildFilter(const QList<FilterClause> &clauses)
+{
+    return comparisons(clauses).join(QLatin1String(" && "));
+}
+
+QString buildFilter(const QList<FilterClause> &clauses, const QList<FilterAnyOf> &alternatives)
+{
+    QStringList parts = comparisons(clauses);
+    for (const FilterAnyOf &group : alternatives) {
+        const QStringList options = comparisons(group.clauses);
+        // An empty group would read as "()", which the server refuses; it limits nothing.
+        if (!options.isEmpty())
+            parts.append(QLatin1Char('(') + options.join(QLatin1String(" || ")) + QLatin1Char(')'));
     }
     return parts.join(QLatin1String(" && "));
 }

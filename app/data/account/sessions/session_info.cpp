@@ -40,16 +40,19 @@ QString currentAppVersion()
     return info.version + QLatin1Char('+') + info.buildNumber;
 }
 
-QString defaultDeviceLabel()
+QString platformMachineWord()
 {
-    const QString host = QHostInfo::localHostName();
-    if (!host.isEmpty())
-        return host;
 #if defined(Q_OS_MACOS)
     return QStringLiteral("Mac");
 #else
     return QStringLiteral("Linux");
 #endif
+}
+
+QString defaultDeviceLabel()
+{
+    const QString host = QHostInfo::localHostName();
+    return host.isEmpty() ? platformMachineWord() : host;
 }
 
 QString defaultPlatform()

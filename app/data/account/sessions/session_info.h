@@ -29,6 +29,9 @@ struct SessionInfo
 
 // "<version>+<build number>"; "?" when the build left them unset.
 [[nodiscard]] QString currentAppVersion();
+// What a machine of this build's platform is called when nothing better is known: "Mac" on macOS,
+// "Linux" elsewhere.
+[[nodiscard]] QString platformMachineWord();
 // The machine's host name; the platform's name for the machine when it has none.
 [[nodiscard]] QString defaultDeviceLabel();
 // "macos" on macOS, "linux" elsewhere.

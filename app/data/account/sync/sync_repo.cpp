@@ -2,6 +2,7 @@
 
 #include "data/account/auth/account_record.h"
 #include "data/account/records/record_filter.h"
+#include "platform/state/instantiate.h"
 #include "platform/store/best_effort.h"
 
 #include <algorithm>
@@ -148,5 +149,7 @@ const FutureProvider<std::shared_ptr<SyncRepo>> syncRepoProvider(
         co_return std::make_shared<SyncRepo>(std::move(connection), ref.read(clockProvider));
     },
     {.name = "syncRepoProvider"});
+
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, std::shared_ptr<SyncRepo>);
 
 }  // namespace velmora

@@ -1,8 +1,11 @@
 #include "ui/screens/library/library_routes.h"
 
+#include "ui/screens/library/movies_screen.h"
 #include "ui/router/route_registry.h"
 #include "ui/routes.h"
+#include "ui/screens/library/history_screen.h"
 #include "ui/screens/placeholder_screen.h"
+#include "ui/screens/search/search_screen.h"
 
 namespace velmora {
 
@@ -17,22 +20,22 @@ std::function<QWidget *(const Key &)> keyed(const char *screen)
 
 }  // namespace
 
-void registerLibraryRoutes(RouteRegistry &registry, ProviderContainer &)
+void registerLibraryRoutes(RouteRegistry &registry, ProviderContainer &container)
 {
-    registry.add(routes::movies, placeholderPage("MoviesScreen"));
+    registry.add(routes::movies, [&container] { return new MoviesScreen(container); });
     registry.add(routes::series, placeholderPage("SeriesScreen"));
     registry.add(routes::seriesDetail, keyed<SeriesDetailKey>("SeriesDetailScreen"));
     registry.add(routes::movieDetail, keyed<MovieDetailKey>("MovieDetailScreen"));
     registry.add(routes::person, [](const QString &name) { return new PlaceholderScreen(QStringLiteral("PersonScreen"), name); });
     registry.add(routes::bucket, keyed<BucketKey>("BucketScreen"));
     registry.add(routes::collection, keyed<CollectionKey>("CollectionScreen"));
-    registry.add(routes::search, [](const routes::Source &source) {
-        return new PlaceholderScreen(QStringLiteral("SearchScreen"), source ? source->name : QString());
+    registry.add(routes::search, [&container](const routes::Source &source) -> QWidget * {
+        return source ? new SearchScreen(container, source) : nullptr;
     });
     registry.add(routes::plexWatchlist, placeholderPage("PlexWatchlistScreen"));
     registry.add(routes::continueWatching, placeholderPage("ContinueWatchingScreen"));
     registry.add(routes::tonight, placeholderPage("TonightScreen"));
-    registry.add(routes::history, placeholderPage("HistoryScreen"));
+    registry.add(routes::history, [&container] { return new HistoryScreen(container); });
 }
 
 }  // namespace velmora

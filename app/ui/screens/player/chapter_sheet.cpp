@@ -1,9 +1,9 @@
 #include "ui/screens/player/chapter_sheet.h"
 
 #include "data/player/player_control_rules.h"
-#include "ui/screens/player/player_icons.h"
-#include "ui/theme/app_theme.h"
 #include "ui/screens/player/sheet_list.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/line_icons.h"
 
 #include <QListWidget>
 #include <QVBoxLayout>
@@ -22,8 +22,8 @@ ChapterSheet::ChapterSheet(const QList<Chapter> &chapters, qint64 positionMs, QW
         auto *row = new QListWidgetItem(chapterTitle(chapters, i) + QStringLiteral("\t") + start, m_list);
         row->setData(Qt::UserRole, chapters[i].startMs);
         const bool playing = i == current;
-        row->setIcon(playing ? playerIcon(PlayerGlyph::chapterMark, activeTheme().accent)
-                             : playerIcon(PlayerGlyph::bookmark, AppColors::of(this).secondaryText));
+        row->setIcon(playing ? playerIcon(LineGlyph::chapterMark, activeTheme().accent)
+                             : playerIcon(LineGlyph::bookmark, AppColors::of(this).secondaryText));
         row->setData(Qt::UserRole + 1, playing);
         if (playing) {
             QFont font = row->font();

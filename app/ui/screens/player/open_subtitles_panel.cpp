@@ -1,8 +1,8 @@
 #include "ui/screens/player/open_subtitles_panel.h"
 
-#include "ui/screens/player/player_icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/text_role.h"
+#include "ui/widgets/line_icons.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QComboBox>
@@ -136,7 +136,7 @@ void OpenSubtitlesPanel::showResults()
 {
     m_list->clear();
     for (const OpenSubtitlesResult &result : m_results) {
-        auto *item = new QListWidgetItem(playerIcon(PlayerGlyph::download, AppColors::of(this).secondaryText),
+        auto *item = new QListWidgetItem(playerIcon(LineGlyph::download, AppColors::of(this).secondaryText),
                                          result.release + QLatin1Char('\n') + result.language, m_list);
         item->setToolTip(result.release);
     }

@@ -65,7 +65,7 @@ PlayerControls::PlayerControls(const QString &title, bool live, QWidget *parent)
     column->addWidget(buildBottomBar());
 }
 
-QToolButton *PlayerControls::iconButton(const QString &objectName, const QString &tooltip, PlayerGlyph glyph)
+QToolButton *PlayerControls::iconButton(const QString &objectName, const QString &tooltip, LineGlyph glyph)
 {
     auto *button = new QToolButton;
     button->setObjectName(objectName);
@@ -109,7 +109,7 @@ void PlayerControls::addLiveItems(QHBoxLayout *row)
             Q_EMIT goLivePressed();
     });
     row->addWidget(m_badge);
-    QToolButton *channels = iconButton(QStringLiteral("playerChannels"), QStringLiteral("Channels"), PlayerGlyph::list);
+    QToolButton *channels = iconButton(QStringLiteral("playerChannels"), QStringLiteral("Channels"), LineGlyph::list);
     connect(channels, &QToolButton::clicked, this, &PlayerControls::liveGuidePressed);
     row->addWidget(channels);
 }
@@ -119,7 +119,7 @@ QWidget *PlayerControls::buildTopBar(const QString &title)
     auto *bar = new Bar(QStringLiteral("playerTopBar"));
     auto *row = new QHBoxLayout(bar);
 
-    QToolButton *back = iconButton(QStringLiteral("playerBack"), QString(), PlayerGlyph::back);
+    QToolButton *back = iconButton(QStringLiteral("playerBack"), QString(), LineGlyph::back);
     back->setAccessibleName(QStringLiteral("Back"));
     connect(back, &QToolButton::clicked, this, &PlayerControls::backPressed);
     row->addWidget(back);
@@ -127,23 +127,23 @@ QWidget *PlayerControls::buildTopBar(const QString &title)
     if (m_live)
         addLiveItems(row);
 
-    m_lastChannel = iconButton(QStringLiteral("playerLastChannel"), QString(), PlayerGlyph::swap);
+    m_lastChannel = iconButton(QStringLiteral("playerLastChannel"), QString(), LineGlyph::swap);
     m_lastChannel->hide();
     connect(m_lastChannel, &QToolButton::clicked, this, &PlayerControls::lastChannelPressed);
     row->addWidget(m_lastChannel);
 
     m_chapters = iconButton(QStringLiteral("playerChapters"), QStringLiteral("Chapters"),
-                            PlayerGlyph::chapters);
+                            LineGlyph::chapters);
     m_chapters->hide();
     connect(m_chapters, &QToolButton::clicked, this, &PlayerControls::chaptersPressed);
     row->addWidget(m_chapters);
 
     QToolButton *tracks = iconButton(QStringLiteral("playerTracks"), QStringLiteral("Audio & subtitles"),
-                                     PlayerGlyph::subtitles);
+                                     LineGlyph::subtitles);
     connect(tracks, &QToolButton::clicked, this, &PlayerControls::tracksPressed);
     row->addWidget(tracks);
 
-    m_pip = iconButton(QStringLiteral("playerPip"), QStringLiteral("Picture-in-Picture"), PlayerGlyph::pip);
+    m_pip = iconButton(QStringLiteral("playerPip"), QStringLiteral("Picture-in-Picture"), LineGlyph::pip);
     m_pip->setCheckable(true);
     m_pip->hide();
     connect(m_pip, &QToolButton::clicked, this, &PlayerControls::pipPressed);
@@ -151,24 +151,24 @@ QWidget *PlayerControls::buildTopBar(const QString &title)
 
     // No sound-output picker: nothing on this platform answers one.
 
-    m_sleep = iconButton(QStringLiteral("playerSleep"), sleepTooltip(std::nullopt), PlayerGlyph::moon);
+    m_sleep = iconButton(QStringLiteral("playerSleep"), sleepTooltip(std::nullopt), LineGlyph::moon);
     m_sleep->setCheckable(true);
     connect(m_sleep, &QToolButton::clicked, this, &PlayerControls::sleepPressed);
     row->addWidget(m_sleep);
 
     QToolButton *search = iconButton(QStringLiteral("playerOpenSubtitles"), QStringLiteral("Search OpenSubtitles"),
-                                     PlayerGlyph::search);
+                                     LineGlyph::search);
     connect(search, &QToolButton::clicked, this, &PlayerControls::openSubtitlesPressed);
     row->addWidget(search);
 
     m_diagnostics = iconButton(QStringLiteral("playerDiagnostics"), QStringLiteral("Diagnostics"),
-                               PlayerGlyph::diagnostics);
+                               LineGlyph::diagnostics);
     m_diagnostics->setCheckable(true);
     connect(m_diagnostics, &QToolButton::clicked, this, &PlayerControls::diagnosticsPressed);
     row->addWidget(m_diagnostics);
 
     QToolButton *mini = iconButton(QStringLiteral("playerMini"), QStringLiteral("Mini player"),
-                                   PlayerGlyph::mini);
+                                   LineGlyph::mini);
     connect(mini, &QToolButton::clicked, this, &PlayerControls::miniPlayerPressed);
     row->addWidget(mini);
     return bar;
@@ -179,18 +179,18 @@ QWidget *PlayerControls::buildBottomBar()
     auto *bar = new Bar(QStringLiteral("playerBottomBar"));
     auto *row = new QHBoxLayout(bar);
 
-    m_play = iconButton(QStringLiteral("playerPlayPause"), QStringLiteral("Pause"), PlayerGlyph::pause);
+    m_play = iconButton(QStringLiteral("playerPlayPause"), QStringLiteral("Pause"), LineGlyph::pause);
     connect(m_play, &QToolButton::clicked, this, &PlayerControls::playPausePressed);
     row->addWidget(m_play);
 
     if (m_live) {
         QToolButton *previous = iconButton(QStringLiteral("playerPrevious"), QStringLiteral("Previous channel"),
-                                           PlayerGlyph::up);
+                                           LineGlyph::up);
         connect(previous, &QToolButton::clicked, this, [this] { Q_EMIT zapPressed(-1); });
         QToolButton *next = iconButton(QStringLiteral("playerNext"), QStringLiteral("Next channel"),
-                                       PlayerGlyph::down);
+                                       LineGlyph::down);
         connect(next, &QToolButton::clicked, this, [this] { Q_EMIT zapPressed(1); });
-        auto *channels = new QPushButton(playerIcon(PlayerGlyph::list, playerForeground()), QStringLiteral("Channels"));
+        auto *channels = new QPushButton(playerIcon(LineGlyph::list, playerForeground()), QStringLiteral("Channels"));
         channels->setObjectName(QStringLiteral("playerChannelsText"));
         m_focusables.append(channels);
         connect(channels, &QPushButton::clicked, this, &PlayerControls::liveGuidePressed);
@@ -202,10 +202,10 @@ QWidget *PlayerControls::buildBottomBar()
     }
 
     QToolButton *back = iconButton(QStringLiteral("playerSeekBack"), QStringLiteral("Back 10 seconds"),
-                                   PlayerGlyph::rewind);
+                                   LineGlyph::rewind);
     connect(back, &QToolButton::clicked, this, &PlayerControls::seekBackPressed);
     QToolButton *forward = iconButton(QStringLiteral("playerSeekForward"), QStringLiteral("Forward 10 seconds"),
-                                      PlayerGlyph::forward);
+                                      LineGlyph::forward);
     connect(forward, &QToolButton::clicked, this, &PlayerControls::seekForwardPressed);
     m_position = plainLabel(formatPlayerTime({}));
     m_position->setObjectName(QStringLiteral("playerTime"));
@@ -230,7 +230,7 @@ void PlayerControls::setView(const PlayerControlsView &view)
 {
     if (view.playing != m_playingShown) {
         m_playingShown = view.playing;
-        m_play->setIcon(playerIcon(view.playing ? PlayerGlyph::pause : PlayerGlyph::play, playerForeground()));
+        m_play->setIcon(playerIcon(view.playing ? LineGlyph::pause : LineGlyph::play, playerForeground()));
     }
     m_play->setToolTip(view.playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
     m_play->setAccessibleName(m_play->toolTip());
@@ -252,16 +252,16 @@ void PlayerControls::setView(const PlayerControlsView &view)
     const QColor accent = activeTheme().accent;
     if (view.sleepRunning != m_sleepShown) {
         m_sleepShown = view.sleepRunning;
-        m_sleep->setIcon(view.sleepRunning ? playerIcon(PlayerGlyph::moonFilled, accent)
-                                           : playerIcon(PlayerGlyph::moon, playerForeground()));
+        m_sleep->setIcon(view.sleepRunning ? playerIcon(LineGlyph::moonFilled, accent)
+                                           : playerIcon(LineGlyph::moon, playerForeground()));
     }
     if (view.diagnosticsVisible != m_diagnosticsShown) {
         m_diagnosticsShown = view.diagnosticsVisible;
-        m_diagnostics->setIcon(playerIcon(PlayerGlyph::diagnostics, m_diagnosticsShown ? accent : playerForeground()));
+        m_diagnostics->setIcon(playerIcon(LineGlyph::diagnostics, m_diagnosticsShown ? accent : playerForeground()));
     }
     if (view.pipActive != m_pipShown) {
         m_pipShown = view.pipActive;
-        m_pip->setIcon(playerIcon(PlayerGlyph::pip, m_pipShown ? accent : playerForeground()));
+        m_pip->setIcon(playerIcon(LineGlyph::pip, m_pipShown ? accent : playerForeground()));
     }
     if (m_slider && !m_slider->isSliderDown()) {
         const QSignalBlocker quiet(m_slider);

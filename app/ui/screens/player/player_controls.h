@@ -5,7 +5,7 @@
 // hidden, so its buttons are out of the mouse and the focus chain. It only shows what it is given and
 // says what was pressed; the screen decides.
 
-#include "ui/screens/player/player_icons.h"
+#include "ui/widgets/line_icons.h"
 
 #include <QWidget>
 
@@ -89,7 +89,7 @@ private:
     QLayout *buildTitles(const QString &title);
     void addLiveItems(QHBoxLayout *row);
     QWidget *buildBottomBar();
-    QToolButton *iconButton(const QString &objectName, const QString &tooltip, PlayerGlyph glyph);
+    QToolButton *iconButton(const QString &objectName, const QString &tooltip, LineGlyph glyph);
 
     bool m_live;
     bool m_shown = true;

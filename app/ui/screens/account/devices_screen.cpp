@@ -1,0 +1,178 @@
+#include "ui/screens/account/devices_screen.h"
+
+#include "data/account/sessions/sessions_repo.h"
+#include "platform/services.h"
+#include "ui/screens/account/account_texts.h"
+#include "ui/screens/account/device_tile.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/text_role.h"
+#include "ui/theme/theme_tokens.h"
+#include "ui/widgets/busy_indicator.h"
+#include "ui/widgets/line_icons.h"
+#include "ui/widgets/page_bar.h"
+#include "ui/widgets/plain_label.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+using namespace tokens;
+
+namespace {
+
+enum Page { loadingPage, failurePage, emptyPage, listPage };
+
+QWidget *centred(QWidget *content)
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->addStretch();
+    layout->addWidget(content, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    return page;
+}
+
+}  // namespace
+
+DevicesScreen::DevicesScreen(ProviderContainer &container, QWidget *parent)
+    : QWidget(parent)
+    , m_watch(container)
+    , m_body(new QStackedWidget(this))
+{
+    setObjectName(QStringLiteral("devicesScreen"));
+    auto *bar = new PageBar(QStringLiteral("Devices"), this);
+    auto *refresh = new IconButton(LineGlyph::refresh, QStringLiteral("Refresh"), bar);
+    refresh->setObjectName(QStringLiteral("devicesRefresh"));
+    connect(refresh, &QToolButton::clicked, this, &DevicesScreen::reload);
+    bar->addAction(refresh);
+    // A desktop's pull-down: F5 reloads as the refresh action does.
+    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    f5->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f5, &QShortcut::activated, this, &DevicesScreen::reload);
+
+    m_body->addWidget(centred(new Spinner(pageSpinner)));
+    m_body->addWidget(buildFailure());
+    m_empty = plainLabel(QStringLiteral("No devices on file yet.\nThis one will appear after the next launch."));
+    m_empty->setObjectName(QStringLiteral("devicesEmpty"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_body->addWidget(centred(m_empty));
+    m_body->addWidget(buildList());
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(space4, space4, space4, space4);
+    page->addWidget(bar);
+    page->addWidget(m_body, 1);
+    m_watch(sessionsListProvider, [this](const AsyncValue<QList<SessionInfo>> &sessions) { showSessions(sessions); });
+}
+
+QWidget *DevicesScreen::buildFailure()
+{
+    auto *box = new QWidget;
+    box->setMaximumWidth(columnMessage);
+    auto *layout = new QVBoxLayout(box);
+    layout->setSpacing(space2);
+    layout->addWidget(new LineIconLabel(LineGlyph::errorCircle, textHeroIcon,
+                                        [](const QWidget *w) { return themeAt(w).scheme.error; }, box),
+                      0, Qt::AlignHCenter);
+    QLabel *title = plainLabel(QStringLiteral("Couldn't load devices"), box);
+    setTextRole(title, TextRole::Heading);
+    title->setAlignment(Qt::AlignCenter);
+    m_errorText = plainLabel({}, box);
+    m_errorText->setObjectName(QStringLiteral("devicesErrorText"));
+    m_errorText->setAlignment(Qt::AlignCenter);
+    m_errorText->setWordWrap(true);
+    m_retry = new QPushButton(QStringLiteral("Try again"), box);
+    m_retry->setObjectName(QStringLiteral("devicesRetry"));
+    connect(m_retry, &QPushButton::clicked, this, &DevicesScreen::reload);
+    layout->addWidget(title);
+    layout->addWidget(m_errorText);
+    layout->addWidget(m_retry, 0, Qt::AlignHCenter);
+    return centred(box);
+}
+
+QWidget *DevicesScreen::buildList()
+{
+    m_rows = new QWidget;
+    m_rows->setObjectName(QStringLiteral("devicesList"));
+    m_rows->setMaximumWidth(columnWide);
+    m_rowsLayout = new QVBoxLayout(m_rows);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(0);
+    auto *centring = new QWidget;
+    auto *column = new QVBoxLayout(centring);
+    column->addWidget(m_rows, 0, Qt::AlignHCenter | Qt::AlignTop);
+    column->addStretch();
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(centring);
+    return scroll;
+}
+
+void DevicesScreen::reload()
+{
+    m_watch.container().invalidate(sessionsListProvider);
+}
+
+void DevicesScreen::showSessions(const AsyncValue<QList<SessionInfo>> &sessions)
+{
+    if (sessions.hasError()) {
+        m_errorText->setText(sessions.errorMessage());
+        m_body->setCurrentIndex(failurePage);
+    } else if (const QList<SessionInfo> *list = sessions.valueOrNull()) {
+        fill(*list);
+    } else {
+        m_body->setCurrentIndex(loadingPage);
+    }
+}
+
+void DevicesScreen::fill(const QList<SessionInfo> &sessions)
+{
+    // The rows go on the next turn: one of them may be the sender of this reload.
+    while (QLayoutItem *item = m_rowsLayout->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    const QDateTime now = m_watch.value(clockProvider)->now();
+    int shown = 0;
+    for (const SessionInfo &session : sessions) {
+        if (!isRecentSession(session, now))
+            continue;
+        if (shown++ > 0) {
+            auto *divider = new QWidget(m_rows);
+            divider->setObjectName(QStringLiteral("deviceDivider"));
+            divider->setAttribute(Qt::WA_StyledBackground);
+            divider->setFixedHeight(1);
+            m_rowsLayout->addWidget(divider);
+        }
+        m_rowsLayout->addWidget(new DeviceTile(m_watch.container(), session, now, m_rows));
+    }
+    m_body->setCurrentIndex(shown == 0 ? emptyPage : listPage);
+}
+
+QList<DeviceTile *> DevicesScreen::tiles() const
+{
+    QList<DeviceTile *> shown;
+    for (DeviceTile *tile : m_rows->findChildren<DeviceTile *>(Qt::FindDirectChildrenOnly))
+        if (!tile->isHidden())
+            shown.append(tile);
+    return shown;
+}
+
+QString DevicesScreen::shownText() const
+{
+    switch (m_body->currentIndex()) {
+    case failurePage: return m_errorText->text();
+    case emptyPage: return m_empty->text();
+    default: return {};
+    }
+}
+
+}  // namespace velmora

@@ -1,0 +1,249 @@
+// What the films page shows: its films after the cap and the source, the filtered grid, and the rails.
+#include "ui/screens/library/movies_screen.h"
+
+#include "data/catalogue/collections_provider.h"
+#include "data/library/continue_watching.h"
+#include "data/library/hidden_continue_notifier.h"
+#include "data/playback/playback_notifier.h"
+#include "data/tmdb/tmdb_repo.h"
+#include "ui/router/router.h"
+#include "ui/routes.h"
+#include "ui/screens/library/library_layout.h"
+#include "ui/screens/library/movie_tiles.h"
+#include "ui/screens/library/poster_lists.h"
+
+#include <QLabel>
+#include <QRandomGenerator>
+#include <QStackedWidget>
+
+namespace velmora {
+
+namespace {
+
+QList<Tile> railTiles(const MovieEntries &entries)
+{
+    QList<Tile> tiles;
+    tiles.reserve(entries.size());
+    for (const MovieEntry &entry : entries)
+        tiles.append(filmRailTile(entry));
+    return tiles;
+}
+
+MovieEntries favoritesOf(const MovieEntries &films, const catalogue::FavoriteOverrides &favorites)
+{
+    MovieEntries kept;
+    for (const MovieEntry &entry : films) {
+        if (kept.size() == kRailLimit)
+            break;
+        if (isFavoriteEntry(entry, favorites))
+            kept.append(entry);
+    }
+    return kept;
+}
+
+}  // namespace
+
+IptvProviderPtr MoviesScreen::sourceById(const QString &id) const
+{
+    for (const IptvProviderPtr &source : m_lists->sources)
+        if (source && source->id == id)
+            return source;
+    return {};
+}
+
+void MoviesScreen::refreshLibrary()
+{
+    const Lists &lists = *m_lists;
+    if (lists.catalogueStatus == AsyncStatus::Loading && lists.catalogue.isEmpty())
+        return;
+    if (lists.catalogueStatus == AsyncStatus::Error)
+        return;
+    const MovieEntries base = lists.cap.keep(lists.catalogue);
+    m_lists->sources = sourcesOf(base);
+    if (m_lists->sources.isEmpty()) {
+        m_states->setCurrentWidget(m_empty);
+        return;
+    }
+    m_states->setCurrentWidget(m_library);
+    chooseLayout();
+    m_sidebar->setSources(m_lists->sources, m_source);
+    m_chips->setSources(m_lists->sources, m_source);
+    m_films = ofSource(base, m_source);
+    m_prepared = PreparedLibrary<VodItem>(m_films);
+    m_genreOptions = genreOptions(m_films);
+    m_yearOptions = yearOptions(m_films);
+    prefetchOnce();
+    m_gridTiles.clear();
+    m_gridTiles.reserve(m_films.size());
+    for (const MovieEntry &entry : m_films)
+        m_gridTiles.insert(entry.item.id, filmGridTile(entry));
+    refreshFixedRails();
+    refreshBucketRails();
+    refreshGrid();
+}
+
+void MoviesScreen::refreshGrid()
+{
+    if (m_states->currentWidget() != m_library)
+        return;
+    m_gridEntries = filterAndSort(m_prepared, m_filter, m_lists->favorites);
+    QList<Tile> tiles;
+    tiles.reserve(m_gridEntries.size());
+    for (const MovieEntry &entry : m_gridEntries)
+        tiles.append(m_gridTiles.value(entry.item.id));
+    m_grid->setTiles(std::move(tiles));
+    const bool any = !m_gridEntries.isEmpty();
+    m_grid->setVisible(any);
+    m_gridEmpty->setVisible(!any);
+    m_body->setCount(QString::number(m_gridEntries.size()));
+    const FilterBarValues bar{.genres = m_genreOptions,
+                              .years = m_yearOptions,
+                              .genre = m_filter.genre,
+                              .year = m_filter.year,
+                              .favoritesOnly = m_filter.favoritesOnly,
+                              .showShuffle = any};
+    // A key press changes at most the "Shuffle" button: the drop-downs are not filled again.
+    if (bar != m_barValues) {
+        m_filterBar->setValues(bar);
+        m_barValues = bar;
+    }
+}
+
+void MoviesScreen::setFilmRail(PosterRail *rail, const MovieEntries &entries)
+{
+    m_railEntries.insert(rail, entries);
+    rail->setTiles(railTiles(entries));
+}
+
+void MoviesScreen::refreshFixedRails()
+{
+    if (m_states->currentWidget() != m_library)
+        return;
+    const Lists &lists = *m_lists;
+    const RatingCap &cap = lists.cap;
+    ContinueItems films;
+    for (const ContinueItem &item : cap.keep(lists.continueItems.value_or(ContinueItems())))
+        if (item.kind == ContinueKind::movie && (!m_source || (item.provider && item.provider->id == *m_source)))
+            films.append(item);
+    m_continue->setEntries(films);
+    const MovieEntries added = ofSource(cap.keep(lists.recentlyAdded.value_or(MovieEntries())), m_source);
+    m_recentlyAdded->setAutofocus(films.isEmpty());
+    setFilmRail(m_recentlyAdded, added);
+    setFilmRail(m_recentlyWatched, cap.keep(lists.recentlyWatched.value_or(MovieEntries())));
+    MovieEntries watchlist;
+    for (const WatchlistEntry &entry : cap.keep(lists.watchlist.value_or(QList<WatchlistEntry>()))) {
+        if (watchlist.size() == kRailLimit)
+            break;
+        if (entry.match && entry.type == QLatin1String("movie"))
+            watchlist.append(MovieEntry{*entry.match, sourceById(entry.match->providerId)});
+    }
+    setFilmRail(m_watchlist, watchlist);
+    setFilmRail(m_favorites, m_filter.favoritesOnly ? MovieEntries() : favoritesOf(m_films, lists.favorites));
+    setFilmRail(m_recommended, cap.keep(lists.recommended.value_or(MovieEntries())));
+    QList<Tile> collections;
+    for (const CollectionEntry &entry : lists.collections.value_or(QList<CollectionEntry>()))
+        collections.append(collectionTile(entry));
+    m_collections->setTiles(std::move(collections));
+}
+
+void MoviesScreen::refreshBucketRails()
+{
+    struct Bucket
+    {
+        BucketKind kind;
+        QString title;
+        MovieEntries entries;
+    };
+    QList<Bucket> buckets;
+    if (!m_filter.genre)
+        for (const QString &genre : topGenres(m_films))
+            buckets.append({BucketKind::genre, genre, inGenre(m_films, genre)});
+    if (!m_filter.year)
+        for (const QString &decade : topDecades(m_films))
+            buckets.append({BucketKind::decade, decade, inDecade(m_films, decade)});
+    for (const QString &studio : topStudios(m_films))
+        buckets.append({BucketKind::studio, studio, inStudio(m_films, studio)});
+    QStringList keys;
+    for (const Bucket &bucket : buckets)
+        keys.append(QString::number(int(bucket.kind)) + QLatin1Char('|') + bucket.title);
+    if (keys != m_bucketKeys) {
+        for (PosterRail *rail : std::exchange(m_bucketRails, {})) {
+            m_railEntries.remove(rail);
+            m_body->removeSection(rail);
+            rail->deleteLater();
+        }
+        m_bucketKeys = keys;
+        for (const Bucket &bucket : buckets) {
+            PosterRail *rail = addFilmRail(bucket.title, [this, kind = int(bucket.kind), value = bucket.title] {
+                pushBucket(kind, value);
+            });
+            m_body->insertSection(m_body->sectionIndex(m_allHeader), rail);
+            m_bucketRails.append(rail);
+        }
+    }
+    for (qsizetype i = 0; i < buckets.size(); ++i)
+        setFilmRail(m_bucketRails[i], buckets[i].entries);
+}
+
+void MoviesScreen::prefetchOnce()
+{
+    if (std::exchange(m_prefetched, true))
+        return;
+    QList<TmdbQuery> queries;
+    for (const MovieEntry &entry : m_films.mid(0, kPrefetchLimit))
+        if (!entry.item.poster || entry.item.poster->isEmpty())
+            queries.append(TmdbQuery{entry.item.title, entry.item.year, TmdbKind::movie});
+    if (queries.isEmpty())
+        return;
+    if (const std::shared_ptr<TmdbRepo> repo = m_watch.value(tmdbRepoProvider))
+        m_watch.runQuietly(repo->prefetch(std::move(queries)));
+}
+
+QList<PosterRail *> MoviesScreen::shownRails() const
+{
+    QList<PosterRail *> shown;
+    for (PosterRail *rail : m_body->column()->findChildren<PosterRail *>(Qt::FindDirectChildrenOnly))
+        if (!rail->isHidden() && m_body->sectionIndex(rail) >= 0)
+            shown.append(rail);
+    std::sort(shown.begin(), shown.end(), [this](PosterRail *a, PosterRail *b) {
+        return m_body->sectionIndex(a) < m_body->sectionIndex(b);
+    });
+    return shown;
+}
+
+void MoviesScreen::openFilm(const MovieEntry &entry)
+{
+    if (Router *router = Router::of(this))
+        router->push(routes::movieDetail, MovieDetailKey{entry.provider, entry.item});
+}
+
+void MoviesScreen::openContinue(const ContinueItem &item)
+{
+    if (item.movie)
+        openFilm(MovieEntry{*item.movie, item.provider});
+}
+
+void MoviesScreen::removeContinue(const ContinueItem &item)
+{
+    // Not awaited: the list is fetched again at once, as the two stores catch up.
+    if (item.movie)
+        m_watch.runQuietly(m_watch.notifier(playbackProvider)->clear(item.movie->id));
+    m_watch.runQuietly(m_watch.notifier(hiddenContinueProvider)->hide(item.key()));
+    m_watch.container().invalidate(continueWatchingProvider);
+}
+
+void MoviesScreen::shuffle()
+{
+    if (m_gridEntries.isEmpty())
+        return;
+    QRandomGenerator random(QRandomGenerator::system()->generate());
+    openFilm(m_gridEntries[random.bounded(int(m_gridEntries.size()))]);
+}
+
+void MoviesScreen::pushBucket(int kind, const QString &value)
+{
+    if (Router *router = Router::of(this))
+        router->push(routes::bucket, BucketKey{BucketKind(kind), value});
+}
+
+}  // namespace velmora

@@ -1,0 +1,250 @@
+#include "ui/screens/search/search_hits.h"
+
+#include "data/live/channel_taxonomy.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+template <typename T, typename Title>
+QStringList lowerKeys(const QList<T> &items, Title title)
+{
+    QStringList keys;
+    keys.reserve(items.size());
+    for (const T &item : items)
+        keys.append(title(item).toLower());
+    return keys;
+}
+
+bool adultTitle(const QString &title, const std::optional<QString> &ageRating, const QStringList &genres)
+{
+    return isAdultContent(title, {.rating = ageRating, .genres = genres});
+}
+
+SearchHit filmHit(const VodItem &film, IptvProviderPtr provider, bool own)
+{
+    return SearchHit{.kind = SearchKind::movie,
+                     .title = film.title,
+                     .image = film.poster,
+                     .year = film.year,
+                     .film = film,
+                     .provider = std::move(provider),
+                     .ownCatalogue = own};
+}
+
+SearchHit seriesHit(const SeriesItem &series, IptvProviderPtr provider, bool own)
+{
+    std::optional<QString> year;
+    if (series.year && series.year->size() >= 4)
+        year = series.year->left(4);
+    return SearchHit{.kind = SearchKind::series,
+                     .title = series.title,
+                     .image = series.poster,
+                     .year = year,
+                     .series = series,
+                     .provider = std::move(provider),
+                     .ownCatalogue = own};
+}
+
+const QRegularExpression &blanks()
+{
+    static const QRegularExpression runs(QStringLiteral("\\s+"));
+    return runs;
+}
+
+}  // namespace
+
+SearchQuery SearchQuery::from(const QString &typed)
+{
+    SearchQuery query;
+    query.text = typed.trimmed().toLower();
+    query.pieces = query.text.split(blanks(), Qt::SkipEmptyParts);
+    return query;
+}
+
+bool fuzzyMatches(const QString &lowerText, const SearchQuery &query)
+{
+    if (lowerText.contains(query.text))
+        return true;
+    if (query.pieces.size() < 2)
+        return false;
+    return std::all_of(query.pieces.begin(), query.pieces.end(),
+                       [&](const QString &piece) { return lowerText.contains(piece); });
+}
+
+bool fuzzy(const QString &text, const QString &query)
+{
+    return fuzzyMatches(text.toLower(), SearchQuery{query, query.split(blanks(), Qt::SkipEmptyParts)});
+}
+
+QString hitSubtitle(const SearchHit &hit)
+{
+    QString kind;
+    std::optional<QString> detail;
+    switch (hit.kind) {
+    case SearchKind::channel: kind = QStringLiteral("Channel"); detail = hit.group; break;
+    case SearchKind::movie: kind = QStringLiteral("Movie"); detail = hit.year; break;
+    case SearchKind::series: kind = QStringLiteral("Series"); detail = hit.year; break;
+    }
+    return detail ? kind + QStringLiteral(" · ") + *detail : kind;
+}
+
+QList<SearchHit> SearchHits::shown(SearchFilter filter) const
+{
+    switch (filter) {
+    case SearchFilter::channels: return channels;
+    case SearchFilter::movies: return movies;
+    case SearchFilter::series: return series;
+    case SearchFilter::all: break;
+    }
+    return channels + movies + series;
+}
+
+qsizetype SearchHits::count(SearchFilter filter) const
+{
+    switch (filter) {
+    case SearchFilter::channels: return channels.size();
+    case SearchFilter::movies: return movies.size();
+    case SearchFilter::series: return series.size();
+    case SearchFilter::all: break;
+    }
+    return channels.size() + movies.size() + series.size();
+}
+
+void SearchCorpus::setChannels(const QList<Channel> &channels)
+{
+    if (m_channels.items.isSharedWith(channels) && !channels.isEmpty())
+        return;
+    m_channels.items = channels;
+    m_channels.keys = lowerKeys(channels, [](const Channel &c) { return c.name; });
+    m_groupKeys = lowerKeys(channels, [](const Channel &c) { return c.group.value_or(QString()); });
+}
+
+void SearchCorpus::setOwnCatalogue(const IptvProviderPtr &source, const QList<VodItem> &films,
+                                   const QList<SeriesItem> &series)
+{
+    m_source = source;
+    if (!m_ownFilms.items.isSharedWith(films) || films.isEmpty()) {
+        m_ownFilms.items = films;
+        m_ownFilms.keys = lowerKeys(films, [](const VodItem &f) { return f.title; });
+    }
+    if (!m_ownSeries.items.isSharedWith(series) || series.isEmpty()) {
+        m_ownSeries.items = series;
+        m_ownSeries.keys = lowerKeys(series, [](const SeriesItem &s) { return s.title; });
+    }
+}
+
+void SearchCorpus::setLibrary(const MovieEntries &films, const SeriesEntries &series)
+{
+    if (!m_films.items.isSharedWith(films) || films.isEmpty()) {
+        m_films.items = films;
+        m_films.keys = lowerKeys(films, [](const MovieEntry &e) { return e.item.title; });
+    }
+    if (!m_series.items.isSharedWith(series) || series.isEmpty()) {
+        m_series.items = series;
+        m_series.keys = lowerKeys(series, [](const SeriesEntry &e) { return e.item.title; });
+    }
+}
+
+SearchHits SearchCorpus::collect(const SearchQuery &query, const RatingCap &cap) const
+{
+    SearchHits hits;
+    if (query.isEmpty())
+        return hits;
+    collectChannels(query, hits.channels);
+    collectFilms(query, cap, hits.movies);
+    collectSeries(query, cap, hits.series);
+    return hits;
+}
+
+void SearchCorpus::collectChannels(const SearchQuery &query, QList<SearchHit> &hits) const
+{
+    for (qsizetype i = 0; i < m_channels.items.size(); ++i) {
+        if (!fuzzyMatches(m_channels.keys.at(i), query) && !fuzzyMatches(m_groupKeys.at(i), query))
+            continue;
+        const Channel &channel = m_channels.items.at(i);
+        if (isAdultContent(channel.name, {.group = channel.group}))
+            continue;
+        hits.append(channelHit(channel));
+        if (hits.size() > kSearchKindCap)
+            return;
+    }
+}
+
+namespace {
+
+// The source's own titles first, the media servers' after: the own ones stop once the kind holds more than
+// the cap, the servers' ones are not looked at once it does.
+template <typename Item, typename Own, typename Library, typename Hit>
+void collectTitles(const SearchQuery &query, const RatingCap &cap, const Own &own, const Library &library,
+                   const IptvProviderPtr &source, Hit makeHit, QList<SearchHit> &hits)
+{
+    for (qsizetype i = 0; i < own.items.size(); ++i) {
+        if (!fuzzyMatches(own.keys.at(i), query))
+            continue;
+        const Item &item = own.items.at(i);
+        if (!cap.allows(item) || adultTitle(item.title, item.ageRating, item.genres))
+            continue;
+        hits.append(makeHit(item, source, true));
+        if (hits.size() > kSearchKindCap)
+            return;
+    }
+    for (qsizetype i = 0; i < library.items.size() && hits.size() <= kSearchKindCap; ++i) {
+        if (!fuzzyMatches(library.keys.at(i), query))
+            continue;
+        const auto &entry = library.items.at(i);
+        if (!cap.allows(entry) || adultTitle(entry.item.title, entry.item.ageRating, entry.item.genres))
+            continue;
+        hits.append(makeHit(entry.item, entry.provider, false));
+    }
+}
+
+}  // namespace
+
+void SearchCorpus::collectFilms(const SearchQuery &query, const RatingCap &cap, QList<SearchHit> &hits) const
+{
+    collectTitles<VodItem>(query, cap, m_ownFilms, m_films, m_source, filmHit, hits);
+}
+
+void SearchCorpus::collectSeries(const SearchQuery &query, const RatingCap &cap, QList<SearchHit> &hits) const
+{
+    collectTitles<SeriesItem>(query, cap, m_ownSeries, m_series, m_source, seriesHit, hits);
+}
+
+SearchHit channelHit(const Channel &channel)
+{
+    return SearchHit{.kind = SearchKind::channel,
+                     .title = channel.name,
+                     .image = channel.logo,
+                     .group = channel.group,
+                     .channel = channel};
+}
+
+QString smartText(const Channel &channel)
+{
+    if (channel.group && !channel.group->isEmpty())
+        return channel.name + QStringLiteral(" (") + *channel.group + QLatin1Char(')');
+    return channel.name;
+}
+
+QList<qsizetype> rankSmartMatches(const QList<std::optional<Embedding>> &vectors, const Embedding &query)
+{
+    QList<std::pair<double, qsizetype>> scored;
+    for (qsizetype i = 0; i < vectors.size(); ++i) {
+        if (vectors.at(i))
+            scored.append({AiRepo::cosine(query, *vectors.at(i)), i});
+    }
+    std::stable_sort(scored.begin(), scored.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QList<qsizetype> best;
+    for (qsizetype i = 0; i < scored.size() && i < kSmartHitLimit; ++i) {
+        if (scored.at(i).first > kSmartMinimumScore)
+            best.append(scored.at(i).second);
+    }
+    return best;
+}
+
+}  // namespace velmora

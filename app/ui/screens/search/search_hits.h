@@ -1,0 +1,111 @@
+#pragma once
+
+// What the search page finds as one types: channels of its source, then films and series (the source's own
+// when it is an Xtream panel, then the media servers'), each kind cut after 201 hits. Every list's titles
+// are lower-cased once, when the list arrives, so a key press costs one pass of substring tests.
+
+#include "data/ai/ai_repo.h"
+#include "data/catalogue/catalogue_records.h"
+#include "data/library/library_lists.h"
+#include "data/library/rating_cap.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace velmora {
+
+enum class SearchFilter { all, channels, movies, series };
+enum class SearchKind { channel, movie, series };
+
+// A kind stops collecting once it holds more than this many hits.
+inline constexpr qsizetype kSearchKindCap = 200;
+
+struct SearchQuery
+{
+    QString text = {};        // trimmed, lower-cased
+    QStringList pieces = {};  // text split at blanks
+
+    [[nodiscard]] static SearchQuery from(const QString &typed);
+    [[nodiscard]] bool isEmpty() const { return text.isEmpty(); }
+};
+
+// Whether a lower-cased text holds the query, or else every piece of it.
+[[nodiscard]] bool fuzzyMatches(const QString &lowerText, const SearchQuery &query);
+// The same for any text and a query already trimmed and lower-cased.
+[[nodiscard]] bool fuzzy(const QString &text, const QString &query);
+
+struct SearchHit
+{
+    SearchKind kind = SearchKind::channel;
+    QString title = {};
+    std::optional<QString> image = {};
+    std::optional<QString> group = {};  // a channel's
+    std::optional<QString> year = {};   // a film's or a series'
+    // What choosing it opens: the channel, or the film or series of provider.
+    std::optional<Channel> channel = {};
+    std::optional<VodItem> film = {};
+    std::optional<SeriesItem> series = {};
+    IptvProviderPtr provider = {};
+    bool ownCatalogue = false;  // a film or series of the searched source itself
+};
+
+// "Channel · News", "Movie · 2019", "Series".
+[[nodiscard]] QString hitSubtitle(const SearchHit &hit);
+
+struct SearchHits
+{
+    QList<SearchHit> channels;
+    QList<SearchHit> movies;
+    QList<SearchHit> series;
+
+    [[nodiscard]] QList<SearchHit> shown(SearchFilter filter) const;
+    [[nodiscard]] qsizetype count(SearchFilter filter) const;
+};
+
+class SearchCorpus
+{
+public:
+    // Each list is keyed again only when it is another list than the one held.
+    void setChannels(const QList<Channel> &channels);
+    // The searched source's own films and series (Xtream panels); empty lists for any other source.
+    void setOwnCatalogue(const IptvProviderPtr &source, const QList<VodItem> &films, const QList<SeriesItem> &series);
+    void setLibrary(const MovieEntries &films, const SeriesEntries &series);
+
+    [[nodiscard]] SearchHits collect(const SearchQuery &query, const RatingCap &cap) const;
+
+    [[nodiscard]] const QList<Channel> &channels() const { return m_channels.items; }
+
+private:
+    template <typename T>
+    struct Keyed
+    {
+        QList<T> items;
+        QStringList keys;
+    };
+    void collectChannels(const SearchQuery &query, QList<SearchHit> &hits) const;
+    void collectFilms(const SearchQuery &query, const RatingCap &cap, QList<SearchHit> &hits) const;
+    void collectSeries(const SearchQuery &query, const RatingCap &cap, QList<SearchHit> &hits) const;
+
+    Keyed<Channel> m_channels;
+    QStringList m_groupKeys;
+    IptvProviderPtr m_source;
+    Keyed<VodItem> m_ownFilms;
+    Keyed<SeriesItem> m_ownSeries;
+    Keyed<MovieEntry> m_films;
+    Keyed<SeriesEntry> m_series;
+};
+
+[[nodiscard]] SearchHit channelHit(const Channel &channel);
+
+// The text a channel is embedded by: its name, and its group in parentheses.
+[[nodiscard]] QString smartText(const Channel &channel);
+inline constexpr qsizetype kSmartChannelLimit = 800;
+inline constexpr qsizetype kSmartHitLimit = 20;
+inline constexpr double kSmartMinimumScore = 0.3;
+// The places of the best channels by cosine with the query, at most 20, each scoring above 0.3.
+[[nodiscard]] QList<qsizetype> rankSmartMatches(const QList<std::optional<Embedding>> &vectors, const Embedding &query);
+
+}  // namespace velmora

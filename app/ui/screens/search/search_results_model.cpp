@@ -1,0 +1,70 @@
+#include "ui/screens/search/search_results_model.h"
+
+namespace velmora {
+
+SearchResultsModel::SearchResultsModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+void SearchResultsModel::setRows(QList<ResultRow> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int SearchResultsModel::firstChoosable() const
+{
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const ResultRowKind kind = m_rows.at(i).kind;
+        if (kind == ResultRowKind::hit || kind == ResultRowKind::recent)
+            return i;
+    }
+    return -1;
+}
+
+int SearchResultsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant SearchResultsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const ResultRow &row = m_rows.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole: return row.title;
+    case Qt::AccessibleTextRole: return row.subtitle.isEmpty() ? row.title : row.title + QStringLiteral(", ") + row.subtitle;
+    case RowKindRole: return int(row.kind);
+    case SubtitleRole: return row.subtitle;
+    case ImageRole: return row.image;
+    case HitKindRole: return int(row.hitKind);
+    case HitIndexRole: return qlonglong(row.hitIndex);
+    default: return {};
+    }
+}
+
+Qt::ItemFlags SearchResultsModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    const ResultRowKind kind = m_rows.at(index.row()).kind;
+    if (kind == ResultRowKind::heading || kind == ResultRowKind::divider)
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+ResultRow SearchResultsModel::hitRow(const SearchHit &hit, qsizetype index)
+{
+    return ResultRow{.kind = ResultRowKind::hit,
+                     .title = hit.title,
+                     .subtitle = hitSubtitle(hit),
+                     .image = hit.image && !hit.image->isEmpty() ? QUrl(*hit.image) : QUrl(),
+                     .hitKind = hit.kind,
+                     .hitIndex = index};
+}
+
+}  // namespace velmora

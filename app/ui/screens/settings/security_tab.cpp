@@ -1,0 +1,91 @@
+#include "ui/screens/settings/security_tab.h"
+
+#include "data/profiles/pin_controller.h"
+#include "platform/net/redact.h"
+#include "ui/router/router.h"
+#include "ui/screens/settings/settings_dialogs.h"
+#include "ui/screens/settings/settings_tile.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/theme_tokens.h"
+#include "ui/widgets/line_icons.h"
+#include "ui/widgets/snack_bar_host.h"
+
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+QCoro::Task<> askAndSetPin(QPointer<SecurityTab> self, QString title, std::shared_ptr<PinController> pins,
+                           QPointer<ProviderContainer> container)
+{
+    const std::optional<QString> pin = co_await askPin(self, title);
+    if (!pin)
+        co_return;
+    co_await pins->set(*pin);
+    if (container)
+        container->invalidate(pinControllerProvider);
+}
+
+QCoro::Task<> clearPin(QPointer<SecurityTab> self, std::shared_ptr<PinController> pins, QPointer<ProviderContainer> container)
+{
+    co_await pins->clear();
+    if (container)
+        container->invalidate(pinControllerProvider);
+    if (!self)
+        co_return;
+    if (Router *router = Router::of(self))
+        router->popPage(self);
+}
+
+}  // namespace
+
+SecurityTab::SecurityTab(ProviderContainer &container, QWidget *parent)
+    : QWidget(parent)
+    , m_watch(container)
+{
+    setObjectName(QStringLiteral("securityTab"));
+    auto *list = new SettingsList(this);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(list);
+    m_pinTile = list->addTile(QStringLiteral("Set PIN"), QStringLiteral("No PIN set."));
+    m_pinTile->setObjectName(QStringLiteral("pinTile"));
+    m_pinTile->setPressable(true);
+    connect(m_pinTile, &SettingsTile::pressed, this, &SecurityTab::editPin);
+    m_removeTile = list->addTile(QStringLiteral("Remove PIN"));
+    m_removeTile->setObjectName(QStringLiteral("removePinTile"));
+    m_removeTile->setTone(QStringLiteral("error"));
+    m_removeTile->setPressable(true);
+    m_removeTile->setLeading(new LineIconLabel(LineGlyph::unlocked, tokens::iconSize,
+                                               [](const QWidget *w) { return windowThemeOf(w).scheme.error; }));
+    m_removeTile->hide();
+    connect(m_removeTile, &SettingsTile::pressed, this, &SecurityTab::removePin);
+}
+
+void SecurityTab::showPins(std::shared_ptr<PinController> pins)
+{
+    m_pins = std::move(pins);
+    const bool set = m_pins && m_pins->isSet();
+    m_pinTile->setTitle(set ? QStringLiteral("Change PIN") : QStringLiteral("Set PIN"));
+    m_pinTile->setSubtitle(set ? QStringLiteral("A 4–8 digit PIN is required to open the app.") : QStringLiteral("No PIN set."));
+    m_removeTile->setVisible(set);
+}
+
+void SecurityTab::editPin()
+{
+    if (!m_pins)
+        return;
+    m_watch.run(askAndSetPin(this, m_pinTile->title(), m_pins, &m_watch.container()),
+                [this](const QString &why) { showSnackBar(this, QStringLiteral("PIN failed: ") + redact(why)); });
+}
+
+void SecurityTab::removePin()
+{
+    if (!m_pins)
+        return;
+    m_watch.run(clearPin(this, m_pins, &m_watch.container()),
+                [this](const QString &why) { showSnackBar(this, QStringLiteral("PIN failed: ") + redact(why)); });
+}
+
+}  // namespace velmora

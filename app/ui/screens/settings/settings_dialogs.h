@@ -1,0 +1,48 @@
+#pragma once
+
+// The settings page's small text dialogs: the account server's address, a preferred language and the
+// app PIN. Their fields never act on Enter (no button is a default one); only the buttons do. Each dialog
+// deletes itself, its field with it, when it closes.
+
+#include <QCoroTask>
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QHBoxLayout;
+class QLineEdit;
+class QPushButton;
+
+namespace velmora {
+
+enum class LanguageKind { Audio, Subtitle };
+
+class SettingsTextDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    SettingsTextDialog(const QString &title, QWidget *parent);
+
+    [[nodiscard]] QLineEdit *field() const { return m_field; }
+    // The dialog's buttons in their order; a click closes the dialog with that button's answer.
+    QPushButton *addButton(const QString &label, std::function<std::optional<QString>()> answer);
+    [[nodiscard]] const std::optional<QString> &answer() const { return m_answer; }
+    // An explanation above the field.
+    void addText(const QString &text);
+
+private:
+    QLineEdit *m_field;
+    QHBoxLayout *m_buttons;
+    std::optional<QString> m_answer;
+};
+
+// The trimmed address on "Save" when it is not blank; nothing otherwise.
+[[nodiscard]] QCoro::Task<std::optional<QString>> askServerUrl(QWidget *parent, QString current);
+// "off" (subtitles only), the empty text, the field trimmed in lower case, or nothing for "Cancel".
+[[nodiscard]] QCoro::Task<std::optional<QString>> askLanguage(QWidget *parent, LanguageKind kind, QString current);
+// 4 to 8 digits on "Save", nothing for "Cancel".
+[[nodiscard]] QCoro::Task<std::optional<QString>> askPin(QWidget *parent, QString title);
+
+}  // namespace velmora

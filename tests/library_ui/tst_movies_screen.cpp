@@ -1,0 +1,253 @@
+// The films library page on a container of fixed lists: what it shows, where its tiles lead, the cap.
+
+#include "test_main.h"
+#include "container_builder.h"
+#include "task_wait.h"
+#include "data/catalogue/collections_provider.h"
+#include "data/library/continue_watching.h"
+#include "data/library/hidden_continue_notifier.h"
+#include "data/library/library_lists.h"
+#include "data/library/plex_watchlist.h"
+#include "data/library/rating_cap.h"
+#include "data/library/recommendations.h"
+#include "platform/errors.h"
+#include "ui/models/image_source.h"
+#include "ui/router/router.h"
+#include "ui/routes.h"
+#include "ui/screens/library/library_layout.h"
+#include "ui/screens/library/movies_screen.h"
+#include "ui/screens/library/poster_lists.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTest>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+class SilentImages : public ImageSource
+{
+public:
+    std::optional<QImage> image(const QUrl &, QSize, std::function<void()>) override { return std::nullopt; }
+};
+
+IptvProviderPtr embySource()
+{
+    auto source = std::make_shared<IptvProvider>();
+    source->id = QStringLiteral("emby-1");
+    source->name = QStringLiteral("Living room");
+    source->kind = ProviderKind::emby;
+    return source;
+}
+
+MovieEntry film(const QString &title, std::optional<QString> ageRating, QStringList genres = {"Drama"})
+{
+    VodItem item;
+    item.providerId = QStringLiteral("emby-1");
+    item.nativeId = title;
+    item.id = QStringLiteral("emby-1:vod:") + title;
+    item.title = title;
+    item.year = QStringLiteral("2001");
+    item.ageRating = std::move(ageRating);
+    item.genres = std::move(genres);
+    item.studios = {QStringLiteral("North")};
+    return MovieEntry{item, embySource()};
+}
+
+struct PageFixture
+{
+    ContainerBuilder setup;
+    std::unique_ptr<ProviderContainer> container;
+    SilentImages images;
+    std::unique_ptr<QStackedWidget> window;
+    std::unique_ptr<Router> router;
+    std::any pushed;
+
+    PageFixture(ProviderOverride catalogue, std::optional<QString> cap = std::nullopt, ContinueItems continueItems = {})
+    {
+        const MovieEntries none;
+        container = setup.build({std::move(catalogue),
+                                 ratingCapProvider.overrideWithValue(RatingCap(cap)),
+                                 recentlyAddedMoviesProvider.overrideWithValue(none),
+                                 recommendedMoviesProvider.overrideWithValue(none),
+                                 plexWatchlistProvider.overrideWithValue(QList<WatchlistEntry>()),
+                                 allCollectionsProvider.overrideWithValue(QList<CollectionEntry>()),
+                                 continueWatchingProvider.overrideWithValue(continueItems)});
+        window = std::make_unique<QStackedWidget>();
+        const auto page = [this](const char *name) {
+            return [this, name](const std::any &argument) {
+                pushed = argument;
+                return new QLabel(QString::fromLatin1(name));
+            };
+        };
+        router = std::make_unique<Router>(
+            std::vector<Route>{{"/movies", [this](const std::any &) { return new MoviesScreen(*container, nullptr, &images); }, {}},
+                               {"/movie-detail", page("detail"), {}},
+                               {"/bucket", page("bucket"), {}}},
+            window.get());
+        Router::attach(window.get(), router.get());
+        router->go(routes::movies);
+        window->resize(1280, 800);
+        window->show();
+    }
+    ~PageFixture()
+    {
+        router.reset();
+        window.reset();
+    }
+    [[nodiscard]] MoviesScreen *page() const { return window->findChild<MoviesScreen *>(); }
+    [[nodiscard]] QStringList gridTitles() const
+    {
+        QStringList titles;
+        for (const MovieEntry &entry : page()->gridEntries())
+            titles << entry.item.title;
+        return titles;
+    }
+    [[nodiscard]] QStringList railTitles() const
+    {
+        QStringList titles;
+        for (PosterRail *rail : page()->shownRails())
+            for (const Tile &tile : rail->model()->items())
+                titles << tile.title;
+        return titles;
+    }
+};
+
+ProviderOverride catalogueOf(const MovieEntries &films)
+{
+    return allMoviesProvider.overrideWithValue(films);
+}
+
+}  // namespace
+
+class TestMoviesScreen : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void noSourcesShowOnlyTheMessage()
+    {
+        PageFixture f(catalogueOf({}));
+        QTRY_COMPARE(f.page()->currentView(), static_cast<QWidget *>(f.page()->emptyState()));
+        QCOMPARE(f.page()->emptyState()->message(),
+                 QStringLiteral("Add an Emby, Jellyfin or Plex provider to see movies here."));
+    }
+
+    void aFailedCatalogueSaysSo()
+    {
+        PageFixture f(allMoviesProvider.overrideWith([](Ref) -> QCoro::Task<MovieEntries> {
+            throw ProgrammingError(QStringLiteral("server gone"));
+            co_return MovieEntries();
+        }));
+        QTRY_COMPARE(f.page()->currentView(), static_cast<QWidget *>(f.page()->failureLabel()));
+        QCOMPARE(f.page()->failureLabel()->text(), QStringLiteral("Failed: server gone"));
+        QVERIFY(f.page()->sortButton()->isVisible());
+    }
+
+    void theCapKeepsAboveItsRatingOutOfEveryList()
+    {
+        ContinueItem resume;
+        resume.provider = embySource();
+        resume.title = QStringLiteral("Grim");
+        resume.movie = film(QStringLiteral("Grim"), QStringLiteral("R")).item;
+        PageFixture f(catalogueOf({film("Gentle", "PG"), film("Grim", "R"), film("Unrated", std::nullopt)}),
+                      QStringLiteral("PG"), {resume});
+        QTRY_COMPARE(f.gridTitles(), (QStringList{"Gentle", "Unrated"}));
+        QVERIFY(!f.railTitles().contains(QStringLiteral("Grim")));
+        QVERIFY(f.railTitles().contains(QStringLiteral("Unrated")));
+        QCOMPARE(f.page()->body()->countLabel()->text(), QStringLiteral("2"));
+    }
+
+    void aFilmTileOpensItsDetailPage()
+    {
+        PageFixture f(catalogueOf({film("Alpha", "PG"), film("Beta", "PG")}));
+        QTRY_COMPARE(f.gridTitles().size(), 2);
+        PosterGrid *grid = f.page()->grid();
+        QTRY_VERIFY(grid->visualRect(grid->model()->index(1, 0)).isValid());
+        Q_EMIT grid->tileActivated(grid->model()->index(1, 0));
+        QCOMPARE(f.router->currentPath(), QStringLiteral("/movie-detail"));
+        const auto key = std::any_cast<MovieDetailKey>(f.pushed);
+        QCOMPARE(key.item.title, QStringLiteral("Beta"));
+        QCOMPARE(key.provider->id, QStringLiteral("emby-1"));
+    }
+
+    void shuffleOpensAPassingFilm()
+    {
+        PageFixture f(catalogueOf({film("Alpha", "PG"), film("Beta", "PG"), film("Gamma", "PG")}));
+        QTRY_COMPARE(f.gridTitles().size(), 3);
+        f.page()->body()->searchField()->setText(QStringLiteral("GAM"));
+        QCOMPARE(f.gridTitles(), QStringList{"Gamma"});
+        f.page()->filterBar()->shuffleButton()->click();
+        QCOMPARE(std::any_cast<MovieDetailKey>(f.pushed).item.title, QStringLiteral("Gamma"));
+    }
+
+    void nothingPassingKeepsTheRails()
+    {
+        PageFixture f(catalogueOf({film("Alpha", "PG"), film("Beta", "PG"), film("Gamma", "PG")}));
+        QTRY_COMPARE(f.gridTitles().size(), 3);
+        const QStringList rails = f.railTitles();
+        QVERIFY(!rails.isEmpty());  // the genre, decade and studio rails
+        f.page()->body()->searchField()->setText(QStringLiteral("zzz"));
+        QVERIFY(f.gridTitles().isEmpty());
+        QVERIFY(!f.page()->gridEmptyLabel()->isHidden());
+        QCOMPARE(f.page()->gridEmptyLabel()->text(), QStringLiteral("No movies match."));
+        QVERIFY(f.page()->filterBar()->shuffleButton()->isHidden());
+        QCOMPARE(f.page()->body()->countLabel()->text(), QStringLiteral("0"));
+        QCOMPARE(f.railTitles(), rails);
+    }
+
+    void theSearchSurvivesTheLayoutSwitch()
+    {
+        PageFixture f(catalogueOf({film("Alpha", "PG"), film("Beta", "PG")}));
+        QTRY_COMPARE(f.gridTitles().size(), 2);
+        QVERIFY(f.page()->isWideLayout());
+        QVERIFY(f.page()->sidebar()->isVisible());
+        f.page()->body()->searchField()->setText(QStringLiteral("alp"));
+        f.window->resize(899, 800);
+        QTRY_VERIFY(!f.page()->isWideLayout());
+        QVERIFY(f.page()->chips()->isVisible());
+        QVERIFY(!f.page()->sidebar()->isVisible());
+        QVERIFY(f.page()->body()->searchField()->isVisible());
+        QCOMPARE(f.page()->body()->searchField()->text(), QStringLiteral("alp"));
+        QCOMPARE(f.gridTitles(), QStringList{"Alpha"});
+        f.window->resize(900, 800);
+        QTRY_VERIFY(f.page()->isWideLayout());
+    }
+
+    void holdingAContinueTileHidesIt()
+    {
+        ContinueItem resume;
+        resume.provider = embySource();
+        resume.title = QStringLiteral("Alpha");
+        resume.movie = film(QStringLiteral("Alpha"), QStringLiteral("PG")).item;
+        PageFixture f(catalogueOf({film("Alpha", "PG")}), std::nullopt, {resume});
+        QTRY_VERIFY(!f.page()->shownRails().isEmpty());
+        ContinueRail *rail = f.page()->findChild<ContinueRail *>();
+        QVERIFY(rail && rail->isVisible());
+        Q_EMIT rail->view()->tileLongPressed(rail->model()->index(0, 0));
+        QTRY_VERIFY(f.container->read(hiddenContinueProvider).valueOrNull()
+                    && f.container->read(hiddenContinueProvider).valueOrNull()->contains(resume.key()));
+        QCOMPARE(f.router->currentPath(), QStringLiteral("/movies"));
+    }
+
+    void aGenreHeaderOpensItsBucket()
+    {
+        PageFixture f(catalogueOf({film("Alpha", "PG", {"War"}), film("Beta", "PG", {"War"})}));
+        QTRY_VERIFY(!f.page()->shownRails().isEmpty());
+        PosterRail *war = nullptr;
+        for (PosterRail *rail : f.page()->shownRails())
+            if (rail->header()->title() == QLatin1String("War"))
+                war = rail;
+        QVERIFY(war);
+        war->header()->resize(200, 30);
+        QTest::mouseClick(war->header(), Qt::LeftButton);
+        QCOMPARE(f.router->currentPath(), QStringLiteral("/bucket"));
+        QCOMPARE(std::any_cast<BucketKey>(f.pushed).value, QStringLiteral("War"));
+    }
+};
+
+VELMORA_TEST_MAIN(TestMoviesScreen)
+#include "tst_movies_screen.moc"

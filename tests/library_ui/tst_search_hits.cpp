@@ -1,0 +1,191 @@
+#include "test_main.h"
+#include "data/library/recent_searches.h"
+#include "platform/store/memory_pref_store.h"
+#include "source_builder.h"
+#include "ui/screens/search/search_hits.h"
+
+#include <QTest>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+Channel channel(const QString &name, std::optional<QString> group = std::nullopt)
+{
+    Channel c;
+    c.id = QStringLiteral("src:") + name;
+    c.providerId = QStringLiteral("src");
+    c.name = name;
+    c.group = std::move(group);
+    return c;
+}
+
+VodItem film(const QString &title, std::optional<QString> ageRating = std::nullopt)
+{
+    VodItem f;
+    f.id = QStringLiteral("lib:vod:") + title;
+    f.title = title;
+    f.ageRating = std::move(ageRating);
+    f.year = QStringLiteral("2019");
+    return f;
+}
+
+SeriesItem show(const QString &title, std::optional<QString> year)
+{
+    SeriesItem s;
+    s.id = QStringLiteral("lib:series:") + title;
+    s.title = title;
+    s.year = std::move(year);
+    return s;
+}
+
+}  // namespace
+
+class TestSearchHits : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fuzzyMatching_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("matches");
+        QTest::addRow("contains") << "BBC News HD" << "news" << true;
+        QTest::addRow("words in order") << "The Dark Knight Rises" << "dark knight" << true;
+        QTest::addRow("words in any order") << "Knight of the Dark" << "dark knight" << true;
+        QTest::addRow("one word missing") << "Knight Rider" << "dark knight" << false;
+        QTest::addRow("nothing") << "Weather" << "news" << false;
+    }
+    void fuzzyMatching()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, query);
+        QFETCH(bool, matches);
+        QCOMPARE(fuzzy(text, query), matches);
+    }
+
+    void queryIsTrimmedAndLowerCased()
+    {
+        const SearchQuery query = SearchQuery::from(QStringLiteral("  News  "));
+        QCOMPARE(query.text, QStringLiteral("news"));
+        QVERIFY(SearchQuery::from(QStringLiteral("   ")).isEmpty());
+    }
+
+    // Each kind stops after 201 hits; the media servers' titles come after the source's own and share its cap.
+    void kindsStopAfter201Hits()
+    {
+        QList<Channel> channels;
+        for (int i = 0; i < 500; ++i)
+            channels.append(channel(QStringLiteral("News %1").arg(i)));
+        QList<VodItem> own;
+        for (int i = 0; i < 150; ++i)
+            own.append(film(QStringLiteral("News film %1").arg(i)));
+        MovieEntries library;
+        const IptvProviderPtr server = sources::m3u("lib", "http://127.0.0.1:9").ptr();
+        for (int i = 0; i < 100; ++i)
+            library.append({film(QStringLiteral("News library %1").arg(i)), server});
+        SearchCorpus corpus;
+        corpus.setChannels(channels);
+        corpus.setOwnCatalogue(sources::xtream("src", "http://127.0.0.1:9", "u").ptr(), own, {});
+        corpus.setLibrary(library, {});
+        const SearchHits hits = corpus.collect(SearchQuery::from(QStringLiteral("news")), RatingCap());
+        QCOMPARE(hits.channels.size(), 201);
+        QCOMPARE(hits.movies.size(), 201);
+        QVERIFY(hits.movies.first().ownCatalogue);
+        QVERIFY(!hits.movies.last().ownCatalogue);
+        QCOMPARE(hits.count(SearchFilter::all), 402);
+        QCOMPARE(hits.shown(SearchFilter::channels).size(), 201);
+    }
+
+    // Channels match by group too and are never held back by a rating; films above the cap are.
+    void ratingCapAppliesToTitlesOnly()
+    {
+        SearchCorpus corpus;
+        corpus.setChannels({channel(QStringLiteral("Gold One"), QStringLiteral("Movies")),
+                            channel(QStringLiteral("Kids TV"), QStringLiteral("gold picks"))});
+        const IptvProviderPtr server = sources::m3u("lib", "http://127.0.0.1:9").ptr();
+        corpus.setLibrary({{film(QStringLiteral("Gold Drama"), QStringLiteral("R")), server},
+                           {film(QStringLiteral("Gold Cartoon"), QStringLiteral("G")), server},
+                           {film(QStringLiteral("Gold Unrated")), server}},
+                          {});
+        const SearchHits hits = corpus.collect(SearchQuery::from(QStringLiteral("gold")), RatingCap(QStringLiteral("PG")));
+        QCOMPARE(hits.channels.size(), 2);
+        QStringList titles;
+        for (const SearchHit &hit : hits.movies)
+            titles << hit.title;
+        QCOMPARE(titles, (QStringList{"Gold Cartoon", "Gold Unrated"}));
+    }
+
+    void hitLines_data()
+    {
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("line");
+        QTest::addRow("full date") << "2019-05-01" << "Series · 2019";
+        QTest::addRow("short") << "19" << "Series";
+        QTest::addRow("none") << "" << "Series";
+    }
+    void hitLines()
+    {
+        QFETCH(QString, year);
+        QFETCH(QString, line);
+        SearchCorpus corpus;
+        corpus.setLibrary({}, {{show(QStringLiteral("Harbour"), year.isEmpty() ? std::nullopt : std::optional(year)),
+                                sources::m3u("lib", "http://127.0.0.1:9").ptr()}});
+        const SearchHits hits = corpus.collect(SearchQuery::from(QStringLiteral("harb")), RatingCap());
+        QCOMPARE(hits.series.size(), 1);
+        QCOMPARE(hitSubtitle(hits.series.first()), line);
+        QCOMPARE(hitSubtitle(channelHit(channel(QStringLiteral("A"), QStringLiteral("News")))), QStringLiteral("Channel · News"));
+        QCOMPARE(hitSubtitle(channelHit(channel(QStringLiteral("A")))), QStringLiteral("Channel"));
+    }
+
+    void smartMatchesScoreAboveAThird()
+    {
+        // Unit vectors at a known cosine to the query (1, 0).
+        const auto at = [](double cosine) { return std::optional<Embedding>(Embedding{cosine, std::sqrt(1 - cosine * cosine)}); };
+        const QList<qsizetype> best = rankSmartMatches({at(0.3), at(0.9), std::nullopt, at(0.31)}, Embedding{1.0, 0.0});
+        QCOMPARE(best, (QList<qsizetype>{1, 3}));
+        QCOMPARE(smartText(channel(QStringLiteral("BBC"), QStringLiteral("UK"))), QStringLiteral("BBC (UK)"));
+        QCOMPARE(smartText(channel(QStringLiteral("BBC"), QString())), QStringLiteral("BBC"));
+    }
+
+    void recentSearchesKeepTenDistinct()
+    {
+        MemoryPrefStore prefs;
+        const QString key = RecentSearches::key(QStringLiteral("src"), QStringLiteral("p_1"));
+        QCOMPARE(key, QStringLiteral("search.recents.src.p_1"));
+        prefs.setString(key, QStringLiteral("[\"sport\",\"News\"]"));
+        QCOMPARE(RecentSearches::add(prefs, "src", "p_1", QStringLiteral(" Sport ")), (QStringList{"Sport", "News"}));
+        for (int i = 0; i < 9; ++i)
+            RecentSearches::add(prefs, "src", "p_1", QStringLiteral("q%1").arg(i));
+        const QStringList eleven = RecentSearches::add(prefs, "src", "p_1", QStringLiteral("last"));
+        QCOMPARE(eleven.size(), 10);
+        QCOMPARE(eleven.first(), QStringLiteral("last"));
+        QVERIFY(!eleven.contains(QStringLiteral("News")));
+        QCOMPARE(RecentSearches::load(prefs, "src", "p_1"), eleven);
+        QCOMPARE(RecentSearches::add(prefs, "src", "p_1", QStringLiteral("   ")), eleven);
+        QVERIFY(RecentSearches::load(prefs, "src", "default").isEmpty());
+        RecentSearches::clear(prefs, "src", "p_1");
+        QVERIFY(!prefs.contains(key));
+    }
+
+    void unreadableRecentsReadAsNoneAndAreReplaced_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addRow("empty") << "";
+        QTest::addRow("bad JSON") << "[\"a\",";
+        QTest::addRow("not a list") << "{\"a\":1}";
+    }
+    void unreadableRecentsReadAsNoneAndAreReplaced()
+    {
+        QFETCH(QString, stored);
+        MemoryPrefStore prefs;
+        prefs.setString(RecentSearches::key("src", "default"), stored);
+        QVERIFY(RecentSearches::load(prefs, "src", "default").isEmpty());
+        QCOMPARE(RecentSearches::add(prefs, "src", "default", QStringLiteral("news")), QStringList{"news"});
+    }
+};
+
+VELMORA_TEST_GUILESS_MAIN(TestSearchHits)
+#include "tst_search_hits.moc"
