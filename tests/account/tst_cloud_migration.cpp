@@ -4,6 +4,7 @@
 #include "account_fixture.h"
 #include "data/account/auth/auth_notifier.h"
 #include "data/account/sync/sync_repo.h"
+#include "data/favorites/favorites_cloud.h"
 #include "data/sources/provider_store.h"
 #include "data/sources/providers_notifier.h"
 #include "record_fields.h"
@@ -61,7 +62,7 @@ private Q_SLOTS:
         QCOMPARE(providers[0].value("connectionLimit").toInt(), 2);
         QCOMPARE(field(account.server.records("favorites"), "channelId"), (QStringList{"x1:1", "x1:2"}));
         auto repo = runTask(container->readAsync(syncRepoProvider)).value();
-        QCOMPARE(runTask(repo->pullRecents()).value(), (QStringList{"x1:new", "x1:mid", "x1:old"}));
+        QCOMPARE(runTask(repo->area<RecentsCloud>().pull()).value(), (QStringList{"x1:new", "x1:mid", "x1:old"}));
         const auto positions = account.server.records("playback_positions");
         QCOMPARE(field(positions, "key"), QStringList{"x1:vod:5"});
         QCOMPARE(positions[0].value("positionMs").toInteger(), qint64(90000));

@@ -4,6 +4,11 @@
 #include "account_fixture.h"
 #include "data/account/records/server_time.h"
 #include "data/account/sync/sync_repo.h"
+#include "data/favorites/favorites_cloud.h"
+#include "data/live/channel_prefs_cloud.h"
+#include "data/playback/playback_cloud.h"
+#include "data/settings/subtitle_prefs_cloud.h"
+#include "data/sources/providers_cloud.h"
 #include "record_fields.h"
 #include "source_builder.h"
 #include "task_wait.h"
@@ -82,18 +87,18 @@ private Q_SLOTS:
         auto container = account.container();
         auto repo = runTask(container->readAsync(syncRepoProvider)).value();
         QVERIFY(!repo->isSignedIn());
-        QVERIFY(runTask(repo->pushProviderUpsert(xtream("a"))).ok());
-        QVERIFY(runTask(repo->pushProviderDelete("a")).ok());
-        QVERIFY(runTask(repo->pushChannelPrefs("a", ChannelPrefs{})).ok());
-        QVERIFY(runTask(repo->pushFavoriteAdd("a:1")).ok());
-        QVERIFY(runTask(repo->pushFavoriteRemove("a:1")).ok());
-        QVERIFY(runTask(repo->pushRecent("a:1")).ok());
-        QVERIFY(runTask(repo->pushPlayback("a:vod:1", PlaybackPosition{})).ok());
-        QVERIFY(runTask(repo->pushPlaybackDelete("a:vod:1")).ok());
-        QVERIFY(runTask(repo->pushSubtitlePrefs({{"fontSize", 40}})).ok());
-        QVERIFY(runTask(repo->pullProviders()).value().isEmpty());
-        QVERIFY(runTask(repo->pullFavorites()).value().isEmpty());
-        QVERIFY(!runTask(repo->pullChannelPrefs("a")).value());
+        QVERIFY(runTask(repo->area<ProvidersCloud>().upsert(xtream("a"))).ok());
+        QVERIFY(runTask(repo->area<ProvidersCloud>().remove("a")).ok());
+        QVERIFY(runTask(repo->area<ChannelPrefsCloud>().push("a", ChannelPrefs{})).ok());
+        QVERIFY(runTask(repo->area<FavoritesCloud>().add("a:1")).ok());
+        QVERIFY(runTask(repo->area<FavoritesCloud>().remove("a:1")).ok());
+        QVERIFY(runTask(repo->area<RecentsCloud>().push("a:1")).ok());
+        QVERIFY(runTask(repo->area<PlaybackCloud>().push("a:vod:1", PlaybackPosition{})).ok());
+        QVERIFY(runTask(repo->area<PlaybackCloud>().remove("a:vod:1")).ok());
+        QVERIFY(runTask(repo->area<SubtitlePrefsCloud>().push({{"fontSize", 40}})).ok());
+        QVERIFY(runTask(repo->area<ProvidersCloud>().pull()).value().isEmpty());
+        QVERIFY(runTask(repo->area<FavoritesCloud>().pull()).value().isEmpty());
+        QVERIFY(!runTask(repo->area<ChannelPrefsCloud>().pull("a")).value());
         account.prefs->setString("favorites", R"(["a:1"])");
         QVERIFY(runTask(repo->migrateLocalToCloud()).ok());
         QVERIFY(!repo->migrationDone());
@@ -116,7 +121,7 @@ private Q_SLOTS:
         f.account.server.seed("shared_live_providers", {{"enabled", "true"}, {"clientId", "text-true"}});
         f.account.server.seed("shared_live_providers", {{"clientId", "missing"}});
 
-        auto pulled = runTask(f.repo->pullProviders());
+        auto pulled = runTask(f.repo->area<ProvidersCloud>().pull());
         QVERIFY2(pulled.ok(), qPrintable(pulled.message()));
         const QList<IptvProvider> &list = pulled.value();
         QCOMPARE(list.size(), qsizetype(4));
@@ -145,17 +150,17 @@ private Q_SLOTS:
         SignedIn f;
         f.seed("providers", {{"clientId", "own1"}, {"kind", "xtream"}});
         f.account.server.fail("GET", "/api/collections/shared_live_providers/*", 500);
-        auto withoutShared = runTask(f.repo->pullProviders());
+        auto withoutShared = runTask(f.repo->area<ProvidersCloud>().pull());
         QVERIFY2(withoutShared.ok(), qPrintable(withoutShared.message()));
         QCOMPARE(withoutShared.value().size(), qsizetype(1));
         f.account.server.fail("GET", "/api/collections/providers/*", 500);
-        QVERIFY(runTask(f.repo->pullProviders()).failed());
+        QVERIFY(runTask(f.repo->area<ProvidersCloud>().pull()).failed());
     }
 
     void providerUpsertUpdatesOrCreatesOnlyOwnXtreamAndM3u()
     {
         SignedIn f;
-        QVERIFY(runTask(f.repo->pushProviderUpsert(xtream("a"))).ok());
+        QVERIFY(runTask(f.repo->area<ProvidersCloud>().upsert(xtream("a"))).ok());
         QCOMPARE(f.records("providers").size(), qsizetype(1));
         const QJsonObject created = f.records("providers")[0];
         QCOMPARE(created.value("owner").toString(), f.alice);
@@ -166,12 +171,12 @@ private Q_SLOTS:
         QCOMPARE(created.value("m3uUrl").toString(), QString(""));
 
         IptvProvider renamed = xtream("a").copyWith("Renamed", 4);
-        QVERIFY(runTask(f.repo->pushProviderUpsert(renamed)).ok());
+        QVERIFY(runTask(f.repo->area<ProvidersCloud>().upsert(renamed)).ok());
         QCOMPARE(f.records("providers").size(), qsizetype(1));
         QCOMPARE(f.records("providers")[0].value("name").toString(), QString("Renamed"));
         QCOMPARE(f.records("providers")[0].value("connectionLimit").toInt(), 4);
 
-        QVERIFY(runTask(f.repo->pushProviderUpsert(sources::m3u("m", "http://list").connectionLimit(9))).ok());
+        QVERIFY(runTask(f.repo->area<ProvidersCloud>().upsert(sources::m3u("m", "http://list").connectionLimit(9))).ok());
         const QJsonObject m3uRecord = f.records("providers")[1];
         QCOMPARE(m3uRecord.value("connectionLimit").toInt(), 5);
         QCOMPARE(m3uRecord.value("server").toString(), QString(""));
@@ -185,7 +190,7 @@ private Q_SLOTS:
         IptvProvider plex = xtream("p");
         plex.kind = ProviderKind::plex;
         for (const auto &p : {shared, emby, plex})
-            QVERIFY(runTask(f.repo->pushProviderUpsert(p)).ok());
+            QVERIFY(runTask(f.repo->area<ProvidersCloud>().upsert(p)).ok());
         QCOMPARE(f.account.server.http().requests().size(), qsizetype(0));
     }
 
@@ -194,19 +199,19 @@ private Q_SLOTS:
         SignedIn f;
         // A failing look-up counts as none: a create follows.
         f.account.server.fail("GET", "/api/collections/providers/*", 500);
-        QVERIFY(runTask(f.repo->pushProviderUpsert(xtream("a"))).ok());
+        QVERIFY(runTask(f.repo->area<ProvidersCloud>().upsert(xtream("a"))).ok());
         QCOMPARE(f.records("providers").size(), qsizetype(1));
         f.account.server.clearFaults();
         // A failing update is not retried as a create and reaches the caller.
         f.account.server.fail("PATCH", "/api/collections/providers/*", 400);
-        QVERIFY(runTask(f.repo->pushProviderUpsert(xtream("a"))).failed());
+        QVERIFY(runTask(f.repo->area<ProvidersCloud>().upsert(xtream("a"))).failed());
         QCOMPARE(f.records("providers").size(), qsizetype(1));
         f.account.server.fail("DELETE", "/api/collections/providers/*", 500);
-        QVERIFY(runTask(f.repo->pushProviderDelete("a")).failed());
+        QVERIFY(runTask(f.repo->area<ProvidersCloud>().remove("a")).failed());
         f.account.server.clearFaults();
-        QVERIFY(runTask(f.repo->pushProviderDelete("a")).ok());
+        QVERIFY(runTask(f.repo->area<ProvidersCloud>().remove("a")).ok());
         QVERIFY(f.records("providers").isEmpty());
-        QVERIFY(runTask(f.repo->pushProviderDelete("gone")).ok());
+        QVERIFY(runTask(f.repo->area<ProvidersCloud>().remove("gone")).ok());
     }
 
     void providerDeleteIgnoresSharedIds()
@@ -214,7 +219,7 @@ private Q_SLOTS:
         SignedIn f;
         f.seed("providers", {{"clientId", "shared_1"}});
         f.account.server.http().clearRequests();
-        QVERIFY(runTask(f.repo->pushProviderDelete("shared_1")).ok());
+        QVERIFY(runTask(f.repo->area<ProvidersCloud>().remove("shared_1")).ok());
         QCOMPARE(f.account.server.http().requests().size(), qsizetype(0));
         QCOMPARE(f.records("providers").size(), qsizetype(1));
     }
@@ -222,55 +227,55 @@ private Q_SLOTS:
     void favouritesAddAndRemoveEveryDuplicate()
     {
         SignedIn f;
-        QVERIFY(runTask(f.repo->pushFavoriteAdd("a:1")).ok());
-        QVERIFY(runTask(f.repo->pushFavoriteAdd("a:1")).ok());
-        QVERIFY(runTask(f.repo->pushFavoriteAdd("a:\"2\\")).ok());
+        QVERIFY(runTask(f.repo->area<FavoritesCloud>().add("a:1")).ok());
+        QVERIFY(runTask(f.repo->area<FavoritesCloud>().add("a:1")).ok());
+        QVERIFY(runTask(f.repo->area<FavoritesCloud>().add("a:\"2\\")).ok());
         QCOMPARE(f.records("favorites").size(), qsizetype(3));
         QCOMPARE(f.records("favorites")[0].value("owner").toString(), f.alice);
-        QCOMPARE(runTask(f.repo->pullFavorites()).value(), (QSet<QString>{"a:1", "a:\"2\\"}));
+        QCOMPARE(runTask(f.repo->area<FavoritesCloud>().pull()).value(), (QSet<QString>{"a:1", "a:\"2\\"}));
 
-        QVERIFY(runTask(f.repo->pushFavoriteRemove("a:1")).ok());
+        QVERIFY(runTask(f.repo->area<FavoritesCloud>().remove("a:1")).ok());
         QCOMPARE(field(f.records("favorites"), "channelId"), QStringList{"a:\"2\\"});
-        QVERIFY(runTask(f.repo->pushFavoriteRemove("a:1")).ok());   // nothing there: swallowed
-        QVERIFY(runTask(f.repo->pushFavoriteRemove("a:\"2\\")).ok());
+        QVERIFY(runTask(f.repo->area<FavoritesCloud>().remove("a:1")).ok());   // nothing there: swallowed
+        QVERIFY(runTask(f.repo->area<FavoritesCloud>().remove("a:\"2\\")).ok());
         QVERIFY(f.records("favorites").isEmpty());
 
         f.account.server.fail("*", "/api/collections/favorites/*", 500);
-        QVERIFY(runTask(f.repo->pushFavoriteAdd("a:3")).ok());
-        QVERIFY(runTask(f.repo->pushFavoriteRemove("a:3")).ok());
-        QVERIFY(runTask(f.repo->pullFavorites()).failed());
+        QVERIFY(runTask(f.repo->area<FavoritesCloud>().add("a:3")).ok());
+        QVERIFY(runTask(f.repo->area<FavoritesCloud>().remove("a:3")).ok());
+        QVERIFY(runTask(f.repo->area<FavoritesCloud>().pull()).failed());
     }
 
     void recentsUpsertByChannelAndPullNewestFirst()
     {
         SignedIn f;
         for (const QString id : {"a", "b", "c", "a"})
-            QVERIFY(runTask(f.repo->pushRecent(id)).ok());
+            QVERIFY(runTask(f.repo->area<RecentsCloud>().push(id)).ok());
         QCOMPARE(f.records("recents").size(), qsizetype(3));
         const QJsonObject a = f.records("recents")[0];
         QCOMPARE(a.value("title").toString(), QString(""));
         QVERIFY(a.value("lastWatched").toString().endsWith("Z"));
         QVERIFY(a.value("lastWatched").toString().contains("T"));
         QVERIFY(parseServerTime(a.value("lastWatched").toString()));
-        QCOMPARE(runTask(f.repo->pullRecents()).value(), (QStringList{"a", "c", "b"}));
+        QCOMPARE(runTask(f.repo->area<RecentsCloud>().pull()).value(), (QStringList{"a", "c", "b"}));
 
         // A second device's record of the same channel counts once, in its newest place.
         f.seed("recents", {{"channelId", "b"}, {"lastWatched", "2999-01-01T00:00:00.000Z"}});
         f.seed("recents", {{"channelId", "old"}, {"lastWatched", "2000-01-01T00:00:00.000Z"}});
-        QCOMPARE(runTask(f.repo->pullRecents()).value(), (QStringList{"b", "a", "c", "old"}));
+        QCOMPARE(runTask(f.repo->area<RecentsCloud>().pull()).value(), (QStringList{"b", "a", "c", "old"}));
 
         f.account.server.fail("GET", "/api/collections/recents/*", 500);
-        QVERIFY(runTask(f.repo->pushRecent("d")).ok());   // the look-up failed: a create, swallowed if it fails
-        QVERIFY(runTask(f.repo->pullRecents()).failed());
+        QVERIFY(runTask(f.repo->area<RecentsCloud>().push("d")).ok());   // the look-up failed: a create, swallowed if it fails
+        QVERIFY(runTask(f.repo->area<RecentsCloud>().pull()).failed());
     }
 
     void playbackUpsertDeleteAndPull()
     {
         SignedIn f;
         PlaybackPosition p{125, 3600, 42, "Film", QString("a:series:9")};
-        QVERIFY(runTask(f.repo->pushPlayback("a:vod:1", p)).ok());
+        QVERIFY(runTask(f.repo->area<PlaybackCloud>().push("a:vod:1", p)).ok());
         p.positionSeconds = 130;
-        QVERIFY(runTask(f.repo->pushPlayback("a:vod:1", p)).ok());
+        QVERIFY(runTask(f.repo->area<PlaybackCloud>().push("a:vod:1", p)).ok());
         QCOMPARE(f.records("playback_positions").size(), qsizetype(1));
         const QJsonObject record = f.records("playback_positions")[0];
         QCOMPARE(record.value("positionMs").toInteger(), qint64(130000));
@@ -281,7 +286,7 @@ private Q_SLOTS:
         f.seed("playback_positions", {{"key", "a:episode:7"}, {"positionMs", 61999}, {"durationMs", 1500.7},
                                       {"title", "Ep"}, {"updated", "2024-05-01 10:00:00.123Z"}});
         f.seed("playback_positions", {{"key", "a:vod:bad"}, {"positionMs", 1000}, {"updated", "soon"}});
-        auto pulled = runTask(f.repo->pullPlayback());
+        auto pulled = runTask(f.repo->area<PlaybackCloud>().pull());
         QVERIFY2(pulled.ok(), qPrintable(pulled.message()));
         const auto map = pulled.value();
         QCOMPARE(map.size(), qsizetype(3));
@@ -295,11 +300,11 @@ private Q_SLOTS:
         QCOMPARE(map.value("a:vod:bad").updatedAtMs, qint64(0));
         QVERIFY(map.value("a:vod:1").updatedAtMs > 0);   // stamped by the server
 
-        QVERIFY(runTask(f.repo->pushPlaybackDelete("a:vod:1")).ok());
-        QVERIFY(runTask(f.repo->pushPlaybackDelete("a:vod:absent")).ok());
+        QVERIFY(runTask(f.repo->area<PlaybackCloud>().remove("a:vod:1")).ok());
+        QVERIFY(runTask(f.repo->area<PlaybackCloud>().remove("a:vod:absent")).ok());
         QCOMPARE(f.records("playback_positions").size(), qsizetype(2));
         f.account.server.fail("GET", "/api/collections/playback_positions/*", 500);
-        QVERIFY(runTask(f.repo->pullPlayback()).failed());
+        QVERIFY(runTask(f.repo->area<PlaybackCloud>().pull()).failed());
     }
 
     void channelPrefsData_data()
@@ -328,23 +333,23 @@ private Q_SLOTS:
             record.insert("data", data);
         f.seed("channel_prefs", record);
         f.seed("channel_prefs", {{"providerId", "p2"}, {"data", QJsonObject{{"languages", QJsonArray{"fr"}}}}});
-        QCOMPARE(runTask(f.repo->pullChannelPrefs("p1")).value(), expected);
+        QCOMPARE(runTask(f.repo->area<ChannelPrefsCloud>().pull("p1")).value(), expected);
     }
 
     void channelPrefsPushUpsertsAndPullAnswersNone()
     {
         SignedIn f;
-        QVERIFY(!runTask(f.repo->pullChannelPrefs("p1")).value());   // no record
+        QVERIFY(!runTask(f.repo->area<ChannelPrefsCloud>().pull("p1")).value());   // no record
         ChannelPrefs prefs;
         prefs.categories = {"news"};
-        QVERIFY(runTask(f.repo->pushChannelPrefs("p1", prefs)).ok());
+        QVERIFY(runTask(f.repo->area<ChannelPrefsCloud>().push("p1", prefs)).ok());
         prefs.setupCompleted = true;
-        QVERIFY(runTask(f.repo->pushChannelPrefs("p1", prefs)).ok());
+        QVERIFY(runTask(f.repo->area<ChannelPrefsCloud>().push("p1", prefs)).ok());
         QCOMPARE(f.records("channel_prefs").size(), qsizetype(1));
         QCOMPARE(f.records("channel_prefs")[0].value("providerId").toString(), QString("p1"));
-        QCOMPARE(runTask(f.repo->pullChannelPrefs("p1")).value(), std::optional<ChannelPrefs>(prefs));
+        QCOMPARE(runTask(f.repo->area<ChannelPrefsCloud>().pull("p1")).value(), std::optional<ChannelPrefs>(prefs));
         f.account.server.fail("GET", "/api/collections/channel_prefs/*", 500);
-        auto failed = runTask(f.repo->pullChannelPrefs("p1"));
+        auto failed = runTask(f.repo->area<ChannelPrefsCloud>().pull("p1"));
         QVERIFY(failed.ok());
         QVERIFY(!failed.value());
     }
@@ -352,21 +357,21 @@ private Q_SLOTS:
     void subtitlePrefsOnTheFirstRecord()
     {
         SignedIn f;
-        QVERIFY(!runTask(f.repo->pullSubtitlePrefs()).value());
-        QVERIFY(runTask(f.repo->pushSubtitlePrefs({{"fontSize", 40}})).ok());
-        QVERIFY(runTask(f.repo->pushSubtitlePrefs({{"fontSize", 44}})).ok());
+        QVERIFY(!runTask(f.repo->area<SubtitlePrefsCloud>().pull()).value());
+        QVERIFY(runTask(f.repo->area<SubtitlePrefsCloud>().push({{"fontSize", 40}})).ok());
+        QVERIFY(runTask(f.repo->area<SubtitlePrefsCloud>().push({{"fontSize", 44}})).ok());
         QCOMPARE(f.records("subtitle_prefs").size(), qsizetype(1));
         QCOMPARE(f.records("subtitle_prefs")[0].value("owner").toString(), f.alice);
-        QCOMPARE(runTask(f.repo->pullSubtitlePrefs()).value(), std::optional<QJsonObject>(QJsonObject{{"fontSize", 44}}));
+        QCOMPARE(runTask(f.repo->area<SubtitlePrefsCloud>().pull()).value(), std::optional<QJsonObject>(QJsonObject{{"fontSize", 44}}));
 
         f.account.server.clearRecords("subtitle_prefs");
         f.seed("subtitle_prefs", {{"data", R"({"bgOpacity": 0.2})"}});
-        QCOMPARE(runTask(f.repo->pullSubtitlePrefs()).value(), std::optional<QJsonObject>(QJsonObject{{"bgOpacity", 0.2}}));
+        QCOMPARE(runTask(f.repo->area<SubtitlePrefsCloud>().pull()).value(), std::optional<QJsonObject>(QJsonObject{{"bgOpacity", 0.2}}));
         f.account.server.clearRecords("subtitle_prefs");
         f.seed("subtitle_prefs", {{"data", QJsonValue::Null}});
-        QVERIFY(!runTask(f.repo->pullSubtitlePrefs()).value());
+        QVERIFY(!runTask(f.repo->area<SubtitlePrefsCloud>().pull()).value());
         f.account.server.fail("GET", "/api/collections/subtitle_prefs/*", 500);
-        QVERIFY(!runTask(f.repo->pullSubtitlePrefs()).value());
+        QVERIFY(!runTask(f.repo->area<SubtitlePrefsCloud>().pull()).value());
     }
 
     void anotherAccountsRecordsStayUnseen()
@@ -374,8 +379,8 @@ private Q_SLOTS:
         SignedIn f;
         const QString bob = f.account.server.addUser("bob@example.com", "pw-bob");
         f.account.server.seed("favorites", {{"owner", bob}, {"channelId", "bob:1"}});
-        QVERIFY(runTask(f.repo->pullFavorites()).value().isEmpty());
-        QVERIFY(runTask(f.repo->pushFavoriteRemove("bob:1")).ok());
+        QVERIFY(runTask(f.repo->area<FavoritesCloud>().pull()).value().isEmpty());
+        QVERIFY(runTask(f.repo->area<FavoritesCloud>().remove("bob:1")).ok());
         QCOMPARE(f.records("favorites").size(), qsizetype(1));
     }
 };

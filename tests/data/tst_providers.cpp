@@ -1,4 +1,5 @@
 #include "test_main.h"
+#include "data/sources/providers_cloud.h"
 #include "data/sources/providers_notifier.h"
 #include "container_fixture.h"
 #include "source_builder.h"
@@ -22,24 +23,32 @@ public:
     QStringList deleted;
     QStringList upserted;
 
+    FakeSyncRepo() { setArea<ProvidersCloud>(std::make_shared<Cloud>(*this)); }
     bool isSignedIn() const override { return signedIn; }
-    QCoro::Task<QList<IptvProvider>> pullProviders() override
+
+private:
+    struct Cloud : ProvidersCloud
     {
-        if (pullFails)
-            throw Exception(QStringLiteral("cloud down"));
-        co_return cloud;
-    }
-    QCoro::Task<> pushProviderUpsert(IptvProvider p) override
-    {
-        upserted << p.id;
-        co_return;
-    }
-    QCoro::Task<> pushProviderDelete(QString id) override
-    {
-        deleted << id;
-        throw Exception(QStringLiteral("delete failed"));  // failures are swallowed
-        co_return;
-    }
+        explicit Cloud(FakeSyncRepo &fake) : ProvidersCloud(fake), m_fake(fake) {}
+        QCoro::Task<QList<IptvProvider>> pull() override
+        {
+            if (m_fake.pullFails)
+                throw Exception(QStringLiteral("cloud down"));
+            co_return m_fake.cloud;
+        }
+        QCoro::Task<> upsert(IptvProvider p) override
+        {
+            m_fake.upserted << p.id;
+            co_return;
+        }
+        QCoro::Task<> remove(QString id) override
+        {
+            m_fake.deleted << id;
+            throw Exception(QStringLiteral("delete failed"));  // failures are swallowed
+            co_return;
+        }
+        FakeSyncRepo &m_fake;
+    };
 };
 
 IptvProvider xtream(const QString &id, const QString &server, const QString &user, bool shared = false)

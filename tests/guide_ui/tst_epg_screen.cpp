@@ -1,5 +1,6 @@
 #include "test_main.h"
 
+#include "container_builder.h"
 #include "data/favorites/favorites_notifier.h"
 #include "data/guide/epg_index_provider.h"
 #include "data/live/visible_channels.h"
@@ -79,23 +80,18 @@ struct Fixture
         const QList<Channel> channels = guide.channels;
         const EpgIndex index = guide.index;
         const auto failure = guide.channelsFailure;
-        std::vector<ProviderOverride> overrides{
-            sharedPrefsProvider.overrideWithValue(std::static_pointer_cast<PrefStore>(prefs)),
-            credentialStoreProvider.overrideWithValue(std::make_shared<MemoryCredentialStore>()),
-            clockProvider.overrideWithValue(std::static_pointer_cast<Clock>(clock)),
-            foldersProvider.overrideWithValue(Folders::under(root.path())),
-            visibleChannelsProvider.overrideWith([channels, failure](Ref, IptvProviderPtr) -> QCoro::Task<QList<Channel>> {
-                if (failure)
-                    throw ProgrammingError(*failure);
-                co_return channels;
-            }),
-        };
+        ContainerBuilder setup;
+        setup.withPrefs(prefs).withClock(clock).withFoldersUnder(root.path());
+        setup.with(visibleChannelsProvider.overrideWith([channels, failure](Ref, IptvProviderPtr) -> QCoro::Task<QList<Channel>> {
+            if (failure)
+                throw ProgrammingError(*failure);
+            co_return channels;
+        }));
         if (guide.download)
-            overrides.push_back(guideDownloadLimitsProvider.overrideWithValue(*guide.download));
+            setup.with(guideDownloadLimitsProvider.overrideWithValue(*guide.download));
         else
-            overrides.push_back(
-                epgIndexProvider.overrideWith([index](Ref, IptvProviderPtr) -> QCoro::Task<EpgIndex> { co_return index; }));
-        container = std::make_unique<ProviderContainer>(std::move(overrides));
+            setup.with(epgIndexProvider.overrideWith([index](Ref, IptvProviderPtr) -> QCoro::Task<EpgIndex> { co_return index; }));
+        container = setup.build();
         window.resize(1280, 800);
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -69,6 +69,15 @@ QJsonObject watchlistItem(const QString &title, const QJsonValue &year, const QS
     return item;
 }
 
+QStringList titlesOfWatchlist(OutsideFixture &f)
+{
+    auto entries = f.value(plexWatchlistProvider);
+    QStringList titles;
+    for (const WatchlistEntry &entry : entries.value())
+        titles << entry.title;
+    return titles;
+}
+
 }  // namespace
 
 class TestRecommendationsWatchlist : public QObject
@@ -203,7 +212,11 @@ private Q_SLOTS:
         QVERIFY(f.value(plexWatchlistProvider).ok());
         QCOMPARE(f.watchlistRequests(), asked + 1);
 
+        QVERIFY(!titlesOfWatchlist(f).contains(QStringLiteral("Heat")));
+
         // A refused removal is a failure the player tries again.
+        f.plexTv.setWatchlist({watchlistItem("Heat", 1995, "movie", "wl-heat")});
+        f.container->invalidate(plexWatchlistProvider);
         f.plexTvHttp.on("PUT", QStringLiteral("/actions/removeFromWatchlist"), FakeReply::withStatus(500));
         QCOMPARE(runTask(removal->removeFinished(f.filmId("Heat"))).value(), WatchlistRemoval::Outcome::failed);
     }

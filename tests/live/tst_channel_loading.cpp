@@ -1,6 +1,7 @@
 #include "test_main.h"
 #include "data/account/sync/sync_repo.h"
 #include "data/live/channel_loader.h"
+#include "data/live/channel_prefs_cloud.h"
 #include "data/live/channel_prefs_notifier.h"
 #include "data/live/visible_channels.h"
 #include "background_jobs.h"
@@ -33,20 +34,28 @@ public:
     QList<QPair<QString, ChannelPrefs>> pushed;
     QStringList pulled;
 
+    FakeSyncRepo() { setArea<ChannelPrefsCloud>(std::make_shared<Cloud>(*this)); }
     bool isSignedIn() const override { return signedIn; }
-    QCoro::Task<> pushChannelPrefs(QString providerId, ChannelPrefs prefs) override
+
+private:
+    struct Cloud : ChannelPrefsCloud
     {
-        pushed.append({providerId, prefs});
-        throw Exception(QStringLiteral("push failed"));  // swallowed by the store
-        co_return;
-    }
-    QCoro::Task<std::optional<ChannelPrefs>> pullChannelPrefs(QString providerId) override
-    {
-        pulled << providerId;
-        if (pullFails)
-            throw Exception(QStringLiteral("cloud down"));
-        co_return cloud;
-    }
+        explicit Cloud(FakeSyncRepo &fake) : ChannelPrefsCloud(fake), m_fake(fake) {}
+        QCoro::Task<> push(QString providerId, ChannelPrefs prefs) override
+        {
+            m_fake.pushed.append({providerId, prefs});
+            throw Exception(QStringLiteral("push failed"));  // swallowed by the store
+            co_return;
+        }
+        QCoro::Task<std::optional<ChannelPrefs>> pull(QString providerId) override
+        {
+            m_fake.pulled << providerId;
+            if (m_fake.pullFails)
+                throw Exception(QStringLiteral("cloud down"));
+            co_return m_fake.cloud;
+        }
+        FakeSyncRepo &m_fake;
+    };
 };
 
 struct Fixture : ContainerFixture

@@ -1,4 +1,5 @@
 #include "test_main.h"
+#include "container_builder.h"
 #include "data/player/channel_track_overrides_notifier.h"
 #include "platform/services.h"
 #include "platform/state/state.h"
@@ -25,10 +26,10 @@ ChannelTrackOverride tracks(std::optional<QString> a, std::optional<QString> s)
 
 struct OverridesFixture
 {
-    std::shared_ptr<MemoryPrefStore> prefs = std::make_shared<MemoryPrefStore>();
-    ProviderContainer container{std::vector<ProviderOverride>{
-        sharedPrefsProvider.overrideWithValue(prefs),
-        credentialStoreProvider.overrideWithValue(std::make_shared<MemoryCredentialStore>())}};
+    ContainerBuilder setup;
+    std::shared_ptr<MemoryPrefStore> prefs = setup.prefs();
+    std::unique_ptr<ProviderContainer> owned = setup.build();
+    ProviderContainer &container = *owned;
 
     void set(const QString &id, const ChannelTrackOverride &entry)
     {

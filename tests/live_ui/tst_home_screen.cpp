@@ -1,4 +1,5 @@
 #include "test_main.h"
+#include "container_builder.h"
 #include "data/favorites/favorites_notifier.h"
 #include "data/favorites/recents_notifier.h"
 #include "data/live/channel_loader.h"
@@ -81,18 +82,19 @@ struct HomeFixture
     void start()
     {
         auto *self = this;
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            sharedPrefsProvider.overrideWithValue(prefs),
-            credentialStoreProvider.overrideWithValue(std::make_shared<MemoryCredentialStore>()),
-            imageLoaderProvider.overrideWithValue(nullptr),
-            channelsProvider.overrideWith([self](Ref, IptvProviderPtr source) -> QCoro::Task<QList<Channel>> {
-                const QString id = source->id;
-                if (self->channelDelay.count() > 0)
-                    co_await QCoro::sleepFor(self->channelDelay);
-                if (!self->lineUps.contains(id))
-                    throw ProgrammingError(QStringLiteral("Playlist failed: http://127.0.0.1:1/live/alice/s3cret/1.ts"));
-                co_return self->lineUps.value(id);
-            })});
+        container = ContainerBuilder()
+                        .withPrefs(prefs)
+                        .with(imageLoaderProvider.overrideWithValue(nullptr))
+                        .with(channelsProvider.overrideWith([self](Ref, IptvProviderPtr source) -> QCoro::Task<QList<Channel>> {
+                            const QString id = source->id;
+                            if (self->channelDelay.count() > 0)
+                                co_await QCoro::sleepFor(self->channelDelay);
+                            if (!self->lineUps.contains(id))
+                                throw ProgrammingError(
+                                    QStringLiteral("Playlist failed: http://127.0.0.1:1/live/alice/s3cret/1.ts"));
+                            co_return self->lineUps.value(id);
+                        }))
+                        .build();
         std::vector<Route> routes;
         routes.push_back({QStringLiteral("/"), [self](const std::any &) { return new HomeScreen(*self->container); }, {}});
         routes.push_back({QStringLiteral("/play"),

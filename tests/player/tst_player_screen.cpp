@@ -83,12 +83,9 @@ struct Rig
             media.on("GET", QStringLiteral("/live/ua/pw-ua/4.ts"), FakeReply::text(clip.read(120'000), 200, "video/mp2t"));
         device = home.device({xtreamAccount(QStringLiteral("A"), media.url(), QStringLiteral("ua"), limit)});
         // The same device, with the seeds of the other areas faked.
-        device->container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            sharedPrefsProvider.overrideWithValue(device->prefs),
-            credentialStoreProvider.overrideWithValue(device->credentials),
-            clockProvider.overrideWithValue(std::shared_ptr<Clock>(home.clock)),
-            playerDownloadsProvider.overrideWithValue(std::shared_ptr<PlayerDownloads>(downloads)),
-            nextEpisodesProvider.overrideWithValue(std::shared_ptr<NextEpisodes>(episodes))});
+        device->container = device->setup.build(
+            {playerDownloadsProvider.overrideWithValue(std::shared_ptr<PlayerDownloads>(downloads)),
+             nextEpisodesProvider.overrideWithValue(std::shared_ptr<NextEpisodes>(episodes))});
         new QVBoxLayout(&window);
         window.resize(640, 400);
         window.show();

@@ -1,6 +1,7 @@
 #include "test_main.h"
 
 #include "data/recordings/recording_files.h"
+#include "container_builder.h"
 #include "data/recordings/recordings_notifier.h"
 #include "fake_server.h"
 #include "platform/clock.h"
@@ -68,11 +69,11 @@ struct Fixture
     void restart()
     {
         container.reset();
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            sharedPrefsProvider.overrideWithValue(std::static_pointer_cast<PrefStore>(prefs)),
-            credentialStoreProvider.overrideWithValue(std::make_shared<MemoryCredentialStore>()),
-            clockProvider.overrideWithValue(std::static_pointer_cast<Clock>(clock)),
-            foldersProvider.overrideWithValue(Folders::under(supportRoot))});
+        container = ContainerBuilder()
+                        .withClock(clock)
+                        .withFoldersUnder(supportRoot)
+                        .with(sharedPrefsProvider.overrideWithValue(std::static_pointer_cast<PrefStore>(prefs)))
+                        .build();
     }
     std::shared_ptr<RecordingsNotifier> notifier() { return container->notifier(recordingsProvider); }
     Recordings list() { return runTask(container->readAsync(recordingsProvider)).value(); }

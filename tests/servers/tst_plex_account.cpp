@@ -2,6 +2,7 @@
 // linked account's storage, the watchlist and Discover.
 
 #include "test_main.h"
+#include "container_builder.h"
 #include "data/servers/plex_account_notifier.h"
 #include "data/servers/plex_client.h"
 #include "data/servers/plex_discover.h"
@@ -39,8 +40,7 @@ struct AccountStore
     void restart()
     {
         container.reset();
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            sharedPrefsProvider.overrideWithValue(prefs), credentialStoreProvider.overrideWithValue(credentials)});
+        container = ContainerBuilder().withPrefs(prefs).withCredentials(credentials).build();
     }
     [[nodiscard]] PlexAccount account() { return runTask(container->readAsync(plexAccountProvider)).value(); }
 };

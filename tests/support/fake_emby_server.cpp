@@ -217,6 +217,19 @@ void FakeEmbyServer::setResume(const QString &itemId, qint64 positionSeconds)
     m_resumeTicks.insert(itemId, positionSeconds * kTicksPerSecond);
 }
 
+void FakeEmbyServer::setFavourite(const QString &userId, const QString &itemId)
+{
+    m_favourites[userId].insert(itemId);
+}
+
+QString FakeEmbyServer::itemNamed(const QString &name) const
+{
+    for (const QString &id : m_order)
+        if (m_items.value(id).value(QLatin1String("Name")).toString() == name)
+            return id;
+    return {};
+}
+
 void FakeEmbyServer::setChapters(const QString &itemId, const QList<QPair<QString, qint64>> &nameAndTicks)
 {
     QJsonArray chapters;

@@ -54,6 +54,10 @@ public:
     QString addEpisode(const QString &seasonId, int number, const QString &name, qint64 runtimeSeconds);
     QString addCollection(const QString &name, const QStringList &movieIds);
     void setResume(const QString &itemId, qint64 positionSeconds);
+    // As the user's client marking it on the server ("IsFavorite" in its user data).
+    void setFavourite(const QString &userId, const QString &itemId);
+    // The id of the first item of that "Name"; empty when there is none.
+    [[nodiscard]] QString itemNamed(const QString &name) const;
     void setChapters(const QString &itemId, const QList<QPair<QString, qint64>> &nameAndTicks);
     void addSpecialFeature(const QString &itemId, const QString &name, const QString &extraType);
     void addTrailer(const QString &itemId, const QString &name);

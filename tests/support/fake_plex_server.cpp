@@ -482,7 +482,7 @@ FakePlexTv::FakePlexTv(FakeServer &http)
             return FakeReply::text(kUserUnauthenticated, 401, "application/json");
         QJsonArray items;
         for (const QJsonObject &item : m_watchlist) {
-            if (m_watchlistKeys.isEmpty() || m_watchlistKeys.contains(item.value(QLatin1String("ratingKey")).toString()))
+            if (m_watchlistKeys.contains(item.value(QLatin1String("ratingKey")).toString()))
                 items.append(item);
         }
         return FakeReply::json(QJsonObject{{QStringLiteral("MediaContainer"),
@@ -521,6 +521,14 @@ FakePlexTv::FakePlexTv(FakeServer &http)
             return FakeReply::withStatus(200);
         });
     }
+}
+
+void FakePlexTv::setWatchlist(const QList<QJsonObject> &items)
+{
+    m_watchlist = items;
+    m_watchlistKeys.clear();
+    for (const QJsonObject &item : items)
+        m_watchlistKeys.append(item.value(QLatin1String("ratingKey")).toString());
 }
 
 QString FakePlexTv::addAccount(const QString &login, const QString &password, const QString &email,

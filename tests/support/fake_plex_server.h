@@ -104,7 +104,8 @@ public:
     // The pin gets the token on the polls-th poll (1 on the first one).
     void claimPinAfter(int polls, const QString &token);
     [[nodiscard]] int pinPolls() const { return m_pinPolls; }
-    void setWatchlist(const QList<QJsonObject> &items) { m_watchlist = items; }
+    // The items the account's watchlist holds, by "ratingKey"; removing a key takes its item off.
+    void setWatchlist(const QList<QJsonObject> &items);
     [[nodiscard]] const QStringList &watchlistKeys() const { return m_watchlistKeys; }
     void setSearchResults(const QList<QJsonObject> &metadata) { m_search = metadata; }
 

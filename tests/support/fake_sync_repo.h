@@ -1,8 +1,12 @@
 #pragma once
 
-// A SyncRepo that answers from fields and records every push as "<operation>:<argument>".
+// A SyncRepo whose favourites, recents, positions and subtitle preferences answer from fields and record
+// every push as "<operation>:<argument>".
 
 #include "data/account/sync/sync_repo.h"
+#include "data/favorites/favorites_cloud.h"
+#include "data/playback/playback_cloud.h"
+#include "data/settings/subtitle_prefs_cloud.h"
 #include "platform/errors.h"
 
 #include <QStringList>
@@ -23,42 +27,73 @@ public:
     std::optional<QJsonObject> subtitlePrefs;
     QList<QJsonObject> pushedSubtitlePrefs;
 
+    FakeSyncRepo()
+    {
+        setArea<FavoritesCloud>(std::make_shared<Favorites>(*this));
+        setArea<RecentsCloud>(std::make_shared<Recents>(*this));
+        setArea<PlaybackCloud>(std::make_shared<Playback>(*this));
+        setArea<SubtitlePrefsCloud>(std::make_shared<Subtitles>(*this));
+    }
+
     bool isSignedIn() const override { return signedIn; }
 
-    QCoro::Task<> pushFavoriteAdd(QString id) override { return push(QStringLiteral("favoriteAdd:") + id); }
-    QCoro::Task<> pushFavoriteRemove(QString id) override { return push(QStringLiteral("favoriteRemove:") + id); }
-    QCoro::Task<QSet<QString>> pullFavorites() override
-    {
-        pulled(QStringLiteral("favorites"));
-        co_return favorites;
-    }
-    QCoro::Task<> pushRecent(QString id) override { return push(QStringLiteral("recent:") + id); }
-    QCoro::Task<QStringList> pullRecents() override
-    {
-        pulled(QStringLiteral("recents"));
-        co_return recents;
-    }
-    QCoro::Task<> pushPlayback(QString key, PlaybackPosition) override { return push(QStringLiteral("playback:") + key); }
-    QCoro::Task<> pushPlaybackDelete(QString key) override { return push(QStringLiteral("playbackDelete:") + key); }
-    QCoro::Task<QMap<QString, PlaybackPosition>> pullPlayback() override
-    {
-        pulled(QStringLiteral("playback"));
-        co_return positions;
-    }
-    QCoro::Task<> pushSubtitlePrefs(QJsonObject data) override
-    {
-        pushedSubtitlePrefs.append(data);
-        return push(QStringLiteral("subtitlePrefs:"));
-    }
-    QCoro::Task<std::optional<QJsonObject>> pullSubtitlePrefs() override
-    {
-        calls << QStringLiteral("pull:subtitlePrefs");
-        if (pullFails)
-            co_return std::nullopt;
-        co_return subtitlePrefs;
-    }
-
 private:
+    struct Favorites : FavoritesCloud
+    {
+        explicit Favorites(FakeSyncRepo &fake) : FavoritesCloud(fake), m_fake(fake) {}
+        QCoro::Task<> add(QString id) override { return m_fake.push(QStringLiteral("favoriteAdd:") + id); }
+        QCoro::Task<> remove(QString id) override { return m_fake.push(QStringLiteral("favoriteRemove:") + id); }
+        QCoro::Task<QSet<QString>> pull() override
+        {
+            m_fake.pulled(QStringLiteral("favorites"));
+            co_return m_fake.favorites;
+        }
+        FakeSyncRepo &m_fake;
+    };
+    struct Recents : RecentsCloud
+    {
+        explicit Recents(FakeSyncRepo &fake) : RecentsCloud(fake), m_fake(fake) {}
+        QCoro::Task<> push(QString id) override { return m_fake.push(QStringLiteral("recent:") + id); }
+        QCoro::Task<QStringList> pull() override
+        {
+            m_fake.pulled(QStringLiteral("recents"));
+            co_return m_fake.recents;
+        }
+        FakeSyncRepo &m_fake;
+    };
+    struct Playback : PlaybackCloud
+    {
+        explicit Playback(FakeSyncRepo &fake) : PlaybackCloud(fake), m_fake(fake) {}
+        QCoro::Task<> push(QString key, PlaybackPosition) override
+        {
+            return m_fake.push(QStringLiteral("playback:") + key);
+        }
+        QCoro::Task<> remove(QString key) override { return m_fake.push(QStringLiteral("playbackDelete:") + key); }
+        QCoro::Task<QMap<QString, PlaybackPosition>> pull() override
+        {
+            m_fake.pulled(QStringLiteral("playback"));
+            co_return m_fake.positions;
+        }
+        FakeSyncRepo &m_fake;
+    };
+    struct Subtitles : SubtitlePrefsCloud
+    {
+        explicit Subtitles(FakeSyncRepo &fake) : SubtitlePrefsCloud(fake), m_fake(fake) {}
+        QCoro::Task<> push(QJsonObject data) override
+        {
+            m_fake.pushedSubtitlePrefs.append(data);
+            return m_fake.push(QStringLiteral("subtitlePrefs:"));
+        }
+        QCoro::Task<std::optional<QJsonObject>> pull() override
+        {
+            m_fake.calls << QStringLiteral("pull:subtitlePrefs");
+            if (m_fake.pullFails)
+                co_return std::nullopt;
+            co_return m_fake.subtitlePrefs;
+        }
+        FakeSyncRepo &m_fake;
+    };
+
     QCoro::Task<> push(QString call)
     {
         calls << call;

@@ -33,6 +33,7 @@ struct TaskResult
     [[nodiscard]] bool ok() const { return !timedOut && !error; }
     [[nodiscard]] bool failed() const { return !timedOut && error; }
     [[nodiscard]] Value &value() { return *result; }
+    [[nodiscard]] const Value &value() const { return *result; }
     // The failure's text (what()), "timed out" for a time-out, empty when it succeeded.
     [[nodiscard]] QString message() const
     {

@@ -1,9 +1,10 @@
 // The account's copy of the favourites and recents: one "favorites" record per favourite (a channel may
 // have several, written by several devices), one "recents" record per channel.
 
+#include "data/favorites/favorites_cloud.h"
+
 #include "data/account/auth/account_record.h"
 #include "data/account/records/server_time.h"
-#include "data/account/sync/sync_repo.h"
 #include "platform/store/best_effort.h"
 
 namespace velmora {
@@ -16,21 +17,21 @@ const QString kChannelId = QStringLiteral("channelId");
 
 }  // namespace
 
-QCoro::Task<> SyncRepo::pushFavoriteAdd(QString channelId)
+QCoro::Task<> FavoritesCloud::add(QString channelId)
 {
-    const QJsonObject body{{QStringLiteral("owner"), owner()}, {kChannelId, channelId}};
-    co_await bestEffort(create(kFavorites, body));
+    const QJsonObject body{{QStringLiteral("owner"), m_repo.owner()}, {kChannelId, channelId}};
+    co_await bestEffort(m_repo.create(kFavorites, body));
 }
 
-QCoro::Task<> SyncRepo::pushFavoriteRemove(QString channelId)
+QCoro::Task<> FavoritesCloud::remove(QString channelId)
 {
-    const QString filter = whereEquals(kChannelId, channelId);
-    co_await bestEffort(removeEvery(kFavorites, filter));
+    const QString filter = SyncRepo::whereEquals(kChannelId, channelId);
+    co_await bestEffort(m_repo.removeEvery(kFavorites, filter));
 }
 
-QCoro::Task<QSet<QString>> SyncRepo::pullFavorites()
+QCoro::Task<QSet<QString>> FavoritesCloud::pull()
 {
-    const QList<QJsonObject> records = co_await list(kFavorites);
+    const QList<QJsonObject> records = co_await m_repo.list(kFavorites);
     QSet<QString> ids;
     for (const QJsonObject &record : records) {
         const QString id = recordText(record, kChannelId);
@@ -40,23 +41,23 @@ QCoro::Task<QSet<QString>> SyncRepo::pullFavorites()
     co_return ids;
 }
 
-QCoro::Task<> SyncRepo::pushRecent(QString channelId)
+QCoro::Task<> RecentsCloud::push(QString channelId)
 {
-    if (!isSignedIn())
+    if (!m_repo.isSignedIn())
         co_return;
-    const QJsonObject body{{QStringLiteral("owner"), owner()},
+    const QJsonObject body{{QStringLiteral("owner"), m_repo.owner()},
                            {kChannelId, channelId},
                            {QStringLiteral("title"), QString()},
-                           {QStringLiteral("lastWatched"), serverTimeText(nextStampMs())}};
-    const QString filter = whereEquals(kChannelId, channelId);
-    co_await bestEffort(upsert(kRecents, filter, body, OnUpdateFailure::Create));
+                           {QStringLiteral("lastWatched"), serverTimeText(m_repo.nextStampMs())}};
+    const QString filter = SyncRepo::whereEquals(kChannelId, channelId);
+    co_await bestEffort(m_repo.upsert(kRecents, filter, body, SyncRepo::OnUpdateFailure::Create));
 }
 
-QCoro::Task<QStringList> SyncRepo::pullRecents()
+QCoro::Task<QStringList> RecentsCloud::pull()
 {
     ListQuery query;
     query.sort = QStringLiteral("-lastWatched");
-    const QList<QJsonObject> records = co_await list(kRecents, query);
+    const QList<QJsonObject> records = co_await m_repo.list(kRecents, query);
     QStringList ids;
     for (const QJsonObject &record : records) {
         // Two devices may each have created a record of the same channel; the newer one counts.

@@ -1,5 +1,6 @@
 #include "data/favorites/favorites_notifier.h"
 
+#include "data/favorites/favorites_cloud.h"
 #include "data/profiles/profile_entries.h"
 #include "platform/state/instantiate.h"
 
@@ -16,7 +17,7 @@ QCoro::Task<QStringList> FavoritesNotifier::build(Ref ref)
     ids.removeDuplicates();
     if (auto cloud = deps.profileCloud()) {
         try {
-            const QSet<QString> pulled = co_await cloud->pullFavorites();
+            const QSet<QString> pulled = co_await cloud->area<FavoritesCloud>().pull();
             QStringList extra;
             for (const QString &id : pulled)
                 if (!ids.contains(id))
@@ -50,8 +51,8 @@ QCoro::Task<> FavoritesNotifier::toggle(QString channelId)
         if (!sync)
             return std::nullopt;
         if (ids.contains(channelId))
-            return sync->pushFavoriteAdd(channelId);
-        return sync->pushFavoriteRemove(channelId);
+            return sync->area<FavoritesCloud>().add(channelId);
+        return sync->area<FavoritesCloud>().remove(channelId);
     };
     co_await mutate(change, push);
 }

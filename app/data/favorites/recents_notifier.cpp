@@ -1,5 +1,6 @@
 #include "data/favorites/recents_notifier.h"
 
+#include "data/favorites/favorites_cloud.h"
 #include "data/profiles/profile_entries.h"
 #include "platform/state/instantiate.h"
 
@@ -23,7 +24,7 @@ QCoro::Task<QStringList> RecentsNotifier::build(Ref ref)
     QStringList ids = readStoredIdList(*deps.prefs, key);
     if (auto cloud = deps.profileCloud()) {
         try {
-            const QStringList pulled = co_await cloud->pullRecents();
+            const QStringList pulled = co_await cloud->area<RecentsCloud>().pull();
             ids = mergeCloud(ids, pulled);
             writeStoredIdList(*deps.prefs, key, ids);
         } catch (...) {
@@ -50,7 +51,7 @@ QCoro::Task<> RecentsNotifier::push(QString channelId)
     };
     const Push mirror = [this, channelId](const QStringList &) -> std::optional<QCoro::Task<>> {
         if (auto sync = m_deps.profileSync())
-            return sync->pushRecent(channelId);
+            return sync->area<RecentsCloud>().push(channelId);
         return std::nullopt;
     };
     co_await mutate(change, mirror);

@@ -212,6 +212,8 @@ QList<LibraryEntry<Item>> filterAndSort(const PreparedLibrary<Item> &library, co
     const QString needle = filter.search.toLower().trimmed();
     const QList<LibraryEntry<Item>> &entries = library.entries();
     QList<LibraryEntry<Item>> passing;
+    // Growing a list of large records moves every one of them: reserve the worst case once.
+    passing.reserve(entries.size());
     for (const qsizetype i : library.order(filter.sort)) {
         const Item &item = entries[i].item;
         if (filter.genre && !item.genres.contains(*filter.genre))

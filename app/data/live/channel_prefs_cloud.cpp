@@ -1,8 +1,9 @@
 // The account's copy of the line-up filters: one "channel_prefs" record per source id, the filters
 // under "data".
 
+#include "data/live/channel_prefs_cloud.h"
+
 #include "data/account/sync/cloud_records.h"
-#include "data/account/sync/sync_repo.h"
 #include "platform/store/best_effort.h"
 
 namespace velmora {
@@ -14,19 +15,19 @@ const QString kProviderId = QStringLiteral("providerId");
 
 }  // namespace
 
-QCoro::Task<> SyncRepo::pushChannelPrefs(QString providerId, ChannelPrefs prefs)
+QCoro::Task<> ChannelPrefsCloud::push(QString providerId, ChannelPrefs prefs)
 {
-    const QJsonObject body{{QStringLiteral("owner"), owner()},
+    const QJsonObject body{{QStringLiteral("owner"), m_repo.owner()},
                            {kProviderId, providerId},
                            {QStringLiteral("data"), prefs.toJson()}};
-    const QString filter = whereEquals(kProviderId, providerId);
-    co_await bestEffort(upsert(kChannelPrefs, filter, body, OnUpdateFailure::Create));
+    const QString filter = SyncRepo::whereEquals(kProviderId, providerId);
+    co_await bestEffort(m_repo.upsert(kChannelPrefs, filter, body, SyncRepo::OnUpdateFailure::Create));
 }
 
-QCoro::Task<std::optional<ChannelPrefs>> SyncRepo::pullChannelPrefs(QString providerId)
+QCoro::Task<std::optional<ChannelPrefs>> ChannelPrefsCloud::pull(QString providerId)
 {
-    const QString filter = whereEquals(kProviderId, providerId);
-    const std::optional<QJsonObject> found = co_await findFirst(kChannelPrefs, filter);
+    const QString filter = SyncRepo::whereEquals(kProviderId, providerId);
+    const std::optional<QJsonObject> found = co_await m_repo.findFirst(kChannelPrefs, filter);
     if (!found)
         co_return std::nullopt;
     const QJsonValue data = found->value(QStringLiteral("data"));

@@ -1,5 +1,6 @@
 #include "data/live/channel_prefs_notifier.h"
 
+#include "data/live/channel_prefs_cloud.h"
 #include "platform/errors.h"
 #include "platform/state/instantiate.h"
 
@@ -21,7 +22,7 @@ QCoro::Task<ChannelPrefs> ChannelPrefsNotifier::build(Ref ref, QString providerI
     if (deps.sync->isSignedIn()) {
         std::optional<ChannelPrefs> cloud;
         try {
-            cloud = co_await deps.sync->pullChannelPrefs(providerId);
+            cloud = co_await deps.sync->area<ChannelPrefsCloud>().pull(providerId);
         } catch (...) {
             // The account's copy is optional; the local filters stand.
         }
@@ -44,7 +45,7 @@ QCoro::Task<> ChannelPrefsNotifier::persist(ChannelPrefs prefs)
 ChannelPrefsNotifier::Push ChannelPrefsNotifier::mirror()
 {
     return [this](const ChannelPrefs &next) -> std::optional<QCoro::Task<>> {
-        return m_deps.sync->pushChannelPrefs(m_providerId, next);
+        return m_deps.sync->area<ChannelPrefsCloud>().push(m_providerId, next);
     };
 }
 

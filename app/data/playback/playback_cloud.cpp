@@ -1,9 +1,10 @@
 // The account's copy of the resume positions: one "playback_positions" record per item key, with its
 // times in milliseconds and the server's update time.
 
+#include "data/playback/playback_cloud.h"
+
 #include "data/account/auth/account_record.h"
 #include "data/account/records/server_time.h"
-#include "data/account/sync/sync_repo.h"
 #include "platform/store/best_effort.h"
 
 #include <algorithm>
@@ -47,22 +48,22 @@ PlaybackPosition playbackFromRecord(const QJsonObject &record)
 
 }  // namespace
 
-QCoro::Task<> SyncRepo::pushPlayback(QString key, PlaybackPosition position)
+QCoro::Task<> PlaybackCloud::push(QString key, PlaybackPosition position)
 {
-    const QJsonObject body = playbackRecord(key, position, owner());
-    const QString filter = whereEquals(kKey, key);
-    co_await bestEffort(upsert(kPlaybackPositions, filter, body, OnUpdateFailure::Create));
+    const QJsonObject body = playbackRecord(key, position, m_repo.owner());
+    const QString filter = SyncRepo::whereEquals(kKey, key);
+    co_await bestEffort(m_repo.upsert(kPlaybackPositions, filter, body, SyncRepo::OnUpdateFailure::Create));
 }
 
-QCoro::Task<> SyncRepo::pushPlaybackDelete(QString key)
+QCoro::Task<> PlaybackCloud::remove(QString key)
 {
-    const QString filter = whereEquals(kKey, key);
-    co_await bestEffort(removeFirst(kPlaybackPositions, filter));
+    const QString filter = SyncRepo::whereEquals(kKey, key);
+    co_await bestEffort(m_repo.removeFirst(kPlaybackPositions, filter));
 }
 
-QCoro::Task<QMap<QString, PlaybackPosition>> SyncRepo::pullPlayback()
+QCoro::Task<QMap<QString, PlaybackPosition>> PlaybackCloud::pull()
 {
-    const QList<QJsonObject> records = co_await list(kPlaybackPositions);
+    const QList<QJsonObject> records = co_await m_repo.list(kPlaybackPositions);
     QMap<QString, PlaybackPosition> positions;
     for (const QJsonObject &record : records) {
         const QString key = recordText(record, kKey);

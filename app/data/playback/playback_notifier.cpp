@@ -1,5 +1,6 @@
 #include "data/playback/playback_notifier.h"
 
+#include "data/playback/playback_cloud.h"
 #include "platform/errors.h"
 #include "platform/state/instantiate.h"
 
@@ -56,7 +57,7 @@ QCoro::Task<PlaybackPositions> PlaybackNotifier::build(Ref ref)
         writeStored(*deps.prefs, key, positions);
     if (auto cloud = deps.profileCloud()) {
         try {
-            const PlaybackPositions pulled = co_await cloud->pullPlayback();
+            const PlaybackPositions pulled = co_await cloud->area<PlaybackCloud>().pull();
             positions = mergeCloud(std::move(positions), pulled);
             writeStored(*deps.prefs, key, positions);
         } catch (...) {
@@ -80,7 +81,7 @@ QCoro::Task<> PlaybackNotifier::save(QString key, PlaybackPosition position)
     };
     const Push mirror = [this, key, position](const PlaybackPositions &) -> std::optional<QCoro::Task<>> {
         if (auto sync = m_deps.profileSync())
-            return sync->pushPlayback(key, position);
+            return sync->area<PlaybackCloud>().push(key, position);
         return std::nullopt;
     };
     co_await mutate(change, mirror);
@@ -95,7 +96,7 @@ QCoro::Task<> PlaybackNotifier::clear(QString key)
     };
     const Push mirror = [this, key](const PlaybackPositions &) -> std::optional<QCoro::Task<>> {
         if (auto sync = m_deps.profileSync())
-            return sync->pushPlaybackDelete(key);
+            return sync->area<PlaybackCloud>().remove(key);
         return std::nullopt;
     };
     co_await mutate(change, mirror);

@@ -1,8 +1,9 @@
 // The account's copy of the subtitle and playback preferences: the account's one "subtitle_prefs" record,
 // the fields under "data".
 
+#include "data/settings/subtitle_prefs_cloud.h"
+
 #include "data/account/sync/cloud_records.h"
-#include "data/account/sync/sync_repo.h"
 #include "platform/store/best_effort.h"
 
 namespace velmora {
@@ -15,15 +16,15 @@ const QString kEveryRecord;
 
 }  // namespace
 
-QCoro::Task<> SyncRepo::pushSubtitlePrefs(QJsonObject data)
+QCoro::Task<> SubtitlePrefsCloud::push(QJsonObject data)
 {
-    const QJsonObject body{{QStringLiteral("owner"), owner()}, {QStringLiteral("data"), data}};
-    co_await bestEffort(upsert(kSubtitlePrefs, kEveryRecord, body, OnUpdateFailure::Create));
+    const QJsonObject body{{QStringLiteral("owner"), m_repo.owner()}, {QStringLiteral("data"), data}};
+    co_await bestEffort(m_repo.upsert(kSubtitlePrefs, kEveryRecord, body, SyncRepo::OnUpdateFailure::Create));
 }
 
-QCoro::Task<std::optional<QJsonObject>> SyncRepo::pullSubtitlePrefs()
+QCoro::Task<std::optional<QJsonObject>> SubtitlePrefsCloud::pull()
 {
-    const std::optional<QJsonObject> found = co_await findFirst(kSubtitlePrefs, kEveryRecord);
+    const std::optional<QJsonObject> found = co_await m_repo.findFirst(kSubtitlePrefs, kEveryRecord);
     if (!found)
         co_return std::nullopt;
     co_return cloud::dataObject(found->value(QStringLiteral("data")));

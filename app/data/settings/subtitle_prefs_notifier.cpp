@@ -1,5 +1,6 @@
 #include "data/settings/subtitle_prefs_notifier.h"
 
+#include "data/settings/subtitle_prefs_cloud.h"
 #include "platform/errors.h"
 #include "platform/state/instantiate.h"
 
@@ -59,7 +60,7 @@ QCoro::Task<SubtitlePrefs> SubtitlePrefsNotifier::build(Ref ref)
         co_return local;
     std::optional<SubtitlePrefs> cloud;
     try {
-        const std::optional<QJsonObject> data = co_await sync->pullSubtitlePrefs();
+        const std::optional<QJsonObject> data = co_await sync->area<SubtitlePrefsCloud>().pull();
         if (data)
             cloud = SubtitlePrefs::fromJson(*data);
     } catch (...) {
@@ -88,7 +89,7 @@ QCoro::Task<> SubtitlePrefsNotifier::change(SubtitlePrefs::Changes changes)
     };
     const Push mirror = [this](const SubtitlePrefs &record) -> std::optional<QCoro::Task<>> {
         if (auto sync = m_deps.profileSync())
-            return sync->pushSubtitlePrefs(record.toJson());
+            return sync->area<SubtitlePrefsCloud>().push(record.toJson());
         return std::nullopt;
     };
     co_await mutate(next, mirror);

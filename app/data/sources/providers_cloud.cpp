@@ -1,8 +1,9 @@
 // The account's copy of the sources: one "providers" record per own Xtream or M3U source (by its
 // "clientId"), and the enabled "shared_live_providers" records the account may use.
 
+#include "data/sources/providers_cloud.h"
+
 #include "data/account/auth/account_record.h"
-#include "data/account/sync/sync_repo.h"
 
 #include <cmath>
 #include <limits>
@@ -90,15 +91,15 @@ std::optional<IptvProvider> sharedProviderFromRecord(const QJsonObject &record)
 
 }  // namespace
 
-QCoro::Task<QList<IptvProvider>> SyncRepo::pullProviders()
+QCoro::Task<QList<IptvProvider>> ProvidersCloud::pull()
 {
     QList<IptvProvider> result;
-    const QList<QJsonObject> own = co_await list(kProviders);
+    const QList<QJsonObject> own = co_await m_repo.list(kProviders);
     for (const QJsonObject &record : own)
         result.append(providerFromRecord(record));
     QList<QJsonObject> shared;
     try {
-        shared = co_await list(QStringLiteral("shared_live_providers"));
+        shared = co_await m_repo.list(QStringLiteral("shared_live_providers"));
     } catch (...) {
         // Shared sources are a bonus: without them the own ones stand.
     }
@@ -108,21 +109,21 @@ QCoro::Task<QList<IptvProvider>> SyncRepo::pullProviders()
     co_return result;
 }
 
-QCoro::Task<> SyncRepo::pushProviderUpsert(IptvProvider provider)
+QCoro::Task<> ProvidersCloud::upsert(IptvProvider provider)
 {
     if (!travelsToCloud(provider))
         co_return;
-    const QJsonObject body = providerRecord(provider, owner());
-    const QString filter = whereEquals(kClientId, provider.id);
-    co_await upsert(kProviders, filter, body);
+    const QJsonObject body = providerRecord(provider, m_repo.owner());
+    const QString filter = SyncRepo::whereEquals(kClientId, provider.id);
+    co_await m_repo.upsert(kProviders, filter, body);
 }
 
-QCoro::Task<> SyncRepo::pushProviderDelete(QString id)
+QCoro::Task<> ProvidersCloud::remove(QString id)
 {
     if (id.startsWith(kSharedIdPrefix))
         co_return;
-    const QString filter = whereEquals(kClientId, id);
-    co_await removeFirst(kProviders, filter);
+    const QString filter = SyncRepo::whereEquals(kClientId, id);
+    co_await m_repo.removeFirst(kProviders, filter);
 }
 
 }  // namespace velmora

@@ -1,5 +1,6 @@
 #include "data/sources/providers_notifier.h"
 
+#include "data/sources/providers_cloud.h"
 #include "platform/state/instantiate.h"
 #include "platform/store/best_effort.h"
 
@@ -74,7 +75,7 @@ QCoro::Task<SourceList> ProvidersNotifier::build(Ref ref)
     SourceList list = co_await store->load();
     if (sync->isSignedIn()) {
         try {
-            const QList<IptvProvider> cloud = co_await sync->pullProviders();
+            const QList<IptvProvider> cloud = co_await sync->area<ProvidersCloud>().pull();
             list = mergeCloud(list, cloud);
         } catch (...) {
             // The cloud copy is optional; the local list stands.
@@ -87,7 +88,7 @@ QCoro::Task<SourceList> ProvidersNotifier::build(Ref ref)
             kept << s->id;
         for (const auto &s : list)
             if (!kept.contains(s->id))
-                co_await bestEffort(sync->pushProviderDelete(s->id));
+                co_await bestEffort(sync->area<ProvidersCloud>().remove(s->id));
     }
     co_await store->save(result);
     co_return result;
@@ -108,7 +109,7 @@ QCoro::Task<> ProvidersNotifier::add(IptvProvider provider)
     const Push mirror = [this, provider](const SourceList &) -> std::optional<QCoro::Task<>> {
         if (provider.shared)
             return std::nullopt;
-        return m_sync->pushProviderUpsert(provider);
+        return m_sync->area<ProvidersCloud>().upsert(provider);
     };
     co_await mutate(change, mirror);
 }
@@ -122,7 +123,7 @@ QCoro::Task<> ProvidersNotifier::remove(QString id)
         return list;
     };
     const Push mirror = [this, id](const SourceList &) -> std::optional<QCoro::Task<>> {
-        return m_sync->pushProviderDelete(id);
+        return m_sync->area<ProvidersCloud>().remove(id);
     };
     co_await mutate(change, mirror);
 }
@@ -139,7 +140,7 @@ QCoro::Task<> ProvidersNotifier::updateProvider(IptvProvider provider)
         return list;
     };
     const Push mirror = [this, provider](const SourceList &) -> std::optional<QCoro::Task<>> {
-        return m_sync->pushProviderUpsert(provider);
+        return m_sync->area<ProvidersCloud>().upsert(provider);
     };
     co_await mutate(change, mirror);
 }

@@ -13,6 +13,7 @@ DeepLinkSource &DeepLinkSource::instance()
 
 DeepLinkSource::DeepLinkSource(ChannelMessenger &messenger, QObject *parent)
     : QObject(parent)
+    , m_messenger(&messenger)
     , m_channel(QStringLiteral("velmora/links"), ChannelSide::Library, messenger)
 {
     m_channel.setMethodCallHandler([this](const MethodCall &call, MethodReply reply) {
@@ -28,7 +29,8 @@ DeepLinkSource::DeepLinkSource(ChannelMessenger &messenger, QObject *parent)
 
 DeepLinkSource::~DeepLinkSource()
 {
-    m_channel.setMethodCallHandler({});
+    if (m_messenger)
+        m_channel.setMethodCallHandler({});
 }
 
 QCoro::Task<std::optional<QString>> DeepLinkSource::takeInitialLink()

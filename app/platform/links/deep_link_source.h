@@ -10,6 +10,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -34,6 +35,8 @@ Q_SIGNALS:
     void linkReceived(const QString &link);
 
 private:
+    // Both live under the application object, which deletes the messenger first.
+    QPointer<ChannelMessenger> m_messenger;
     MethodChannel m_channel;
     bool m_initialTaken = false;
 };

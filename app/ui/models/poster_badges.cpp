@@ -124,7 +124,7 @@ void paintWatchedBar(QPainter &painter, const QRectF &box, double progress)
 
 void paintPosterPlaceholder(QPainter &painter, const QRectF &box, TmdbKind kind, const QWidget *paintedIn)
 {
-    const AppColors colors = AppColors::fromScheme(themeAt(paintedIn).scheme);
+    const AppColors colors = AppColors::fromScheme(windowThemeOf(paintedIn).scheme);
     painter.fillRect(box, colors.subtleSurface);
     const QRectF icon(box.center().x() - placeholderIcon / 2.0, box.center().y() - placeholderIcon / 2.0,
                       placeholderIcon, placeholderIcon);

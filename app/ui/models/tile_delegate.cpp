@@ -123,7 +123,8 @@ void TileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
 
 void TileDelegate::paintPoster(QPainter *painter, const QStyleOptionViewItem &option, const Tile &tile) const
 {
-    const AppTheme &theme = themeAt(option.widget);
+    // Rails and grids are transparent lists whose own palette reads as dark: take the window's theme.
+    const AppTheme &theme = windowThemeOf(option.widget);
     const AppColors colors = AppColors::fromScheme(theme.scheme);
     const auto *grid = qobject_cast<const TileGridView *>(option.widget);
     painter->save();

@@ -6,6 +6,137 @@
 
 namespace velmora {
 
+namespace {
+
+// The player's own colours: the same on the black page in both themes.
+constexpr QRgb kLiveRed = 0xFFD32F2F;
+constexpr QRgb kInfoPanel = 0xFF0E0E10;   // opaque: the bottom bar lies beneath it and must not show through
+constexpr QRgb kMiniSurface = 0xFF1C1C1E;
+// The seek bar's thin groove and the round handle that rides on it.
+constexpr int kGrooveRadius = 2;
+constexpr int kHandleOverhang = 4;
+constexpr int kBadgeInset = 2;   // above and below the banner's LIVE text
+
+QString px(int v)
+{
+    return QString::number(v) + QStringLiteral("px");
+}
+
+// The bars over the picture, their buttons, the seek bar and the sheets' lists.
+QString barRules()
+{
+    return QStringLiteral(
+        "#playerPage, #videoFrame { background: {black}; }\n"
+        "#playerError { color: {text}; padding: {s6}; }\n"
+        "#playerTopBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 {shade},"
+        " stop:1 {clear}); padding: {s2} {s3} {s8} {s3}; }\n"
+        "#playerBottomBar { background: qlineargradient(x1:0, y1:1, x2:0, y2:0, stop:0 {shade},"
+        " stop:1 {clear}); padding: {s8} {s3} {s2} {s3}; }\n"
+        "#playerTopBar QLabel, #playerBottomBar QLabel { color: {white}; background: transparent; }\n"
+        "#playerNowTitle { color: {dim}; font-size: {caption}; }\n"
+        "#playerTime { color: {white}; font-size: {caption}; }\n"
+        "QToolButton[playerIcon=\"true\"] { background: transparent; border: none;"
+        " border-radius: {rSmall}; padding: {s1}; min-width: {s8}; min-height: {s8}; }\n"
+        "QToolButton[playerIcon=\"true\"]:hover { background: {faint}; }\n"
+        "QToolButton[playerIcon=\"true\"]:checked { background: {accentTint}; }\n"
+        "QToolButton[playerIcon=\"true\"]:focus, #playerChannelsText:focus, #playerLiveBadge:focus"
+        " { border: {ring} solid {accent}; }\n"
+        "#playerChannelsText { color: {white}; background: {faint}; border: none;"
+        " border-radius: {rPill}; padding: {s1} {s3}; }\n"
+        "#playerLiveBadge { color: {white}; background: {live}; border: none; border-radius: {s2};"
+        " padding: {s1} {s2}; font-size: {caption}; font-weight: 700; }\n"
+        "#playerLiveBadge[behind=\"true\"] { background: {faint}; color: {dim}; }\n"
+        "#playerSlider::groove:horizontal { height: {s1}; background: {faint}; border-radius: {groove}; }\n"
+        "#playerSlider::sub-page:horizontal { background: {accent}; border-radius: {groove}; }\n"
+        "#playerSlider::handle:horizontal { background: {white}; width: {s3}; margin: -{overhang} 0;"
+        " border-radius: {handleRadius}; }\n"
+        "#playerBuffering { max-width: {s8}; max-height: {s1}; background: {faint}; border: none; }\n"
+        "#playerBuffering::chunk { background: {accent}; }\n"
+        "#openSubtitlesProgress { max-height: {s1}; border: none; background: {faintSurface}; }\n"
+        "#trackList, #chapterList, #sleepList, #openSubtitlesResults { border: none;"
+        " background: transparent; }\n"
+        "#trackList::item, #chapterList::item, #sleepList::item, #openSubtitlesResults::item"
+        " { border-radius: {rSmall}; }\n"
+        "#openSubtitlesProgress::chunk { background: {accent}; }\n");
+}
+
+// Live TV over the picture: the zap banner and the information panel across the bottom.
+QString liveRules()
+{
+    return QStringLiteral(
+        "#zapBanner { background: {shade}; border-radius: {rCard}; }\n"
+        "#zapBanner QLabel { background: transparent; }\n"
+        "#zapBannerName { color: {white}; }\n"
+        "#zapBannerDetail { color: {dim}; }\n"
+        "#zapBannerLive { color: {white}; background: {live}; border-radius: {s1};"
+        " padding: {badgeInset} {s2}; font-size: {caption}; font-weight: bold; }\n"
+        "#liveInfoPanel { background: {panel}; }\n"
+        "#liveInfoPanel QLabel { color: {white}; background: transparent; }\n"
+        "#liveInfoDim { color: {dim}; }\n"
+        "#liveInfoClose { color: {white}; background: transparent; border: none; }\n"
+        "#liveInfoAction { color: {white}; background: {faint}; border: none; border-radius: {rPill};"
+        " padding: {s2} {s3}; }\n"
+        "#liveInfoAction:disabled { color: {faint}; }\n"
+        "#liveInfoAction:focus, #liveInfoAction:hover { background: {accentTint}; }\n"
+        "#liveInfoAction[selected=\"true\"] { color: {accent}; }\n"
+        "#liveInfoProgress { max-height: {s1}; border: none; background: {faint}; }\n"
+        "#liveInfoProgress::chunk { background: {accent}; }\n");
+}
+
+// The floating mini player, dark in both themes.
+QString miniRules()
+{
+    return QStringLiteral(
+        "#miniPlayer { background: {miniSurface}; border-radius: {rCard}; border: 1px solid {faint}; }\n"
+        "#miniPlayer QLabel { color: {white}; background: transparent; }\n"
+        "#miniPlayer QToolButton { color: {white}; background: transparent; border: none;"
+        " border-radius: {s1}; }\n"
+        "#miniPlayer QToolButton:hover, #miniPlayer QToolButton:focus { background: {faint}; }\n"
+        "#miniGrip, #miniTime { color: {dim}; font-size: {caption}; }\n"
+        "#miniLive { color: {live}; font-size: {caption}; font-weight: bold; }\n"
+        "#miniProgress { max-height: {s1}; border: none; background: {faint}; }\n"
+        "#miniProgress::chunk { background: {accent}; }\n");
+}
+
+QList<std::pair<const char *, QString>> colourValues(const AppTheme &theme)
+{
+    const QColor white(Qt::white);
+    return {{"black", css(QColor(Qt::black))},
+            {"text", css(withOpacity(white, 0.9))},
+            {"white", css(white)},
+            {"dim", css(withOpacity(white, 0.7))},
+            {"faint", css(withOpacity(white, 0.18))},
+            {"faintSurface", css(withOpacity(theme.scheme.onSurface, 0.12))},
+            {"shade", css(withOpacity(QColor(Qt::black), 0.75))},
+            {"clear", css(withOpacity(QColor(Qt::black), 0.0))},
+            {"panel", css(QColor::fromRgba(kInfoPanel))},
+            {"miniSurface", css(QColor::fromRgba(kMiniSurface))},
+            {"accent", css(theme.accent)},
+            {"accentTint", css(withOpacity(theme.accent, 0.35))},
+            {"live", css(QColor::fromRgba(kLiveRed))}};
+}
+
+QList<std::pair<const char *, QString>> sizeValues()
+{
+    using namespace tokens;
+    return {{"caption", px(textCaption)},
+            {"s1", px(space1)},
+            {"s2", px(space2)},
+            {"s3", px(space3)},
+            {"s6", px(space6)},
+            {"s8", px(space8)},
+            {"rSmall", px(radiusSmall)},
+            {"rCard", px(radiusCard)},
+            {"rPill", px(radiusPill)},
+            {"ring", px(focusRingWidth)},
+            {"groove", px(kGrooveRadius)},
+            {"overhang", px(kHandleOverhang)},
+            {"handleRadius", px(roundRadius(space3))},
+            {"badgeInset", px(kBadgeInset)}};
+}
+
+}  // namespace
+
 QColor playerForeground()
 {
     return QColor(Qt::white);
@@ -13,96 +144,7 @@ QColor playerForeground()
 
 QString playerStyleSheet(const AppTheme &theme)
 {
-    using namespace tokens;
-    const QColor white(Qt::white);
-    const QColor shade = withOpacity(QColor(Qt::black), 0.75);
-    const QColor clear = withOpacity(QColor(Qt::black), 0.0);
-    const auto px = [](int v) { return QString::number(v) + QStringLiteral("px"); };
-    return fill(QStringLiteral(
-                    "#playerPage, #videoFrame { background: {black}; }\n"
-                    "#playerError { color: {text}; padding: {s6}; }\n"
-                    "#playerTopBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 {shade},"
-                    " stop:1 {clear}); padding: {s2} {s3} {s8} {s3}; }\n"
-                    "#playerBottomBar { background: qlineargradient(x1:0, y1:1, x2:0, y2:0, stop:0 {shade},"
-                    " stop:1 {clear}); padding: {s8} {s3} {s2} {s3}; }\n"
-                    "#playerTopBar QLabel, #playerBottomBar QLabel { color: {white}; background: transparent; }\n"
-                    "#playerNowTitle { color: {dim}; font-size: {caption}; }\n"
-                    "#playerTime { color: {white}; font-size: {caption}; }\n"
-                    "QToolButton[playerIcon=\"true\"] { background: transparent; border: none;"
-                    " border-radius: {rSmall}; padding: {s1}; min-width: {s8}; min-height: {s8}; }\n"
-                    "QToolButton[playerIcon=\"true\"]:hover { background: {faint}; }\n"
-                    "QToolButton[playerIcon=\"true\"]:checked { background: {accentTint}; }\n"
-                    "QToolButton[playerIcon=\"true\"]:focus, #playerChannelsText:focus, #playerLiveBadge:focus"
-                    " { border: 2px solid {accent}; }\n"
-                    "#playerChannelsText { color: {white}; background: {faint}; border: none;"
-                    " border-radius: {rPill}; padding: {s1} {s3}; }\n"
-                    "#playerLiveBadge { color: {white}; background: {live}; border: none; border-radius: {s2};"
-                    " padding: {s1} {s2}; font-size: {caption}; font-weight: 700; }\n"
-                    "#playerLiveBadge[behind=\"true\"] { background: {faint}; color: {dim}; }\n"
-                    "#playerSlider::groove:horizontal { height: {s1}; background: {faint}; border-radius: 2px; }\n"
-                    "#playerSlider::sub-page:horizontal { background: {accent}; border-radius: 2px; }\n"
-                    "#playerSlider::handle:horizontal { background: {white}; width: {s3}; margin: -4px 0;"
-                    " border-radius: 6px; }\n"
-                    "#playerBuffering { max-width: {s8}; max-height: {s1}; background: {faint}; border: none; }\n"
-                    "#playerBuffering::chunk { background: {accent}; }\n"
-                    "#openSubtitlesProgress { max-height: {s1}; border: none; background: {faintSurface}; }\n"
-                    "#trackList, #chapterList, #sleepList, #openSubtitlesResults { border: none;"
-                    " background: transparent; }\n"
-                    "#trackList::item, #chapterList::item, #sleepList::item, #openSubtitlesResults::item"
-                    " { border-radius: {rSmall}; }\n"
-                    "#openSubtitlesProgress::chunk { background: {accent}; }\n"
-                    // Live TV over the picture: the zap banner.
-                    "#zapBanner { background: {shade}; border-radius: {rCard}; }\n"
-                    "#zapBanner QLabel { background: transparent; }\n"
-                    "#zapBannerName { color: {white}; }\n"
-                    "#zapBannerDetail { color: {dim}; }\n"
-                    "#zapBannerLive { color: {white}; background: {live}; border-radius: {s1};"
-                    " padding: 2px {s2}; font-size: {caption}; font-weight: bold; }\n"
-                    // The live information panel across the bottom of the picture.
-                    "#liveInfoPanel { background: {panel}; }\n"
-                    "#liveInfoPanel QLabel { color: {white}; background: transparent; }\n"
-                    "#liveInfoDim { color: {dim}; }\n"
-                    "#liveInfoClose { color: {white}; background: transparent; border: none; }\n"
-                    "#liveInfoAction { color: {white}; background: {faint}; border: none; border-radius: {rPill};"
-                    " padding: {s2} {s3}; }\n"
-                    "#liveInfoAction:disabled { color: {faint}; }\n"
-                    "#liveInfoAction:focus, #liveInfoAction:hover { background: {accentTint}; }\n"
-                    "#liveInfoAction[selected=\"true\"] { color: {accent}; }\n"
-                    "#liveInfoProgress { max-height: {s1}; border: none; background: {faint}; }\n"
-                    "#liveInfoProgress::chunk { background: {accent}; }\n"
-                    // The floating mini player, dark in both themes.
-                    "#miniPlayer { background: {miniSurface}; border-radius: {rCard}; border: 1px solid {faint}; }\n"
-                    "#miniPlayer QLabel { color: {white}; background: transparent; }\n"
-                    "#miniPlayer QToolButton { color: {white}; background: transparent; border: none;"
-                    " border-radius: {s1}; }\n"
-                    "#miniPlayer QToolButton:hover, #miniPlayer QToolButton:focus { background: {faint}; }\n"
-                    "#miniGrip, #miniTime { color: {dim}; font-size: {caption}; }\n"
-                    "#miniLive { color: {live}; font-size: {caption}; font-weight: bold; }\n"
-                    "#miniProgress { max-height: {s1}; border: none; background: {faint}; }\n"
-                    "#miniProgress::chunk { background: {accent}; }\n"),
-                {{"black", css(QColor(Qt::black))},
-                 {"text", css(withOpacity(white, 0.9))},
-                 {"white", css(white)},
-                 {"dim", css(withOpacity(white, 0.7))},
-                 {"faint", css(withOpacity(white, 0.18))},
-                 {"faintSurface", css(withOpacity(theme.scheme.onSurface, 0.12))},
-                 {"shade", css(shade)},
-                 // Opaque: the bottom bar lies beneath the panel and must not show through.
-                 {"panel", css(QColor(0x0E, 0x0E, 0x10))},
-                 {"miniSurface", css(QColor(0x1C, 0x1C, 0x1E))},
-                 {"clear", css(clear)},
-                 {"accent", css(theme.accent)},
-                 {"accentTint", css(withOpacity(theme.accent, 0.35))},
-                 {"live", css(QColor(0xD3, 0x2F, 0x2F))},  // the same red on the black player in both themes
-                 {"caption", px(textCaption)},
-                 {"s1", px(space1)},
-                 {"s2", px(space2)},
-                 {"s3", px(space3)},
-                 {"s6", px(space6)},
-                 {"s8", px(space8)},
-                 {"rSmall", px(radiusSmall)},
-                 {"rCard", px(radiusCard)},
-                 {"rPill", px(radiusPill)}});
+    return fill(barRules() + liveRules() + miniRules(), colourValues(theme) + sizeValues());
 }
 
 }  // namespace velmora

@@ -45,6 +45,7 @@ QString settingsStyleSheet(const AppTheme &theme)
             " padding: {s1} {s3}; font-size: {heading}; border-radius: 0; }\n"
             "#themeSegment:checked { background: {primaryContainer}; color: {onPrimaryContainer}; }\n"
             "#themeSegment:focus { border: 2px solid {accent}; }\n"
+            "#settingsSlider { background: transparent; border: none; }\n"
             "#settingsSlider::groove:horizontal { height: {groove}; background: {track}; border-radius: {grooveRadius}; }\n"
             "#settingsSlider::sub-page:horizontal { background: {accent}; border-radius: {grooveRadius}; }\n"
             "#settingsSlider::handle:horizontal { background: {accent}; width: {handle}; margin: {handleMargin} 0;"

@@ -79,6 +79,15 @@ inline constexpr int miniFooterHeight = 36;
 inline constexpr int miniIconButton = 26;
 inline constexpr int miniTimeWidth = 42;
 
+// The programme guide's grid.
+inline constexpr int guideChannelColumn = 200;  // the channel cells' column
+inline constexpr int guideRowHeight = 64;
+inline constexpr int guideRulerHeight = 36;     // the time ruler above the rows
+inline constexpr int guideBlockInset = space1;  // a programme block inside its row
+inline constexpr int guideBlockGap = 2;         // between two programme blocks
+inline constexpr int guideNowLead = 80;         // room left of the now line when the grid scrolls to it
+inline constexpr int guideToolbarOneRow = 760;  // narrower windows stack the toolbar in two rows
+
 inline constexpr int focusRingWidth = 2;
 inline constexpr int focusGlow = 6;
 inline constexpr int focusAnimationMs = 140;

@@ -55,9 +55,12 @@ DemoMediaServers::DemoMediaServers(test::FakeServer &http, const QByteArray &cli
     , m_plexTv(http)
 {
     m_emby.setPosterPainter(posterPng);
-    m_emby.addUser(QStringLiteral("demo"), QStringLiteral("demo-pass"));
+    const QString demoUser = m_emby.addUser(QStringLiteral("demo"), QStringLiteral("demo-pass"));
     m_emby.seedLibrary();
     addDemoFilms(m_emby);
+    // Favourites, so the hub has films to recommend from the start.
+    for (const QString &film : {QStringLiteral("Arrival at Dawn"), QStringLiteral("Quiet Engines")})
+        m_emby.setFavourite(demoUser, m_emby.itemNamed(film));
 
     m_plex.setPosterPainter(posterPng);
     m_plex.setToken(QString(kDemoPlexToken));

@@ -61,7 +61,7 @@ private Q_SLOTS:
         DemoServer panel;
         DemoAccount account(panel.url(), 50ms);
         const QString token = account.server().tokenFor(account.userId());
-        const auto sessions = runTask(SessionsRepo(account.url(), [token] { return token; }).list());
+        auto sessions = runTask(SessionsRepo(account.url(), [token] { return token; }).list());
         QVERIFY2(sessions.ok(), qPrintable(sessions.message()));
         QStringList labels;
         for (const SessionInfo &s : sessions.value())

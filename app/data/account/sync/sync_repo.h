@@ -4,15 +4,12 @@
 // and sign-in epoch. Without a connection (or signed out) every push does nothing and every pull
 // answers nothing, so stores call it unconditionally.
 //
-// The cloud-collection API below knows no record type: each area writes its mapping with it next to its
-// store, so a new store needs nothing here. The areas' operations at the end are declared here only as
-// the seams the stores' tests fake; each is defined in its area's "<area>_cloud.cpp".
+// The cloud-collection API below knows no record type: each area (sources, line-up filters, favourites,
+// recents, resume positions, subtitle preferences) is a class of its own beside its store, over this API,
+// so a new store needs nothing here.
 
 #include "data/account/auth/account_connection.h"
 #include "data/account/auth/server_url_notifier.h"
-#include "data/sources/iptv_provider.h"
-#include "data/live/channel_prefs.h"
-#include "data/playback/playback_position.h"
 #include "platform/services.h"
 #include "platform/state/state.h"
 
@@ -24,6 +21,8 @@
 
 #include <memory>
 #include <optional>
+#include <typeindex>
+#include <unordered_map>
 
 namespace velmora {
 
@@ -31,6 +30,9 @@ class SyncRepo
 {
 public:
     SyncRepo() = default;
+    // The areas hold on to the repo that made them.
+    SyncRepo(const SyncRepo &) = delete;
+    SyncRepo &operator=(const SyncRepo &) = delete;
     explicit SyncRepo(std::shared_ptr<AccountConnection> connection, std::shared_ptr<Clock> clock = Clock::system())
         : m_connection(std::move(connection))
         , m_clock(clock ? std::move(clock) : Clock::system())
@@ -95,37 +97,21 @@ public:
     // within a millisecond keep their order on the server.
     [[nodiscard]] qint64 nextStampMs();
 
-    // --- The areas' operations (sources, line-up filters, favourites and recents, resume positions,
-    // subtitle preferences).
-
-    // The cloud copy of the sources: own ones plus enabled shared ones. The own list's failure reaches
-    // the caller; the shared list's is ignored.
-    [[nodiscard]] virtual QCoro::Task<QList<IptvProvider>> pullProviders();
-    // Only Xtream and M3U sources that are not shared travel to the cloud. Failures reach the caller.
-    [[nodiscard]] virtual QCoro::Task<> pushProviderUpsert(IptvProvider provider);
-    [[nodiscard]] virtual QCoro::Task<> pushProviderDelete(QString id);
-
-    // Line-up filters belong to a source id and travel whichever profile is current. The push swallows its
-    // failures; the pull answers none when there is no record or anything fails.
-    [[nodiscard]] virtual QCoro::Task<> pushChannelPrefs(QString providerId, ChannelPrefs prefs);
-    [[nodiscard]] virtual QCoro::Task<std::optional<ChannelPrefs>> pullChannelPrefs(QString providerId);
-
-    // Favourites, recents, resume positions and subtitle preferences travel for the built-in profile only;
-    // the stores decide that. Pushes swallow their failures; pulls pass theirs on (favourites, recents,
-    // positions) or answer none (subtitle preferences).
-    [[nodiscard]] virtual QCoro::Task<> pushFavoriteAdd(QString channelId);
-    // Removes every record of the channel, so a favourite doubled by another device stays removed.
-    [[nodiscard]] virtual QCoro::Task<> pushFavoriteRemove(QString channelId);
-    [[nodiscard]] virtual QCoro::Task<QSet<QString>> pullFavorites();
-    [[nodiscard]] virtual QCoro::Task<> pushRecent(QString channelId);
-    // Newest first, each id once.
-    [[nodiscard]] virtual QCoro::Task<QStringList> pullRecents();
-    [[nodiscard]] virtual QCoro::Task<> pushPlayback(QString key, PlaybackPosition position);
-    [[nodiscard]] virtual QCoro::Task<> pushPlaybackDelete(QString key);
-    // "t" is the record's update time on the server; no series key.
-    [[nodiscard]] virtual QCoro::Task<QMap<QString, PlaybackPosition>> pullPlayback();
-    [[nodiscard]] virtual QCoro::Task<> pushSubtitlePrefs(QJsonObject data);
-    [[nodiscard]] virtual QCoro::Task<std::optional<QJsonObject>> pullSubtitlePrefs();
+    // --- The areas: each made on first use over this repo and kept with it (an area's operations run on
+    // the repo's connection). A test puts a fake in an area's place.
+    template <class Area>
+    [[nodiscard]] Area &area()
+    {
+        std::shared_ptr<void> &slot = m_areas[std::type_index(typeid(Area))];
+        if (!slot)
+            slot = std::make_shared<Area>(*this);
+        return *static_cast<Area *>(slot.get());
+    }
+    template <class Area>
+    void setArea(std::shared_ptr<Area> area)
+    {
+        m_areas[std::type_index(typeid(Area))] = std::move(area);
+    }
 
 private:
     // None while signed out or without a connection (a stand-in that only claims to be signed in).
@@ -136,6 +122,7 @@ private:
     std::shared_ptr<AccountConnection> m_connection;
     std::shared_ptr<Clock> m_clock = Clock::system();
     qint64 m_lastStampMs = 0;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> m_areas;
 };
 
 // A new client on the server URL, restored from the persisted sign-in. Rebuilt when the server URL

@@ -2,8 +2,12 @@
 
 #include "data/account/sync/sync_repo.h"
 
+#include "data/favorites/favorites_cloud.h"
+#include "data/playback/playback_cloud.h"
 #include "data/profiles/profile_entries.h"
+#include "data/settings/subtitle_prefs_cloud.h"
 #include "data/sources/provider_store.h"
+#include "data/sources/providers_cloud.h"
 #include "data/store/pref_keys.h"
 #include "platform/errors.h"
 #include "platform/store/best_effort.h"
@@ -79,19 +83,19 @@ QCoro::Task<> SyncRepo::migrateLocalToCloud()
     }
     // A source that fails to go stays local until it is changed again.
     for (const auto &source : sources)
-        co_await bestEffort(pushProviderUpsert(*source));
+        co_await bestEffort(area<ProvidersCloud>().upsert(*source));
     for (const QString &id : favorites)
-        co_await pushFavoriteAdd(id);
+        co_await area<FavoritesCloud>().add(id);
     // Oldest first: each push stamps "now", so the newest one ends up newest in the cloud too.
     for (auto it = recents.crbegin(); it != recents.crend(); ++it)
-        co_await pushRecent(*it);
+        co_await area<RecentsCloud>().push(*it);
     for (const auto &entry : positions)
-        co_await pushPlayback(entry.first, entry.second);
+        co_await area<PlaybackCloud>().push(entry.first, entry.second);
 
-    const std::optional<QJsonObject> cloudStyle = co_await pullSubtitlePrefs();
+    const std::optional<QJsonObject> cloudStyle = co_await area<SubtitlePrefsCloud>().pull();
     const QJsonObject style = storedSubtitleStyle(prefs);
     if (!cloudStyle && !style.isEmpty())
-        co_await pushSubtitlePrefs(style);
+        co_await area<SubtitlePrefsCloud>().push(style);
 
     connection->markMigrationDone();
 }

@@ -4,6 +4,7 @@
 // Nothing here depends on the window size.
 
 #include "data/guide/epg_index.h"
+#include "ui/theme/theme_tokens.h"
 
 #include <QDateTime>
 
@@ -15,20 +16,20 @@ namespace velmora::guide {
 inline constexpr int kWindowMinutes = 30 * 60;
 inline constexpr int kPxPerMinute = 4;
 inline constexpr int kGridWidth = kWindowMinutes * kPxPerMinute;
-inline constexpr int kChannelColumn = 200;
-inline constexpr int kRowHeight = 64;
-inline constexpr int kBlockInset = 4;
-inline constexpr int kBlockGap = 2;
+inline constexpr int kChannelColumn = tokens::guideChannelColumn;
+inline constexpr int kRowHeight = tokens::guideRowHeight;
+inline constexpr int kBlockInset = tokens::guideBlockInset;
+inline constexpr int kBlockGap = tokens::guideBlockGap;
 inline constexpr int kMaxBlockMinutes = 24 * 60;
-inline constexpr int kRulerHeight = 36;
+inline constexpr int kRulerHeight = tokens::guideRulerHeight;
 inline constexpr int kTickMinutes = 30;
-inline constexpr int kNowLead = 80;
+inline constexpr int kNowLead = tokens::guideNowLead;
 inline constexpr int kNowRefreshMs = 30'000;
 inline constexpr int kScrollToNowMs = 400;
 inline constexpr int kStepMs = 220;
 inline constexpr int kStepMinutes = 30;
 inline constexpr int kPageMinutes = 120;
-inline constexpr int kToolbarOneRowWidth = 760;
+inline constexpr int kToolbarOneRowWidth = tokens::guideToolbarOneRow;
 
 // Today at the current local hour, minus 2 hours.
 [[nodiscard]] QDateTime gridStartFor(const QDateTime &now);

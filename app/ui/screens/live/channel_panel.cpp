@@ -26,7 +26,25 @@ ChannelPanel::ChannelPanel(ImageSource *images, ChannelRowDelegate::GuideLookup 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addLayout(buildSearchRow());
+    m_rows = new HomeRows(images, m_actions.play, this);
+    layout->addWidget(m_rows);
+    m_body = new QStackedWidget(this);
+    m_body->addWidget(buildList(images, std::move(guide)));
+    m_empty = plainLabel({}, m_body);
+    m_empty->setObjectName(QStringLiteral("channelEmpty"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setWordWrap(true);
+    setTextRole(m_empty, TextRole::Secondary);
+    m_body->addWidget(m_empty);
+    m_body->addWidget(buildFailure());
+    layout->addWidget(m_body, 1);
+    wire();
+    setChannels({}, CategorySelection::all());
+}
 
+QHBoxLayout *ChannelPanel::buildSearchRow()
+{
     auto *searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(space4, space3, space4, space2);
     searchRow->setSpacing(space2);
@@ -41,12 +59,11 @@ ChannelPanel::ChannelPanel(ImageSource *images, ChannelRowDelegate::GuideLookup 
     searchRow->addWidget(m_search, 1);
     searchRow->addWidget(m_quad);
     searchRow->addWidget(m_count);
-    layout->addLayout(searchRow);
+    return searchRow;
+}
 
-    m_rows = new HomeRows(images, m_actions.play, this);
-    layout->addWidget(m_rows);
-
-    m_body = new QStackedWidget(this);
+LiveChannelList *ChannelPanel::buildList(ImageSource *images, ChannelRowDelegate::GuideLookup guide)
+{
     m_list = new LiveChannelList(m_body);
     auto *delegate = new ChannelRowDelegate(images, {.compact = false, .guide = std::move(guide)}, m_list);
     m_list->setItemDelegate(delegate);
@@ -56,11 +73,11 @@ ChannelPanel::ChannelPanel(ImageSource *images, ChannelRowDelegate::GuideLookup 
         const RowGuide guide = delegate->guideFor(index);
         return buildNowNextTip(guide.now, guide.next);
     });
-    m_empty = plainLabel({}, m_body);
-    m_empty->setObjectName(QStringLiteral("channelEmpty"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setWordWrap(true);
-    setTextRole(m_empty, TextRole::Secondary);
+    return m_list;
+}
+
+QWidget *ChannelPanel::buildFailure()
+{
     m_failure = new QWidget(m_body);
     auto *failureColumn = new QVBoxLayout(m_failure);
     failureColumn->setContentsMargins(space6, space6, space6, space6);
@@ -76,15 +93,15 @@ ChannelPanel::ChannelPanel(ImageSource *images, ChannelRowDelegate::GuideLookup 
     failureColumn->addWidget(m_failureText);
     failureColumn->addWidget(m_retry, 0, Qt::AlignCenter);
     failureColumn->addStretch();
-    m_body->addWidget(m_list);
-    m_body->addWidget(m_empty);
-    m_body->addWidget(m_failure);
-    layout->addWidget(m_body, 1);
+    return m_failure;
+}
+
+void ChannelPanel::wire()
+{
     connect(m_retry, &QPushButton::clicked, this, [this] {
         if (m_actions.retry)
             m_actions.retry();
     });
-
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) {
         m_filters.search().setQuery(text);
         updateShown();
@@ -107,7 +124,6 @@ ChannelPanel::ChannelPanel(ImageSource *images, ChannelRowDelegate::GuideLookup 
     connect(m_list, &LiveChannelList::playRequested, this, forChannel(m_actions.play));
     connect(m_list, &LiveChannelList::longPressed, this, forChannel(m_actions.openMini));
     connect(m_list, &LiveChannelList::starClicked, this, forChannel(m_actions.toggleFavourite));
-    setChannels({}, CategorySelection::all());
 }
 
 const Channel *ChannelPanel::channelAt(const QModelIndex &viewIndex) const

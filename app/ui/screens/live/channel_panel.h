@@ -15,6 +15,7 @@
 
 #include <functional>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -64,6 +65,10 @@ public:
     [[nodiscard]] const Channel *channelAt(const QModelIndex &viewIndex) const;
 
 private:
+    [[nodiscard]] QHBoxLayout *buildSearchRow();
+    [[nodiscard]] LiveChannelList *buildList(ImageSource *images, ChannelRowDelegate::GuideLookup guide);
+    [[nodiscard]] QWidget *buildFailure();
+    void wire();
     void updateShown();
 
     Actions m_actions;

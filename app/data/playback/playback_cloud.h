@@ -1,0 +1,28 @@
+#pragma once
+
+// The account's copy of the resume positions, over the sync repo's collections. They travel for the
+// built-in profile only (the store decides that). Pushes swallow their failures; the pull passes its on.
+
+#include "data/account/sync/sync_repo.h"
+#include "data/playback/playback_position.h"
+
+#include <QMap>
+
+namespace velmora {
+
+class PlaybackCloud
+{
+public:
+    explicit PlaybackCloud(SyncRepo &repo) : m_repo(repo) {}
+    virtual ~PlaybackCloud() = default;
+
+    [[nodiscard]] virtual QCoro::Task<> push(QString key, PlaybackPosition position);
+    [[nodiscard]] virtual QCoro::Task<> remove(QString key);
+    // "t" is the record's update time on the server; no series key.
+    [[nodiscard]] virtual QCoro::Task<QMap<QString, PlaybackPosition>> pull();
+
+private:
+    SyncRepo &m_repo;
+};
+
+}  // namespace velmora

@@ -1,0 +1,27 @@
+#pragma once
+
+// The account's copy of the subtitle and playback preferences, over the sync repo's collections. They
+// travel for the built-in profile only (the store decides that).
+
+#include "data/account/sync/sync_repo.h"
+
+#include <QJsonObject>
+
+namespace velmora {
+
+class SubtitlePrefsCloud
+{
+public:
+    explicit SubtitlePrefsCloud(SyncRepo &repo) : m_repo(repo) {}
+    virtual ~SubtitlePrefsCloud() = default;
+
+    // Swallows its failures.
+    [[nodiscard]] virtual QCoro::Task<> push(QJsonObject data);
+    // None when there is no record, it is malformed or the look-up fails.
+    [[nodiscard]] virtual QCoro::Task<std::optional<QJsonObject>> pull();
+
+private:
+    SyncRepo &m_repo;
+};
+
+}  // namespace velmora

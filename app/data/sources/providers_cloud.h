@@ -1,0 +1,27 @@
+#pragma once
+
+// The account's copy of the sources, over the sync repo's collections.
+
+#include "data/account/sync/sync_repo.h"
+#include "data/sources/iptv_provider.h"
+
+namespace velmora {
+
+class ProvidersCloud
+{
+public:
+    explicit ProvidersCloud(SyncRepo &repo) : m_repo(repo) {}
+    virtual ~ProvidersCloud() = default;
+
+    // Own sources plus enabled shared ones. The own list's failure reaches the caller; the shared list's
+    // is ignored.
+    [[nodiscard]] virtual QCoro::Task<QList<IptvProvider>> pull();
+    // Only Xtream and M3U sources that are not shared travel to the cloud. Failures reach the caller.
+    [[nodiscard]] virtual QCoro::Task<> upsert(IptvProvider provider);
+    [[nodiscard]] virtual QCoro::Task<> remove(QString id);
+
+private:
+    SyncRepo &m_repo;
+};
+
+}  // namespace velmora
