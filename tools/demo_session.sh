@@ -7,6 +7,7 @@
 # DEMO_FRESH=1 adds no sources (a first start). The demo account server is the application's account server;
 # the command sees its URL, user and password and a TV's pairing link as VELMORA_DEMO_ACCOUNT_URL,
 # VELMORA_DEMO_EMAIL, VELMORA_DEMO_PASSWORD and VELMORA_DEMO_PAIR_LINK.
+# DEMO_PROFILES=1 two more profiles ("Kids" behind the PIN 1234).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${1:-}" != --inside ]; then
@@ -45,5 +46,6 @@ echo "  XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR build/host/velmorane \"$VELMORA_DEMO_PA
 seed_options=(--account "$VELMORA_DEMO_ACCOUNT_URL")
 [ "${DEMO_LARGE:-0}" = 1 ] && seed_options+=(--large)
 [ "${DEMO_FRESH:-0}" = 1 ] && seed_options+=(--fresh)
+[ "${DEMO_PROFILES:-0}" = 1 ] && seed_options+=(--profiles)
 build/tests/velmora_demo_seed "$VELMORA_DEMO_URL" "${seed_options[@]}"
 "$@"

@@ -8,6 +8,7 @@ packages=(
   qt6-httpserver-dev libqt6sql6-sqlite qcoro-qt6-dev qtkeychain-qt6-dev
   libmpv-dev libqrencode-dev libexpat1-dev libsimdjson-dev
   xvfb xauth x11-utils ffmpeg fonts-dejavu-core
+  fonts-noto-color-emoji  # profile emoji and the editor's chips draw as emoji, not boxes
   mpv  # the zapping benchmark times the mpv command line beside the player
   dbus-daemon gnome-keyring libsecret-1-0
   openssl  # makes the https test server's certificate at build time

@@ -39,6 +39,8 @@ routes+=(
 # The multi-view: the four-channel picker over the live home, then the four channels it starts with.
 quad='/live!click=quadViewButton!click=quadPickerStart'
 routes+=(quad-picker=/live!click=quadViewButton quad=$quad quad-focus=$quad!key=F quad-load-layout=$quad!key=L)
+# The export page once a CSV of the favourites went to the Downloads folder.
+routes+=(export-saved=/export!click=export_favorites_csv)
 bash tools/deps.sh
 bash tools/build.sh velmorane velmora_demo_server velmora_demo_seed
 rm -rf build/shots
@@ -49,6 +51,16 @@ export VELMORA_SHOTS_ROUTES="${routes[*]}"
 export VELMORA_SHOTS_THEMES="dark light"
 export VELMORA_SHOTS_SETTLE_MS=${SHOTS_SETTLE_MS:-1200}
 xvfb-run -a -s "-screen 0 1280x1024x24" bash tools/demo_session.sh build/host/velmorane
+# A short pass in a household of three profiles, "Kids" behind a PIN: the launch picker, its PIN prompt,
+# then the profiles page and the editor of "Kids" (its pencil).
+if [ -z "${SHOTS_ROUTES:-}" ]; then
+  export VELMORA_SHOTS_ROUTES="launch-picker=/@gate launch-pin=/@gate!click=profileTiles@280,88 profiles=/profiles profile-editor=/profiles!click=profileTiles@339,37"
+  # One run per theme: a pick ends the picker for the rest of a run.
+  for theme in dark light; do
+    VELMORA_SHOTS_THEMES=$theme DEMO_PROFILES=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
+      bash tools/demo_session.sh build/host/velmorane
+  done
+fi
 count=$(find build/shots -name '*.png' | wc -l)
 echo "$count screenshots in build/shots/"
 [ "$count" -gt 0 ]

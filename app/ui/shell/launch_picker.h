@@ -2,39 +2,32 @@
 
 #include "platform/state/watch.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
 namespace velmora {
 
+class ProfilesScreen;
 class TileGridView;
 class TileListModel;
 
-// The profiles grid in launch mode; calls onPicked for every pick, the profile already current included,
-// and whenever the current profile id changes while shown.
+// The root view's launch-time picker: the profiles screen in launch mode, as the whole window. onPicked
+// hears every pick, the profile already current included, and every change of the current profile id
+// while it is shown.
 class LaunchPicker : public QWidget
 {
     Q_OBJECT
 public:
     LaunchPicker(ProviderContainer &container, std::function<void()> onPicked, QWidget *parent = nullptr);
 
-    [[nodiscard]] TileGridView *grid() const { return m_grid; }
-    [[nodiscard]] TileListModel *tiles() const { return m_tiles; }
-
-protected:
-    void showEvent(QShowEvent *event) override;
+    [[nodiscard]] ProfilesScreen *screen() const { return m_screen; }
+    [[nodiscard]] TileGridView *grid() const;
+    [[nodiscard]] TileListModel *tiles() const;
 
 private:
-    void choose(const QString &profileId);
-    static QCoro::Task<> pick(QPointer<LaunchPicker> self, ProviderContainer &container, QString profileId);
-
-    Watch m_watch;
-    TileListModel *m_tiles;
-    TileGridView *m_grid;
+    ProfilesScreen *m_screen;
     ProviderSubscription m_currentId;
-    std::function<void()> m_onPicked;
 };
 
 }  // namespace velmora

@@ -18,8 +18,11 @@
 #include "data/sources/providers_notifier.h"
 #include "platform/errors.h"
 #include "ui/routes.h"
+#include "ui/shell/launch_picker.h"
 #include "ui/screens/palette/palette_dialog.h"
 #include "ui/shell/velmora_app.h"
+#include "ui/screens/profiles/profiles_screen.h"
+#include "data/profiles/profiles_notifier.h"
 #include "ui/theme/app_theme.h"
 
 #include <QApplication>
@@ -57,6 +60,7 @@ struct Stop
     bool firstSource = false;  // "/epg@first-source": the route's argument is the first source
     int width = 0;             // "/live@899": the picture is taken at 899 px wide; 0 keeps the window's width
     bool mini = false;         // "/live@mini": the first channel floats in the mini player over the route
+    bool gate = false;         // "/@gate": the launch gate as it stands (the profile picker), not a route
     // "/@pair-link": the demo TV's pairing link (VELMORA_DEMO_PAIR_LINK) is handed over as the host would.
     bool pairLink = false;
     // "/devices@signed-in": signed in as the demo user (VELMORA_DEMO_EMAIL, VELMORA_DEMO_PASSWORD) for this
@@ -136,6 +140,8 @@ void parseRoute(Stop &stop, QString route)
             stop.pairLink = true;
         else if (option == QLatin1String("signed-in"))
             stop.signedIn = true;
+        else if (option == QLatin1String("gate"))
+            stop.gate = true;
         else
             stop.width = option.toInt();
         route.truncate(at);
@@ -167,7 +173,7 @@ QList<Stop> stopsFromEnvironment(const QDir &dir)
             const QString path = equals < 0 ? route : route.mid(equals + 1);
             const QString name = equals < 0 ? nameOfPath(path.section(u'@', 0, 0).section(u'!', 0, 0))
                                             : route.left(equals);
-            Stop stop{mode, folder.filePath(name + QStringLiteral(".png")), path, false, 0, false, false, false, {}};
+            Stop stop{mode, folder.filePath(name + QStringLiteral(".png")), path, false, 0, false, false, false, false, {}};
             parseRoute(stop, path);
             stops.append(stop);
         }
@@ -198,6 +204,11 @@ private:
         if (!m_app || !m_window)
             return;
         const bool routed = m_app->shell() == VelmoraApp::Shell::Routed && m_app->router();
+        // The profile picker stays until a pick: the tour takes its pictures and picks for the routes.
+        if (m_app->shell() == VelmoraApp::Shell::LaunchPicker) {
+            visit(0);
+            return;
+        }
         if (!routed && m_sinceStart.elapsed() < 20'000) {
             QTimer::singleShot(200, this, [this] { awaitRoutedShell(); });
             return;
@@ -238,6 +249,14 @@ private:
         m_window->resize(stop.width > 0 ? stop.width : m_ownSize.width(), m_ownSize.height());
         applyTheme(themeFor(stop.mode));
         m_watch.container().notifier(miniPlayerProvider)->clear();
+        if (stop.gate) {
+            settle(index);
+            return;
+        }
+        if (passLaunchPicker()) {
+            QTimer::singleShot(300, this, [this, index] { visit(index); });
+            return;
+        }
         if (stop.episode) {
             m_watch.run(playFirstEpisode(index), [this, index](const QString &why) {
                 qWarning("screenshot tour: no episode to play: %s", qPrintable(why));
@@ -398,6 +417,18 @@ private:
             painter.drawPixmap(at, dialog->grab());
         }
         return shot;
+    }
+
+    // Picks the current profile on the launch picker, as its user would; true while the picker is up.
+    bool passLaunchPicker()
+    {
+        if (m_app->shell() != VelmoraApp::Shell::LaunchPicker)
+            return false;
+        for (QDialog *dialog : m_window->findChildren<QDialog *>())
+            dialog->reject();
+        if (auto *picker = m_app->findChild<LaunchPicker *>())
+            picker->screen()->activate(m_app->container().read(currentProfileIdProvider));
+        return true;
     }
 
     [[nodiscard]] std::shared_ptr<const IptvProvider> firstSource() const

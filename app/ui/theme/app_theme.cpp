@@ -173,7 +173,8 @@ QString AppTheme::styleSheet() const
                  {"rCard", px(radiusCard)}})
            + kitStyleSheet(*this) + liveStyleSheet(*this) + playerStyleSheet(*this) + guideStyleSheet(*this) + wizardStyleSheet(*this)
            + sourcesStyleSheet(*this) + libraryStyleSheet(*this) + searchStyleSheet(*this)
-           + accountStyleSheet(*this) + settingsStyleSheet(*this) + quadStyleSheet(*this);
+           + accountStyleSheet(*this) + settingsStyleSheet(*this) + quadStyleSheet(*this)
+           + profilesStyleSheet(*this);
 }
 
 bool systemPrefersDark()

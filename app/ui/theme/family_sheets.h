@@ -53,5 +53,7 @@ struct TonePair
 [[nodiscard]] TonePair qrCardColours();
 // The settings page.
 [[nodiscard]] QString settingsStyleSheet(const AppTheme &theme);
+// Profiles, the profile editor and the data export.
+[[nodiscard]] QString profilesStyleSheet(const AppTheme &theme);
 
 }  // namespace velmora

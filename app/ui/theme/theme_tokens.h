@@ -116,4 +116,20 @@ inline constexpr int upNextRing = 30;
 inline constexpr int upNextRingLine = 3;
 inline constexpr int diagnosticsWidth = 380;
 
+// Profiles: the "Who's watching?" tiles and the profile editor.
+inline constexpr int profileTileWidth = 152;
+inline constexpr int profileTileHeight = 136;
+inline constexpr int profileAvatarRadius = 28;
+inline constexpr int profileEmoji = 44;
+inline constexpr int profilePreviewRadius = 32;
+inline constexpr int profilePreviewEmoji = 28;
+inline constexpr int emojiChip = 40;
+inline constexpr int emojiChipGlyph = 20;
+inline constexpr int colorSwatch = 32;
+inline constexpr int selectedRing = 3;     // the current profile's border, the chosen swatch's ring
+inline constexpr int chosenChipBorder = 2;
+inline constexpr double profileTintOpacity = 0.18;
+inline constexpr double chosenChipOpacity = 0.25;
+inline constexpr double previewOpacity = 0.7;
+
 }  // namespace velmora::tokens

@@ -2,6 +2,7 @@
 
 #include "ui/theme/theme_tokens.h"
 #include "platform/callback_awaiter.h"
+#include "ui/widgets/dialog_frame.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QHBoxLayout>
@@ -16,34 +17,16 @@ ConfirmDialog::ConfirmDialog(const ConfirmOptions &options, QWidget *parent)
     , m_confirm(new QPushButton(options.confirmLabel, this))
     , m_cancel(new QPushButton(options.cancelLabel, this))
 {
-    setObjectName(QStringLiteral("confirmDialog"));
-    setWindowTitle(options.title);
-    setMinimumWidth(tokens::dialogWidth);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(tokens::space6, tokens::space6, tokens::space6, tokens::space6);
-    layout->setSpacing(tokens::space3);
-    if (!options.title.isEmpty()) {
-        QLabel *title = plainLabel(options.title, this);
-        title->setObjectName(QStringLiteral("dialogTitle"));
-        title->setWordWrap(true);
-        layout->addWidget(title);
-    }
+    QVBoxLayout *layout = frameDialog(this, options.title, tokens::dialogWidth);
     if (!options.message.isEmpty()) {
         QLabel *message = plainLabel(options.message, this);
         message->setObjectName(QStringLiteral("dialogMessage"));
         message->setWordWrap(true);
         layout->addWidget(message);
     }
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_confirm);
-    layout->addLayout(buttons);
-    m_cancel->setFlat(true);
+    layout->addLayout(dialogButtons(m_cancel, m_confirm));
     m_confirm->setProperty("tone", options.destructive ? QStringLiteral("error") : QStringLiteral("filled"));
-    // In a dialog every push button is an auto-default that Enter would press; only the caller's choice is.
-    m_cancel->setAutoDefault(false);
-    m_confirm->setAutoDefault(false);
+    // Only the caller's choice is a default button.
     m_confirm->setDefault(options.enterConfirms);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);

@@ -2,6 +2,7 @@
 
 #include "ui/widgets/line_icons_library.h"
 #include "ui/widgets/line_icons_quad.h"
+#include "ui/widgets/line_icons_profiles.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -409,7 +410,8 @@ void drawLineGlyph(QPainter &p, LineGlyph glyph, const QColor &color, LineWeight
     p.setPen(QPen(color, weight == LineWeight::bar ? 2.0 : 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     if (!drawShellGlyph(p, glyph) && !drawTransportGlyph(p, glyph, color, weight) && !drawDeviceGlyph(p, glyph)
-        && !drawLibraryGlyph(p, glyph) && !drawPrivacyGlyph(p, glyph) && !drawQuadGlyph(p, glyph))
+        && !drawLibraryGlyph(p, glyph) && !drawPrivacyGlyph(p, glyph) && !drawQuadGlyph(p, glyph)
+        && !drawProfileGlyph(p, glyph))
         drawSheetGlyph(p, glyph, color);
 }
 

@@ -24,6 +24,8 @@ enum class LineGlyph {
     eye, eyeHidden, unlocked,
     // the multi-view's tiles and bars (line_icons_quad.cpp)
     speaker, muted, plus, grid,
+    // profiles and their editor (line_icons_profiles.cpp; plus is the multi-view's)
+    personAdd, pencil, sparkle, lock,
 };
 
 // The player's bars sit on black in both themes, so their glyphs take a heavier line.

@@ -1,13 +1,15 @@
-// velmora_demo_seed <base URL> [--large] [--account URL] [--fresh]: adds the demo server's sources (panel,
+// velmora_demo_seed <base URL> [--large] [--account URL] [--fresh] [--profiles]: adds the demo server's sources (panel,
 // playlist, Emby and Plex libraries) to the application's own provider list (preferences under $HOME,
 // passwords in the keyring of the session), as a user adding them would, and points the account server URL
 // at the demo account server (else at the demo server, for its update offer). Sources already there are left
 // as they are; --fresh adds none.
+// --profiles adds two profiles to the built-in one, "Kids" behind a PIN.
 
 #include "demo_library_source.h"
 #include "demo_lineup.h"
 #include "demo_media_servers.h"
 #include "demo_panel.h"
+#include "demo_profiles.h"
 
 #include "data/favorites/favorites_notifier.h"
 #include "data/favorites/recents_notifier.h"
@@ -95,7 +97,8 @@ QCoro::Task<> seedPersonal(ProviderContainer &container)
     }
 }
 
-QCoro::Task<int> seed(ProviderContainer &container, QString base, bool large, QString account, bool fresh)
+QCoro::Task<int> seed(ProviderContainer &container, QString base, bool large, QString account, bool fresh,
+                     bool profiles)
 {
     if (fresh) {
         co_await container.notifier(serverUrlProvider)->set(account.isEmpty() ? base : account);
@@ -124,6 +127,8 @@ QCoro::Task<int> seed(ProviderContainer &container, QString base, bool large, QS
         const SourceList stored = co_await container.readAsync(providersProvider);
         std::printf("%lld sources stored\n", static_cast<long long>(stored.size()));
         co_await seedPersonal(container);
+        if (profiles)
+            co_await demo::seedProfiles(container);
         // Without the demo account, the demo server stands in for the account server's update offer.
         const auto serverUrl = container.notifier(serverUrlProvider);
         co_await serverUrl->set(account.isEmpty() ? base : account);
@@ -148,6 +153,7 @@ int main(int argc, char *argv[])
     options.addOption({QStringLiteral("large"), QStringLiteral("Also add the 50,000-channel account.")});
     options.addOption({QStringLiteral("account"), QStringLiteral("The demo account server's URL."), QStringLiteral("url")});
     options.addOption({QStringLiteral("fresh"), QStringLiteral("Add no sources, as on a first start.")});
+    options.addOption({QStringLiteral("profiles"), QStringLiteral("Also add two profiles, one behind a PIN.")});
     options.process(app);
     if (options.positionalArguments().size() != 1)
         options.showHelp(2);
@@ -156,7 +162,8 @@ int main(int argc, char *argv[])
     int status = 1;
     QTimer::singleShot(0, &app, [&] {
         QCoro::connect(seed(container, options.positionalArguments().first(), options.isSet(QStringLiteral("large")),
-                            options.value(QStringLiteral("account")), options.isSet(QStringLiteral("fresh"))),
+                            options.value(QStringLiteral("account")), options.isSet(QStringLiteral("fresh")),
+                            options.isSet(QStringLiteral("profiles"))),
                        &app, [&](int result) {
                            status = result;
                            QCoreApplication::quit();

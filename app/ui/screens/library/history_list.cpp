@@ -18,7 +18,7 @@ using namespace tokens;
 
 namespace {
 
-constexpr int kRowHeight = rowAvatar + space3 * 2;
+constexpr int kHistoryRowHeight = rowAvatar + space3 * 2;
 
 LineGlyph actionGlyph(const QString &action)
 {
@@ -76,7 +76,7 @@ QVariant HistoryListModel::data(const QModelIndex &index, int role) const
 
 QSize HistoryRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
-    return QSize(option.rect.width() > 0 ? option.rect.width() : columnNarrow, kRowHeight);
+    return QSize(option.rect.width() > 0 ? option.rect.width() : columnNarrow, kHistoryRowHeight);
 }
 
 void HistoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

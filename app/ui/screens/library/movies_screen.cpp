@@ -1,5 +1,7 @@
 #include "ui/screens/library/movies_screen.h"
 
+#include "ui/screens/library/movies_lists.h"
+
 #include "data/catalogue/collections_provider.h"
 #include "data/library/continue_watching.h"
 #include "data/library/hidden_continue_notifier.h"
@@ -36,7 +38,6 @@ using namespace tokens;
 
 namespace {
 
-constexpr int kPrefetchLimit = 60;
 constexpr int kRecentlyWatchedLimit = 20;
 constexpr int kSkeletonTiles = 18;
 
@@ -60,22 +61,6 @@ void keepLatest(std::optional<T> &slot, const V &state)
 }
 
 }  // namespace
-
-struct MoviesScreen::Lists
-{
-    AsyncStatus catalogueStatus = AsyncStatus::Loading;
-    QString catalogueError;
-    MovieEntries catalogue;
-    RatingCap cap;
-    catalogue::FavoriteOverrides favorites;
-    std::optional<ContinueItems> continueItems;
-    std::optional<MovieEntries> recentlyAdded;
-    std::optional<MovieEntries> recentlyWatched;
-    std::optional<MovieEntries> recommended;
-    std::optional<QList<WatchlistEntry>> watchlist;
-    std::optional<QList<CollectionEntry>> collections;
-    QList<IptvProviderPtr> sources;  // of the capped catalogue
-};
 
 MoviesScreen::MoviesScreen(ProviderContainer &container, QWidget *parent, ImageSource *images)
     : QWidget(parent)

@@ -1,6 +1,8 @@
 // What the films page shows: its films after the cap and the source, the filtered grid, and the rails.
 #include "ui/screens/library/movies_screen.h"
 
+#include "ui/screens/library/movies_lists.h"
+
 #include "data/catalogue/collections_provider.h"
 #include "data/library/continue_watching.h"
 #include "data/library/hidden_continue_notifier.h"

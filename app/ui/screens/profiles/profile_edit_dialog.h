@@ -1,0 +1,108 @@
+#pragma once
+
+// The profile editor: name, face (emoji or generated avatar), colour, rating cap and, for a stored
+// profile, its PIN and "Delete". "Save" closes it with a draft; everything else closes it with none.
+// PIN changes, clearing and deleting happen at once, behind the profile's current PIN when it has one.
+
+#include "data/profiles/profile.h"
+#include "platform/state/watch.h"
+
+#include <QDialog>
+#include <QList>
+
+#include <optional>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace velmora {
+
+class AvatarPreview;
+class BusyButton;
+class ColorSwatch;
+class EmojiChip;
+
+// What "Save" hands back: the trimmed name and the chosen face, colour and cap (none = no limit).
+struct ProfileDraft
+{
+    QString name;
+    QString emoji;
+    qint64 colorValue = 0;
+    std::optional<QString> maxRating;
+    std::optional<QString> avatarPath;  // none: the emoji shows
+
+    bool operator==(const ProfileDraft &) const = default;
+};
+
+class ProfileEditDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    // No profile: a new one.
+    ProfileEditDialog(ProviderContainer &container, std::optional<Profile> profile, QWidget *parent = nullptr);
+
+    [[nodiscard]] const std::optional<ProfileDraft> &result() const { return m_result; }
+    [[nodiscard]] ProfileDraft draft() const;
+
+    [[nodiscard]] QLineEdit *nameField() const { return m_name; }
+    [[nodiscard]] const QList<EmojiChip *> &emojiChips() const { return m_chips; }
+    [[nodiscard]] const QList<ColorSwatch *> &swatches() const { return m_swatches; }
+    [[nodiscard]] QComboBox *ratingBox() const { return m_rating; }
+    [[nodiscard]] AvatarPreview *preview() const { return m_preview; }
+    [[nodiscard]] BusyButton *generateButton() const { return m_generate; }
+    [[nodiscard]] QPushButton *useEmojiButton() const { return m_useEmoji; }
+    // Null for a new profile.
+    [[nodiscard]] QPushButton *setPinButton() const { return m_setPin; }
+    [[nodiscard]] QPushButton *clearPinButton() const { return m_clearPin; }
+    // Null for a new profile and for the built-in one.
+    [[nodiscard]] QPushButton *deleteButton() const { return m_delete; }
+    [[nodiscard]] QPushButton *saveButton() const { return m_save; }
+    [[nodiscard]] bool isGenerating() const { return m_generating; }
+
+    void chooseEmoji(const QString &emoji);
+    void chooseColor(qint64 colorValue);
+    void save();
+
+private:
+    [[nodiscard]] QWidget *buildContent();
+    [[nodiscard]] QWidget *buildAvatarRow(QWidget *parent);
+    [[nodiscard]] QWidget *buildChips(QWidget *parent);
+    [[nodiscard]] QWidget *buildSwatches(QWidget *parent);
+    [[nodiscard]] QWidget *buildPinRow(QWidget *parent);
+    [[nodiscard]] QLayout *buildActions();
+    void refresh();
+    void setAvatarPath(std::optional<QString> path);
+    void showSnack(const QString &message) const;
+    // Runs a step of the editor; its failure shows in a snack bar.
+    void report(QCoro::Task<> step);
+
+    // Each asks the profile's current PIN first when it has one; a wrong PIN or "Cancel" changes nothing.
+    static QCoro::Task<> setPin(QPointer<ProfileEditDialog> self, ProviderContainer &container, Profile profile);
+    static QCoro::Task<> clearPin(QPointer<ProfileEditDialog> self, ProviderContainer &container, Profile profile);
+    static QCoro::Task<> deleteProfile(QPointer<ProfileEditDialog> self, ProviderContainer &container, Profile profile);
+    static QCoro::Task<> generateAvatar(QPointer<ProfileEditDialog> self, ProviderContainer &container);
+
+    Watch m_watch;
+    std::optional<Profile> m_profile;
+    QString m_emoji;
+    qint64 m_color;
+    std::optional<QString> m_maxRating;
+    std::optional<QString> m_avatarPath;
+    bool m_generating = false;
+    std::optional<ProfileDraft> m_result;
+
+    QLineEdit *m_name = nullptr;
+    AvatarPreview *m_preview = nullptr;
+    BusyButton *m_generate = nullptr;
+    QPushButton *m_useEmoji = nullptr;
+    QList<EmojiChip *> m_chips;
+    QList<ColorSwatch *> m_swatches;
+    QComboBox *m_rating = nullptr;
+    QPushButton *m_setPin = nullptr;
+    QPushButton *m_clearPin = nullptr;
+    QPushButton *m_delete = nullptr;
+    QPushButton *m_save = nullptr;
+};
+
+}  // namespace velmora

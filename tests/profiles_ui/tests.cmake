@@ -1,0 +1,2 @@
+velmora_add_test(tst_profiles_screen SOURCES tst_profiles_screen.cpp)
+velmora_add_test(tst_data_export SOURCES tst_data_export.cpp)

@@ -1,0 +1,351 @@
+#include "test_main.h"
+#include "container_fixture.h"
+#include "data/ai/ai_settings_notifier.h"
+#include "data/profiles/pin_controller.h"
+#include "data/profiles/profiles_notifier.h"
+#include "fake_ai_server.h"
+#include "task_wait.h"
+#include "ui/models/tile_grid_view.h"
+#include "ui/models/tile_list_model.h"
+#include "ui/screens/profiles/pin_dialogs.h"
+#include "ui/screens/profiles/profile_edit_dialog.h"
+#include "ui/screens/profiles/profile_editor_parts.h"
+#include "ui/screens/profiles/profile_tile_delegate.h"
+#include "ui/screens/profiles/profiles_screen.h"
+#include "ui/widgets/busy_indicator.h"
+#include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/snack_bar_host.h"
+#include "ui/widgets/text_prompt_dialog.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+const QString kKidPin = QStringLiteral("1234");
+
+template<typename D>
+D *openDialog()
+{
+    D *found = nullptr;
+    waitUntil([&found] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<D *>(w); d && d->isVisible())
+                found = d;
+        return found != nullptr;
+    });
+    return found;
+}
+
+template<typename D>
+bool noDialogShows()
+{
+    QTest::qWait(50);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<D *>(w); d && d->isVisible())
+            return false;
+    return true;
+}
+
+// Two profiles, "Kid" behind a PIN, in a window with a snack bar host.
+struct ProfilesFixture : ContainerFixture
+{
+    FakeAiServer ai;
+    QWidget window;
+    ProfilesScreen *screen = nullptr;
+    int picks = 0;
+
+    explicit ProfilesFixture(const QString &current = QStringLiteral("default"),
+                             const QString &kid = QStringLiteral(R"({"id":"p_2","name":"Kid","emoji":"🦊","color":4294955366})"))
+    {
+        prefs->setString("profiles.v1", QStringLiteral(R"([{"id":"default","name":"Me"},%1])").arg(kid));
+        prefs->setString("profiles.current", current);
+        (void)runTask(ProfilePinController(prefs, "p_2").set(kKidPin));
+    }
+    void open(bool manage)
+    {
+        container = setup.build({aiServiceConfigProvider.overrideWithValue(AiServiceConfig{ai.url(), {}})});
+        window.resize(900, 700);
+        new SnackBarHost(&window);
+        screen = new ProfilesScreen(*container, manage, [this] { ++picks; }, &window);
+        screen->resize(window.size());
+        window.show();
+        QVERIFY(waitUntil([this] { return screen->tiles()->rowOf("p_2") >= 0; }));
+    }
+    [[nodiscard]] QString current() const { return container->read(currentProfileIdProvider); }
+    [[nodiscard]] Profile stored(const QString &id) const
+    {
+        for (const Profile &p : container->read(profilesProvider).valueOr({}))
+            if (p.id == id)
+                return p;
+        return {};
+    }
+    ProfileEditDialog *edit(const QString &id)
+    {
+        screen->edit(id.isEmpty() ? std::nullopt : std::optional<Profile>(stored(id)));
+        return openDialog<ProfileEditDialog>();
+    }
+};
+
+}  // namespace
+
+class TestProfilesScreen : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Each entry is a PIN typed and submitted; "cancel" presses Cancel.
+    void picking_data()
+    {
+        QTest::addColumn<bool>("manage");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("tile");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("picks");
+        QTest::addRow("manage: the current profile is never asked") << true << "p_2" << "p_2" << QStringList() << "p_2" << 0;
+        QTest::addRow("manage: wrong then right PIN") << true << "default" << "p_2" << QStringList{"9999", kKidPin} << "p_2" << 0;
+        QTest::addRow("manage: Cancel changes nothing") << true << "default" << "p_2" << QStringList{"cancel"} << "default" << 0;
+        QTest::addRow("launch: the last current profile is asked") << false << "p_2" << "p_2" << QStringList{kKidPin} << "p_2" << 1;
+        QTest::addRow("launch: the current profile without PIN ends the picker") << false << "default" << "default" << QStringList() << "default" << 1;
+        QTest::addRow("launch: Cancel keeps the picker") << false << "default" << "p_2" << QStringList{"cancel"} << "default" << 0;
+    }
+    void picking()
+    {
+        QFETCH(bool, manage);
+        QFETCH(QString, current);
+        QFETCH(QString, tile);
+        QFETCH(QStringList, entries);
+        QFETCH(QString, after);
+        QFETCH(int, picks);
+        ProfilesFixture f(current);
+        f.open(manage);
+        QSignalSpy done(f.screen, &ProfilesScreen::picked);
+        f.screen->activate(tile);
+        for (const QString &entry : entries) {
+            auto *prompt = openDialog<PinPromptDialog>();
+            QVERIFY(prompt);
+            QCOMPARE(prompt->windowTitle(), QStringLiteral("Enter PIN for Kid"));
+            if (entry == "cancel") {
+                prompt->cancelButton()->click();
+                continue;
+            }
+            QTest::keyClicks(prompt->field(), entry);
+            prompt->unlockButton()->click();
+            if (entry != kKidPin) {
+                QCOMPARE(prompt->errorText(), QStringLiteral("Incorrect PIN"));
+                QCOMPARE(prompt->field()->text(), QString());
+                QVERIFY(prompt->isVisible());
+            }
+        }
+        if (entries.isEmpty())
+            QVERIFY(noDialogShows<PinPromptDialog>());
+        const int passes = entries.isEmpty() || entries.last() != "cancel" ? 1 : 0;
+        QVERIFY(waitUntil([&] { return done.size() == passes; }));
+        QCOMPARE(f.current(), after);
+        QCOMPARE(f.picks, picks);
+    }
+
+    void launchModeOnlyPicks()
+    {
+        ProfilesFixture f;
+        f.open(false);
+        QVERIFY(!f.screen->addButton());
+        QCOMPARE(f.screen->tiles()->rowCount(), 2);
+        QCOMPARE(f.screen->tiles()->rowOf(kAddTileId), -1);
+        f.screen->edit(f.stored("p_2"));
+        QVERIFY(noDialogShows<ProfileEditDialog>());
+    }
+
+    void editorVariants()
+    {
+        ProfilesFixture f;
+        f.open(true);
+        QCOMPARE(f.screen->tiles()->rowOf(kAddTileId), 2);
+        auto *builtIn = f.edit("default");
+        QCOMPARE(builtIn->windowTitle(), QStringLiteral("Edit profile"));
+        QVERIFY(!builtIn->deleteButton());
+        QVERIFY(builtIn->setPinButton() && builtIn->clearPinButton());
+        builtIn->reject();
+        auto *fresh = f.edit({});
+        QCOMPARE(fresh->windowTitle(), QStringLiteral("New profile"));
+        QVERIFY(!fresh->deleteButton() && !fresh->setPinButton());
+        QCOMPARE(fresh->draft().emoji, QStringLiteral("🍋"));
+        QCOMPARE(fresh->draft().colorValue, qint64(0xFFFF6A4A));
+        QCOMPARE(fresh->emojiChips().size(), 32);
+        QCOMPARE(fresh->swatches().size(), 6);
+        fresh->save();  // a blank name does nothing
+        QVERIFY(fresh->isVisible());
+        fresh->reject();
+        auto *kid = f.edit("p_2");
+        QVERIFY(kid->deleteButton() && kid->setPinButton());
+        QCOMPARE(kid->nameField()->text(), QStringLiteral("Kid"));
+        kid->reject();
+    }
+
+    void noLimitAndUseEmojiClearStoredFields()
+    {
+        ProfilesFixture f("default", R"({"id":"p_2","name":"Kid","maxRating":"PG","avatarPath":"/tmp/none.png"})");
+        f.open(true);
+        auto *editor = f.edit("p_2");
+        QCOMPARE(editor->ratingBox()->currentText(), QStringLiteral("PG"));
+        QVERIFY(editor->useEmojiButton()->isVisibleTo(editor));
+        editor->ratingBox()->setCurrentText("No limit");
+        editor->useEmojiButton()->click();
+        QVERIFY(!editor->useEmojiButton()->isVisibleTo(editor));
+        editor->nameField()->setText("  Kiddo ");
+        editor->chooseColor(0xFF8AC2FF);
+        editor->saveButton()->click();
+        QVERIFY(waitUntil([&] { return f.stored("p_2").name == "Kiddo"; }));
+        const Profile kid = f.stored("p_2");
+        QVERIFY(!kid.maxRating && !kid.avatarPath);
+        QCOMPARE(kid.colorValue, qint64(0xFF8AC2FF));
+        QVERIFY(!kid.toJson().contains("maxRating"));
+    }
+
+    void generatedAvatar()
+    {
+        ProfilesFixture f;
+        QVERIFY(runTask(f.setup.credentials()->write(kAiKeyName, "sk-test")).ok());
+        f.open(true);
+        // An existing profile's prompt names the stored name, not the one being typed.
+        auto *kid = f.edit("p_2");
+        kid->nameField()->setText("Renamed");
+        kid->generateButton()->click();
+        auto *prompt = openDialog<TextPromptDialog>();
+        QVERIFY(prompt);
+        QCOMPARE(prompt->field()->text(), QStringLiteral("a friendly Kid avatar"));
+        prompt->reject();
+        kid->reject();
+
+        QList<QList<Profile>> published;
+        auto listening = f.container->listen(profilesProvider, [&](const auto *, const AsyncValue<QList<Profile>> &v) {
+            if (const auto *list = v.valueOrNull())
+                published.append(*list);
+        });
+        auto *fresh = f.edit({});
+        fresh->nameField()->setText("Zed");
+        fresh->generateButton()->click();
+        prompt = openDialog<TextPromptDialog>();
+        QCOMPARE(prompt->field()->text(), QStringLiteral("a friendly Zed avatar"));
+        prompt->confirmButton()->click();
+        QVERIFY(waitUntil([&] { return fresh->draft().avatarPath.has_value(); }));
+        QVERIFY(fresh->preview()->showsAvatar());
+        QCOMPARE(f.ai.imageRequests(), 1);
+        fresh->saveButton()->click();
+        QVERIFY(waitUntil([&] { return published.size() >= 2; }));
+        QCOMPARE(published.size(), 2);
+        QCOMPARE(published[0].size(), 3);
+        QCOMPARE(published[0].last().name, QStringLiteral("Zed"));
+        QVERIFY(!published[0].last().avatarPath);
+        QVERIFY(published[1].last().avatarPath.has_value());
+        QVERIFY(published[1].last().id.startsWith("p_"));
+    }
+
+    void generatingWithoutKeySaysSo()
+    {
+        ProfilesFixture f;
+        f.open(true);
+        auto *editor = f.edit({});
+        editor->generateButton()->click();
+        QVERIFY(waitUntil([&] {
+            return SnackBarHost::of(&f.window)->message() == "Add an OpenAI key in Settings → AI to generate avatars.";
+        }));
+        QVERIFY(noDialogShows<TextPromptDialog>());
+        editor->reject();
+    }
+
+    void newPinLengths_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("stored");
+        QTest::addRow("3 characters are not stored") << "123" << "123" << false;
+        QTest::addRow("6 characters are stored") << "123456" << "123456" << true;
+        QTest::addRow("a seventh cannot be typed") << "1234567" << "123456" << true;
+    }
+    void newPinLengths()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, field);
+        QFETCH(bool, stored);
+        ProfilesFixture f;
+        f.open(true);
+        auto *editor = f.edit("default");
+        editor->setPinButton()->click();
+        auto *dialog = openDialog<NewPinDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("New PIN for Me"));
+        QTest::keyClicks(dialog->field(), typed);
+        QCOMPARE(dialog->field()->text(), field);
+        QCOMPARE(dialog->saveButton()->isEnabled(), stored);
+        QTest::keyClick(dialog->field(), Qt::Key_Return);
+        if (!stored)
+            dialog->reject();
+        ProfilePinController pins(f.prefs, "default");
+        QVERIFY(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+        QVERIFY(waitUntil([&] { return pins.isSet() == stored; }));
+        QCOMPARE(pins.verify(field), stored);
+        editor->reject();
+    }
+
+    // Changing, clearing and deleting a protected profile ask its PIN; Cancel there changes nothing.
+    void oldPinGuards_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addRow("set / change") << "set";
+        QTest::addRow("clear") << "clear";
+        QTest::addRow("delete") << "delete";
+    }
+    void oldPinGuards()
+    {
+        QFETCH(QString, action);
+        ProfilesFixture f;
+        f.open(true);
+        auto *editor = f.edit("p_2");
+        QPushButton *button = action == "set" ? editor->setPinButton()
+                              : action == "clear" ? editor->clearPinButton() : editor->deleteButton();
+        ProfilePinController pins(f.prefs, "p_2");
+
+        button->click();
+        auto *prompt = openDialog<PinPromptDialog>();
+        QVERIFY(prompt);
+        prompt->cancelButton()->click();
+        QVERIFY(noDialogShows<NewPinDialog>() && noDialogShows<ConfirmDialog>());
+        QVERIFY(pins.verify(kKidPin));
+
+        button->click();
+        prompt = openDialog<PinPromptDialog>();
+        QTest::keyClicks(prompt->field(), kKidPin);
+        prompt->submit();
+        if (action == "set") {
+            auto *fresh = openDialog<NewPinDialog>();
+            QVERIFY(fresh);
+            QTest::keyClicks(fresh->field(), "8642");
+            fresh->saveButton()->click();
+            QVERIFY(waitUntil([&] { return pins.verify("8642"); }));
+        } else if (action == "clear") {
+            QVERIFY(waitUntil([&] { return !pins.isSet(); }));
+        } else {
+            auto *confirm = openDialog<ConfirmDialog>();
+            QVERIFY(confirm);
+            QVERIFY(confirm->windowTitle().contains("Kid"));
+            confirm->confirmButton()->click();
+            QVERIFY(waitUntil([&] { return f.stored("p_2").id.isEmpty() && !f.prefs->getString("pin.p_2"); }));
+            QVERIFY(waitUntil([&] { return !editor->isVisible(); }));
+            return;
+        }
+        editor->reject();
+    }
+};
+
+VELMORA_TEST_MAIN(TestProfilesScreen)
+#include "tst_profiles_screen.moc"
