@@ -23,7 +23,7 @@ read -r -a routes <<< "${SHOTS_ROUTES:-}"
   pair-approve=/@pair-link
   search=/search@first-source!click=searchField!type=news palette=/!key=Ctrl+K!click=paletteField!type=ar
   movies-narrow=/movies@899 movies-search=/movies!click=librarySearch!type=salt
-  settings-cloud=/settings!click=settingsTabs:Cloud settings-playback=/settings!click=settingsTabs:Playback
+  settings-cloud=/settings@signed-in!click=settingsTabs:Cloud settings-playback=/settings!click=settingsTabs:Playback
   settings-ai=/settings!click=settingsTabs:AI settings-security=/settings!click=settingsTabs:Security
   settings-about=/settings!click=settingsTabs:About
 )

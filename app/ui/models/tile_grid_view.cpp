@@ -197,6 +197,8 @@ int TileGridView::heightForWidth(int width) const
     const int count = model() ? model()->rowCount() : 0;
     if (tile.isEmpty() || count == 0)
         return 0;
+    // A layout asks with the room it has, which can pass a fixed width: only the view's own width holds tiles.
+    width = std::min(width, maximumWidth());
     const int columns = std::max(1, (width - 2 * spacing() - 2 * frameWidth()) / tile.width());
     const int rows = (count + columns - 1) / columns;
     return rows * tile.height() + spacing() + 2 * frameWidth();
