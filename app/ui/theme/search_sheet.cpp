@@ -32,8 +32,10 @@ QString searchStyleSheet(const AppTheme &theme)
                              "#paletteList::item:disabled { color: {tertiaryText}; font-size: {caption};"
                              " font-weight: 600; }\n"
                              "#paletteFooter QLabel { font-size: {minor}; }\n"
-                             "#historyError { color: {error}; }\n"),
+                             "#historyError { color: {error}; }\n"
+                             "#paletteDialog { background: {scrim}; }\n"),
                          {{"panel", css(theme.scheme.surfaceContainerHigh)},
+                          {"scrim", css(withOpacity(QColor(Qt::black), paletteScrimOpacity))},
                           {"error", css(theme.scheme.error)},
                           {"heading", px(textHeading)},
                           {"minor", px(textMinor)},

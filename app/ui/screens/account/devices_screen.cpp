@@ -11,6 +11,7 @@
 #include "ui/widgets/line_icons.h"
 #include "ui/widgets/page_bar.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/centred_scroll.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -103,19 +104,7 @@ QWidget *DevicesScreen::buildList()
     m_rowsLayout = new QVBoxLayout(m_rows);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(0);
-    auto *centring = new QWidget;
-    auto *column = new QVBoxLayout(centring);
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(m_rows, 1);
-    row->addStretch();
-    column->addLayout(row);
-    column->addStretch();
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(centring);
-    return scroll;
+    return centredScroll(m_rows);
 }
 
 void DevicesScreen::reload()

@@ -14,6 +14,7 @@
 #include "ui/widgets/line_icons.h"
 #include "ui/widgets/page_bar.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/centred_scroll.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,15 +44,7 @@ PairTvScreen::PairTvScreen(ProviderContainer &container, QWidget *parent)
     connect(&m_countdownTimer, &QTimer::timeout, this, &PairTvScreen::render);
 
     auto *bar = new PageBar(QStringLiteral("Sign in with phone"), this);
-    auto *centring = new QWidget;
-    auto *centre = new QHBoxLayout(centring);
-    centre->addStretch();
-    centre->addWidget(buildColumn(), 1);
-    centre->addStretch();
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(centring);
+    QScrollArea *scroll = centredScroll(buildColumn());
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(space4, space4, space4, space4);
     page->addWidget(bar);

@@ -16,6 +16,8 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -284,8 +286,11 @@ bool PaletteDialog::eventFilter(QObject *watched, QEvent *event)
 
 void PaletteDialog::paintEvent(QPaintEvent *)
 {
+    // The scrim comes from the global style sheet, which a plain QWidget subclass only draws this way.
+    QStyleOption option;
+    option.initFrom(this);
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, int(255 * paletteScrimOpacity)));
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }
 
 void PaletteDialog::mousePressEvent(QMouseEvent *event)

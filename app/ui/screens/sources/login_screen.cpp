@@ -11,6 +11,7 @@
 #include "ui/widgets/form_state.h"
 #include "ui/widgets/line_icons.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/centred_scroll.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -95,15 +96,7 @@ LoginScreen::LoginScreen(ProviderContainer &container, QWidget *parent)
     layout->addStretch();
     m_form = new FormState(error, {m_signIn}, this);
 
-    auto *centring = new QWidget;
-    auto *centre = new QHBoxLayout(centring);
-    centre->addStretch();
-    centre->addWidget(column, 1);
-    centre->addStretch();
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(centring);
+    QScrollArea *scroll = centredScroll(column);
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(space4, space4, space4, space4);
     page->addLayout(bar);
