@@ -72,7 +72,7 @@ DemoMediaServers::DemoMediaServers(test::FakeServer &http, const QByteArray &cli
     m_plex.addMovie(m_plex.sectionKey(QStringLiteral("Films")), QStringLiteral("harbour lights "), 2018, 7260);
 
     // The account's token opens its server too, as for the owner of a Plex server.
-    m_plexTv.addAccount(QStringLiteral("demo"), QStringLiteral("demo-pass"), QStringLiteral("demo@velmora.example"),
+    m_plexTv.addAccount(QStringLiteral("demo"), QStringLiteral("demo-pass"), QString(kDemoPlexEmail),
                         QStringLiteral("demo"), QString(kDemoPlexToken));
     // Linking from Settings: the code is authorised for the demo account on the third poll, about 6 s on.
     m_plexTv.claimPinAfter(3, QString(kDemoPlexToken));
