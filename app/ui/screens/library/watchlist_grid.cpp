@@ -25,6 +25,8 @@ namespace {
 
 const QString kRemoveTip = QStringLiteral("Remove from Watchlist");
 constexpr int kRemoveSide = watchlistRemoveIcon + 2 * watchlistRemovePad;
+constexpr int kMarginX = watchlistPadding - watchlistColumnGap / 2;
+constexpr int kMarginY = watchlistPadding - watchlistRowGap / 2;
 
 QSize posterOf(int width)
 {
@@ -149,9 +151,9 @@ WatchlistGrid::WatchlistGrid(PosterSource *posters, QWidget *parent)
     setObjectName(QStringLiteral("watchlistGrid"));
     setModel(m_model);
     setItemDelegate(m_delegate);
-    // The icon layout starts its first row and column one spacing in: the padding, less the half gap
-    // that every cell keeps on each side of its tile.
-    setSpacing(watchlistPadding - watchlistColumnGap / 2);
+    // The padding, less the half gap that every cell keeps on each side of its tile.
+    setSpacing(0);
+    setViewportMargins(kMarginX, kMarginY, kMarginX, kMarginY);
     relayout();
 }
 
@@ -174,7 +176,8 @@ void WatchlistGrid::setEntries(const QList<WatchlistEntry> &entries)
 
 void WatchlistGrid::relayout()
 {
-    const WatchlistGridGeometry geometry = watchlistGridGeometry(viewport()->width());
+    // One pixel of slack: the icon layout wraps a row that fills its width exactly.
+    const WatchlistGridGeometry geometry = watchlistGridGeometry(viewport()->width() - 1 + 2 * kMarginX);
     if (geometry == m_geometry && gridSize().isValid())
         return;
     m_geometry = geometry;
