@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QToolTip>
 
 #include <algorithm>
@@ -176,8 +177,10 @@ void WatchlistGrid::setEntries(const QList<WatchlistEntry> &entries)
 
 void WatchlistGrid::relayout()
 {
-    // One pixel of slack: the icon layout wraps a row that fills its width exactly.
-    const WatchlistGridGeometry geometry = watchlistGridGeometry(viewport()->width() - 1 + 2 * kMarginX);
+    // Room for the scroll bar whether it shows or not, so its coming and going never changes the columns;
+    // and one pixel of slack: the icon layout wraps a row that fills its width exactly.
+    const int room = width() - 2 * frameWidth() - verticalScrollBar()->sizeHint().width() - 1;
+    const WatchlistGridGeometry geometry = watchlistGridGeometry(room);
     if (geometry == m_geometry && gridSize().isValid())
         return;
     m_geometry = geometry;
