@@ -71,18 +71,18 @@ struct FieldValue
     {
         if (kind != Kind::text)
             return *this;
-        const QString text = textValue();
-        if (text.isEmpty() || text.size() > 19)
+        const QString digits = textValue();
+        if (digits.isEmpty() || digits.size() > 19)
             return *this;
-        const qsizetype start = text.front() == u'-' ? 1 : 0;
-        if (start == text.size())
+        const qsizetype start = digits.front() == u'-' ? 1 : 0;
+        if (start == digits.size())
             return *this;
-        for (qsizetype i = start; i < text.size(); ++i) {
-            if (text[i] < u'0' || text[i] > u'9')
+        for (qsizetype i = start; i < digits.size(); ++i) {
+            if (digits[i] < u'0' || digits[i] > u'9')
                 return *this;
         }
         bool ok = false;
-        const qint64 parsed = text.toLongLong(&ok);
+        const qint64 parsed = digits.toLongLong(&ok);
         if (!ok)
             return *this;
         FieldValue result;
