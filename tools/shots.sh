@@ -41,6 +41,8 @@ quad='/live!click=quadViewButton!click=quadPickerStart'
 routes+=(quad-picker=/live!click=quadViewButton quad=$quad quad-focus=$quad!key=F quad-load-layout=$quad!key=L)
 # The export page once a CSV of the favourites went to the Downloads folder.
 routes+=(export-saved=/export!click=export_favorites_csv)
+# The history page with the account's own watch events.
+routes+=(history-signed-in=/history@signed-in)
 bash tools/deps.sh
 bash tools/build.sh velmorane velmora_demo_server velmora_demo_seed
 rm -rf build/shots
