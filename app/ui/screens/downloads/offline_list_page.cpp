@@ -7,6 +7,7 @@
 #include "ui/widgets/page_bar.h"
 #include "ui/widgets/plain_label.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -61,11 +62,13 @@ void OfflineListPage::setEmptyView(QWidget *empty)
 
 void OfflineListPage::showLoading()
 {
+    setFocusProxy(nullptr);
     m_body->setCurrentWidget(m_loading);
 }
 
 void OfflineListPage::showMessage(const QString &text)
 {
+    setFocusProxy(nullptr);
     m_message->setText(text);
     m_body->setCurrentWidget(m_message);
 }
@@ -73,6 +76,7 @@ void OfflineListPage::showMessage(const QString &text)
 void OfflineListPage::showRows(QList<OfflineRow> rows)
 {
     if (rows.isEmpty()) {
+        setFocusProxy(nullptr);
         m_model->setItems({});
         m_body->setCurrentWidget(m_empty);
         return;
@@ -82,9 +86,14 @@ void OfflineListPage::showRows(QList<OfflineRow> rows)
     m_body->setCurrentWidget(m_list);
     if (!m_list->currentIndex().isValid())
         m_list->setCurrentIndex(m_model->index(0));
-    // Arrow keys work at once; later publishes leave the focus where the user put it.
-    if (!wasShown)
-        m_list->setFocus();
+    if (wasShown)
+        return;
+    // Arrow keys and Enter work at once, also when the router focuses the page; later publishes leave the
+    // focus where the user put it, and a list that arrives late takes it only from this page.
+    setFocusProxy(m_list);
+    const QWidget *focus = QApplication::focusWidget();
+    if (!focus || focus == this || isAncestorOf(focus))
+        m_list->setFocus(Qt::OtherFocusReason);
 }
 
 OfflineListPage::Shown OfflineListPage::shown() const
