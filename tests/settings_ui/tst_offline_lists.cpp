@@ -17,6 +17,7 @@
 #include "ui/screens/downloads/offline_rows.h"
 #include "ui/screens/downloads/recordings_screen.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -419,6 +420,9 @@ private Q_SLOTS:
         auto *screen = page.open<DownloadsScreen>(routes::downloads);
         QTRY_COMPARE(screen->shown(), OfflineListPage::Shown::list);
         OfflineListView *list = screen->list();
+        // The list has the keyboard from the start.
+        QApplication::setActiveWindow(page.window.get());
+        QTRY_COMPARE(QApplication::focusWidget(), list);
         QSignalSpy pressed(list, &OfflineListView::actionTriggered);
         const QRect row = list->visualRect(screen->model()->index(0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());

@@ -8,6 +8,7 @@
 
 #include <QCoroTimer>
 
+#include <algorithm>
 #include <chrono>
 
 namespace velmora::demo {
@@ -21,10 +22,16 @@ QString panelPath(const QString &baseUrl, const char *kind, const QString &rest)
     return QStringLiteral("%1/%2/%3/%4/%5").arg(baseUrl, QLatin1String(kind), QString(kDemoUser), QString(kDemoPassword), rest);
 }
 
-template<typename Running>
-QCoro::Task<> waitForEnd(Running running)
+// Until every record has its end stored: a transfer is over before its end is written.
+template<typename Provider, typename Running>
+QCoro::Task<> waitForEnd(ProviderContainer &container, const Provider &provider, Running running)
 {
-    for (int i = 0; i < 400 && running(); ++i)
+    const auto unfinished = [&] {
+        const auto state = container.read(provider);
+        const auto *list = state.valueOrNull();
+        return !list || std::any_of(list->begin(), list->end(), running);
+    };
+    for (int i = 0; i < 400 && unfinished(); ++i)
         co_await QCoro::sleepFor(50ms);
 }
 
@@ -47,7 +54,9 @@ QCoro::Task<> seedDownloads(ProviderContainer &container, QString baseUrl)
                                   .ext = QStringLiteral("ts"),
                                   .poster = baseUrl + QStringLiteral("/logos/9.png")};
     co_await downloads->enqueue(missing);
-    co_await waitForEnd([&] { return downloads->isRunning(film.id) || downloads->isRunning(missing.id); });
+    co_await waitForEnd(container, downloadsProvider, [](const Download &d) {
+        return d.status == DownloadStatus::queued || d.status == DownloadStatus::downloading;
+    });
 }
 
 QCoro::Task<> seedRecordings(ProviderContainer &container, QString baseUrl)
@@ -68,15 +77,18 @@ QCoro::Task<> seedRecordings(ProviderContainer &container, QString baseUrl)
     const QDateTime start(QDate::currentDate().addDays(-1), QTime(20, 0));
     const QString slot = start.toString(QStringLiteral("yyyy-MM-dd:HH-mm"));
     auto recordings = container.notifier(recordingsProvider);
-    const Recording refused = co_await recordings->startCatchupRecording(
+    const auto running = [](const Recording &r) { return r.status == RecordingStatus::downloading; };
+    // One after the other, so each end is stored before the next transfer reports.
+    co_await recordings->startCatchupRecording(
         channelId, channel->name, logo, start.addSecs(-3600), start,
         panelPath(baseUrl, "timeshift", QStringLiteral("60/not-a-slot/%1.ts").arg(channel->streamId)),
         QStringLiteral("Morning Briefing"));
-    const Recording saved = co_await recordings->startCatchupRecording(
+    co_await waitForEnd(container, recordingsProvider, running);
+    co_await recordings->startCatchupRecording(
         channelId, channel->name, logo, start, start.addSecs(1800),
         panelPath(baseUrl, "timeshift", QStringLiteral("30/%1/%2.ts").arg(slot).arg(channel->streamId)),
         QStringLiteral("Evening News"));
-    co_await waitForEnd([&] { return recordings->isRunning(saved.id) || recordings->isRunning(refused.id); });
+    co_await waitForEnd(container, recordingsProvider, running);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -88,12 +89,23 @@ void OfflineListPage::showRows(QList<OfflineRow> rows)
         m_list->setCurrentIndex(m_model->index(0));
     if (wasShown)
         return;
-    // Arrow keys and Enter work at once, also when the router focuses the page; later publishes leave the
-    // focus where the user put it, and a list that arrives late takes it only from this page.
+    // Later publishes leave the focus where the user put it.
     setFocusProxy(m_list);
+    focusList();
+}
+
+void OfflineListPage::focusList()
+{
     const QWidget *focus = QApplication::focusWidget();
-    if (!focus || focus == this || isAncestorOf(focus))
+    if (m_body->currentWidget() == m_list && (!focus || focus == this || isAncestorOf(focus)))
         m_list->setFocus(Qt::OtherFocusReason);
+}
+
+void OfflineListPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The page shown before hands its focus on (to this page's first control) when it hides, after this.
+    QTimer::singleShot(0, this, &OfflineListPage::focusList);
 }
 
 OfflineListPage::Shown OfflineListPage::shown() const

@@ -38,10 +38,14 @@ protected:
     void showMessage(const QString &text);
     void showRows(QList<OfflineRow> rows);
     virtual void act(const QString &id, OfflineAction action) = 0;
+    void showEvent(QShowEvent *event) override;
 
     Watch m_watch;
 
 private:
+    // Arrow keys and Enter work at once; the focus is taken only from this page, never from elsewhere.
+    void focusList();
+
     QStackedLayout *m_body = nullptr;
     QWidget *m_loading = nullptr;
     QLabel *m_message = nullptr;
