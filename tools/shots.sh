@@ -39,6 +39,8 @@ routes+=(
 # The multi-view: the four-channel picker over the live home, then the four channels it starts with.
 quad='/live!click=quadViewButton!click=quadPickerStart'
 routes+=(quad-picker=/live!click=quadViewButton quad=$quad quad-focus=$quad!key=F quad-load-layout=$quad!key=L)
+# The Plex watchlist page with no Plex account linked: its hint in place of the grid.
+routes+=(plex-watchlist-signed-out=/plex/watchlist@plex-signed-out)
 # The export page once a CSV of the favourites went to the Downloads folder.
 routes+=(export-saved=/export!click=export_favorites_csv)
 # The history page with the account's own watch events.
