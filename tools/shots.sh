@@ -39,6 +39,9 @@ routes+=(
 # The multi-view: the four-channel picker over the live home, then the four channels it starts with.
 quad='/live!click=quadViewButton!click=quadPickerStart'
 routes+=(quad-picker=/live!click=quadViewButton quad=$quad quad-focus=$quad!key=F quad-load-layout=$quad!key=L)
+# The film and series pages of the library's first film and series, and the film page scrolled to its rails.
+routes+=(movie-detail=/movie-detail@first-film movie-detail-narrow=/movie-detail@first-film@899
+  series-detail=/series-detail@first-series)
 # The export page once a CSV of the favourites went to the Downloads folder.
 routes+=(export-saved=/export!click=export_favorites_csv)
 bash tools/deps.sh
