@@ -22,7 +22,8 @@ QString detailStyleSheet(const AppTheme &theme)
             "#detailTagline { font-style: italic; color: {secondaryText}; }\n"
             "#detailFacts, #detailRemaining { color: {secondaryText}; font-size: {body}; }\n"
             "#detailOverview { font-size: {body}; color: {primaryText}; }\n"
-            "QPushButton#detailRestart, QPushButton#detailDownload { border: 1px solid {outlineVariant}; }\n"
+            "QPushButton#detailRestart, QPushButton#detailDownload { border: 1px solid {outlineVariant};"
+            " border-radius: {pill}; }\n"
             "QPushButton#detailRestart:hover, QPushButton#detailDownload:hover { background: {hover}; }\n"
             "QPushButton#detailRestart:focus, QPushButton#detailDownload:focus { border: 2px solid {accent}; }\n"
             "QPushButton#detailDownload[accent=\"true\"] { color: {accent}; }\n"
@@ -46,7 +47,8 @@ QString detailStyleSheet(const AppTheme &theme)
          {"display", px(textDisplay)},
          {"title", px(textTitle)},
          {"heading", px(textHeading)},
-         {"rChip", px(chipHeight / 2)}});
+         {"rChip", px(chipHeight / 2)},
+         {"pill", px(radiusPill)}});
 }
 
 }  // namespace velmora

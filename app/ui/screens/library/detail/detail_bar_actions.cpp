@@ -55,6 +55,14 @@ void DetailBarActions::share()
     showSnackBar(this, QStringLiteral("Share link copied"));
 }
 
+void DetailBarActions::setGlyphColour(const QColor &colour)
+{
+    m_glyphColour = colour;
+    m_share->setGlyph(LineGlyph::share, colour);
+    m_watchlist->setGlyph(LineGlyph::bookmark, colour);
+    showFavorite(m_isFavorite);
+}
+
 void DetailBarActions::showFavorite(bool favorite)
 {
     m_isFavorite = favorite;
@@ -64,7 +72,7 @@ void DetailBarActions::showFavorite(bool favorite)
     if (favorite)
         m_favorite->setGlyph(LineGlyph::heartFilled, QColor::fromRgba(kAccentColor));
     else
-        m_favorite->setGlyph(LineGlyph::heart);
+        m_favorite->setGlyph(LineGlyph::heart, m_glyphColour);
 }
 
 }  // namespace velmora

@@ -8,6 +8,7 @@
 #include "platform/state/watch.h"
 #include "ui/screens/library/detail/plex_watchlist_action.h"
 
+#include <QColor>
 #include <QWidget>
 
 namespace velmora {
@@ -34,6 +35,8 @@ public:
     [[nodiscard]] IconButton *favoriteButton() const { return m_favorite; }
     [[nodiscard]] IconButton *watchlistButton() const { return m_watchlist; }
     [[nodiscard]] bool isFavorite() const { return m_isFavorite; }
+    // Glyphs that sit on artwork keep this colour in both themes; invalid follows the theme.
+    void setGlyphColour(const QColor &colour);
 
 private:
     void share();
@@ -45,6 +48,7 @@ private:
     IconButton *m_favorite = nullptr;
     IconButton *m_watchlist;
     bool m_isFavorite = false;
+    QColor m_glyphColour;
 };
 
 }  // namespace velmora

@@ -141,7 +141,7 @@ ExtrasRail::ExtrasRail(ProviderContainer &container, std::shared_ptr<ImageLoader
     auto *strip = new QWidget(scroll);
     strip->setObjectName(QStringLiteral("extrasStrip"));
     m_row = new QHBoxLayout(strip);
-    m_row->setContentsMargins(space4, 0, space4, space2);
+    m_row->setContentsMargins(0, 0, 0, space2);
     m_row->setSpacing(detailRailGap);
     m_row->addStretch(1);
     scroll->setWidget(strip);

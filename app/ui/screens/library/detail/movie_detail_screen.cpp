@@ -252,9 +252,11 @@ void MovieDetailScreen::buildRails(QVBoxLayout *column, QWidget *parent)
         if (Router *router = Router::of(this))
             router->push(routes::play, extraChannel(m_key.provider ? m_key.provider->id : QString(), extra));
     }, parent);
+    m_extras->setContentsMargins(space4, 0, space4, 0);
     column->addWidget(m_extras);
     m_similar = new SimilarMoviesRail(m_watch.container(), m_posters, m_key.provider, nativeId,
                                       [this](const VodItem &other) { openFilm(other); }, parent);
+    m_similar->setContentsMargins(space4, 0, space4, 0);
     column->addWidget(m_similar);
 }
 
@@ -277,6 +279,11 @@ void MovieDetailScreen::buildBar()
                     WatchlistTitle{WatchlistTitleKind::movie, film.title, film.year}},
         m_bar);
     m_bar->addAction(m_actions);
+    // The bar stands on the artwork, dark in both themes.
+    const QColor onArtwork = QColor::fromRgba(detailOnArtwork);
+    m_actions->setGlyphColour(onArtwork);
+    if (auto *back = qobject_cast<IconButton *>(m_bar->backButton()))
+        back->setGlyph(LineGlyph::back, onArtwork);
     row->addWidget(m_bar);
     m_barFrame->setGeometry(0, 0, width(), detailBarHeight);
     m_barFrame->raise();

@@ -16,6 +16,7 @@
 #include "ui/screens/library/detail/similar_rails.h"
 #include "ui/screens/library/tmdb_poster.h"
 #include "ui/theme/detail_tokens.h"
+#include "ui/theme/text_role.h"
 #include "ui/theme/theme_tokens.h"
 #include "ui/widgets/busy_indicator.h"
 #include "ui/widgets/page_bar.h"
@@ -77,6 +78,7 @@ void SeriesDetailScreen::buildBar(QVBoxLayout *layout)
     const SeriesItem &series = m_key.series;
     auto *title = new ClampedLabel(1);
     title->setObjectName(QStringLiteral("pageTitle"));
+    setTextRole(title, TextRole::Title);
     title->setFullText(series.title);
     auto *bar = new PageBar(title, this);
     const QString providerId = m_key.providerId().isEmpty() ? series.providerId : m_key.providerId();
@@ -117,6 +119,7 @@ QWidget *SeriesDetailScreen::buildContent()
     column->addWidget(m_episodes);
     m_similar = new SimilarSeriesRail(m_watch.container(), m_posters, m_key.provider, series.nativeId,
                                       [this](const SeriesItem &other) { openSeries(other); }, page);
+    m_similar->setContentsMargins(space4, 0, space4, 0);
     column->addWidget(m_similar);
     column->addStretch(1);
     return page;

@@ -45,66 +45,61 @@ Tile similarSeriesTile(const SeriesItem &series, const IptvProviderPtr &provider
 
 }  // namespace
 
+namespace {
+
+// Feeds a rail from the similar titles of one item, within the cap: what both rails share.
+template <typename Item, typename Family>
+void feedRail(PosterRail *rail, Watch &watch, const Family &family, ItemRefKey key, QList<Item> &shown,
+              Tile (*tileOf)(const Item &, const IptvProviderPtr &), std::function<void(const Item &)> onChoose)
+{
+    struct Feed
+    {
+        RatingCap cap;
+        QList<Item> found;
+    };
+    auto feed = std::make_shared<Feed>();
+    const IptvProviderPtr provider = key.provider;
+    auto refresh = [rail, feed, &shown, tileOf, provider] {
+        shown = feed->cap.keep(feed->found);
+        QList<Tile> tiles;
+        for (const Item &item : shown)
+            tiles.append(tileOf(item, provider));
+        rail->setTiles(std::move(tiles));
+    };
+    QObject::connect(rail, &PosterRail::tileChosen, rail, [&shown, onChoose = std::move(onChoose)](int row) {
+        if (row >= 0 && row < shown.size())
+            onChoose(shown[row]);
+    });
+    watch(ratingCapProvider, [feed, refresh](const RatingCap &cap) {
+        feed->cap = cap;
+        refresh();
+    });
+    watch(family(std::move(key)), [feed, refresh](const AsyncValue<QList<Item>> &found) {
+        feed->found = found.valueOr({});
+        refresh();
+    });
+}
+
+}  // namespace
+
 SimilarMoviesRail::SimilarMoviesRail(ProviderContainer &container, PosterSource *posters, IptvProviderPtr provider,
                                      QString nativeId, std::function<void(const VodItem &)> onChoose, QWidget *parent)
     : PosterRail(kHeading, posters, {}, parent)
     , m_watch(container)
-    , m_provider(provider)
 {
     setObjectName(QStringLiteral("similarRail"));
-    connect(this, &PosterRail::tileChosen, this, [this, onChoose = std::move(onChoose)](int row) {
-        if (row >= 0 && row < m_shown.size())
-            onChoose(m_shown[row]);
-    });
-    m_watch(ratingCapProvider, [this](const RatingCap &cap) {
-        m_cap = cap;
-        refresh();
-    });
-    m_watch(similarMoviesProvider(ItemRefKey{std::move(nativeId), std::move(provider)}),
-            [this](const AsyncValue<QList<VodItem>> &films) {
-                m_found = films.valueOr({});
-                refresh();
-            });
-}
-
-void SimilarMoviesRail::refresh()
-{
-    m_shown = m_cap.keep(m_found);
-    QList<Tile> tiles;
-    for (const VodItem &film : m_shown)
-        tiles.append(similarFilmTile(film, m_provider));
-    setTiles(std::move(tiles));
+    feedRail(this, m_watch, similarMoviesProvider, ItemRefKey{std::move(nativeId), std::move(provider)}, m_shown,
+             &similarFilmTile, std::move(onChoose));
 }
 
 SimilarSeriesRail::SimilarSeriesRail(ProviderContainer &container, PosterSource *posters, IptvProviderPtr provider,
                                      QString nativeId, std::function<void(const SeriesItem &)> onChoose, QWidget *parent)
     : PosterRail(kHeading, posters, {}, parent)
     , m_watch(container)
-    , m_provider(provider)
 {
     setObjectName(QStringLiteral("similarRail"));
-    connect(this, &PosterRail::tileChosen, this, [this, onChoose = std::move(onChoose)](int row) {
-        if (row >= 0 && row < m_shown.size())
-            onChoose(m_shown[row]);
-    });
-    m_watch(ratingCapProvider, [this](const RatingCap &cap) {
-        m_cap = cap;
-        refresh();
-    });
-    m_watch(similarSeriesProvider(ItemRefKey{std::move(nativeId), std::move(provider)}),
-            [this](const AsyncValue<QList<SeriesItem>> &series) {
-                m_found = series.valueOr({});
-                refresh();
-            });
-}
-
-void SimilarSeriesRail::refresh()
-{
-    m_shown = m_cap.keep(m_found);
-    QList<Tile> tiles;
-    for (const SeriesItem &series : m_shown)
-        tiles.append(similarSeriesTile(series, m_provider));
-    setTiles(std::move(tiles));
+    feedRail(this, m_watch, similarSeriesProvider, ItemRefKey{std::move(nativeId), std::move(provider)}, m_shown,
+             &similarSeriesTile, std::move(onChoose));
 }
 
 }  // namespace velmora

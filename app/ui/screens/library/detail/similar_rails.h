@@ -21,12 +21,7 @@ public:
     [[nodiscard]] const QList<VodItem> &films() const { return m_shown; }
 
 private:
-    void refresh();
-
     Watch m_watch;
-    IptvProviderPtr m_provider;
-    RatingCap m_cap;
-    QList<VodItem> m_found;
     QList<VodItem> m_shown;
 };
 
@@ -39,12 +34,7 @@ public:
     [[nodiscard]] const QList<SeriesItem> &series() const { return m_shown; }
 
 private:
-    void refresh();
-
     Watch m_watch;
-    IptvProviderPtr m_provider;
-    RatingCap m_cap;
-    QList<SeriesItem> m_found;
     QList<SeriesItem> m_shown;
 };
 
