@@ -41,6 +41,10 @@ quad='/live!click=quadViewButton!click=quadPickerStart'
 routes+=(quad-picker=/live!click=quadViewButton quad=$quad quad-focus=$quad!key=F quad-load-layout=$quad!key=L)
 # The Plex watchlist page with no Plex account linked: its hint in place of the grid.
 routes+=(plex-watchlist-signed-out=/plex/watchlist@plex-signed-out)
+# The film and series pages of the library's first film and series, and the film page scrolled to its rails.
+routes+=(movie-detail=/movie-detail@first-film movie-detail-narrow=/movie-detail@first-film@899
+  movie-detail-rails=/movie-detail@first-film!focus=detailScroll!key=PgDown
+  series-detail=/series-detail@first-series)
 # The export page once a CSV of the favourites went to the Downloads folder.
 routes+=(export-saved=/export!click=export_favorites_csv)
 # The history page with the account's own watch events.

@@ -171,7 +171,7 @@ private Q_SLOTS:
 
         QList<Channel> channels;
         for (int i = 0; i < 300; ++i)
-            channels << Channel{QStringLiteral("x1:%1").arg(i), "x1", QStringLiteral("C%1").arg(i), {}, {}, {}, {}, {}, false, 0, {}};
+            channels << Channel{QStringLiteral("x1:%1").arg(i), "x1", QStringLiteral("C%1").arg(i), {}, {}, {}, {}, {}, false, 0, {}, {}};
         const QList<Channel> rail = liveRailChannels(channels);
         QCOMPARE(rail.size(), 40);
         QCOMPARE(rail.last().id, QStringLiteral("x1:39"));
@@ -193,7 +193,7 @@ private Q_SLOTS:
         const Tile poster = filmTiles({entry}).first();
         QCOMPARE(poster.subtitle, QStringLiteral("1999"));   // the year alone, not the score
         QVERIFY(poster.image.isEmpty());
-        Channel channel{"x:1", "x", "News 24", {}, QStringLiteral("http://127.0.0.1:1/logo.png"), {}, {}, {}, false, 0, {}};
+        Channel channel{"x:1", "x", "News 24", {}, QStringLiteral("http://127.0.0.1:1/logo.png"), {}, {}, {}, false, 0, {}, {}};
         QCOMPARE(channelTiles({channel}).first().title, QStringLiteral("News 24"));
     }
 

@@ -77,7 +77,7 @@ QList<Channel> hubLineUp(const QString &source, int count)
     QList<Channel> channels;
     for (int i = 0; i < count; ++i)
         channels << Channel{QStringLiteral("%1:%2").arg(source).arg(i), source, QStringLiteral("Channel %1").arg(i),
-                            QStringLiteral("http://127.0.0.1:1/%1.ts").arg(i), {}, {}, {}, {}, false, 0, {}};
+                            QStringLiteral("http://127.0.0.1:1/%1.ts").arg(i), {}, {}, {}, {}, false, 0, {}, {}};
     return channels;
 }
 

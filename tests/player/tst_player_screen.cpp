@@ -316,6 +316,47 @@ private Q_SLOTS:
         QCOMPARE(position.updatedAtMs, rig.home.clock->nowMs());
     }
 
+    // The resume point a server reported starts the film there while nothing is saved here; a position
+    // saved here still wins.
+    void filmStartsAtTheServersResumePoint_data()
+    {
+        QTest::addColumn<qint64>("savedSeconds");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("before");
+        QTest::addRow("nothing saved here") << qint64(0) << 70 << 90;
+        QTest::addRow("saved here") << qint64(40) << 40 << 70;
+    }
+    void filmStartsAtTheServersResumePoint()
+    {
+        QFETCH(qint64, savedSeconds);
+        QFETCH(int, from);
+        QFETCH(int, before);
+        Rig rig;
+        Channel film = rig.film();
+        film.startMs = 70'000;
+        if (savedSeconds > 0) {
+            auto notifier = rig.container().notifier(playbackProvider);
+            QVERIFY(runTask(notifier->save(film.id, PlaybackPosition{savedSeconds, 120, 1, film.name, std::nullopt})).ok());
+        }
+        PlayerScreen *screen = rig.open(film);
+        QVERIFY(waitUntil([&] { return screen->session().position() >= std::chrono::seconds(from); }, 10s));
+        QVERIFY(screen->session().position() < std::chrono::seconds(before));
+        delete screen;
+    }
+
+    // A trailer is a clip with an end: reaching it is no failure, as it is for a live channel.
+    void anExtraThatEndsIsNoFailure()
+    {
+        Rig rig;
+        Channel extra = rig.live(4);
+        extra.id = QStringLiteral("A:extra:trailer-1");
+        PlayerScreen *screen = rig.open(extra);
+        QVERIFY(waitUntil([&] { return screen->session().player()->state().completed; }, 10s));
+        QTest::qWait(100);
+        QCOMPARE(screen->errorText(), QString());
+        delete screen;
+    }
+
     void preferencesLoadedAtStartApply()
     {
         Rig rig;

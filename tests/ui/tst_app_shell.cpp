@@ -204,7 +204,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return app.router() != nullptr; }));
         std::any arg;
         if (argument == 1)
-            arg = Channel{"s:1", "s", "One", "http://x", {}, {}, {}, {}, false, 0, {}};
+            arg = Channel{"s:1", "s", "One", "http://x", {}, {}, {}, {}, false, 0, {}, {}};
         else if (argument == 2)
             arg = std::make_shared<const IptvProvider>();
         else if (argument == 3)

@@ -22,6 +22,11 @@ bool isCatchupId(const QString &id)
     return id.contains(QLatin1String(":ts:"));
 }
 
+bool isExtraId(const QString &id)
+{
+    return id.contains(QLatin1String(":extra:"));
+}
+
 std::optional<qint64> catchupStartMs(const QString &id)
 {
     const qsizetype at = id.lastIndexOf(QLatin1String(":ts:"));

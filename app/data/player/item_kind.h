@@ -19,6 +19,8 @@ enum class ItemKind { live, filmOrEpisode };
 [[nodiscard]] bool isFilmId(const QString &id);
 // A catch-up programme: live by kind, but a recording with an end.
 [[nodiscard]] bool isCatchupId(const QString &id);
+// A film's trailer or extra: live by kind, but a clip with an end.
+[[nodiscard]] bool isExtraId(const QString &id);
 // A catch-up id's programme start ("<channel id>:ts:<epoch ms>"); none for any other id.
 [[nodiscard]] std::optional<qint64> catchupStartMs(const QString &id);
 // A saved catch-up programme played from its file: "rec:<recording id>". Live by kind, with an end.

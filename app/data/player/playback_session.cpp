@@ -32,11 +32,12 @@ StreamKind leaseKindFor(PlaybackSurface surface, const Channel &channel)
     return streamKindFor(itemKindOf(channel));
 }
 
-// A live channel has no end: one that ends has stopped mid-way. The mini player just shows its last picture.
+// A live channel has no end: one that ends has stopped mid-way. Catch-up programmes and trailers do end. The
+// mini player just shows its last picture.
 bool endIsFailure(PlaybackSurface surface, const Channel &channel)
 {
-    return surface != PlaybackSurface::mini && isLiveItem(channel) && !isCatchupId(channel.id) &&
-           !isRecordingId(channel.id);
+    return surface != PlaybackSurface::mini && isLiveItem(channel) && !isCatchupId(channel.id)
+        && !isRecordingId(channel.id) && !isExtraId(channel.id);
 }
 
 // Detached work that needs nothing from the session once started.

@@ -224,6 +224,8 @@ QCoro::Task<> PlayerSession::resumeFromStore()
         found == positions.cend() ? std::nullopt : std::optional<PlaybackPosition>(*found);
     if (const auto point = resumePoint(stored))
         m_player->seek(*point);
+    else if (m_channel.startMs && *m_channel.startMs > 0)
+        m_player->seek(std::chrono::milliseconds(*m_channel.startMs));
 }
 
 void PlayerSession::savePosition()

@@ -86,9 +86,11 @@ struct Stop
     QList<Action> clicks;
     bool episode = false;  // "/play@episode": the first episode of the first media-server series
     bool plexSignedOut = false;  // "/plex/watchlist@plex-signed-out": no Plex account linked for this picture
+    bool firstFilm = false;    // "/movie-detail@first-film": the library's first film is the argument
+    bool firstSeries = false;  // "/series-detail@first-series": the library's first series is the argument
 };
 
-// Splits "<path>[@first-source|@<width>|@mini|@episode|@plex-signed-out][!click=name[:label][@x,y]|!type=text|!focus=name|!key=name|!seek=ms]...".
+// Splits "<path>[@first-source|@first-film|@first-series|@<width>|@mini|@episode|@plex-signed-out][!click=name[:label][@x,y]|!type=text|!focus=name|!key=name|!seek=ms]...".
 
 // Whether w is the control a "!click" names: by its text, tool tip or accessible name.
 bool answersTo(const QWidget *w, const QString &label)
@@ -130,8 +132,8 @@ void parseRoute(Stop &stop, QString route)
             stop.clicks.append({{}, {}, {}, {}, {}, QKeySequence::fromString(part.mid(4))[0].toCombined()});
         }
     }
-    const qsizetype at = route.lastIndexOf(u'@');
-    if (at >= 0) {
+    // Options may follow one another ("/movie-detail@first-film@899").
+    for (qsizetype at = route.lastIndexOf(u'@'); at >= 0; at = route.lastIndexOf(u'@')) {
         const QString option = route.mid(at + 1);
         if (option == QLatin1String("first-source"))
             stop.firstSource = true;
@@ -139,6 +141,10 @@ void parseRoute(Stop &stop, QString route)
             stop.mini = true;
         else if (option == QLatin1String("episode"))
             stop.episode = true;
+        else if (option == QLatin1String("first-film"))
+            stop.firstFilm = true;
+        else if (option == QLatin1String("first-series"))
+            stop.firstSeries = true;
         else if (option == QLatin1String("pair-link"))
             stop.pairLink = true;
         else if (option == QLatin1String("signed-in"))
@@ -293,6 +299,13 @@ private:
                 });
                 return;
             }
+            if (stop.firstFilm || stop.firstSeries) {
+                m_watch.run(pushFirstTitle(index), [this, index](const QString &why) {
+                    qWarning("screenshot tour: no title to open: %s", qPrintable(why));
+                    settle(index);
+                });
+                return;
+            }
             if (stop.path != QLatin1String(routes::root.path))
                 router->push(stop.path, stop.firstSource ? std::any(firstSource()) : std::any());
         }
@@ -384,6 +397,30 @@ private:
             throw Exception(QStringLiteral("the series has no episodes"));
         if (Router *router = m_app->router())
             router->go(routes::play, episodeChannel(*entry.provider, entry.item, detail.seasons().first().second.first()));
+        settle(index);
+    }
+
+    // "@first-film" and "@first-series": the page of the library's first film or series, over the root.
+    QCoro::Task<> pushFirstTitle(qsizetype index)
+    {
+        const QPointer<ScreenshotTour> self(this);
+        ProviderContainer &container = m_watch.container();
+        std::any argument;
+        if (m_stops[index].firstFilm) {
+            const MovieEntries films = co_await container.readAsync(allMoviesProvider);
+            if (!self || films.isEmpty())
+                throw Exception(QStringLiteral("the library has no films"));
+            argument = MovieDetailKey{films.first().provider, films.first().item};
+        } else {
+            const SeriesEntries series = co_await container.readAsync(allSeriesProvider);
+            if (!self || series.isEmpty())
+                throw Exception(QStringLiteral("the library has no series"));
+            argument = SeriesDetailKey{series.first().provider, series.first().item};
+        }
+        if (!m_app)
+            co_return;
+        if (Router *router = m_app->router())
+            router->push(m_stops[index].path, std::move(argument));
         settle(index);
     }
 

@@ -34,6 +34,8 @@ namespace velmora {
 [[nodiscard]] QString libraryStyleSheet(const AppTheme &theme);
 // The films and series pages' frame: search field, source selector, filter bar, rail headers, cast and genres.
 [[nodiscard]] QString libraryPagesStyleSheet(const AppTheme &theme);
+// The film and series pages: header, facts, buttons, extras and episode rows.
+[[nodiscard]] QString detailStyleSheet(const AppTheme &theme);
 // The hub's cards and chip: one colour pair per tone, shared by the sheet's rules and the icons drawn
 // beside their text.
 enum class HubTone { error, warning, neutral, info };

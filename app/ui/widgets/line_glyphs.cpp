@@ -5,6 +5,7 @@
 #include "ui/widgets/line_icons_quad.h"
 #include "ui/widgets/line_icons_profiles.h"
 #include "ui/widgets/line_icons_tv.h"
+#include "ui/widgets/line_icons_detail.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -413,7 +414,8 @@ void drawLineGlyph(QPainter &p, LineGlyph glyph, const QColor &color, LineWeight
     p.setBrush(Qt::NoBrush);
     if (!drawShellGlyph(p, glyph) && !drawTransportGlyph(p, glyph, color, weight) && !drawDeviceGlyph(p, glyph)
         && !drawLibraryGlyph(p, glyph) && !drawPrivacyGlyph(p, glyph) && !drawQuadGlyph(p, glyph)
-        && !drawProfileGlyph(p, glyph) && !drawTvGlyph(p, glyph) && !drawOfflineGlyph(p, glyph))
+        && !drawProfileGlyph(p, glyph) && !drawTvGlyph(p, glyph) && !drawOfflineGlyph(p, glyph)
+        && !drawDetailGlyph(p, glyph))
         drawSheetGlyph(p, glyph, color);
 }
 

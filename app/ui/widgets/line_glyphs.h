@@ -30,6 +30,8 @@ enum class LineGlyph {
     info, qrCode, downloadDone,
     // the downloads and recordings lists (line_icons_offline.cpp)
     clock, bin, cancelCircle,
+    // the film and series pages (line_icons_detail.cpp)
+    share, replay,
 };
 
 // The player's bars sit on black in both themes, so their glyphs take a heavier line.

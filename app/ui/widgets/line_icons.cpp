@@ -53,9 +53,16 @@ void IconButton::changeEvent(QEvent *event)
         redraw();
 }
 
+void IconButton::setGlyph(LineGlyph glyph, const QColor &colour)
+{
+    m_glyph = glyph;
+    m_colour = colour;
+    redraw();
+}
+
 void IconButton::redraw()
 {
-    setIcon(lineIcon(m_glyph, palette().color(QPalette::ButtonText)));
+    setIcon(lineIcon(m_glyph, m_colour.isValid() ? m_colour : palette().color(QPalette::ButtonText)));
 }
 
 LineIconLabel::LineIconLabel(LineGlyph glyph, int size, Colour colour, QWidget *parent)

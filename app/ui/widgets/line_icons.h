@@ -28,6 +28,8 @@ public:
     IconButton(LineGlyph glyph, const QString &tooltip, QWidget *parent = nullptr);
 
     [[nodiscard]] LineGlyph glyph() const { return m_glyph; }
+    // Another glyph; colour, when valid, stays its colour across theme changes (an accent mark).
+    void setGlyph(LineGlyph glyph, const QColor &colour = {});
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -36,6 +38,7 @@ private:
     void redraw();
 
     LineGlyph m_glyph;
+    QColor m_colour;
 };
 
 // An icon beside a text, in a colour read from the theme where it is drawn.

@@ -1,6 +1,7 @@
 #include "demo_media_servers.h"
 
 #include "demo_chapters.h"
+#include "demo_detail.h"
 #include "demo_films.h"
 #include "demo_watchlist.h"
 
@@ -60,6 +61,7 @@ DemoMediaServers::DemoMediaServers(test::FakeServer &http, const QByteArray &cli
     const QString demoUser = m_emby.addUser(QStringLiteral("demo"), QStringLiteral("demo-pass"));
     m_emby.seedLibrary();
     addDemoFilms(m_emby);
+    addDemoFilmExtras(m_emby);
     // Favourites, so the hub has films to recommend from the start.
     for (const QString &film : {QStringLiteral("Arrival at Dawn"), QStringLiteral("Quiet Engines")})
         m_emby.setFavourite(demoUser, m_emby.itemNamed(film));

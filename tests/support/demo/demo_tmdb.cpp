@@ -1,5 +1,6 @@
 #include "demo_tmdb.h"
 
+#include "demo_detail.h"
 #include "demo_films.h"
 #include "demo_media_servers.h"
 
@@ -19,6 +20,8 @@ DemoTmdb::DemoTmdb(test::FakeServer &http)
         {QStringLiteral("The Tin Orchestra"), 2018}, {QStringLiteral("Winter Signal"), 2023},
     };
     for (const auto &[title, year] : demoFilmsOnTmdbOnly())
+        m_service.addMovie(title, year);
+    for (const auto &[title, year] : demoFilmsWithArtwork())
         m_service.addMovie(title, year);
     QList<qint64> ids;
     for (const auto &[title, year] : films)

@@ -12,6 +12,7 @@ add_library(velmora_demo STATIC
   ${CMAKE_CURRENT_LIST_DIR}/demo_account.cpp ${CMAKE_CURRENT_LIST_DIR}/demo_catalogue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/demo_chapters.cpp ${CMAKE_CURRENT_LIST_DIR}/demo_library_source.cpp
   ${CMAKE_CURRENT_LIST_DIR}/demo_devices.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/demo_detail.cpp
   ${CMAKE_CURRENT_LIST_DIR}/demo_history.cpp
   ${CMAKE_CURRENT_LIST_DIR}/demo_films.cpp ${CMAKE_CURRENT_LIST_DIR}/demo_guide.cpp ${CMAKE_CURRENT_LIST_DIR}/demo_lineup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/demo_logos.cpp ${CMAKE_CURRENT_LIST_DIR}/demo_media_servers.cpp

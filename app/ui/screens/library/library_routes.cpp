@@ -3,6 +3,8 @@
 #include "ui/screens/library/movies_screen.h"
 #include "ui/router/route_registry.h"
 #include "ui/routes.h"
+#include "ui/screens/library/detail/movie_detail_screen.h"
+#include "ui/screens/library/detail/series_detail_screen.h"
 #include "ui/screens/library/history_screen.h"
 #include "ui/screens/library/continue_screen.h"
 #include "ui/screens/library/tonight_screen.h"
@@ -27,8 +29,8 @@ void registerLibraryRoutes(RouteRegistry &registry, ProviderContainer &container
 {
     registry.add(routes::movies, [&container] { return new MoviesScreen(container); });
     registry.add(routes::series, placeholderPage("SeriesScreen"));
-    registry.add(routes::seriesDetail, keyed<SeriesDetailKey>("SeriesDetailScreen"));
-    registry.add(routes::movieDetail, keyed<MovieDetailKey>("MovieDetailScreen"));
+    registry.add(routes::seriesDetail, [&container](const SeriesDetailKey &key) { return new SeriesDetailScreen(container, key); });
+    registry.add(routes::movieDetail, [&container](const MovieDetailKey &key) { return new MovieDetailScreen(container, key); });
     registry.add(routes::person, [](const QString &name) { return new PlaceholderScreen(QStringLiteral("PersonScreen"), name); });
     registry.add(routes::bucket, keyed<BucketKey>("BucketScreen"));
     registry.add(routes::collection, keyed<CollectionKey>("CollectionScreen"));
