@@ -206,6 +206,7 @@ int main(int argc, char **argv)
     bench::print("quad_tile_open", each);
     bench::print("quad_first_frames", page);
     std::printf("quad_open_stagger_ms: 0, 850, 1700, 2550\n");
+    bench::print("quad_tile_vs_single_ratio_median", one.medianMs > 0 ? each.medianMs / one.medianMs : -1.0);
     bench::print("quad_tile_vs_single_ratio_worst", one.medianMs > 0 ? each.worstMs / one.medianMs : -1.0);
 
     // Four tiles playing for 10 s.

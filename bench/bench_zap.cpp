@@ -5,8 +5,9 @@
 // - ts_open, hls_open: an idle engine opens a stream;
 // - switch_40, switch_50000: the player page's own zap path on a line-up of that size (the peer: a
 //   `loadfile replace` while playing), the first zap included;
-// - zap_ui_stall_max_ms: the longest the UI thread went without serving its event loop during the zaps;
-//   the same meter runs while the peer switches, for what the machine's load alone costs.
+// - zap_ui_stall_median_ms, zap_ui_stall_max_ms: the longest the UI thread went without serving its event
+//   loop during each zap (median and worst over the zaps); the same meter runs while the peer switches,
+//   for what the machine's load alone costs.
 // Targets: open at most 1.2x and switch at most 1.3x the peer; UI stall under 16 ms. Medians and worst cases.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_zap [runs]
 
@@ -77,8 +78,10 @@ public:
             m_clock.restart();
         });
     }
+    // Starts a new measure: worst() is the longest gap since.
     void start()
     {
+        m_worst = 0;
         m_clock.start();
         m_tick.start();
     }
@@ -234,7 +237,7 @@ double openThroughEngine(MediaPlayer &player, const QString &url)
 struct SwitchFigures
 {
     std::vector<double> ms;
-    double worstStall = 0;
+    std::vector<double> stalls;  // the longest stall of each zap
 };
 
 // Zaps through the page's own path (the key's zap) and times each to the engine's first-frame event.
@@ -255,8 +258,8 @@ SwitchFigures zapOnPage(QWidget &window, const QString &base, int lineUpSize, in
         stalls.start();
         figures.ms.push_back(timeUntil([&] { screen->zap(1); }, waitRestart));
         stalls.stop();
+        figures.stalls.push_back(stalls.worst());
     }
-    figures.worstStall = stalls.worst();
     delete screen;
     settle(300);
     return figures;
@@ -333,12 +336,14 @@ int main(int argc, char **argv)
 
     // The same meter while the peer switches: what the machine's load alone does to this process's loop.
     StallMeter peerStalls;
+    std::vector<double> peerStallMs;
     peer.load(ts);
     for (int i = 0; i < runs; ++i) {
         settle(300);
         peerStalls.start();
         peerSwitch.push_back(peer.load(demoChannel(base, i + 1).url));
         peerStalls.stop();
+        peerStallMs.push_back(peerStalls.worst());
     }
     peer.stop();
     const SwitchFigures small = zapOnPage(window, base, 40, runs);
@@ -348,9 +353,13 @@ int main(int argc, char **argv)
     printCase("hls_open", hlsOpen, hlsPeer);
     printCase("switch_40", small.ms, peerSwitch);
     printCase("switch_50000", large.ms, peerSwitch);
-    const double stall = std::max(small.worstStall, large.worstStall);
+    std::vector<double> stalls = small.stalls;
+    stalls.insert(stalls.end(), large.stalls.begin(), large.stalls.end());
+    const double stall = worst(stalls);
+    bench::print("zap_ui_stall_median_ms", median(stalls));
     bench::print("zap_ui_stall_max_ms", stall);
-    bench::print("zap_ui_stall_during_mpv_switch_ms", peerStalls.worst());
+    bench::print("zap_ui_stall_during_mpv_switch_median_ms", median(peerStallMs));
+    bench::print("zap_ui_stall_during_mpv_switch_max_ms", worst(peerStallMs));
     const auto within = [](const std::vector<double> &ours, const std::vector<double> &theirs, double factor) {
         return median(ours) >= 0 && median(theirs) > 0 && median(ours) <= factor * median(theirs);
     };

@@ -90,7 +90,7 @@ private Q_SLOTS:
             QCOMPARE(player->propertyText("demuxer-max-back-bytes"), buffer);
             QVERIFY(runTask(TrackedPlayers::configure(player, profile)).ok());
         }
-        // configure sets them one after another; the last one tells that it is through.
+        // The engine applies them in the order sent; the last one tells that it is through.
         QVERIFY(waitUntil([&] {
             return player->propertyText("demuxer-readahead-secs") == readahead
                 && player->propertyText("demuxer-max-back-bytes") == maxBackBytes;

@@ -6,6 +6,7 @@
 #include <QPromise>
 
 #include <algorithm>
+#include <vector>
 
 namespace velmora {
 
@@ -41,8 +42,13 @@ std::shared_ptr<MediaPlayer> TrackedPlayers::create(TrackedPlayerProfile profile
 
 QCoro::Task<> TrackedPlayers::configure(std::shared_ptr<MediaPlayer> player, TrackedPlayerProfile profile)
 {
+    // All requests go out at once: the engine applies them in order, and before any later open, so one
+    // wait for the replies does instead of a turn of the event loop per property.
+    std::vector<QCoro::Task<>> replies;
     for (const auto &[name, value] : profileProperties(profile))
-        co_await setProperty(player, name, value);
+        replies.push_back(setProperty(player, name, value));
+    for (QCoro::Task<> &reply : replies)
+        co_await std::move(reply);
 }
 
 QCoro::Task<> TrackedPlayers::setProperty(std::shared_ptr<MediaPlayer> player, QByteArray name, QString value)

@@ -4,6 +4,7 @@
 #include "platform/media/mpv_track_list.h"
 
 #include <QCoroFuture>
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
@@ -38,6 +39,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kCoalesceInterval = 80ms;  // about 12 Hz
+constexpr auto kDrainBudget = 4ms;        // of engine events handled in one turn of the event loop
 constexpr int kReleasedError = -10000;    // a request cut short because the player was released
 
 // Observer ids of the properties we watch.
@@ -185,7 +187,16 @@ void MediaPlayer::drainEvents()
 {
     m_relay->drainPosted = false;
     QPointer<MediaPlayer> self(this);
+    QElapsedTimer spent;
+    spent.start();
     while (self && m_handle) {
+        // A new file's start brings a burst of events: the rest waits for the next turn of the event loop,
+        // so painting and input are never held up by a whole burst.
+        if (spent.elapsed() >= kDrainBudget.count()) {
+            if (!m_relay->drainPosted.exchange(true))
+                QMetaObject::invokeMethod(this, &MediaPlayer::drainEvents, Qt::QueuedConnection);
+            return;
+        }
         const mpv_event *event = mpv_wait_event(m_handle, 0);
         if (!event || event->event_id == MPV_EVENT_NONE)
             return;

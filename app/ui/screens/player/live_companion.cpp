@@ -123,7 +123,8 @@ void LiveCompanion::updateLastChannel()
 {
     std::optional<Channel> found;
     if (const std::optional<QString> id = lastChannelId(m_recents, m_channel.id)) {
-        for (const Channel &candidate : m_visible)
+        // Read-only: a non-const walk would copy the whole shared line-up.
+        for (const Channel &candidate : std::as_const(m_visible))
             if (candidate.id == *id)
                 found = candidate;
     }
