@@ -39,6 +39,8 @@ routes+=(
 # The multi-view: the four-channel picker over the live home, then the four channels it starts with.
 quad='/live!click=quadViewButton!click=quadPickerStart'
 routes+=(quad-picker=/live!click=quadViewButton quad=$quad quad-focus=$quad!key=F quad-load-layout=$quad!key=L)
+# The home hub's rails below the hero, walked down from "Live TV" with the keys, wide and narrow.
+routes+=(hub-rails=/!key=Down!key=Down!key=Down hub-rails-narrow=/@899!key=Down!key=Down!key=Down)
 # The export page once a CSV of the favourites went to the Downloads folder.
 routes+=(export-saved=/export!click=export_favorites_csv)
 bash tools/deps.sh
