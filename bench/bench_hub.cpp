@@ -91,7 +91,7 @@ Inputs makeInputs()
 // Everything one rebuild of the hub's sections works out; the sizes keep the compiler from dropping it.
 qsizetype rebuild(const Inputs &in, const LineupIndex &index, const RatingCap &cap)
 {
-    qsizetype n = heroSlides(in.watching, in.films, in.series, cap).size();
+    qsizetype n = hubHeroSlides(in.watching, in.films, in.series, cap).size();
     n += recentChannels(in.recents, {&index}).size();
     n += onePerSeries(cap.keep(in.watching)).size();
     n += pickedForYou(in.films, in.series, cap, QDate(2026, 12, 16)).size();

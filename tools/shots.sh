@@ -43,6 +43,8 @@ routes+=(quad-picker=/live!click=quadViewButton quad=$quad quad-focus=$quad!key=
 routes+=(hub-rails=/!key=Down!key=Down!key=Down hub-rails-narrow=/@899!key=Down!key=Down!key=Down)
 # The export page once a CSV of the favourites went to the Downloads folder.
 routes+=(export-saved=/export!click=export_favorites_csv)
+# The history page with the account's own watch events.
+routes+=(history-signed-in=/history@signed-in)
 bash tools/deps.sh
 bash tools/build.sh velmorane velmora_demo_server velmora_demo_seed
 rm -rf build/shots
@@ -62,6 +64,12 @@ if [ -z "${SHOTS_ROUTES:-}" ]; then
     VELMORA_SHOTS_THEMES=$theme DEMO_PROFILES=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
       bash tools/demo_session.sh build/host/velmorane
   done
+fi
+# A short pass in television mode: the hub, a tile focused by the arrow keys, and its "Coming soon" page.
+if [ -z "${SHOTS_ROUTES:-}" ]; then
+  export VELMORA_SHOTS_ROUTES="tv-hub=/ tv-hub-focus=/!key=Down!key=Down!key=Right tv-hub-search=/!click=tvChromeSearch"
+  VELMORA_SHOTS_THEMES=dark VELMORA_DEMO_TV=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
+    bash tools/demo_session.sh build/host/velmorane
 fi
 count=$(find build/shots -name '*.png' | wc -l)
 echo "$count screenshots in build/shots/"

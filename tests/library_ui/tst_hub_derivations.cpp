@@ -140,7 +140,7 @@ private Q_SLOTS:
         QFETCH(SeriesEntries, series);
         QFETCH(std::optional<QString>, cap);
         QFETCH(QStringList, slides);
-        QCOMPARE(titlesOf(velmora::heroSlides(watching, films, series, RatingCap(cap))), slides);
+        QCOMPARE(titlesOf(velmora::hubHeroSlides(watching, films, series, RatingCap(cap))), slides);
     }
 
     void featuredSeriesSlideOpensTheSeriesBothWays()

@@ -263,9 +263,9 @@ private Q_SLOTS:
         QVERIFY(!hero->isRotating());
         QCOMPARE(hero->playButton()->text(), QStringLiteral("Resume"));
         // Two growing to five while the timer runs: the rotation visits all five.
-        hero->setSlides(heroSlides({watching("Salt")}, {film("Alpha")}, {}, RatingCap()));
+        hero->setSlides(hubHeroSlides({watching("Salt")}, {film("Alpha")}, {}, RatingCap()));
         QVERIFY(hero->isRotating());
-        hero->setSlides(heroSlides({watching("Salt", 0.005)}, {film("A"), film("B"), film("C"), film("D")}, {}, RatingCap()));
+        hero->setSlides(hubHeroSlides({watching("Salt", 0.005)}, {film("A"), film("B"), film("C"), film("D")}, {}, RatingCap()));
         QSet<int> seen;
         for (int i = 0; i < 5; ++i) {
             seen.insert(hero->shownSlide());

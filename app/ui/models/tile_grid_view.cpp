@@ -2,6 +2,7 @@
 
 #include "ui/theme/poster_look.h"
 #include "ui/theme/theme_tokens.h"
+#include "ui/widgets/scroll_centring.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 #include <QWheelEvent>
 #include <QPropertyAnimation>
 #include <QScrollBar>
+#include <QStyle>
 
 namespace velmora {
 
@@ -19,6 +21,7 @@ constexpr int kScrollMs = 220;
 
 TileGridView::TileGridView(QWidget *parent)
     : QListView(parent)
+    , m_scrollMs(kScrollMs)
 {
     setObjectName(QStringLiteral("tileGrid"));
     setViewMode(QListView::IconMode);
@@ -61,11 +64,20 @@ TileGridView::TileGridView(QWidget *parent)
     });
 }
 
+void TileGridView::setFocusTiming(int emphasisMs, int scrollMs)
+{
+    m_animation.setDuration(emphasisMs);
+    m_scrollMs = scrollMs;
+}
+
 void TileGridView::setSingleRow(bool single)
 {
     setWrapping(!single);
     setFlow(QListView::LeftToRight);
     setVerticalScrollBarPolicy(single ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    setProperty("rail", single);
+    style()->unpolish(this);
+    style()->polish(this);
 }
 
 qreal TileGridView::hoverEmphasis(const QModelIndex &index) const
@@ -225,6 +237,8 @@ void TileGridView::focusInEvent(QFocusEvent *event)
     QListView::focusInEvent(event);
     if (!currentIndex().isValid() && model() && model()->rowCount() > 0)
         setCurrentIndex(model()->index(0, 0));
+    else if (m_centresInPage && currentIndex().isValid())
+        centre(currentIndex());
     emphasise(true);
 }
 
@@ -266,11 +280,13 @@ void TileGridView::centre(const QModelIndex &index)
         if (target == bar->value())
             continue;
         auto *scroll = new QPropertyAnimation(bar, "value", bar);
-        scroll->setDuration(kScrollMs);
+        scroll->setDuration(m_scrollMs);
         scroll->setEasingCurve(QEasingCurve::OutCubic);
         scroll->setEndValue(target);
         scroll->start(QAbstractAnimation::DeleteWhenStopped);
     }
+    if (m_centresInPage)
+        centreInScrollAreas(viewport(), tile, m_scrollMs);
 }
 
 }  // namespace velmora

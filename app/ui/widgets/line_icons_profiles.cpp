@@ -57,11 +57,6 @@ bool drawProfileGlyph(QPainter &p, LineGlyph glyph)
         p.drawLine(QPointF(16, 9.5), QPointF(16, 10.5));
         p.drawLine(QPointF(12, 14), QPointF(12, 17));
         return true;
-    case LineGlyph::info:
-        p.drawEllipse(QPointF(12, 12), 9, 9);
-        p.drawLine(QPointF(12, 11), QPointF(12, 16.5));
-        p.drawPoint(QPointF(12, 7.8));
-        return true;
     default:
         return false;
     }

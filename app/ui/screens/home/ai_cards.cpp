@@ -16,7 +16,7 @@ using namespace tokens;
 
 namespace {
 
-QLabel *glyphLabel(const char *name, int size, QWidget *parent)
+QLabel *sparkleLabel(const char *name, int size, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
@@ -76,7 +76,7 @@ AiTonightCard::AiTonightCard(ProviderContainer &container, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(space4, space3, space4, space3);
     row->setSpacing(space3);
-    auto *box = glyphLabel("aiTonightGlyph", iconSize, this);
+    auto *box = sparkleLabel("aiTonightGlyph", iconSize, this);
     box->setFixedSize(hub_look::sparkleBox, hub_look::sparkleBox);
     row->addWidget(box, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
@@ -114,7 +114,7 @@ AiBlurb::AiBlurb(ProviderContainer &container, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, space1);
     row->setSpacing(space2);
-    row->addWidget(glyphLabel("aiBlurbGlyph", iconInField, this), 0, Qt::AlignTop);
+    row->addWidget(sparkleLabel("aiBlurbGlyph", iconInField, this), 0, Qt::AlignTop);
     m_text->setObjectName(QStringLiteral("aiBlurbText"));
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);

@@ -24,7 +24,7 @@ using namespace tokens;
 
 namespace {
 
-QLabel *heroLabel(const char *name, QWidget *parent)
+QLabel *heroTextLabel(const char *name, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
@@ -32,7 +32,7 @@ QLabel *heroLabel(const char *name, QWidget *parent)
     return label;
 }
 
-QString elided(const QLabel *label, const QString &text, int width)
+QString heroElided(const QLabel *label, const QString &text, int width)
 {
     return label->fontMetrics().elidedText(text, Qt::ElideRight, width);
 }
@@ -44,12 +44,12 @@ HeroCarousel::HeroCarousel(ProviderContainer &container, ImageSource *images, QW
     , m_watch(container)
     , m_images(images)
     , m_text(new QWidget(this))
-    , m_badge(heroLabel("heroBadge", m_text))
-    , m_title(heroLabel("heroTitle", m_text))
-    , m_meta(heroLabel("heroMeta", m_text))
+    , m_badge(heroTextLabel("heroBadge", m_text))
+    , m_title(heroTextLabel("heroTitle", m_text))
+    , m_meta(heroTextLabel("heroMeta", m_text))
     , m_play(new QPushButton(m_text))
     , m_details(new QPushButton(QStringLiteral("Details"), m_text))
-    , m_remaining(heroLabel("heroRemaining", m_text))
+    , m_remaining(heroTextLabel("heroRemaining", m_text))
 {
     setObjectName(QStringLiteral("heroCarousel"));
     setCursor(Qt::PointingHandCursor);
@@ -163,9 +163,9 @@ void HeroCarousel::present()
     const HeroEntry &entry = m_slides[shownSlide()];
     const int width = std::max(heroTextWidth, this->width() / 2);
     m_badge->setText(entry.badge);
-    m_title->setText(elided(m_title, entry.title, width));
+    m_title->setText(heroElided(m_title, entry.title, width));
     m_title->setToolTip(entry.title);
-    m_meta->setText(elided(m_meta, entry.meta, width));
+    m_meta->setText(heroElided(m_meta, entry.meta, width));
     m_meta->setVisible(!entry.meta.isEmpty());
     m_play->setText(offersResume(entry.progress) ? QStringLiteral("Resume") : QStringLiteral("Play"));
     m_remaining->setText(entry.remaining.value_or(QString()));

@@ -16,7 +16,7 @@ using namespace tokens;
 
 namespace {
 
-qreal emphasisOf(const QStyleOptionViewItem &option)
+qreal tileEmphasis(const QStyleOptionViewItem &option)
 {
     if (!(option.state & QStyle::State_HasFocus))
         return 0.0;
@@ -24,12 +24,12 @@ qreal emphasisOf(const QStyleOptionViewItem &option)
     return grid ? grid->focusEmphasis() : 1.0;
 }
 
-int lineHeight(const QFont &base, int pixels)
+int hubLineHeight(const QFont &base, int pixels)
 {
     return QFontMetrics(pixelFont(base, pixels)).height();
 }
 
-void drawGlyph(QPainter &painter, LineGlyph glyph, const QRectF &box, const QColor &color)
+void drawHubGlyph(QPainter &painter, LineGlyph glyph, const QRectF &box, const QColor &color)
 {
     painter.save();
     painter.translate(box.topLeft());
@@ -39,7 +39,7 @@ void drawGlyph(QPainter &painter, LineGlyph glyph, const QRectF &box, const QCol
 }
 
 // One line of text elided into rect.
-void drawLine(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font, const QColor &color)
+void drawHubLine(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font, const QColor &color)
 {
     painter.setFont(font);
     painter.setPen(color);
@@ -47,7 +47,7 @@ void drawLine(QPainter &painter, const QRectF &rect, const QString &text, const 
                      QFontMetrics(font).elidedText(text, Qt::ElideRight, int(rect.width())));
 }
 
-void paintBar(QPainter &painter, const QRectF &track, double progress, const QColor &fill)
+void paintHubBar(QPainter &painter, const QRectF &track, double progress, const QColor &fill)
 {
     painter.fillRect(track, QColor::fromRgba(heroBarTrack));
     painter.fillRect(QRectF(track.topLeft(), QSizeF(track.width() * std::clamp(progress, 0.0, 1.0), track.height())), fill);
@@ -120,7 +120,7 @@ void MediaTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const QColor accent = QColor::fromRgba(look.colours.accent);
     painter->fillRect(QRectF(box.left(), box.bottom() - mediaBar, box.width(), mediaBar), accent);
     // The big glyph hangs over the top right corner.
-    drawGlyph(*painter, look.glyph, QRectF(box.right() - mediaIcon * 0.75, box.top() - mediaIcon * 0.25, mediaIcon, mediaIcon),
+    drawHubGlyph(*painter, look.glyph, QRectF(box.right() - mediaIcon * 0.75, box.top() - mediaIcon * 0.25, mediaIcon, mediaIcon),
               QColor::fromRgba(mediaIconColor));
     const QFont label = pixelFont(option.font, mediaLabel, QFont::Black);
     const int labelHeight = QFontMetrics(label).height();
@@ -129,9 +129,9 @@ void MediaTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->setBrush(accent);
     painter->setPen(Qt::NoPen);
     painter->drawEllipse(QRectF(box.left() + space3, labelRect.center().y() - mediaDot / 2.0, mediaDot, mediaDot));
-    drawLine(*painter, labelRect, index.data(Qt::DisplayRole).toString(), label, Qt::white);
+    drawHubLine(*painter, labelRect, index.data(Qt::DisplayRole).toString(), label, Qt::white);
     painter->setClipping(false);
-    paintFocusRing(*painter, theme, box, radiusCard, emphasisOf(option));
+    paintFocusRing(*painter, theme, box, radiusCard, tileEmphasis(option));
     painter->restore();
 }
 
@@ -145,7 +145,7 @@ QSize ContinueTileDelegate::sizeHint(const QStyleOptionViewItem &option, const Q
 {
     const int frame = continueTileWidth * 9 / 16;
     return QSize(continueTileWidth + 2 * hubTileMargin(),
-                 frame + space2 + lineHeight(option.font, textLabel) + lineHeight(option.font, textCaption) + 2 * hubTileMargin());
+                 frame + space2 + hubLineHeight(option.font, textLabel) + hubLineHeight(option.font, textCaption) + 2 * hubTileMargin());
 }
 
 void ContinueTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -174,35 +174,35 @@ void ContinueTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     shade.setColorAt(0, Qt::transparent);
     shade.setColorAt(1, QColor::fromRgba(continueShade));
     painter->fillRect(frame, shade);
-    paintBar(*painter, QRectF(frame.left(), frame.bottom() - thinBar, frame.width(), thinBar), tile->progress, theme.accent);
-    drawGlyph(*painter, LineGlyph::playCircle,
+    paintHubBar(*painter, QRectF(frame.left(), frame.bottom() - thinBar, frame.width(), thinBar), tile->progress, theme.accent);
+    drawHubGlyph(*painter, LineGlyph::playCircle,
               QRectF(frame.right() - space2 - playIcon, frame.top() + space2, playIcon, playIcon), Qt::white);
     painter->restore();
     const QFont title = pixelFont(option.font, textLabel, QFont::DemiBold);
     const QRectF titleRect(frame.left(), frame.bottom() + space2, frame.width(), QFontMetrics(title).height());
-    drawLine(*painter, titleRect, tile->title, title, colors.primaryText);
+    drawHubLine(*painter, titleRect, tile->title, title, colors.primaryText);
     if (!tile->subtitle.isEmpty()) {
         const QFont subtitle = pixelFont(option.font, textCaption);
-        drawLine(*painter, QRectF(frame.left(), titleRect.bottom(), frame.width(), QFontMetrics(subtitle).height()),
+        drawHubLine(*painter, QRectF(frame.left(), titleRect.bottom(), frame.width(), QFontMetrics(subtitle).height()),
                  tile->subtitle, subtitle, colors.tertiaryText);
     }
-    paintFocusRing(*painter, theme, frame, radiusCard, emphasisOf(option));
+    paintFocusRing(*painter, theme, frame, radiusCard, tileEmphasis(option));
     painter->restore();
 }
 
-ChannelTileDelegate::ChannelTileDelegate(ImageSource *images, QObject *parent)
+RecentChannelDelegate::RecentChannelDelegate(ImageSource *images, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_images(images)
 {
 }
 
-QSize ChannelTileDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+QSize RecentChannelDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
     return QSize(channelTileWidth + 2 * hubTileMargin(),
-                 channelLogoHeight + space2 + lineHeight(option.font, textLabel) + 2 * hubTileMargin());
+                 channelLogoHeight + space2 + hubLineHeight(option.font, textLabel) + 2 * hubTileMargin());
 }
 
-void ChannelTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void RecentChannelDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const auto *model = qobject_cast<const TileListModel *>(index.model());
     const Tile *tile = model ? model->tileAt(index) : nullptr;
@@ -222,7 +222,7 @@ void ChannelTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     if (logo.isNull()) {
         const QRectF glyph(card.center().x() - channelGlyph / 2.0, card.center().y() - channelGlyph / 2.0, channelGlyph,
                            channelGlyph);
-        drawGlyph(*painter, LineGlyph::television, glyph, colors.secondaryText);
+        drawHubGlyph(*painter, LineGlyph::television, glyph, colors.secondaryText);
     } else {
         const QSizeF fitted = QSizeF(logo.size()).scaled(card.size() * 0.7, Qt::KeepAspectRatio);
         painter->drawImage(QRectF(card.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted), logo);
@@ -233,7 +233,7 @@ void ChannelTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->setPen(colors.primaryText);
     painter->drawText(nameRect, Qt::AlignHCenter | Qt::AlignTop,
                       QFontMetrics(name).elidedText(tile->title, Qt::ElideRight, int(nameRect.width())));
-    paintFocusRing(*painter, theme, card, radiusCard, emphasisOf(option));
+    paintFocusRing(*painter, theme, card, radiusCard, tileEmphasis(option));
     painter->restore();
 }
 

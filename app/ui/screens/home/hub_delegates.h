@@ -57,11 +57,11 @@ private:
 };
 
 // A card with the channel's logo fitted inside (a television glyph without one) and the name under it.
-class ChannelTileDelegate : public QStyledItemDelegate
+class RecentChannelDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
-    explicit ChannelTileDelegate(ImageSource *images, QObject *parent = nullptr);
+    explicit RecentChannelDelegate(ImageSource *images, QObject *parent = nullptr);
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 

@@ -11,23 +11,23 @@ namespace velmora {
 
 namespace {
 
-const QString kDot = QStringLiteral(" \u00b7 ");
+const QString kMetaDot = QStringLiteral(" \u00b7 ");
 
-QString joinPresent(std::initializer_list<std::optional<QString>> parts)
+QString joinMeta(std::initializer_list<std::optional<QString>> parts)
 {
     QStringList present;
     for (const std::optional<QString> &part : parts)
         if (part)
             present << *part;
-    return present.join(kDot);
+    return present.join(kMetaDot);
 }
 
-std::optional<QString> firstOf(const QList<QString> &values)
+std::optional<QString> firstGenre(const QList<QString> &values)
 {
     return values.isEmpty() ? std::nullopt : std::optional<QString>(values.first());
 }
 
-bool hasGenre(const QList<QString> &genres, const QString &lowered)
+bool listsGenre(const QList<QString> &genres, const QString &lowered)
 {
     return std::any_of(genres.begin(), genres.end(), [&](const QString &g) { return g.toLower() == lowered; });
 }
@@ -102,7 +102,7 @@ HeroEntry movieEntry(const MovieEntry &film)
 {
     const VodItem &item = film.item;
     return {.title = item.title,
-            .meta = joinPresent({item.year, firstOf(item.genres), item.ageRating}),
+            .meta = joinMeta({item.year, firstGenre(item.genres), item.ageRating}),
             .image = item.poster,
             .badge = QStringLiteral("FEATURED MOVIE"),
             .play = playFilm(film),
@@ -113,19 +113,19 @@ HeroEntry seriesEntry(const SeriesEntry &series)
 {
     const SeriesItem &item = series.item;
     return {.title = item.title,
-            .meta = joinPresent({shortYear(item.year), firstOf(item.genres), item.ageRating}),
+            .meta = joinMeta({shortYear(item.year), firstGenre(item.genres), item.ageRating}),
             .image = item.poster,
             .badge = QStringLiteral("FEATURED SERIES"),
             .play = seriesPage(series),
             .details = seriesPage(series)};
 }
 
-QList<HeroEntry> heroSlides(const ContinueItems &watching, const MovieEntries &films, const SeriesEntries &series,
+QList<HeroEntry> hubHeroSlides(const ContinueItems &watching, const MovieEntries &films, const SeriesEntries &series,
                             const RatingCap &cap)
 {
     const ContinueItems allowed = cap.keep(watching);
     QList<HeroEntry> slides;
-    for (qsizetype i = 0; i < std::min(allowed.size(), kHeroContinueSlides); ++i)
+    for (qsizetype i = 0; i < std::min(allowed.size(), kHubContinueSlides); ++i)
         slides << continueEntry(allowed[i]);
     QSet<QString> watched;
     for (const ContinueItem &item : allowed)
@@ -146,7 +146,7 @@ QList<HeroEntry> heroSlides(const ContinueItems &watching, const MovieEntries &f
 
 QString backdropTitle(const QString &title)
 {
-    const qsizetype at = title.indexOf(kDot);
+    const qsizetype at = title.indexOf(kMetaDot);
     return at < 0 ? title : title.left(at);
 }
 
@@ -272,10 +272,10 @@ QList<GenreRailItems> genreRails(const MovieEntries &films, const SeriesEntries 
         GenreRailItems rail{genre, {}, {}};
         const QString lowered = genre.toLower();
         for (const MovieEntry &film : films)
-            if (rail.films.size() < kGenreRailItems && hasGenre(film.item.genres, lowered) && cap.allows(film))
+            if (rail.films.size() < kGenreRailItems && listsGenre(film.item.genres, lowered) && cap.allows(film))
                 rail.films << film;
         for (const SeriesEntry &show : series)
-            if (rail.series.size() < kGenreRailItems && hasGenre(show.item.genres, lowered) && cap.allows(show))
+            if (rail.series.size() < kGenreRailItems && listsGenre(show.item.genres, lowered) && cap.allows(show))
                 rail.series << show;
         if (!rail.films.isEmpty() || !rail.series.isEmpty())
             rails << rail;

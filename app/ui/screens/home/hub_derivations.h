@@ -37,7 +37,7 @@ using HubTarget = std::variant<std::monostate, Channel, MovieDetailKey, SeriesDe
 // --- The hero carousel
 
 inline constexpr qsizetype kHeroSlideLimit = 5;
-inline constexpr qsizetype kHeroContinueSlides = 2;
+inline constexpr qsizetype kHubContinueSlides = 2;
 inline constexpr qsizetype kHeroCandidates = 8;
 
 struct HeroEntry
@@ -58,7 +58,7 @@ struct HeroEntry
 // "<n> min left" for a whole minute or more of a known duration.
 [[nodiscard]] std::optional<QString> remainingLabel(std::optional<qint64> durationMs, std::optional<qint64> positionMs);
 // Up to two continue items, then the first eight films and then series not already being watched, five at most.
-[[nodiscard]] QList<HeroEntry> heroSlides(const ContinueItems &watching, const MovieEntries &films,
+[[nodiscard]] QList<HeroEntry> hubHeroSlides(const ContinueItems &watching, const MovieEntries &films,
                                           const SeriesEntries &series, const RatingCap &cap);
 // The title the backdrop is looked up by: the part before the first " · ".
 [[nodiscard]] QString backdropTitle(const QString &title);

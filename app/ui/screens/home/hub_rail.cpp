@@ -21,9 +21,9 @@ using namespace tokens;
 
 namespace {
 
-constexpr int kSkeletonTiles = 8;
+constexpr int kHubSkeletonTiles = 8;
 
-void revealInPage(QWidget *widget)
+void revealRailInPage(QWidget *widget)
 {
     for (QWidget *up = widget->parentWidget(); up; up = up->parentWidget()) {
         if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
@@ -33,7 +33,7 @@ void revealInPage(QWidget *widget)
     }
 }
 
-QLabel *railTitle(const QString &title, QWidget *parent)
+QLabel *hubRailTitle(const QString &title, QWidget *parent)
 {
     auto *label = new QLabel(title, parent);
     label->setObjectName(QStringLiteral("hubRailTitle"));
@@ -45,7 +45,7 @@ QLabel *railTitle(const QString &title, QWidget *parent)
 HubRail::HubRail(const QString &title, QStyledItemDelegate *delegate, int height, QWidget *parent)
     : QWidget(parent)
     , m_column(new QVBoxLayout(this))
-    , m_title(railTitle(title, this))
+    , m_title(hubRailTitle(title, this))
     , m_seeAll(new QPushButton(QStringLiteral("See all"), this))
     , m_view(new TileGridView(this))
     , m_model(new TileListModel(this))
@@ -136,13 +136,13 @@ bool HubRail::eventFilter(QObject *watched, QEvent *event)
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
             if (QWidget *next = neighbour(key == Qt::Key_Down)) {
                 next->setFocus(Qt::TabFocusReason);
-                revealInPage(next);
+                revealRailInPage(next);
             }
             return true;
         }
     }
     if (watched == m_view && event->type() == QEvent::FocusIn)
-        revealInPage(m_view);
+        revealRailInPage(m_view);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -153,7 +153,7 @@ HubRailSkeleton::HubRailSkeleton(const QString &title, int tileWidth, QWidget *p
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(space2);
-    column->addWidget(railTitle(title, this));
+    column->addWidget(hubRailTitle(title, this));
     auto *area = new QWidget(this);
     area->setFixedHeight(hub_look::skeletonHeight);
     // A row wider than the window is cut at its edge like a rail, never widening the page.
@@ -162,7 +162,7 @@ HubRailSkeleton::HubRailSkeleton(const QString &title, int tileWidth, QWidget *p
     row->setContentsMargins(hubTileMargin(), 0, 0, 0);
     row->setSpacing(2 * hubTileMargin());
     const int height = std::min(hub_look::skeletonHeight - space8, tileWidth * 3 / 2);
-    for (int i = 0; i < kSkeletonTiles; ++i)
+    for (int i = 0; i < kHubSkeletonTiles; ++i)
         row->addWidget(new Skeleton(tileWidth, height, radiusCard, area), 0, Qt::AlignTop);
     row->addStretch();
     column->addWidget(area);

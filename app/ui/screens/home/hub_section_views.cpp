@@ -19,37 +19,37 @@ namespace velmora {
 
 namespace {
 
-struct MediaShortcut
+struct HubShortcut
 {
     const char *label;
     LineGlyph glyph;
     const PlainRoute *route;
 };
 
-const MediaShortcut kShortcuts[] = {{"Live TV", LineGlyph::television, &routes::live},
+const HubShortcut kHubShortcuts[] = {{"Live TV", LineGlyph::television, &routes::live},
                                     {"Movies", LineGlyph::film, &routes::movies},
                                     {"TV Shows", LineGlyph::television, &routes::series},
                                     {"Tonight", LineGlyph::night, &routes::tonight},
                                     {"Downloads", LineGlyph::download, &routes::downloads},
                                     {"History", LineGlyph::history, &routes::history}};
 
-Tile posterOf(const QString &id, const QString &title, const std::optional<QString> &poster,
+Tile hubPoster(const QString &id, const QString &title, const std::optional<QString> &poster,
               const std::optional<QString> &subtitle, TmdbKind kind)
 {
     return posterTile({.id = id, .title = title, .subtitle = subtitle, .posterUrl = poster, .kind = kind});
 }
 
-Tile filmTile(const MovieEntry &film)
+Tile hubFilmTile(const MovieEntry &film)
 {
-    return posterOf(film.item.id, film.item.title, film.item.poster, film.item.year, TmdbKind::movie);
+    return hubPoster(film.item.id, film.item.title, film.item.poster, film.item.year, TmdbKind::movie);
 }
 
-Tile seriesTile(const SeriesEntry &series)
+Tile hubSeriesTile(const SeriesEntry &series)
 {
-    return posterOf(series.item.id, series.item.title, series.item.poster, shortYear(series.item.year), TmdbKind::tv);
+    return hubPoster(series.item.id, series.item.title, series.item.poster, shortYear(series.item.year), TmdbKind::tv);
 }
 
-Tile continueTile(const ContinueItem &item)
+Tile hubContinueTile(const ContinueItem &item)
 {
     Tile tile;
     tile.id = item.key();
@@ -61,7 +61,7 @@ Tile continueTile(const ContinueItem &item)
     return tile;
 }
 
-Tile channelTile(const Channel &channel)
+Tile hubChannelTile(const Channel &channel)
 {
     Tile tile;
     tile.id = channel.id;
@@ -90,7 +90,7 @@ void HubSections::rebuild()
 void HubSections::showHero()
 {
     const Lists &lists = *m_lists;
-    QList<HeroEntry> slides = heroSlides(lists.watching.orEmpty(), lists.films.orEmpty(), lists.series.orEmpty(), lists.cap);
+    QList<HeroEntry> slides = hubHeroSlides(lists.watching.orEmpty(), lists.films.orEmpty(), lists.series.orEmpty(), lists.cap);
     const bool loading = lists.watching.waiting() || lists.films.waiting() || lists.series.waiting();
     m_heroSkeleton->setVisible(slides.isEmpty() && loading);
     m_hero->setSlides(std::move(slides));
@@ -101,17 +101,17 @@ void HubSections::showMyMedia()
     const Lists &lists = *m_lists;
     QList<Tile> tiles;
     QList<MediaTileLook> looks;
-    for (qsizetype i = 0; i < qsizetype(std::size(kShortcuts)); ++i) {
+    for (qsizetype i = 0; i < qsizetype(std::size(kHubShortcuts)); ++i) {
         Tile tile;
-        tile.id = QLatin1String(kShortcuts[i].route->path);
-        tile.title = QLatin1String(kShortcuts[i].label);
+        tile.id = QLatin1String(kHubShortcuts[i].route->path);
+        tile.title = QLatin1String(kHubShortcuts[i].label);
         tiles << tile;
         QStringList posters;
-        if (kShortcuts[i].route == &routes::movies)
+        if (kHubShortcuts[i].route == &routes::movies)
             posters = posterUrls(lists.films.orEmpty(), lists.cap);
-        else if (kShortcuts[i].route == &routes::series)
+        else if (kHubShortcuts[i].route == &routes::series)
             posters = posterUrls(lists.series.orEmpty(), lists.cap);
-        looks << MediaTileLook{kShortcuts[i].glyph, hub_look::mediaColours[i], posters.mid(0, 4)};
+        looks << MediaTileLook{kHubShortcuts[i].glyph, hub_look::mediaColours[i], posters.mid(0, 4)};
     }
     if (looks.size() != m_mediaLook->looks().size()
         || !std::equal(looks.begin(), looks.end(), m_mediaLook->looks().begin(),
@@ -124,10 +124,10 @@ void HubSections::showMyMedia()
 
 void HubSections::openShortcut(int row)
 {
-    if (row < 0 || row >= qsizetype(std::size(kShortcuts)))
+    if (row < 0 || row >= qsizetype(std::size(kHubShortcuts)))
         return;
     if (Router *router = Router::of(this))
-        router->push(*kShortcuts[row].route);
+        router->push(*kHubShortcuts[row].route);
 }
 
 void HubSections::showRecentChannels()
@@ -141,7 +141,7 @@ void HubSections::showRecentChannels()
     QList<Tile> tiles;
     QList<HubTarget> targets;
     for (const Channel &channel : channels) {
-        tiles << channelTile(channel);
+        tiles << hubChannelTile(channel);
         targets << channel;
     }
     setTargets(m_recentChannels, std::move(targets));
@@ -156,7 +156,7 @@ void HubSections::showContinue()
     QList<Tile> tiles;
     QList<HubTarget> targets;
     for (const ContinueItem &item : m_continueShown) {
-        tiles << continueTile(item);
+        tiles << hubContinueTile(item);
         targets << continuePage(item);
     }
     setTargets(m_continue, std::move(targets));
@@ -171,9 +171,9 @@ void HubSections::showPicks()
     QList<HubTarget> targets;
     for (const ForYouPick &pick : pickedForYou(lists.films.orEmpty(), lists.series.orEmpty(), lists.cap, today)) {
         if (pick.film)
-            tiles << posterOf(pick.film->id, pick.film->title, pick.film->poster, pick.film->year, TmdbKind::movie);
+            tiles << hubPoster(pick.film->id, pick.film->title, pick.film->poster, pick.film->year, TmdbKind::movie);
         else
-            tiles << posterOf(pick.series->id, pick.series->title, pick.series->poster, pick.series->year, TmdbKind::tv);
+            tiles << hubPoster(pick.series->id, pick.series->title, pick.series->poster, pick.series->year, TmdbKind::tv);
         targets << pick.open();
     }
     setTargets(m_picks, std::move(targets));
@@ -188,7 +188,7 @@ void HubSections::showRecommended()
     QList<Tile> tiles;
     QList<HubTarget> targets;
     for (const MovieEntry &film : films) {
-        tiles << filmTile(film);
+        tiles << hubFilmTile(film);
         targets << filmPage(film);
     }
     setTargets(m_recommended, std::move(targets));
@@ -206,7 +206,7 @@ void HubSections::showLatest()
     QList<Tile> tiles;
     QList<HubTarget> targets;
     for (const MovieEntry &film : films) {
-        tiles << filmTile(film);
+        tiles << hubFilmTile(film);
         targets << filmPage(film);
     }
     setTargets(m_latestMovies, std::move(targets));
@@ -214,7 +214,7 @@ void HubSections::showLatest()
     tiles.clear();
     targets.clear();
     for (const SeriesEntry &show : series) {
-        tiles << seriesTile(show);
+        tiles << hubSeriesTile(show);
         targets << seriesPage(show);
     }
     setTargets(m_latestSeries, std::move(targets));
@@ -232,11 +232,11 @@ void HubSections::showGenres()
         if (i < genres.size()) {
             rail->setTitle(genres[i].genre);
             for (const MovieEntry &film : genres[i].films) {
-                tiles << filmTile(film);
+                tiles << hubFilmTile(film);
                 targets << filmPage(film);
             }
             for (const SeriesEntry &show : genres[i].series) {
-                tiles << seriesTile(show);
+                tiles << hubSeriesTile(show);
                 targets << seriesPage(show);
             }
         }

@@ -93,7 +93,7 @@ void HubSections::buildSections(ImageSource *images)
     m_mediaLook = new MediaTileDelegate(images);
     m_media = addRail(QStringLiteral("My Media"), m_mediaLook, mediaRailHeight);
     connect(m_media, &HubRail::tileChosen, this, &HubSections::openShortcut);
-    m_recentChannels = addRail(QStringLiteral("Recent channels"), new ChannelTileDelegate(images), channelRailHeight);
+    m_recentChannels = addRail(QStringLiteral("Recent channels"), new RecentChannelDelegate(images), channelRailHeight);
     m_tonight = new AiTonightCard(m_watch.container(), this);
     m_column->addWidget(m_tonight);
     m_continueSkeleton = new HubRailSkeleton(QStringLiteral("Continue Watching"), continueTileWidth, this);
