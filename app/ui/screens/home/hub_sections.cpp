@@ -19,6 +19,7 @@
 #include "ui/screens/library/poster_tile.h"
 #include "ui/screens/library/tmdb_poster.h"
 #include "ui/theme/hub_look.h"
+#include "ui/theme/poster_look.h"
 #include "ui/theme/theme_tokens.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/skeleton.h"
@@ -81,7 +82,10 @@ HubRail *HubSections::addRail(const QString &title, QStyledItemDelegate *delegat
 
 HubRail *HubSections::addPosterRail(const QString &title)
 {
-    return addRail(title, new PosterTile(posterTileWidth, m_posters), posterRailHeight);
+    HubRail *rail = addRail(title, new PosterTile(posterTileWidth, m_posters), posterRailHeight);
+    // The poster card draws its ring on its edge: the gap between cards is the ring's room.
+    rail->view()->setSpacing(poster_look::railGap / 2);
+    return rail;
 }
 
 void HubSections::buildSections(ImageSource *images)
