@@ -41,6 +41,8 @@ quad='/live!click=quadViewButton!click=quadPickerStart'
 routes+=(quad-picker=/live!click=quadViewButton quad=$quad quad-focus=$quad!key=F quad-load-layout=$quad!key=L)
 # The home hub's rails below the hero, walked down from "Live TV" with the keys, wide and narrow.
 routes+=(hub-rails=/!key=Down!key=Down!key=Down hub-rails-narrow=/@899!key=Down!key=Down!key=Down)
+# The Plex watchlist page with no Plex account linked: its hint in place of the grid.
+routes+=(plex-watchlist-signed-out=/plex/watchlist@plex-signed-out)
 # The export page once a CSV of the favourites went to the Downloads folder.
 routes+=(export-saved=/export!click=export_favorites_csv)
 # The history page with the account's own watch events.
