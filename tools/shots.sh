@@ -39,6 +39,8 @@ routes+=(
 # The multi-view: the four-channel picker over the live home, then the four channels it starts with.
 quad='/live!click=quadViewButton!click=quadPickerStart'
 routes+=(quad-picker=/live!click=quadViewButton quad=$quad quad-focus=$quad!key=F quad-load-layout=$quad!key=L)
+# The home hub's rails below the hero, walked down from "Live TV" with the keys, wide and narrow.
+routes+=(hub-rails=/!key=Down!key=Down!key=Down hub-rails-narrow=/@899!key=Down!key=Down!key=Down)
 # The Plex watchlist page with no Plex account linked: its hint in place of the grid.
 routes+=(plex-watchlist-signed-out=/plex/watchlist@plex-signed-out)
 # The film and series pages of the library's first film and series, and the film page scrolled to its rails.

@@ -12,6 +12,8 @@
 #include "task_wait.h"
 #include "ui/router/router.h"
 #include "ui/routes.h"
+#include "ui/models/tile_grid_view.h"
+#include "ui/screens/home/hub_sections.h"
 #include "ui/screens/library/hub_banners.h"
 #include "ui/screens/library/hub_body.h"
 #include "ui/screens/library/hub_screen.h"
@@ -423,11 +425,14 @@ private Q_SLOTS:
             tips << action->toolTip();
         QCOMPARE(tips, QStringList({"Live channels", "Tonight", "Profiles", "Settings"}));
 
-        // Keyboard first: the bar takes the focus, the arrows walk it.
+        // Keyboard first: "Live TV" of "My Media" takes the focus; the arrows walk the bar.
         f.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        TileGridView *media = f.body()->sections()->myMediaView();
+        QVERIFY(waitUntil([&] { return media->hasFocus(); }));
+        QCOMPARE(media->currentIndex().data(Qt::DisplayRole).toString(), QStringLiteral("Live TV"));
         const QList<IconButton *> actions = f.body()->barActions();
-        QVERIFY(waitUntil([&] { return actions.first()->hasFocus(); }));
+        actions.first()->setFocus();
         QTest::keyClick(actions.first(), Qt::Key_Right);
         QVERIFY(actions.at(1)->hasFocus());
         QTest::keyClick(actions.at(1), Qt::Key_Left);

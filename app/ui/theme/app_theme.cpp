@@ -175,7 +175,7 @@ QString AppTheme::styleSheet() const
            + sourcesStyleSheet(*this) + libraryStyleSheet(*this) + searchStyleSheet(*this)
            + accountStyleSheet(*this) + settingsStyleSheet(*this) + quadStyleSheet(*this)
            + profilesStyleSheet(*this)
-           + tvStyleSheet(*this) + detailStyleSheet(*this);
+           + tvStyleSheet(*this) + detailStyleSheet(*this) + hubSectionsStyleSheet(*this);
 }
 
 bool systemPrefersDark()

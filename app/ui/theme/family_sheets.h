@@ -32,6 +32,8 @@ namespace velmora {
 [[nodiscard]] QString sourcesStyleSheet(const AppTheme &theme);
 // The home hub and the library pages.
 [[nodiscard]] QString libraryStyleSheet(const AppTheme &theme);
+// The home hub's hero carousel, rails and AI texts.
+[[nodiscard]] QString hubSectionsStyleSheet(const AppTheme &theme);
 // The films and series pages' frame: search field, source selector, filter bar, rail headers, cast and genres.
 [[nodiscard]] QString libraryPagesStyleSheet(const AppTheme &theme);
 // The film and series pages: header, facts, buttons, extras and episode rows.

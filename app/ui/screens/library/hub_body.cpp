@@ -11,6 +11,8 @@
 #include "platform/app_foreground.h"
 #include "ui/router/router.h"
 #include "ui/routes.h"
+#include "ui/models/tile_grid_view.h"
+#include "ui/screens/home/hub_sections.h"
 #include "ui/screens/library/hub_banners.h"
 #include "ui/theme/theme_tokens.h"
 #include "ui/widgets/cloud_sync_banner.h"
@@ -92,13 +94,8 @@ HubBody::HubBody(ProviderContainer &container, QWidget *parent)
     rows->addWidget(m_cloud);
     rows->addWidget(m_update);
     rows->addWidget(m_expiry);
-    // The hero and the rails go here; a section with nothing to show takes no space.
-    m_sections = new QWidget(column);
-    m_sections->setObjectName(QStringLiteral("hubSections"));
-    auto *sections = new QVBoxLayout(m_sections);
-    sections->setContentsMargins(0, space3, 0, 0);
-    sections->setSpacing(space6);
-    m_sections->hide();
+    // The hero and the rails; a section with nothing to show takes no space.
+    m_sections = new HubSections(container, column);
     rows->addWidget(m_sections);
     rows->addStretch();
     auto *centre = new QWidget;
@@ -128,8 +125,9 @@ HubBody::HubBody(ProviderContainer &container, QWidget *parent)
 void HubBody::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_actions.isEmpty() && !focusWidget())
-        focusIfTopRoute(m_actions.first());
+    // "Live TV" of "My Media" takes the keyboard when the hub opens.
+    if (!focusWidget() && m_sections->myMediaView())
+        focusIfTopRoute(m_sections->myMediaView());
 }
 
 void HubBody::buildAppBar(QWidget *bar)

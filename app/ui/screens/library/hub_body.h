@@ -15,6 +15,7 @@ class QVBoxLayout;
 namespace velmora {
 
 class CloudSyncBanner;
+class HubSections;
 class IconButton;
 class LiveTvExpiryChip;
 class ProvisionWarningBanner;
@@ -39,6 +40,7 @@ public:
     [[nodiscard]] LiveTvExpiryChip *expiryChip() const { return m_expiry; }
     [[nodiscard]] QList<IconButton *> barActions() const { return m_actions; }
     [[nodiscard]] IconButton *refreshAction() const { return m_refresh; }
+    [[nodiscard]] HubSections *sections() const { return m_sections; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -57,7 +59,7 @@ private:
     CloudSyncBanner *m_cloud = nullptr;
     UpdateAvailableBanner *m_update = nullptr;
     LiveTvExpiryChip *m_expiry = nullptr;
-    QWidget *m_sections = nullptr;
+    HubSections *m_sections = nullptr;
 };
 
 // The library's lists asked again (after a refresh, or a provisioning retry that cleared its warnings).
