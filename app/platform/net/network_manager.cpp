@@ -2,34 +2,10 @@
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QThread>
 
 namespace velmora {
-
-namespace {
-
-class ThreadNetworkManager : public QNetworkAccessManager
-{
-public:
-    using QNetworkAccessManager::QNetworkAccessManager;
-
-    // Requests still running when the manager goes end as cancelled, so whatever awaits them runs to its end
-    // instead of staying suspended for good (and holding everything its frame holds).
-    ~ThreadNetworkManager() override
-    {
-        // Guarded first: ending one reply may delete others.
-        QList<QPointer<QNetworkReply>> replies;
-        for (QNetworkReply *reply : findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly))
-            replies.append(reply);
-        for (const QPointer<QNetworkReply> &reply : replies)
-            if (reply && reply->isRunning())
-                reply->abort();
-    }
-};
-
-}  // namespace
 
 QNetworkAccessManager *threadNetworkManager()
 {
@@ -37,9 +13,9 @@ QNetworkAccessManager *threadNetworkManager()
     if (!manager) {
         QCoreApplication *app = QCoreApplication::instance();
         if (app && app->thread() == QThread::currentThread()) {
-            manager = new ThreadNetworkManager(app);
+            manager = new QNetworkAccessManager(app);
         } else {
-            manager = new ThreadNetworkManager;
+            manager = new QNetworkAccessManager;
             QObject::connect(QThread::currentThread(), &QThread::finished, manager.data(), &QObject::deleteLater);
         }
     }
