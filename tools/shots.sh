@@ -39,6 +39,10 @@ routes+=(
 # The multi-view: the four-channel picker over the live home, then the four channels it starts with.
 quad='/live!click=quadViewButton!click=quadPickerStart'
 routes+=(quad-picker=/live!click=quadViewButton quad=$quad quad-focus=$quad!key=F quad-load-layout=$quad!key=L)
+# The series library narrow, and the bucket, collection and person pages as the films page and a cast
+# member open them.
+routes+=(series-narrow=/series@899 bucket=/movies!click=railHeader:Drama collection=/movies!click=posterRailList:Collections@65,100)
+routes+=(series-bucket=/series!click=railHeader:Drama person=/person@text=Ada+Marlow person-none=/person)
 # The export page once a CSV of the favourites went to the Downloads folder.
 routes+=(export-saved=/export!click=export_favorites_csv)
 bash tools/deps.sh

@@ -83,6 +83,7 @@ struct Stop
     };
     QList<Action> clicks;
     bool episode = false;  // "/play@episode": the first episode of the first media-server series
+    std::optional<QString> text{};  // "/person@text=Ada+Marlow": the route's argument is that text
 };
 
 // Splits "<path>[@first-source|@<width>|@mini|@episode][!click=name[:label][@x,y]|!type=text|!focus=name|!key=name|!seek=ms]...".
@@ -142,6 +143,8 @@ void parseRoute(Stop &stop, QString route)
             stop.signedIn = true;
         else if (option == QLatin1String("gate"))
             stop.gate = true;
+        else if (option.startsWith(QLatin1String("text=")))
+            stop.text = option.mid(5).replace(u'+', u' ');
         else
             stop.width = option.toInt();
         route.truncate(at);
@@ -282,7 +285,9 @@ private:
                 return;
             }
             if (stop.path != QLatin1String(routes::root.path))
-                router->push(stop.path, stop.firstSource ? std::any(firstSource()) : std::any());
+                router->push(stop.path, stop.firstSource ? std::any(firstSource())
+                                        : stop.text      ? std::any(*stop.text)
+                                                         : std::any());
         }
         if (stop.pairLink) {
             const MethodChannel host(QStringLiteral("velmora/links"), ChannelSide::Host);

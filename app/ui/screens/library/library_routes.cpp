@@ -1,6 +1,10 @@
 #include "ui/screens/library/library_routes.h"
 
 #include "ui/screens/library/movies_screen.h"
+#include "ui/screens/library/bucket_screen.h"
+#include "ui/screens/library/collection_screen.h"
+#include "ui/screens/library/person_screen.h"
+#include "ui/screens/library/series_screen.h"
 #include "ui/router/route_registry.h"
 #include "ui/routes.h"
 #include "ui/screens/library/history_screen.h"
@@ -23,12 +27,12 @@ std::function<QWidget *(const Key &)> keyed(const char *screen)
 void registerLibraryRoutes(RouteRegistry &registry, ProviderContainer &container)
 {
     registry.add(routes::movies, [&container] { return new MoviesScreen(container); });
-    registry.add(routes::series, placeholderPage("SeriesScreen"));
+    registry.add(routes::series, [&container] { return new SeriesScreen(container); });
     registry.add(routes::seriesDetail, keyed<SeriesDetailKey>("SeriesDetailScreen"));
     registry.add(routes::movieDetail, keyed<MovieDetailKey>("MovieDetailScreen"));
-    registry.add(routes::person, [](const QString &name) { return new PlaceholderScreen(QStringLiteral("PersonScreen"), name); });
-    registry.add(routes::bucket, keyed<BucketKey>("BucketScreen"));
-    registry.add(routes::collection, keyed<CollectionKey>("CollectionScreen"));
+    registry.add(routes::person, [&container](const QString &name) { return new PersonScreen(container, name); });
+    registry.add(routes::bucket, [&container](const BucketKey &key) { return new BucketScreen(container, key); });
+    registry.add(routes::collection, [&container](const CollectionKey &key) { return new CollectionScreen(container, key); });
     registry.add(routes::search, [&container](const routes::Source &source) -> QWidget * {
         return source ? new SearchScreen(container, source) : nullptr;
     });

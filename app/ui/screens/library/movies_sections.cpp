@@ -10,13 +10,13 @@
 #include "data/tmdb/tmdb_repo.h"
 #include "ui/router/router.h"
 #include "ui/routes.h"
+#include "ui/screens/library/bucket_rails.h"
 #include "ui/screens/library/library_layout.h"
 #include "ui/screens/library/movie_tiles.h"
 #include "ui/screens/library/poster_lists.h"
 
 #include <QLabel>
 #include <QRandomGenerator>
-#include <QStackedWidget>
 
 namespace velmora {
 
@@ -63,13 +63,10 @@ void MoviesScreen::refreshLibrary()
     const MovieEntries base = lists.cap.keep(lists.catalogue);
     m_lists->sources = sourcesOf(base);
     if (m_lists->sources.isEmpty()) {
-        m_states->setCurrentWidget(m_empty);
+        m_frame->showEmpty();
         return;
     }
-    m_states->setCurrentWidget(m_library);
-    chooseLayout();
-    m_sidebar->setSources(m_lists->sources, m_source);
-    m_chips->setSources(m_lists->sources, m_source);
+    m_frame->showLibrary(m_lists->sources, m_source);
     m_films = ofSource(base, m_source);
     m_prepared = PreparedLibrary<VodItem>(m_films);
     m_genreOptions = genreOptions(m_films);
@@ -86,7 +83,7 @@ void MoviesScreen::refreshLibrary()
 
 void MoviesScreen::refreshGrid()
 {
-    if (m_states->currentWidget() != m_library)
+    if (!m_frame->showsLibrary())
         return;
     m_gridEntries = filterAndSort(m_prepared, m_filter, m_lists->favorites);
     QList<Tile> tiles;
@@ -119,7 +116,7 @@ void MoviesScreen::setFilmRail(PosterRail *rail, const MovieEntries &entries)
 
 void MoviesScreen::refreshFixedRails()
 {
-    if (m_states->currentWidget() != m_library)
+    if (!m_frame->showsLibrary())
         return;
     const Lists &lists = *m_lists;
     const RatingCap &cap = lists.cap;
@@ -150,41 +147,14 @@ void MoviesScreen::refreshFixedRails()
 
 void MoviesScreen::refreshBucketRails()
 {
-    struct Bucket
-    {
-        BucketKind kind;
-        QString title;
-        MovieEntries entries;
-    };
-    QList<Bucket> buckets;
-    if (!m_filter.genre)
-        for (const QString &genre : topGenres(m_films))
-            buckets.append({BucketKind::genre, genre, inGenre(m_films, genre)});
-    if (!m_filter.year)
-        for (const QString &decade : topDecades(m_films))
-            buckets.append({BucketKind::decade, decade, inDecade(m_films, decade)});
-    for (const QString &studio : topStudios(m_films))
-        buckets.append({BucketKind::studio, studio, inStudio(m_films, studio)});
-    QStringList keys;
-    for (const Bucket &bucket : buckets)
-        keys.append(QString::number(int(bucket.kind)) + QLatin1Char('|') + bucket.title);
-    if (keys != m_bucketKeys) {
-        for (PosterRail *rail : std::exchange(m_bucketRails, {})) {
-            m_railEntries.remove(rail);
-            m_body->removeSection(rail);
-            rail->deleteLater();
-        }
-        m_bucketKeys = keys;
-        for (const Bucket &bucket : buckets) {
-            PosterRail *rail = addFilmRail(bucket.title, [this, kind = int(bucket.kind), value = bucket.title] {
-                pushBucket(kind, value);
-            });
-            m_body->insertSection(m_body->sectionIndex(m_allHeader), rail);
-            m_bucketRails.append(rail);
-        }
-    }
+    const QList<LibraryBucketRail<VodItem>> buckets = bucketRails(m_films, m_filter);
+    QList<BucketRails::Head> heads;
+    for (const LibraryBucketRail<VodItem> &bucket : buckets)
+        heads.append({bucket.kind, bucket.title});
+    for (PosterRail *gone : m_bucketRails->setHeads(heads))
+        m_railEntries.remove(gone);
     for (qsizetype i = 0; i < buckets.size(); ++i)
-        setFilmRail(m_bucketRails[i], buckets[i].entries);
+        setFilmRail(m_bucketRails->rails()[i], buckets[i].entries);
 }
 
 void MoviesScreen::prefetchOnce()
@@ -199,18 +169,6 @@ void MoviesScreen::prefetchOnce()
         return;
     if (const std::shared_ptr<TmdbRepo> repo = m_watch.value(tmdbRepoProvider))
         m_watch.runQuietly(repo->prefetch(std::move(queries)));
-}
-
-QList<PosterRail *> MoviesScreen::shownRails() const
-{
-    QList<PosterRail *> shown;
-    for (PosterRail *rail : m_body->column()->findChildren<PosterRail *>(Qt::FindDirectChildrenOnly))
-        if (!rail->isHidden() && m_body->sectionIndex(rail) >= 0)
-            shown.append(rail);
-    std::sort(shown.begin(), shown.end(), [this](PosterRail *a, PosterRail *b) {
-        return m_body->sectionIndex(a) < m_body->sectionIndex(b);
-    });
-    return shown;
 }
 
 void MoviesScreen::openFilm(const MovieEntry &entry)
@@ -242,10 +200,10 @@ void MoviesScreen::shuffle()
     openFilm(m_gridEntries[random.bounded(int(m_gridEntries.size()))]);
 }
 
-void MoviesScreen::pushBucket(int kind, const QString &value)
+void MoviesScreen::pushBucket(BucketKind kind, const QString &value)
 {
     if (Router *router = Router::of(this))
-        router->push(routes::bucket, BucketKey{BucketKind(kind), value});
+        router->push(routes::bucket, BucketKey{kind, value});
 }
 
 }  // namespace velmora
