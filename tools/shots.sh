@@ -45,6 +45,8 @@ routes+=(series-narrow=/series@899 bucket=/movies!click=railHeader:Drama collect
 routes+=(series-bucket=/series!click=railHeader:Drama person=/person@text=Ada+Marlow person-none=/person)
 # The export page once a CSV of the favourites went to the Downloads folder.
 routes+=(export-saved=/export!click=export_favorites_csv)
+# The history page with the account's own watch events.
+routes+=(history-signed-in=/history@signed-in)
 bash tools/deps.sh
 bash tools/build.sh velmorane velmora_demo_server velmora_demo_seed
 rm -rf build/shots

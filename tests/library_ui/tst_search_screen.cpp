@@ -4,10 +4,15 @@
 #include "search_fixture.h"
 #include "task_wait.h"
 #include "ui/screens/search/search_chips.h"
+#include "ui/models/image_source.h"
+#include "ui/models/tile_list_model.h"
 #include "ui/screens/search/search_results_model.h"
+#include "ui/screens/search/search_row_delegate.h"
 #include "ui/screens/search/search_screen.h"
 
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
@@ -34,6 +39,17 @@ struct SearchPage : SearchFixture
         return list;
     }
     int rowOf(const QString &title) const { return int(titles().indexOf(title)); }
+};
+
+// Remembers what each painted thumbnail asked for.
+struct AskedPosters : PosterSource
+{
+    QList<Tile> asked;
+    std::optional<QImage> poster(const Tile &tile, QSize, std::function<void()>) override
+    {
+        asked.append(tile);
+        return std::nullopt;
+    }
 };
 
 }  // namespace
@@ -125,6 +141,30 @@ private Q_SLOTS:
         f.router->pop();
         f.screen()->activateRow(f.rowOf(QStringLiteral("Newsroom Nights")));
         QCOMPARE(f.router->currentPath(), QStringLiteral("/play"));
+    }
+
+    // Films and series without a picture of their own find one by title, year and kind; channels keep their logos.
+    void titleThumbnailsLookUpTheirPosters()
+    {
+        SearchResultsModel model;
+        const auto hit = [](SearchKind kind, const QString &title, std::optional<QString> year) {
+            return SearchResultsModel::hitRow(SearchHit{.kind = kind, .title = title, .year = std::move(year)}, 0);
+        };
+        model.setRows({hit(SearchKind::movie, QStringLiteral("Harbour Lights"), QStringLiteral("2019")),
+                       hit(SearchKind::series, QStringLiteral("Night Shift"), std::nullopt),
+                       hit(SearchKind::channel, QStringLiteral("News 24"), std::nullopt)});
+        AskedPosters posters;
+        SearchRowDelegate delegate(nullptr, &posters);
+        QImage canvas(400, 80, QImage::Format_ARGB32);
+        QPainter painter(&canvas);
+        for (int row = 0; row < model.rowCount(); ++row) {
+            QStyleOptionViewItem option;
+            option.rect = QRect(0, 0, 400, 80);
+            delegate.paint(&painter, option, model.index(row));
+        }
+        QCOMPARE(posters.asked.size(), 2);
+        QCOMPARE(posters.asked[0].lookup, (TmdbQuery{QStringLiteral("Harbour Lights"), QStringLiteral("2019"), TmdbKind::movie}));
+        QCOMPARE(posters.asked[1].lookup, (TmdbQuery{QStringLiteral("Night Shift"), std::nullopt, TmdbKind::tv}));
     }
 
     void otherSourcesSearchTheLibraryAlone()

@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 #include <QPropertyAnimation>
 #include <QScrollBar>
+#include <QStyle>
 
 namespace velmora {
 
@@ -66,6 +67,9 @@ void TileGridView::setSingleRow(bool single)
     setWrapping(!single);
     setFlow(QListView::LeftToRight);
     setVerticalScrollBarPolicy(single ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    setProperty("rail", single);
+    style()->unpolish(this);
+    style()->polish(this);
 }
 
 qreal TileGridView::hoverEmphasis(const QModelIndex &index) const

@@ -53,7 +53,9 @@ QString libraryPagesStyleSheet(const AppTheme &theme)
          {"heading", px(textHeading)},
          {"minor", px(textMinor)},
          {"tiny", px(textMinor - 1)},
-         {"rChip", px(chipHeight / 2)}});
+         // Under half the chips' height: Qt draws square corners once a radius passes half the height, and
+         // these chips are a little lower than a status pill.
+         {"rChip", px((chipHeight - space1) / 2)}});
 }
 
 }  // namespace velmora

@@ -50,7 +50,7 @@ QString settingsStyleSheet(const AppTheme &theme)
             "#settingsSlider::sub-page:horizontal { background: {accent}; border-radius: {grooveRadius}; }\n"
             "#settingsSlider::handle:horizontal { background: {accent}; width: {handle}; margin: {handleMargin} 0;"
             " border-radius: {handleRadius}; }\n"
-            "#settingsSlider:focus::handle:horizontal { border: 2px solid {onSurface}; }\n"
+            "#settingsSlider::handle:horizontal:focus { border: 2px solid {onSurface}; }\n"
             "#speedChoice { background: {field}; color: {onSurface}; border: 1px solid {outlineVariant};"
             " border-radius: {rSmall}; padding: {s1} {s2}; }\n"
             "#speedChoice:focus { border: 2px solid {accent}; }\n"

@@ -43,6 +43,7 @@ QVariant SearchResultsModel::data(const QModelIndex &index, int role) const
     case ImageRole: return row.image;
     case HitKindRole: return int(row.hitKind);
     case HitIndexRole: return qlonglong(row.hitIndex);
+    case YearRole: return row.year ? QVariant(*row.year) : QVariant();
     default: return {};
     }
 }
@@ -63,6 +64,7 @@ ResultRow SearchResultsModel::hitRow(const SearchHit &hit, qsizetype index)
                      .title = hit.title,
                      .subtitle = hitSubtitle(hit),
                      .image = hit.image && !hit.image->isEmpty() ? QUrl(*hit.image) : QUrl(),
+                     .year = hit.year,
                      .hitKind = hit.kind,
                      .hitIndex = index};
 }

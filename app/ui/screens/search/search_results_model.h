@@ -19,6 +19,7 @@ struct ResultRow
     QString title = {};
     QString subtitle = {};
     QUrl image = {};
+    std::optional<QString> year = {};  // a film's or a series', for the poster look-up
     SearchKind hitKind = SearchKind::channel;
     qsizetype hitIndex = -1;  // the place of a hit in the page's list, -1 for any other row
 };
@@ -27,7 +28,7 @@ class SearchResultsModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
-    enum Role { RowKindRole = Qt::UserRole + 1, SubtitleRole, ImageRole, HitKindRole, HitIndexRole };
+    enum Role { RowKindRole = Qt::UserRole + 1, SubtitleRole, ImageRole, HitKindRole, HitIndexRole, YearRole };
 
     explicit SearchResultsModel(QObject *parent = nullptr);
 

@@ -1,6 +1,8 @@
 #include "ui/screens/search/search_row_delegate.h"
 
 #include "ui/models/delegate_painting.h"
+#include "ui/models/image_source.h"
+#include "ui/models/tile_list_model.h"
 #include "ui/screens/search/search_results_model.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/library_tokens.h"
@@ -8,6 +10,7 @@
 #include "ui/widgets/line_icons.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QPainterPath>
 
 namespace velmora {
@@ -40,9 +43,10 @@ ResultRowKind rowKind(const QModelIndex &index)
 
 }  // namespace
 
-SearchRowDelegate::SearchRowDelegate(ImageSource *images, QObject *parent)
+SearchRowDelegate::SearchRowDelegate(ImageSource *images, PosterSource *posters, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_images(images)
+    , m_posters(posters)
 {
 }
 
@@ -137,8 +141,7 @@ void SearchRowDelegate::paintThumb(QPainter &painter, const QStyleOptionViewItem
     QPainterPath box;
     box.addRoundedRect(thumb, radiusSmall, radiusSmall);
     painter.fillPath(box, colors.subtleSurface);
-    const QUrl url = index.data(SearchResultsModel::ImageRole).toUrl();
-    const QImage image = imageFor(m_images, url, thumb.size().toSize(), option.widget);
+    const QImage image = thumbImage(option, index, thumb.size().toSize());
     if (image.isNull()) {
         paintGlyph(painter, kindGlyph(kind), colors.tertiaryText, thumb, iconSmall);
         return;
@@ -149,6 +152,25 @@ void SearchRowDelegate::paintThumb(QPainter &painter, const QStyleOptionViewItem
     }
     const QSizeF fitted = QSizeF(image.size()).scaled(thumb.size() - QSizeF(space1, space1), Qt::KeepAspectRatio);
     painter.drawImage(QRectF(thumb.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted), image);
+}
+
+QImage SearchRowDelegate::thumbImage(const QStyleOptionViewItem &option, const QModelIndex &index, QSize size) const
+{
+    const QUrl url = index.data(SearchResultsModel::ImageRole).toUrl();
+    const auto kind = SearchKind(index.data(SearchResultsModel::HitKindRole).toInt());
+    if (!m_posters || kind == SearchKind::channel)
+        return imageFor(m_images, url, size, option.widget);
+    Tile tile;
+    tile.image = url;
+    const QVariant year = index.data(SearchResultsModel::YearRole);
+    tile.lookup = TmdbQuery{index.data().toString(), year.isValid() ? std::optional(year.toString()) : std::nullopt,
+                            kind == SearchKind::series ? TmdbKind::tv : TmdbKind::movie};
+    QPointer<QWidget> view(const_cast<QWidget *>(option.widget));
+    return m_posters->poster(tile, size, [view] {
+                        if (view)
+                            view->update();
+                    })
+        .value_or(QImage());
 }
 
 }  // namespace velmora

@@ -10,24 +10,27 @@
 namespace velmora {
 
 class ImageSource;
+class PosterSource;
 
 class SearchRowDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
-    // images may be null (glyphs only); it must outlive the delegate.
-    explicit SearchRowDelegate(ImageSource *images, QObject *parent = nullptr);
+    // images may be null (glyphs only); posters, when given, finds the pictures of films and series that
+    // have none of their own. Both must outlive the delegate.
+    explicit SearchRowDelegate(ImageSource *images, PosterSource *posters = nullptr, QObject *parent = nullptr);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
     void paintHit(QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
-    // Where a poster source with a look-up of its own would plug in: the thumbnail of one hit.
     void paintThumb(QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index,
                     const QRectF &thumb) const;
+    [[nodiscard]] QImage thumbImage(const QStyleOptionViewItem &option, const QModelIndex &index, QSize size) const;
 
     ImageSource *m_images;
+    PosterSource *m_posters;
 };
 
 }  // namespace velmora

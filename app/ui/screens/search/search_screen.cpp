@@ -11,6 +11,7 @@
 #include "ui/models/loader_image_source.h"
 #include "ui/router/router.h"
 #include "ui/routes.h"
+#include "ui/screens/library/tmdb_poster.h"
 #include "ui/screens/search/search_chips.h"
 #include "ui/screens/search/search_results_model.h"
 #include "ui/screens/search/search_row_delegate.h"
@@ -58,6 +59,7 @@ SearchScreen::SearchScreen(ProviderContainer &container, IptvProviderPtr source,
         // Without a loader the thumbnails show their glyphs.
     }
     m_images = std::make_unique<LoaderImageSource>(std::move(loader));
+    m_posters = new TmdbPoster(container, m_images.get(), this);
     debounce(m_queryTimer, kQueryDebounceMs);
     debounce(m_recentTimer, kRecentDebounceMs);
     debounce(m_smartTimer, kSmartDebounceMs);
@@ -149,7 +151,7 @@ void SearchScreen::buildLayout()
     m_list->viewport()->setCursor(Qt::PointingHandCursor);
     m_model = new SearchResultsModel(m_list);
     m_list->setModel(m_model);
-    m_list->setItemDelegate(new SearchRowDelegate(m_images.get(), m_list));
+    m_list->setItemDelegate(new SearchRowDelegate(m_images.get(), m_posters, m_list));
     m_list->installEventFilter(this);
     m_images->trackVisibleRows(m_list, SearchResultsModel::ImageRole);
     m_body->addWidget(m_message);

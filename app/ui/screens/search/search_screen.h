@@ -30,6 +30,7 @@ class LoaderImageSource;
 class PrefStore;
 class SearchChips;
 class SearchResultsModel;
+class TmdbPoster;
 
 class SearchScreen : public QWidget, public RoutePage
 {
@@ -88,6 +89,7 @@ private:
     Watch m_watch;
     IptvProviderPtr m_source;
     std::unique_ptr<LoaderImageSource> m_images;
+    TmdbPoster *m_posters = nullptr;
     SearchCorpus m_corpus;
     QList<VodItem> m_ownFilms;
     QList<SeriesItem> m_ownSeries;
