@@ -42,7 +42,7 @@ routes+=(quad-picker=/live!click=quadViewButton quad=$quad quad-focus=$quad!key=
 # The series library narrow, and the bucket, collection and person pages as the films page and a cast
 # member open them.
 routes+=(series-narrow=/series@899 bucket=/movies!click=railHeader:Drama collection=/movies!click=posterRailList:Collections@65,100)
-routes+=(series-bucket=/series!click=railHeader:Drama person=/person@text=Ada+Marlow person-none=/person)
+routes+=(series-bucket=/series!click=railHeader:Comedy person=/person@text=Ada+Marlow person-none=/person)
 # The export page once a CSV of the favourites went to the Downloads folder.
 routes+=(export-saved=/export!click=export_favorites_csv)
 # The history page with the account's own watch events.

@@ -305,6 +305,20 @@ QList<LibraryEntry<Item>> inStudio(const QList<LibraryEntry<Item>> &entries, con
 }
 
 template <typename Item>
+QList<LibraryEntry<Item>> firstFavorites(const QList<LibraryEntry<Item>> &entries,
+                                         const catalogue::FavoriteOverrides &overrides)
+{
+    QList<LibraryEntry<Item>> kept;
+    for (const LibraryEntry<Item> &entry : entries) {
+        if (kept.size() == kRailLimit)
+            break;
+        if (isFavoriteEntry(entry, overrides))
+            kept.append(entry);
+    }
+    return kept;
+}
+
+template <typename Item>
 QList<LibraryBucketRail<Item>> bucketRails(const QList<LibraryEntry<Item>> &entries, const LibraryFilter &filter)
 {
     QList<LibraryBucketRail<Item>> rails;
@@ -336,6 +350,8 @@ QList<LibraryBucketRail<Item>> bucketRails(const QList<LibraryEntry<Item>> &entr
     template QList<LibraryEntry<Item>> inGenre(const QList<LibraryEntry<Item>> &, const QString &);            \
     template QList<LibraryEntry<Item>> inDecade(const QList<LibraryEntry<Item>> &, const QString &);           \
     template QList<LibraryEntry<Item>> inStudio(const QList<LibraryEntry<Item>> &, const QString &);           \
+    template QList<LibraryEntry<Item>> firstFavorites(const QList<LibraryEntry<Item>> &,                      \
+                                                      const catalogue::FavoriteOverrides &);                   \
     template QList<LibraryBucketRail<Item>> bucketRails(const QList<LibraryEntry<Item>> &, const LibraryFilter &);
 
 VELMORA_LIBRARY_ENGINE_DEFINE(VodItem)

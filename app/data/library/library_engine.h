@@ -136,6 +136,11 @@ template <typename Item>
 template <typename Item>
 [[nodiscard]] QList<LibraryEntry<Item>> inStudio(const QList<LibraryEntry<Item>> &entries, const QString &studio);
 
+// The first kRailLimit favourites, in their order.
+template <typename Item>
+[[nodiscard]] QList<LibraryEntry<Item>> firstFavorites(const QList<LibraryEntry<Item>> &entries,
+                                                       const catalogue::FavoriteOverrides &overrides);
+
 // One genre, decade or studio rail of a library page, its header opening that bucket.
 template <typename Item>
 struct LibraryBucketRail
@@ -173,6 +178,8 @@ template <typename Item>
     extern template QList<LibraryEntry<Item>> inGenre(const QList<LibraryEntry<Item>> &, const QString &);      \
     extern template QList<LibraryEntry<Item>> inDecade(const QList<LibraryEntry<Item>> &, const QString &);     \
     extern template QList<LibraryEntry<Item>> inStudio(const QList<LibraryEntry<Item>> &, const QString &);     \
+    extern template QList<LibraryEntry<Item>> firstFavorites(const QList<LibraryEntry<Item>> &,                 \
+                                                             const catalogue::FavoriteOverrides &);              \
     extern template QList<LibraryBucketRail<Item>> bucketRails(const QList<LibraryEntry<Item>> &,              \
                                                                const LibraryFilter &);
 

@@ -2,6 +2,8 @@
 
 #include "ui/screens/library/library_layout.h"
 #include "ui/screens/library/poster_lists.h"
+#include "ui/router/router.h"
+#include "ui/routes.h"
 
 namespace velmora {
 
@@ -23,7 +25,10 @@ QList<PosterRail *> BucketRails::setHeads(const QList<Head> &heads)
     }
     m_heads = heads;
     for (const auto &[kind, title] : heads) {
-        PosterRail *rail = m_make(kind, title);
+        PosterRail *rail = m_make(title, [body = m_body, key = BucketKey{kind, title}] {
+            if (Router *router = Router::of(body))
+                router->push(routes::bucket, key);
+        });
         m_body->insertSection(m_body->sectionIndex(m_before), rail);
         m_rails.append(rail);
     }

@@ -22,8 +22,8 @@ class BucketRails
 {
 public:
     using Head = std::pair<BucketKind, QString>;
-    // make builds one rail, its header opening that bucket.
-    using MakeRail = std::function<PosterRail *(BucketKind kind, const QString &title)>;
+    // make builds one rail whose header runs onHeaderTap, which opens that bucket.
+    using MakeRail = std::function<PosterRail *(const QString &title, std::function<void()> onHeaderTap)>;
 
     BucketRails(LibraryBody *body, QWidget *before, MakeRail make);
 

@@ -15,6 +15,7 @@
 #include "ui/router/router.h"
 #include "ui/routes.h"
 #include "ui/screens/library/bucket_rails.h"
+#include "ui/screens/library/latest_list.h"
 #include "ui/screens/library/library_layout.h"
 #include "ui/screens/library/movie_tiles.h"
 #include "ui/screens/library/poster_lists.h"
@@ -28,15 +29,6 @@ namespace velmora {
 namespace {
 
 constexpr int kRecentlyWatchedLimit = 20;
-
-// The latest list of a provider: kept while it reloads or after a failed reload.
-template <typename T, typename V>
-void keepLatest(std::optional<T> &slot, const V &state)
-{
-    if (const auto *value = state.valueOrNull())
-        slot = *value;
-}
-
 }  // namespace
 
 MoviesScreen::MoviesScreen(ProviderContainer &container, QWidget *parent, ImageSource *images)
@@ -106,8 +98,8 @@ void MoviesScreen::buildSections()
     m_body->addSection(m_collections);
     m_allHeader = new RailHeader(QStringLiteral("All movies"), {}, m_body->column());
     m_body->addSection(m_allHeader);
-    m_bucketRails = std::make_unique<BucketRails>(m_body, m_allHeader, [this](BucketKind kind, const QString &title) {
-        return addFilmRail(title, [this, kind, title] { pushBucket(kind, title); });
+    m_bucketRails = std::make_unique<BucketRails>(m_body, m_allHeader, [this](const QString &title, std::function<void()> onHeaderTap) {
+        return addFilmRail(title, std::move(onHeaderTap));
     });
     m_grid = new PosterGrid(m_posters, m_body->column());
     connect(m_grid, &TileGridView::tileActivated, this, [this](const QModelIndex &index) {

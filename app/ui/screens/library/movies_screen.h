@@ -76,7 +76,6 @@ private:
     void openContinue(const ContinueItem &item);
     void removeContinue(const ContinueItem &item);
     void shuffle();
-    void pushBucket(BucketKind kind, const QString &value);
     [[nodiscard]] IptvProviderPtr sourceById(const QString &id) const;
 
     Watch m_watch;

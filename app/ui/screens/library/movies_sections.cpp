@@ -14,6 +14,7 @@
 #include "ui/screens/library/library_layout.h"
 #include "ui/screens/library/movie_tiles.h"
 #include "ui/screens/library/poster_lists.h"
+#include "ui/screens/library/title_grid_section.h"
 
 #include <QLabel>
 #include <QRandomGenerator>
@@ -29,18 +30,6 @@ QList<Tile> railTiles(const MovieEntries &entries)
     for (const MovieEntry &entry : entries)
         tiles.append(filmRailTile(entry));
     return tiles;
-}
-
-MovieEntries favoritesOf(const MovieEntries &films, const catalogue::FavoriteOverrides &favorites)
-{
-    MovieEntries kept;
-    for (const MovieEntry &entry : films) {
-        if (kept.size() == kRailLimit)
-            break;
-        if (isFavoriteEntry(entry, favorites))
-            kept.append(entry);
-    }
-    return kept;
 }
 
 }  // namespace
@@ -137,7 +126,7 @@ void MoviesScreen::refreshFixedRails()
             watchlist.append(MovieEntry{*entry.match, sourceById(entry.match->providerId)});
     }
     setFilmRail(m_watchlist, watchlist);
-    setFilmRail(m_favorites, m_filter.favoritesOnly ? MovieEntries() : favoritesOf(m_films, lists.favorites));
+    setFilmRail(m_favorites, m_filter.favoritesOnly ? MovieEntries() : firstFavorites(m_films, lists.favorites));
     setFilmRail(m_recommended, cap.keep(lists.recommended.value_or(MovieEntries())));
     QList<Tile> collections;
     for (const CollectionEntry &entry : lists.collections.value_or(QList<CollectionEntry>()))
@@ -173,8 +162,7 @@ void MoviesScreen::prefetchOnce()
 
 void MoviesScreen::openFilm(const MovieEntry &entry)
 {
-    if (Router *router = Router::of(this))
-        router->push(routes::movieDetail, MovieDetailKey{entry.provider, entry.item});
+    openTitle(this, entry);
 }
 
 void MoviesScreen::openContinue(const ContinueItem &item)
@@ -198,12 +186,6 @@ void MoviesScreen::shuffle()
         return;
     QRandomGenerator random(QRandomGenerator::system()->generate());
     openFilm(m_gridEntries[random.bounded(int(m_gridEntries.size()))]);
-}
-
-void MoviesScreen::pushBucket(BucketKind kind, const QString &value)
-{
-    if (Router *router = Router::of(this))
-        router->push(routes::bucket, BucketKey{kind, value});
 }
 
 }  // namespace velmora

@@ -5,6 +5,7 @@
 #include "ui/screens/library/page_posters.h"
 #include "ui/models/loader_image_source.h"
 #include "ui/screens/library/bucket_rails.h"
+#include "ui/screens/library/latest_list.h"
 #include "ui/screens/library/library_layout.h"
 #include "ui/screens/library/poster_lists.h"
 #include "ui/screens/library/tmdb_poster.h"
@@ -17,15 +18,6 @@ namespace velmora {
 namespace {
 
 constexpr int kRecentlyWatchedSeriesLimit = 20;
-
-// The latest list of a provider: kept while it reloads or after a failed reload.
-template <typename T, typename V>
-void keepLatestList(std::optional<T> &slot, const V &state)
-{
-    if (const auto *value = state.valueOrNull())
-        slot = *value;
-}
-
 }  // namespace
 
 SeriesScreen::SeriesScreen(ProviderContainer &container, QWidget *parent, ImageSource *images)
@@ -81,8 +73,8 @@ void SeriesScreen::buildSections()
         m_body->addSection(rail);
     m_allHeader = new RailHeader(QStringLiteral("All series"), {}, m_body->column());
     m_body->addSection(m_allHeader);
-    m_bucketRails = std::make_unique<BucketRails>(m_body, m_allHeader, [this](BucketKind kind, const QString &title) {
-        return addSeriesRail(title, [this, kind, title] { pushBucket(kind, title); });
+    m_bucketRails = std::make_unique<BucketRails>(m_body, m_allHeader, [this](const QString &title, std::function<void()> onHeaderTap) {
+        return addSeriesRail(title, std::move(onHeaderTap));
     });
     m_grid = new PosterGrid(m_posters, m_body->column());
     connect(m_grid, &TileGridView::tileActivated, this, [this](const QModelIndex &index) {
@@ -107,15 +99,15 @@ void SeriesScreen::watchProviders()
         refreshLibrary();
     });
     m_watch(continueWatchingProvider, [this](const AsyncValue<ContinueItems> &state) {
-        keepLatestList(m_lists.continueItems, state);
+        keepLatest(m_lists.continueItems, state);
         refreshFixedRails();
     });
     m_watch(recentlyAddedSeriesProvider, [this](const AsyncValue<SeriesEntries> &state) {
-        keepLatestList(m_lists.recentlyAdded, state);
+        keepLatest(m_lists.recentlyAdded, state);
         refreshFixedRails();
     });
     m_watch(recentlyWatchedSeriesProvider(kRecentlyWatchedSeriesLimit), [this](const AsyncValue<SeriesEntries> &state) {
-        keepLatestList(m_lists.recentlyWatched, state);
+        keepLatest(m_lists.recentlyWatched, state);
         refreshFixedRails();
     });
     m_watch(allSeriesProvider, [this](const AsyncValue<SeriesEntries> &state) {

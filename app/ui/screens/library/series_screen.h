@@ -79,7 +79,6 @@ private:
     void openContinue(const ContinueItem &item);
     void removeContinue(const ContinueItem &item);
     void shuffle();
-    void pushBucket(BucketKind kind, const QString &value);
 
     Watch m_watch;
     std::unique_ptr<LoaderImageSource> m_ownImages;

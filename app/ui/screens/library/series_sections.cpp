@@ -4,12 +4,11 @@
 #include "data/library/hidden_continue_notifier.h"
 #include "data/playback/playback_notifier.h"
 #include "data/tmdb/tmdb_repo.h"
-#include "ui/router/router.h"
-#include "ui/routes.h"
 #include "ui/screens/library/bucket_rails.h"
 #include "ui/screens/library/library_layout.h"
 #include "ui/screens/library/poster_lists.h"
 #include "ui/screens/library/series_tiles.h"
+#include "ui/screens/library/title_grid_section.h"
 
 #include <QLabel>
 #include <QRandomGenerator>
@@ -20,18 +19,6 @@ namespace {
 
 // Posters looked up ahead of the screen.
 constexpr int kSeriesPrefetchLimit = 60;
-
-SeriesEntries favoriteSeriesOf(const SeriesEntries &series, const catalogue::FavoriteOverrides &favorites)
-{
-    SeriesEntries kept;
-    for (const SeriesEntry &entry : series) {
-        if (kept.size() == kRailLimit)
-            break;
-        if (isFavoriteEntry(entry, favorites))
-            kept.append(entry);
-    }
-    return kept;
-}
 
 bool ofSeriesSource(const ContinueItem &item, const std::optional<QString> &source)
 {
@@ -118,7 +105,7 @@ void SeriesScreen::refreshFixedRails()
     m_recentlyAdded->setAutofocus(episodes.isEmpty());
     setSeriesRail(m_recentlyAdded, ofSource(cap.keep(m_lists.recentlyAdded.value_or(SeriesEntries())), m_source));
     setSeriesRail(m_recentlyWatched, cap.keep(m_lists.recentlyWatched.value_or(SeriesEntries())));
-    setSeriesRail(m_favorites, m_filter.favoritesOnly ? SeriesEntries() : favoriteSeriesOf(m_series, m_lists.favorites));
+    setSeriesRail(m_favorites, m_filter.favoritesOnly ? SeriesEntries() : firstFavorites(m_series, m_lists.favorites));
 }
 
 void SeriesScreen::refreshBucketRails()
@@ -154,8 +141,7 @@ void SeriesScreen::prefetchOnce()
 
 void SeriesScreen::openSeries(const SeriesEntry &entry)
 {
-    if (Router *router = Router::of(this))
-        router->push(routes::seriesDetail, SeriesDetailKey{entry.provider, entry.item});
+    openTitle(this, entry);
 }
 
 void SeriesScreen::openContinue(const ContinueItem &item)
@@ -181,12 +167,6 @@ void SeriesScreen::shuffle()
         return;
     QRandomGenerator random(QRandomGenerator::system()->generate());
     openSeries(m_gridEntries[random.bounded(int(m_gridEntries.size()))]);
-}
-
-void SeriesScreen::pushBucket(BucketKind kind, const QString &value)
-{
-    if (Router *router = Router::of(this))
-        router->push(routes::bucket, BucketKey{kind, value});
 }
 
 }  // namespace velmora
