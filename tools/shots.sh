@@ -67,6 +67,12 @@ if [ -z "${SHOTS_ROUTES:-}" ]; then
       bash tools/demo_session.sh build/host/velmorane
   done
 fi
+# A short pass in television mode: the hub, a tile focused by the arrow keys, and its "Coming soon" page.
+if [ -z "${SHOTS_ROUTES:-}" ]; then
+  export VELMORA_SHOTS_ROUTES="tv-hub=/ tv-hub-focus=/!key=Down!key=Down!key=Right tv-hub-search=/!click=tvChromeSearch"
+  VELMORA_SHOTS_THEMES=dark VELMORA_DEMO_TV=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
+    bash tools/demo_session.sh build/host/velmorane
+fi
 count=$(find build/shots -name '*.png' | wc -l)
 echo "$count screenshots in build/shots/"
 [ "$count" -gt 0 ]

@@ -1,7 +1,7 @@
 #include "ui/root_screen.h"
 
 #include "ui/screens/library/hub_screen.h"
-#include "ui/screens/placeholder_screen.h"
+#include "ui/screens/tv/tv_hub_screen.h"
 #include "ui/theme/theme_mode_controller.h"
 
 namespace velmora {
@@ -18,7 +18,8 @@ RootScreen::RootScreen(ProviderContainer &container, QWidget *parent)
             box->setAttribute(Qt::WA_StyledBackground);  // the sheet's #loadingBox
             showPage(box);
         } else if (tv.hasValue() && *tv.valueOrNull()) {
-            showPage(new PlaceholderScreen(QStringLiteral("TvHubScreen")));
+            if (!qobject_cast<TvHubScreen *>(m_layout->currentWidget()))
+                showPage(new TvHubScreen(m_watch.container()));
         } else if (!qobject_cast<HubScreen *>(m_layout->currentWidget())) {
             showPage(new HubScreen(m_watch.container()));
         }

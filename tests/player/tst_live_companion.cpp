@@ -43,6 +43,7 @@ struct CompanionRig
 {
     QList<Channel> lineUp{channel(1), channel(2), channel(3)};
     std::shared_ptr<std::atomic<int>> builds = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<int>> finished = std::make_shared<std::atomic<int>>(0);
     QDateTime pastStart = QDateTime::currentDateTimeUtc().addSecs(-3 * 3600);
     ContainerBuilder setup;
     std::unique_ptr<ProviderContainer> container;
@@ -58,10 +59,12 @@ struct CompanionRig
             + "\" channel=\"c1\"><title>Evening News</title></programme></tv>";
         const QList<Channel> channels = lineUp;
         auto counter = builds;
+        auto done = finished;
         container = setup.build({
-            visibleChannelsProvider.overrideWith([channels, counter](Ref, IptvProviderPtr) -> QCoro::Task<QList<Channel>> {
+            visibleChannelsProvider.overrideWith([channels, counter, done](Ref, IptvProviderPtr) -> QCoro::Task<QList<Channel>> {
                 ++*counter;
                 co_await QCoro::sleepFor(50ms);
+                ++*done;
                 co_return channels;
             }),
             epgIndexProvider.overrideWith([feed](Ref, IptvProviderPtr) -> QCoro::Task<EpgIndex> {
@@ -69,6 +72,8 @@ struct CompanionRig
             }),
         });
     }
+    // A line-up still loading when a test ends would stay suspended for good.
+    ~CompanionRig() { (void)QTest::qWaitFor([this] { return *finished == *builds; }, 2000); }
 };
 
 }  // namespace

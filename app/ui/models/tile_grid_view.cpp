@@ -2,6 +2,7 @@
 
 #include "ui/theme/poster_look.h"
 #include "ui/theme/theme_tokens.h"
+#include "ui/widgets/scroll_centring.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -20,6 +21,7 @@ constexpr int kScrollMs = 220;
 
 TileGridView::TileGridView(QWidget *parent)
     : QListView(parent)
+    , m_scrollMs(kScrollMs)
 {
     setObjectName(QStringLiteral("tileGrid"));
     setViewMode(QListView::IconMode);
@@ -60,6 +62,12 @@ TileGridView::TileGridView(QWidget *parent)
         m_emphasis = v.toReal();
         viewport()->update();
     });
+}
+
+void TileGridView::setFocusTiming(int emphasisMs, int scrollMs)
+{
+    m_animation.setDuration(emphasisMs);
+    m_scrollMs = scrollMs;
 }
 
 void TileGridView::setSingleRow(bool single)
@@ -229,6 +237,8 @@ void TileGridView::focusInEvent(QFocusEvent *event)
     QListView::focusInEvent(event);
     if (!currentIndex().isValid() && model() && model()->rowCount() > 0)
         setCurrentIndex(model()->index(0, 0));
+    else if (m_centresInPage && currentIndex().isValid())
+        centre(currentIndex());
     emphasise(true);
 }
 
@@ -270,11 +280,13 @@ void TileGridView::centre(const QModelIndex &index)
         if (target == bar->value())
             continue;
         auto *scroll = new QPropertyAnimation(bar, "value", bar);
-        scroll->setDuration(kScrollMs);
+        scroll->setDuration(m_scrollMs);
         scroll->setEasingCurve(QEasingCurve::OutCubic);
         scroll->setEndValue(target);
         scroll->start(QAbstractAnimation::DeleteWhenStopped);
     }
+    if (m_centresInPage)
+        centreInScrollAreas(viewport(), tile, m_scrollMs);
 }
 
 }  // namespace velmora

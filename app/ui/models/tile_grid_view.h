@@ -29,6 +29,12 @@ public:
     // Sized to show every tile without scrolling (a handful of profiles), wrapping rows when narrow.
     void setFitsContent(bool fits);
 
+    // How long the focused tile's ring grows and its centring scroll takes (a television page is slower).
+    void setFocusTiming(int emphasisMs, int scrollMs);
+    // Gaining focus or moving it also scrolls every scroll area around the view, so the focused tile sits in
+    // the middle of the page as well as of its rail.
+    void setCentresInPage(bool centres) { m_centresInPage = centres; }
+
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] bool hasHeightForWidth() const override { return m_fitsContent; }
     [[nodiscard]] int heightForWidth(int width) const override;
@@ -58,6 +64,8 @@ private:
 
     qreal m_emphasis = 0.0;
     bool m_fitsContent = false;
+    bool m_centresInPage = false;
+    int m_scrollMs;
     QVariantAnimation m_animation;
     QPersistentModelIndex m_hovered;
     qreal m_hover = 0.0;

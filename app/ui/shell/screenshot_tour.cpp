@@ -24,6 +24,7 @@
 #include "ui/screens/profiles/profiles_screen.h"
 #include "data/profiles/profiles_notifier.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/theme_mode_controller.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -575,9 +576,14 @@ std::vector<ProviderOverride> demoSessionOverrides()
         return {};
     // The Plex account service is a process-wide setting rather than a provider; the demo server answers as it.
     PlexClient::setServices({demo, demo, demo, QStringLiteral("Plex"), demo + QStringLiteral("/link")});
-    return {aiServiceConfigProvider.overrideWithValue(AiServiceConfig{demo + QStringLiteral("/ai"), QStringLiteral("demo-key")}),
-            tmdbServiceConfigProvider.overrideWithValue(
-                TmdbServiceConfig{demo + QStringLiteral("/tmdb"), demo + QStringLiteral("/tmdb"), QStringLiteral("demo-tmdb-key")})};
+    std::vector<ProviderOverride> overrides{
+        aiServiceConfigProvider.overrideWithValue(AiServiceConfig{demo + QStringLiteral("/ai"), QStringLiteral("demo-key")}),
+        tmdbServiceConfigProvider.overrideWithValue(
+            TmdbServiceConfig{demo + QStringLiteral("/tmdb"), demo + QStringLiteral("/tmdb"), QStringLiteral("demo-tmdb-key")})};
+    // The product never turns television mode on; a demo run shows the television hub with --tv.
+    if (qEnvironmentVariableIntValue("VELMORA_DEMO_TV") == 1)
+        overrides.push_back(isTvModeProvider.overrideWithValue(true));
+    return overrides;
 }
 
 }  // namespace velmora

@@ -17,7 +17,8 @@ namespace velmora {
 class VelmoraApp;
 
 // In a demo session (VELMORA_DEMO_URL set by tools/demo_session.sh) the AI features use the demo server's
-// AI service with a stand-in key, and the Plex account service is the demo server's; otherwise none.
+// AI service with a stand-in key, and the Plex account service is the demo server's; with VELMORA_DEMO_TV=1
+// (tools/demo.sh --tv) "/" shows the television hub. Otherwise none.
 [[nodiscard]] std::vector<ProviderOverride> demoSessionOverrides();
 
 // Does nothing unless VELMORA_SHOTS_DIR is set.

@@ -174,7 +174,8 @@ QString AppTheme::styleSheet() const
            + kitStyleSheet(*this) + liveStyleSheet(*this) + playerStyleSheet(*this) + guideStyleSheet(*this) + wizardStyleSheet(*this)
            + sourcesStyleSheet(*this) + libraryStyleSheet(*this) + searchStyleSheet(*this)
            + accountStyleSheet(*this) + settingsStyleSheet(*this) + quadStyleSheet(*this)
-           + profilesStyleSheet(*this);
+           + profilesStyleSheet(*this)
+           + tvStyleSheet(*this);
 }
 
 bool systemPrefersDark()

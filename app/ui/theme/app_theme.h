@@ -17,6 +17,8 @@ class QWidget;
 namespace velmora {
 
 inline constexpr QRgb kAccentColor = 0xFFFF6A4A;
+// The television hub's own accent: focus rings, progress, the current slide's bar and its brand word.
+inline constexpr QRgb kTvAccentColor = 0xFFFF9B6A;
 
 enum class ThemeMode { System, Light, Dark };  // stored by name: "system", "light", "dark"
 

@@ -55,5 +55,7 @@ struct TonePair
 [[nodiscard]] QString settingsStyleSheet(const AppTheme &theme);
 // Profiles, the profile editor and the data export.
 [[nodiscard]] QString profilesStyleSheet(const AppTheme &theme);
+// The television hub: near-black with its own accent whatever the theme.
+[[nodiscard]] QString tvStyleSheet(const AppTheme &theme);
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 #include "ui/widgets/line_icons_library.h"
 #include "ui/widgets/line_icons_quad.h"
 #include "ui/widgets/line_icons_profiles.h"
+#include "ui/widgets/line_icons_tv.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -411,7 +412,7 @@ void drawLineGlyph(QPainter &p, LineGlyph glyph, const QColor &color, LineWeight
     p.setBrush(Qt::NoBrush);
     if (!drawShellGlyph(p, glyph) && !drawTransportGlyph(p, glyph, color, weight) && !drawDeviceGlyph(p, glyph)
         && !drawLibraryGlyph(p, glyph) && !drawPrivacyGlyph(p, glyph) && !drawQuadGlyph(p, glyph)
-        && !drawProfileGlyph(p, glyph))
+        && !drawProfileGlyph(p, glyph) && !drawTvGlyph(p, glyph))
         drawSheetGlyph(p, glyph, color);
 }
 

@@ -26,6 +26,8 @@ enum class LineGlyph {
     speaker, muted, plus, grid,
     // profiles and their editor (line_icons_profiles.cpp; plus is the multi-view's)
     personAdd, pencil, sparkle, lock,
+    // the television hub (line_icons_tv.cpp)
+    info, qrCode, downloadDone,
 };
 
 // The player's bars sit on black in both themes, so their glyphs take a heavier line.

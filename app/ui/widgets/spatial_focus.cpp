@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWidget>
@@ -29,6 +30,10 @@ bool horizontal(int key)
 
 bool keepsArrow(const QWidget *w, int key)
 {
+    // A single row of tiles (a rail) has no use for Up and Down: they lead to the rows around it.
+    if (const auto *list = qobject_cast<const QListView *>(w); list && !list->isWrapping()
+        && list->flow() == QListView::LeftToRight)
+        return horizontal(key);
     if (qobject_cast<const QAbstractItemView *>(w) || qobject_cast<const QTextEdit *>(w)
         || qobject_cast<const QPlainTextEdit *>(w))
         return true;
@@ -63,7 +68,13 @@ QWidget *spatialNeighbour(const QWidget *scope, const QWidget *from, int key)
 {
     if (!scope || !from || !isArrow(key))
         return nullptr;
-    const QRect origin(from->mapTo(scope, QPoint(0, 0)), from->size());
+    QRect origin(from->mapTo(scope, QPoint(0, 0)), from->size());
+    // From a list, the focused item is where the eye is, not the whole list.
+    if (const auto *view = qobject_cast<const QAbstractItemView *>(from); view && view->currentIndex().isValid()) {
+        const QRect item = view->visualRect(view->currentIndex()).intersected(view->viewport()->rect());
+        if (!item.isEmpty())
+            origin = QRect(view->viewport()->mapTo(scope, item.topLeft()), item.size());
+    }
     QWidget *best = nullptr;
     qint64 bestScore = std::numeric_limits<qint64>::max();
     const QList<QWidget *> candidates = scope->findChildren<QWidget *>();

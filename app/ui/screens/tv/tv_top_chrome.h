@@ -1,0 +1,39 @@
+#pragma once
+
+// The hub's top bar (`_TopChrome`): a band shaded from dark to clear with the brand word at the left and
+// the "Search", "Profile" and "Settings" pills at the right; and the page "Search" opens for now
+// (`_NotImpl`), which says "Coming soon" and is left with Escape, the remote's Back or the mouse's back
+// button.
+
+#include <QWidget>
+
+namespace velmora {
+
+class TvButton;
+
+class TvTopChrome : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TvTopChrome(QWidget *parent = nullptr);
+
+    [[nodiscard]] QList<TvButton *> buttons() const { return {m_search, m_profile, m_settings}; }
+
+Q_SIGNALS:
+    void searchChosen();
+    void profileChosen();
+    void settingsChosen();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    TvButton *m_search;
+    TvButton *m_profile;
+    TvButton *m_settings;
+};
+
+// Opens the "Coming soon" page over the whole window of anchor; it deletes itself when left.
+QWidget *openComingSoonPage(QWidget *anchor);
+
+}  // namespace velmora

@@ -1,0 +1,14 @@
+#pragma once
+
+// The line glyphs of the television hub, drawn on the same 24-unit grid with the pen the caller set.
+
+#include "ui/widgets/line_glyphs.h"
+
+class QPainter;
+
+namespace velmora {
+
+// False for a glyph this file does not draw.
+bool drawTvGlyph(QPainter &p, LineGlyph glyph);
+
+}  // namespace velmora
