@@ -203,10 +203,12 @@ private Q_SLOTS:
     void retriesAfterTwoFiveAndEightThenWaitsForRetry()
     {
         TileRig rig;
-        QuadTile *tile = rig.tile(liveInputs(rig.live(9)));
+        // Long enough that a loaded machine still reads the failed state before the retry starts.
+        constexpr QuadTileTiming timing{.retryFirst = 300ms, .retryStep = 300ms, .heartbeat = 60s, .longPress = 500ms};
+        QuadTile *tile = rig.tile(liveInputs(rig.live(9)), {}, timing);
         // The interval stays readable after the timer ran out, until the next retry starts it again.
         int attempt = 0;
-        for (const std::chrono::milliseconds expected : {60ms, 150ms, 240ms}) {
+        for (const std::chrono::milliseconds expected : {300ms, 600ms, 900ms}) {
             ++attempt;
             QVERIFY(waitUntil([&] { return tile->attempts() == attempt; }));
             QCOMPARE(tile->retryInterval(), expected);
@@ -225,7 +227,7 @@ private Q_SLOTS:
         tile->retryButton()->click();
         QCOMPARE(tile->attempts(), 0);
         QVERIFY(waitUntil([&] { return tile->isRetryScheduled(); }));
-        QCOMPARE(tile->retryInterval(), 60ms);
+        QCOMPARE(tile->retryInterval(), 300ms);
     }
 
     void twoRetriesThenALongPlayLeaveOnlyOneMore()
