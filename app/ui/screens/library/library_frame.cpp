@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -44,7 +45,15 @@ LibraryFrame::LibraryFrame(const LibraryFrameTexts &texts, LibraryFrameCallbacks
     layout->setSpacing(0);
     buildBar(texts.title, std::move(callbacks.onSort));
     m_states = new QStackedWidget(this);
-    m_skeleton = new SkeletonGrid(kFrameSkeletonTiles, m_states);
+    // The skeleton sets its minimum height from its own width, which is stale while it is not the shown
+    // state; in a scroll area that minimum stays inside and never stretches the window.
+    auto *skeletonScroll = new QScrollArea(m_states);
+    skeletonScroll->setObjectName(QStringLiteral("librarySkeleton"));
+    skeletonScroll->setFrameShape(QFrame::NoFrame);
+    skeletonScroll->setWidgetResizable(true);
+    skeletonScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    skeletonScroll->setWidget(new SkeletonGrid(kFrameSkeletonTiles));
+    m_skeleton = skeletonScroll;
     m_failure = new QLabel(m_states);
     m_failure->setObjectName(QStringLiteral("libraryFailure"));
     m_failure->setAlignment(Qt::AlignCenter);
