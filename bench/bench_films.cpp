@@ -93,23 +93,31 @@ void engine(const MovieEntries &films)
                                                           {"key_year", LibrarySort::year},
                                                           {"key_date_added", LibrarySort::dateAdded},
                                                           {"key_rating", LibrarySort::rating}};
-    // The page prepares its films once per change of the list; each key press filters the prepared list.
+    // The page prepares its films once per change of the list; each key press filters the prepared list into
+    // places, as the page keeps them.
     bench::print("prepare", bench::timeRuns(kRuns, [&] {
         const PreparedLibrary<VodItem> fresh(films);
         for (const LibrarySort sort : kLibrarySorts)
             (void)fresh.order(sort).size();
     }));
     const PreparedLibrary<VodItem> prepared(films);
-    for (const auto &[name, sort] : sorts)
+    for (const auto &[name, sort] : sorts) {
+        // Choosing the order sorts once; the key presses after it only filter.
+        (void)prepared.order(sort);
         bench::print(name, perKey([&](const QString &text) {
-            (void)filterAndSort(prepared, LibraryFilter{.search = text, .sort = sort}, none).size();
+            (void)filterIndexes(prepared, LibraryFilter{.search = text, .sort = sort}, none).size();
         }));
-    bench::print("all_name", bench::timeRuns(kRuns, [&] { (void)filterAndSort(prepared, LibraryFilter{}, none).size(); }));
+    }
+    bench::print("all_name", bench::timeRuns(kRuns, [&] { (void)filterIndexes(prepared, LibraryFilter{}, none).size(); }));
     bench::print("genre_pick", bench::timeRuns(kRuns, [&] {
-        (void)filterAndSort(prepared, LibraryFilter{.genre = QStringLiteral("Horror")}, none).size();
+        (void)filterIndexes(prepared, LibraryFilter{.genre = QStringLiteral("Horror")}, none).size();
     }));
     bench::print("year_pick", bench::timeRuns(kRuns, [&] {
-        (void)filterAndSort(prepared, LibraryFilter{.year = QStringLiteral("1994")}, none).size();
+        (void)filterIndexes(prepared, LibraryFilter{.year = QStringLiteral("1994")}, none).size();
+    }));
+    // Lists that want the records themselves (other pages, tests) copy them.
+    bench::print("all_name_records", bench::timeRuns(kRuns, [&] {
+        (void)filterAndSort(prepared, LibraryFilter{}, none).size();
     }));
     bench::print("top_genres", bench::timeRuns(kRuns, [&] { (void)topGenres(films).size(); }));
     bench::print("top_decades", bench::timeRuns(kRuns, [&] { (void)topDecades(films).size(); }));
@@ -142,7 +150,7 @@ void page(const MovieEntries &films)
         CountingImages images;
         auto screen = std::make_unique<MoviesScreen>(container, nullptr, &images);
         screen->resize(1280, 800);
-        while (screen->gridEntries().size() < kFilms)
+        while (screen->gridCount() < kFilms)
             QCoreApplication::processEvents();
         QElapsedTimer timer;
         timer.start();

@@ -43,6 +43,8 @@ routes+=(quad-picker=/live!click=quadViewButton quad=$quad quad-focus=$quad!key=
 # member open them.
 routes+=(series-narrow=/series@899 bucket=/movies!click=railHeader:Drama collection=/movies!click=posterRailList:Collections@65,100)
 routes+=(series-bucket=/series!click=railHeader:Comedy person=/person@text=Ada+Marlow person-none=/person)
+# The Plex watchlist page with no Plex account linked: its hint in place of the grid.
+routes+=(plex-watchlist-signed-out=/plex/watchlist@plex-signed-out)
 # The export page once a CSV of the favourites went to the Downloads folder.
 routes+=(export-saved=/export!click=export_favorites_csv)
 # The history page with the account's own watch events.

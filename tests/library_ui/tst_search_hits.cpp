@@ -99,6 +99,57 @@ private Q_SLOTS:
         QCOMPARE(hits.shown(SearchFilter::channels).size(), 201);
     }
 
+    // The titles are scanned as one lower-cased text, a query of several words by its rarest one: the hits
+    // are those, in order, that testing each title alone gives.
+    void scanFindsWhatEachTitleHolds_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addRow("common word") << "river";
+        QTest::addRow("rare word last") << "river 1999";
+        QTest::addRow("rare word first") << "1999 river";
+        QTest::addRow("accents and case") << QStringLiteral("ÉTÉ");
+        QTest::addRow("accented word and a common one") << QStringLiteral("été river");
+        QTest::addRow("sharp s") << QStringLiteral("straße");
+        QTest::addRow("words apart") << QStringLiteral("noir café");
+        QTest::addRow("line break in a title") << "line break";
+        QTest::addRow("outside the basic plane") << QStringLiteral("🎬 night");
+        QTest::addRow("one accented letter") << QStringLiteral("é");
+        QTest::addRow("blanks around") << "  Night  ";
+        QTest::addRow("repeated word") << "night night";
+        QTest::addRow("no match") << "zzz";
+    }
+    void scanFindsWhatEachTitleHolds()
+    {
+        QFETCH(QString, query);
+        const QStringList special{QStringLiteral("Été à Paris"), QStringLiteral("ÉTÉ INDIEN 1999"),
+                                  QStringLiteral("Straße der Nacht"), QStringLiteral("Café Noir"),
+                                  QStringLiteral("Noir, un café river"), QStringLiteral("Line\nBreak"),
+                                  QStringLiteral("Tokyo 東京 Night"), QStringLiteral("🎬 Film Night"),
+                                  QStringLiteral("  River   Night  ")};
+        QStringList titles;
+        for (int i = 0; i < 3000; ++i) {
+            if (i % 400 == 0)
+                titles << special.at((i / 400) % special.size());
+            titles << QStringLiteral("%1 River %2").arg(i % 2 ? "Night" : "Summer").arg(i);
+        }
+        titles << special;
+        const IptvProviderPtr server = sources::m3u("lib", "http://127.0.0.1:9").ptr();
+        MovieEntries library;
+        for (const QString &title : titles)
+            library.append({film(title), server});
+        SearchCorpus corpus;
+        corpus.setLibrary(library, {});
+        const SearchQuery parsed = SearchQuery::from(query);
+        QStringList expected;
+        for (const QString &title : titles)
+            if (expected.size() <= kSearchKindCap && fuzzy(title, parsed.text))
+                expected << title;
+        QStringList found;
+        for (const SearchHit &hit : corpus.collect(parsed, RatingCap()).movies)
+            found << hit.title;
+        QCOMPARE(found, expected);
+    }
+
     // Channels match by group too and are never held back by a rating; films above the cap are.
     void ratingCapAppliesToTitlesOnly()
     {

@@ -179,6 +179,8 @@ private Q_SLOTS:
         QTest::addRow("upper-case accent first") << "ÉCOLE" << none << false << QStringList{"ÉCOLE Channel"};
         QTest::addRow("sharp s is not ss") << "STRASSE" << none << false << QStringList{};
         QTest::addRow("sharp s") << "straße" << none << false << QStringList{"Straße TV"};
+        QTest::addRow("nothing across a name and its group") << "zürichschweiz" << none << false << QStringList{};
+        QTest::addRow("nothing across two channels") << "schweiztele" << none << false << QStringList{};
         QTest::addRow("only blanks") << "   " << none << false
                                      << QStringList{"Télé Zürich", "TELE 5", "  BBC One HD ", "Ärzte TV",
                                                     "CNN International", "ÉCOLE Channel", "bbc two", "Straße TV"};
@@ -206,6 +208,17 @@ private Q_SLOTS:
             if (!table[i].second.isNull())
                 c.group = table[i].second;
             channels.append(c);
+        }
+        // Channels no query finds: a group or the favourites then keep few of the rows, which the search
+        // tests one by one instead of scanning every key.
+        for (int i = 0; i < 100; ++i) {
+            Channel c;
+            c.id = QStringLiteral("f:%1").arg(i);
+            c.name = QStringLiteral("Filler %1").arg(i);
+            c.group = QStringLiteral("Zzz");
+            channels.append(c);
+            if (query.trimmed().isEmpty() && group.isNull() && !favouritesOnly)
+                shown << c.name;
         }
         ChannelListModel model;
         model.setItems(channels);

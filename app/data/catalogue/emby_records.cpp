@@ -90,7 +90,7 @@ QList<CastMember> readCast(Reader &reader, sj::value value, const EmbyImageUrls 
 }
 
 // The first media source's container; "mkv" without one.
-QString firstContainer(Reader &reader, sj::value value)
+QString firstContainer(Reader &reader, sj::value value, SharedTexts &shared)
 {
     std::optional<QString> container;
     bool first = true;
@@ -113,7 +113,7 @@ QString firstContainer(Reader &reader, sj::value value)
         reader.check(source.get_object().get(object));
         forEachField(reader, object, [&](std::string_view key, sj::value field) {
             if (key == "Container")
-                container = text(reader, field);
+                container = text(reader, field, &shared);
             else
                 reader.skip(field);
         });
@@ -129,7 +129,7 @@ std::optional<QString> firstText(Reader &reader, sj::value value)
 
 // One item of a film or series list, its fields in whatever order the server wrote them.
 template <typename Record>
-Record readItem(Reader &reader, sj::object &object, const EmbyListContext &context)
+Record readItem(Reader &reader, sj::object &object, const EmbyListContext &context, SharedTexts &shared)
 {
     constexpr bool isFilm = std::is_same_v<Record, VodItem>;
     Record record;
@@ -146,25 +146,25 @@ Record readItem(Reader &reader, sj::object &object, const EmbyListContext &conte
         else if (key == "Overview")
             record.plot = text(reader, value);
         else if (key == "ProductionYear")
-            record.year = text(reader, value);
+            record.year = text(reader, value, &shared);
         else if (key == "CommunityRating")
-            record.rating = text(reader, value);
+            record.rating = text(reader, value, &shared);
         else if (key == "OfficialRating")
-            record.ageRating = text(reader, value);
+            record.ageRating = text(reader, value, &shared);
         else if (key == "DateCreated") {
             const FieldValue date = reader.read(value);
-            record.addedAtMs = date.kind == FieldValue::Kind::text ? embyDate(date.text) : std::nullopt;
+            record.addedAtMs = date.kind == FieldValue::Kind::text ? embyDate(date.textValue()) : std::nullopt;
         } else if (key == "Genres")
-            record.genres = texts(reader, value);
+            record.genres = texts(reader, value, &shared);
         else if (key == "Studios")
-            record.studios = namesOf(reader, value, "Name");
+            record.studios = namesOf(reader, value, "Name", &shared);
         else if (key == "People")
             record.cast = readCast(reader, value, context.images);
         else if (key == "UserData")
             userData = readUserData(reader, value);
         else if constexpr (isFilm) {
             if (key == "MediaSources")
-                record.ext = firstContainer(reader, value);
+                record.ext = firstContainer(reader, value, shared);
             else if (key == "RunTimeTicks")
                 record.durationMs = ticksToMs(reader, value);
             else if (key == "Taglines")
@@ -208,8 +208,9 @@ QList<Record> readList(QByteArray body, const EmbyListContext &context, const ch
     return xtream::json::mapReply(std::move(body), "/Items", [&](QByteArray &text, const QString &) {
         QList<Record> records;
         records.reserve(estimate);
+        SharedTexts shared;
         forEachItem(text, [&](Reader &reader, sj::object &object) {
-            records.append(readItem<Record>(reader, object, context));
+            records.append(readItem<Record>(reader, object, context, shared));
             checkCatalogueCount(records.size(), list);
         });
         return records;

@@ -42,7 +42,7 @@ QList<CastMember> readCast(Reader &reader, sj::value value, const PlexImageUrls 
 }
 
 template <typename Record>
-Record readItem(Reader &reader, sj::object &object, const PlexListContext &context)
+Record readItem(Reader &reader, sj::object &object, const PlexListContext &context, SharedTexts &shared)
 {
     constexpr bool isFilm = std::is_same_v<Record, VodItem>;
     Record record;
@@ -63,23 +63,23 @@ Record readItem(Reader &reader, sj::object &object, const PlexListContext &conte
         else if (key == "summary")
             record.plot = text(reader, value);
         else if (key == "year")
-            record.year = text(reader, value);
+            record.year = text(reader, value, &shared);
         else if (key == "rating")
-            record.rating = text(reader, value);
+            record.rating = text(reader, value, &shared);
         else if (key == "contentRating")
-            record.ageRating = text(reader, value);
+            record.ageRating = text(reader, value, &shared);
         else if (key == "addedAt")
             record.addedAtMs = instantFromSeconds(reader, value);
         else if (key == "Genre")
-            record.genres = namesOf(reader, value, "tag");
+            record.genres = namesOf(reader, value, "tag", &shared);
         else if (key == "Studio") {
             // Real servers send one "studio" text instead; a null list is no list either.
             if (typeOf(reader, value) == sj::json_type::null)
                 reader.skip(value);
             else
-                studios = namesOf(reader, value, "tag");
+                studios = namesOf(reader, value, "tag", &shared);
         } else if (key == "studio")
-            studio = text(reader, value);
+            studio = text(reader, value, &shared);
         else if (key == "Role")
             record.cast = readCast(reader, value, context.images);
         else if constexpr (isFilm) {
@@ -145,8 +145,9 @@ QList<Record> readList(QByteArray body, const PlexListContext &context, const ch
     return xtream::json::mapReply(std::move(body), "/library/sections/all", [&](QByteArray &text, const QString &) {
         QList<Record> records;
         records.reserve(estimate);
+        SharedTexts shared;
         forEachMetadata(text, [&](Reader &reader, sj::object &object) {
-            records.append(readItem<Record>(reader, object, context));
+            records.append(readItem<Record>(reader, object, context, shared));
             checkCatalogueCount(records.size(), list);
         });
         return records;

@@ -19,14 +19,32 @@ sj::json_type typeOf(Reader &reader, sj::value &value)
     return type;
 }
 
-std::optional<QString> text(Reader &reader, sj::value value)
+std::optional<QString> SharedTexts::text(const FieldValue &value)
 {
-    return reader.read(value).textForm();
+    // Enough for every genre, studio, year and rating of a library; unique values stop being kept there.
+    constexpr size_t kMaxShared = 4096;
+    const std::string_view bytes = value.kind == FieldValue::Kind::text ? value.plainText
+                                   : value.isNumber()                   ? value.numberToken
+                                                                        : std::string_view();
+    if (!bytes.data())
+        return value.textForm();
+    if (const auto found = m_texts.find(bytes); found != m_texts.end())
+        return found->second;
+    QString made = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    if (m_texts.size() < kMaxShared)
+        m_texts.emplace(std::string(bytes), made);
+    return made;
 }
 
-QString presentText(Reader &reader, sj::value value)
+std::optional<QString> text(Reader &reader, sj::value value, SharedTexts *shared)
 {
-    return text(reader, value).value_or(QString());
+    const FieldValue read = reader.read(value);
+    return shared ? shared->text(read) : read.textForm();
+}
+
+QString presentText(Reader &reader, sj::value value, SharedTexts *shared)
+{
+    return text(reader, value, shared).value_or(QString());
 }
 
 bool textIs(Reader &reader, sj::value value, std::string_view expected)
@@ -88,7 +106,7 @@ int requiredIndex(Reader &reader, sj::value value, const char *field)
     return int(std::clamp<qint64>(*truncated, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-QList<QString> texts(Reader &reader, sj::value value)
+QList<QString> texts(Reader &reader, sj::value value, SharedTexts *shared)
 {
     QList<QString> list;
     if (typeOf(reader, value) != sj::json_type::array) {
@@ -100,18 +118,18 @@ QList<QString> texts(Reader &reader, sj::value value)
     for (auto element : array) {
         sj::value entry;
         reader.check(std::move(element).get(entry));
-        list.append(presentText(reader, entry));
+        list.append(presentText(reader, entry, shared));
     }
     return list;
 }
 
-QList<QString> namesOf(Reader &reader, sj::value value, std::string_view field)
+QList<QString> namesOf(Reader &reader, sj::value value, std::string_view field, SharedTexts *shared)
 {
     QList<QString> names;
     forEachObject(reader, value, [&](sj::object &object) {
         forEachField(reader, object, [&](std::string_view key, sj::value member) {
             if (key == field)
-                names.append(presentText(reader, member));
+                names.append(presentText(reader, member, shared));
             else
                 reader.skip(member);
         });

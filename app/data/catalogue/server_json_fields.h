@@ -9,17 +9,37 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace velmora::server_json {
 
 using namespace xtream::json;
 
-// The value taken as text; null or missing give nothing.
-[[nodiscard]] std::optional<QString> text(Reader &reader, sj::value value);
+// Texts that repeat from item to item of one list (genres, studios, years, ratings, containers): an equal
+// value shares the text made for the first one, found by the value's bytes in the reply before any text is
+// made. Holds a bounded number of values; a list of unique ones makes each as it comes.
+class SharedTexts
+{
+public:
+    [[nodiscard]] std::optional<QString> text(const FieldValue &value);
+
+private:
+    struct BytesHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>()(bytes); }
+    };
+    std::unordered_map<std::string, QString, BytesHash, std::equal_to<>> m_texts;
+};
+
+// The value taken as text; null or missing give nothing. With shared, a repeated value shares its text.
+[[nodiscard]] std::optional<QString> text(Reader &reader, sj::value value, SharedTexts *shared = nullptr);
 // A text that must be there: "" for null.
-[[nodiscard]] QString presentText(Reader &reader, sj::value value);
+[[nodiscard]] QString presentText(Reader &reader, sj::value value, SharedTexts *shared = nullptr);
 // Whether the value is the text `expected`, compared in place when it has no escapes (no copy is made).
 [[nodiscard]] bool textIs(Reader &reader, sj::value value, std::string_view expected);
 // Whether the value is exactly the boolean true.
@@ -37,9 +57,10 @@ using namespace xtream::json;
 [[nodiscard]] int requiredIndex(Reader &reader, sj::value value, const char *field);
 
 // Each entry of a list as text ("" for null); anything but a list gives an empty list.
-[[nodiscard]] QList<QString> texts(Reader &reader, sj::value value);
+[[nodiscard]] QList<QString> texts(Reader &reader, sj::value value, SharedTexts *shared = nullptr);
 // The field as text of each entry that is an object holding it; anything but a list gives an empty list.
-[[nodiscard]] QList<QString> namesOf(Reader &reader, sj::value value, std::string_view field);
+[[nodiscard]] QList<QString> namesOf(Reader &reader, sj::value value, std::string_view field,
+                                     SharedTexts *shared = nullptr);
 
 // Calls onItem(object) for each object of a list and skips every other entry; false when the value is no
 // list (it is skipped then).

@@ -3,6 +3,7 @@
 #include "data/catalogue/catalogue_limits.h"
 #include "data/live/xtream_json_reader.h"
 
+#include <string>
 #include <string_view>
 
 namespace velmora::xtream {
@@ -44,23 +45,40 @@ std::optional<int> parsedInt(const std::optional<QString> &text)
     return ok ? std::optional(value) : std::nullopt;
 }
 
-// Extensions, ratings and years repeat from entry to entry; an equal text shares the last one's storage,
-// which saves an allocation per field on lists of hundreds of thousands.
+// Extensions, ratings and years repeat from entry to entry; an equal value shares the last one's text,
+// compared in the reply before any text is made, which saves making one per field on lists of hundreds of
+// thousands.
 class RepeatedText
 {
 public:
+    std::optional<QString> share(const FieldValue &value)
+    {
+        const std::string_view bytes = value.kind == FieldValue::Kind::text ? value.plainText : value.numberToken;
+        if (!bytes.data() || (value.kind != FieldValue::Kind::text && !value.isNumber()))
+            return share(value.textForm());
+        if (m_hasBytes && bytes == m_lastBytes)
+            return m_last;
+        m_last = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+        m_lastBytes.assign(bytes);
+        m_hasBytes = true;
+        return m_last;
+    }
+
+private:
     std::optional<QString> share(std::optional<QString> text)
     {
         if (!text)
             return text;
+        m_hasBytes = false;
         if (*text == m_last)
             return m_last;
         m_last = std::move(*text);
         return m_last;
     }
 
-private:
     QString m_last;
+    std::string m_lastBytes;  // what m_last was made from, while m_hasBytes
+    bool m_hasBytes = false;
 };
 
 // A list that says up front it is too long is refused before anything is mapped.
@@ -182,9 +200,9 @@ QList<VodItem> vodItemsFromReply(QByteArray body, const QString &providerId)
             item.providerId = providerId;
             item.title = entry.name.textForm().value_or(kUntitled);
             item.poster = nonEmpty(entry.icon.textForm());
-            item.rating = ratings.share(entry.rating.textForm());
-            item.year = years.share(entry.year.textForm());
-            item.ext = exts.share(entry.ext.textForm()).value_or(kDefaultExt);
+            item.rating = ratings.share(entry.rating);
+            item.year = years.share(entry.year);
+            item.ext = exts.share(entry.ext).value_or(kDefaultExt);
             items.append(std::move(item));
         };
         mapListInBatches(text, action, mapEntry, [&](qsizetype count) { reserveChecked(items, count, "film list"); });
@@ -216,8 +234,8 @@ QList<SeriesItem> seriesItemsFromReply(QByteArray body, const QString &providerI
             item.title = entry.name.textForm().value_or(kUntitled);
             item.poster = nonEmpty(entry.cover.textForm());
             item.plot = entry.plot.textForm();
-            item.rating = ratings.share(entry.rating.textForm());
-            item.year = years.share(entry.releaseDate.textForm());
+            item.rating = ratings.share(entry.rating);
+            item.year = years.share(entry.releaseDate);
             items.append(std::move(item));
         };
         mapListInBatches(text, action, mapEntry,

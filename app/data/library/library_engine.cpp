@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStringMatcher>
 
 #include <algorithm>
 #include <numeric>
@@ -220,15 +221,16 @@ const std::vector<qsizetype> &PreparedLibrary<Item>::order(LibrarySort sort) con
 }
 
 template <typename Item>
-QList<LibraryEntry<Item>> filterAndSort(const PreparedLibrary<Item> &library, const LibraryFilter &filter,
-                                        const catalogue::FavoriteOverrides &overrides)
+std::vector<qsizetype> filterIndexes(const PreparedLibrary<Item> &library, const LibraryFilter &filter,
+                                     const catalogue::FavoriteOverrides &overrides)
 {
     const QString needle = filter.search.toLower().trimmed();
+    const QStringMatcher matcher(needle);
     const QList<LibraryEntry<Item>> &entries = library.entries();
-    QList<LibraryEntry<Item>> passing;
-    // Growing a list of large records moves every one of them: reserve the worst case once.
-    passing.reserve(entries.size());
-    for (const qsizetype i : library.order(filter.sort)) {
+    const std::vector<qsizetype> &order = library.order(filter.sort);
+    std::vector<qsizetype> passing;
+    passing.reserve(order.size());
+    for (const qsizetype i : order) {
         const Item &item = entries[i].item;
         if (filter.genre && !item.genres.contains(*filter.genre))
             continue;
@@ -238,10 +240,22 @@ QList<LibraryEntry<Item>> filterAndSort(const PreparedLibrary<Item> &library, co
             continue;
         if (filter.favoritesOnly && !isFavoriteEntry(entries[i], overrides))
             continue;
-        if (!needle.isEmpty() && !library.loweredTitle(i).contains(needle))
+        if (!needle.isEmpty() && matcher.indexIn(library.loweredTitle(i)) < 0)
             continue;
-        passing.append(entries[i]);
+        passing.push_back(i);
     }
+    return passing;
+}
+
+template <typename Item>
+QList<LibraryEntry<Item>> filterAndSort(const PreparedLibrary<Item> &library, const LibraryFilter &filter,
+                                        const catalogue::FavoriteOverrides &overrides)
+{
+    const std::vector<qsizetype> indexes = filterIndexes(library, filter, overrides);
+    QList<LibraryEntry<Item>> passing;
+    passing.reserve(qsizetype(indexes.size()));
+    for (const qsizetype i : indexes)
+        passing.append(library.entries()[i]);
     return passing;
 }
 
@@ -335,6 +349,8 @@ QList<LibraryBucketRail<Item>> bucketRails(const QList<LibraryEntry<Item>> &entr
 
 #define VELMORA_LIBRARY_ENGINE_DEFINE(Item)                                                                     \
     template class PreparedLibrary<Item>;                                                                      \
+    template std::vector<qsizetype> filterIndexes(const PreparedLibrary<Item> &, const LibraryFilter &,        \
+                                                  const catalogue::FavoriteOverrides &);                       \
     template QList<LibraryEntry<Item>> filterAndSort(const PreparedLibrary<Item> &, const LibraryFilter &,     \
                                                      const catalogue::FavoriteOverrides &);                    \
     template QList<IptvProviderPtr> sourcesOf(const QList<LibraryEntry<Item>> &);                              \

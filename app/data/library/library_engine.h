@@ -111,6 +111,11 @@ private:
     mutable std::array<std::optional<std::vector<qsizetype>>, 4> m_orders;
 };
 
+// The places in library.entries() of the entries that pass the filter, in its order: what a page keeps per
+// key press, as copying thousands of records costs more than the filtering.
+template <typename Item>
+[[nodiscard]] std::vector<qsizetype> filterIndexes(const PreparedLibrary<Item> &library, const LibraryFilter &filter,
+                                                   const catalogue::FavoriteOverrides &overrides);
 // The entries that pass the filter, in its order.
 template <typename Item>
 [[nodiscard]] QList<LibraryEntry<Item>> filterAndSort(const PreparedLibrary<Item> &library, const LibraryFilter &filter,
@@ -161,6 +166,8 @@ template <typename Item>
 
 #define VELMORA_LIBRARY_ENGINE_EXTERN(Item)                                                                    \
     extern template class PreparedLibrary<Item>;                                                               \
+    extern template std::vector<qsizetype> filterIndexes(const PreparedLibrary<Item> &, const LibraryFilter &,  \
+                                                         const catalogue::FavoriteOverrides &);                  \
     extern template QList<LibraryEntry<Item>> filterAndSort(const PreparedLibrary<Item> &, const LibraryFilter &, \
                                                             const catalogue::FavoriteOverrides &);               \
     extern template QList<IptvProviderPtr> sourcesOf(const QList<LibraryEntry<Item>> &);                        \

@@ -51,9 +51,17 @@ struct FieldValue
     Kind kind = Kind::missing;
     qint64 integer = 0;
     double real = 0;
+    // A text without escapes stays in place in the reply (plainText, not null then) until someone asks for
+    // it: a text that repeats from entry to entry is compared there and built once. Others are in text.
     QString text;
+    std::string_view plainText;
     // A number's own token ("6.0" stays "6.0"); points into the reply, so it lives as long as the reading.
     std::string_view numberToken;
+
+    [[nodiscard]] QString textValue() const
+    {
+        return plainText.data() ? QString::fromUtf8(plainText.data(), qsizetype(plainText.size())) : text;
+    }
 
     [[nodiscard]] bool isAbsent() const { return kind == Kind::missing || kind == Kind::null; }
     [[nodiscard]] bool isNumber() const { return kind == Kind::integer || kind == Kind::real; }
@@ -61,17 +69,20 @@ struct FieldValue
     // number; every other value stays as it is.
     [[nodiscard]] FieldValue numeric() const
     {
-        if (kind != Kind::text || text.isEmpty() || text.size() > 19)
+        if (kind != Kind::text)
             return *this;
-        const qsizetype start = text.front() == u'-' ? 1 : 0;
-        if (start == text.size())
+        const QString digits = textValue();
+        if (digits.isEmpty() || digits.size() > 19)
             return *this;
-        for (qsizetype i = start; i < text.size(); ++i) {
-            if (text[i] < u'0' || text[i] > u'9')
+        const qsizetype start = digits.front() == u'-' ? 1 : 0;
+        if (start == digits.size())
+            return *this;
+        for (qsizetype i = start; i < digits.size(); ++i) {
+            if (digits[i] < u'0' || digits[i] > u'9')
                 return *this;
         }
         bool ok = false;
-        const qint64 parsed = text.toLongLong(&ok);
+        const qint64 parsed = digits.toLongLong(&ok);
         if (!ok)
             return *this;
         FieldValue result;
@@ -96,7 +107,7 @@ struct FieldValue
                 return QString::fromLatin1(numberToken.data(), qsizetype(numberToken.size()));
             return QString::number(real, 'g', QLocale::FloatingPointShortest);
         case Kind::text:
-            return text;
+            return textValue();
         }
         return std::nullopt;
     }
@@ -180,7 +191,7 @@ public:
         }
         case sj::json_type::string: {
             result.kind = FieldValue::Kind::text;
-            result.text = readString(value);
+            readString(value, result);
             break;
         }
         case sj::json_type::number:
@@ -291,19 +302,21 @@ private:
         return std::string_view(content, std::size_t(end - content));
     }
 
-    QString readString(sj::value &value)
+    void readString(sj::value &value, FieldValue &result)
     {
         // The token is looked at before the value is consumed one way or the other. Its end comes from the
         // parser's index and the search for escapes is libc's vectorised memchr: the string is not walked
         // byte by byte (simdjson's own unescaping runs its scalar kernel in a portable build).
-        std::string_view text = plainStringToken(value.raw_json_token());
-        if (text.data()) {
+        const std::string_view plain = plainStringToken(value.raw_json_token());
+        if (plain.data()) {
             sj::raw_json_string raw;
             check(value.get_raw_json_string().get(raw));
-        } else {
-            check(value.get_string().get(text));
+            result.plainText = plain;
+            return;
         }
-        return QString::fromUtf8(text.data(), qsizetype(text.size()));
+        std::string_view text;
+        check(value.get_string().get(text));
+        result.text = QString::fromUtf8(text.data(), qsizetype(text.size()));
     }
 
     void readNumber(sj::value &value, FieldValue &result)

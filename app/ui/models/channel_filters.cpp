@@ -83,6 +83,7 @@ void ChannelSearchFilter::setQuery(const QString &query)
         return;
     m_key = key;
     m_matcher.setPattern(m_key);
+    m_holdingFor.reset();
     // A whole new filter, not an incremental one: over 50,000 rows the row-by-row removal of scattered
     // ranges costs tens of milliseconds per key press.
     invalidate();
@@ -93,7 +94,16 @@ bool ChannelSearchFilter::filterAcceptsRow(int row, const QModelIndex &) const
     if (m_key.isEmpty())
         return true;
     const int at = belowModelRow(row);
-    return m_matcher.indexIn(columns().nameKey(at)) >= 0 || m_matcher.indexIn(columns().groupKey(at)) >= 0;
+    // A pass over the rows below begins at their first.
+    if (row == 0)
+        m_scan = qsizetype(sourceModel()->rowCount()) * 8 >= qsizetype(columns().rowCount());
+    if (!m_scan)
+        return m_matcher.indexIn(columns().nameKey(at)) >= 0 || m_matcher.indexIn(columns().groupKey(at)) >= 0;
+    if (m_holdingFor != columns().keysVersion()) {
+        m_holding = columns().rowsHolding(m_key);
+        m_holdingFor = columns().keysVersion();
+    }
+    return m_holding[size_t(at)] != 0;
 }
 
 ChannelFilters::ChannelFilters(ChannelListModel *source, QObject *parent)

@@ -3,7 +3,8 @@
 // The filter layers over a ChannelListModel, each a proxy of its own so that a keystroke re-filters only
 // the search layer: favourites, then group, then search. None of them reorders channels. The layers test
 // the model's columns by model row (no QVariant, no Channel copy): each knows the model row behind its
-// own rows, so the one above maps a row in one step.
+// own rows, so the one above maps a row in one step. The search layer asks the model once per key press
+// which rows hold the query.
 
 #include <QSortFilterProxyModel>
 #include <QStringMatcher>
@@ -93,7 +94,13 @@ protected:
 
 private:
     QString m_key;
-    QStringMatcher m_matcher;  // of m_key; one skip table per key press, not a search set up per row
+    // Over many rows: the model's rows that hold m_key, found in one scan of all its keys when the rows are
+    // first filtered after the query or the rows change. Over the few rows a layer below keeps: each tested
+    // alone.
+    mutable bool m_scan = true;
+    mutable std::vector<char> m_holding;
+    mutable std::optional<quint64> m_holdingFor;
+    QStringMatcher m_matcher;  // of m_key
 };
 
 // The three layers stacked over a source model; view() is what a list view shows.

@@ -10,6 +10,8 @@
 #include <QList>
 #include <QSet>
 
+#include <vector>
+
 #include <functional>
 #include <vector>
 
@@ -48,6 +50,11 @@ public:
     [[nodiscard]] const QString &groupOf(int row) const { return m_groups.at(row); }
     [[nodiscard]] bool hasGroup(int row) const { return m_channels.at(row).group.has_value(); }
     [[nodiscard]] bool isFavourite(int row) const { return m_favouriteFlags.at(size_t(row)) != 0; }
+    // Per row, whether its name key or group key holds key (already trimmed and lower-cased): one scan over
+    // the keys of every row instead of a search per row.
+    [[nodiscard]] std::vector<char> rowsHolding(const QString &key) const;
+    // Changes whenever the rows, and so their keys, do.
+    [[nodiscard]] quint64 keysVersion() const { return m_keysVersion; }
 
     [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
@@ -56,11 +63,17 @@ public:
 private:
     void changedAll(int role);
     void markFavourites();
+    void joinKeys();
 
     QList<Channel> m_channels;
     QStringList m_nameKeys;
     QStringList m_groupKeys;
     QStringList m_groups;
+    // The name and group keys as UTF-8, each ended by a byte that UTF-8 never holds, so no match runs from
+    // one key into the next; where each begins (two per row), and the text's end.
+    QByteArray m_keyText;
+    std::vector<qsizetype> m_keyStarts;
+    quint64 m_keysVersion = 0;
     std::vector<char> m_favouriteFlags;
     QSet<QString> m_favourites;
     NowNext m_nowNext;

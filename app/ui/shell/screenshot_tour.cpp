@@ -9,6 +9,7 @@
 #include "ui/screens/player/player_screen.h"
 #include "platform/channel/method_channel.h"
 #include "data/ai/ai_settings_notifier.h"
+#include "data/servers/plex_account_notifier.h"
 #include "data/servers/plex_client.h"
 #include "data/tmdb/tmdb_repo.h"
 #include "ui/widgets/bottom_sheet.h"
@@ -85,9 +86,10 @@ struct Stop
     QList<Action> clicks;
     bool episode = false;  // "/play@episode": the first episode of the first media-server series
     std::optional<QString> text{};  // "/person@text=Ada+Marlow": the route's argument is that text
+    bool plexSignedOut = false;  // "/plex/watchlist@plex-signed-out": no Plex account linked for this picture
 };
 
-// Splits "<path>[@first-source|@<width>|@mini|@episode][!click=name[:label][@x,y]|!type=text|!focus=name|!key=name|!seek=ms]...".
+// Splits "<path>[@first-source|@<width>|@mini|@episode|@plex-signed-out][!click=name[:label][@x,y]|!type=text|!focus=name|!key=name|!seek=ms]...".
 
 // Whether w is the control a "!click" names: by its text, tool tip or accessible name.
 bool answersTo(const QWidget *w, const QString &label)
@@ -146,6 +148,8 @@ void parseRoute(Stop &stop, QString route)
             stop.gate = true;
         else if (option.startsWith(QLatin1String("text=")))
             stop.text = option.mid(5).replace(u'+', u' ');
+        else if (option == QLatin1String("plex-signed-out"))
+            stop.plexSignedOut = true;
         else
             stop.width = option.toInt();
         route.truncate(at);
@@ -285,6 +289,13 @@ private:
                 });
                 return;
             }
+            if (stop.plexSignedOut) {
+                m_watch.run(unlinkPlexThenPush(index), [this, index](const QString &why) {
+                    qWarning("screenshot tour: unlinking Plex failed: %s", qPrintable(why));
+                    settle(index);
+                });
+                return;
+            }
             if (stop.path != QLatin1String(routes::root.path))
                 router->push(stop.path, stop.firstSource ? std::any(firstSource())
                                         : stop.text      ? std::any(*stop.text)
@@ -311,6 +322,22 @@ private:
         if (Router *router = m_app->router())
             router->push(m_stops[index].path);
         m_signedInForStop = true;
+        settle(index);
+    }
+
+    // The linked Plex account is put back once the picture is taken.
+    QCoro::Task<> unlinkPlexThenPush(qsizetype index)
+    {
+        const QPointer<ScreenshotTour> self(this);
+        ProviderContainer &container = m_watch.container();
+        const PlexAccount account = co_await container.readAsync(plexAccountProvider);
+        co_await container.notifier(plexAccountProvider)->signOut();
+        if (!self || !m_app)
+            co_return;
+        if (account.signedIn())
+            m_plexToRelink = account;
+        if (Router *router = m_app->router())
+            router->push(m_stops[index].path);
         settle(index);
     }
 
@@ -401,6 +428,10 @@ private:
                 qInfo("screenshot tour: %s", qPrintable(shot.file));
             else
                 qWarning("screenshot tour: could not write %s", qPrintable(shot.file));
+            if (const std::optional<PlexAccount> relink = std::exchange(m_plexToRelink, std::nullopt)) {
+                m_watch.run(m_watch.container().notifier(plexAccountProvider)->setToken(*relink->token, relink->email),
+                            [](const QString &why) { qWarning("screenshot tour: relinking Plex failed: %s", qPrintable(why)); });
+            }
             if (std::exchange(m_signedInForStop, false)) {
                 m_watch.run(m_watch.container().notifier(authProvider)->signOut(),
                             [](const QString &why) { qWarning("screenshot tour: sign-out failed: %s", qPrintable(why)); });
@@ -552,6 +583,7 @@ private:
     QElapsedTimer m_sinceStart;
     QSize m_ownSize;
     bool m_signedInForStop = false;
+    std::optional<PlexAccount> m_plexToRelink;
     Watch m_watch;
 };
 

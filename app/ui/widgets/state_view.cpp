@@ -1,6 +1,7 @@
 #include "ui/widgets/state_view.h"
 
 #include "ui/theme/theme_tokens.h"
+#include "ui/widgets/busy_indicator.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/skeleton.h"
 
@@ -20,6 +21,12 @@ QWidget *makeSkeleton(StateView::Skeleton kind)
     case StateView::Skeleton::Grid: return new SkeletonGrid;
     case StateView::Skeleton::Hero: return new SkeletonHero;
     case StateView::Skeleton::None: break;
+    case StateView::Skeleton::Spinner: {
+        auto *box = new QWidget;
+        auto *column = new QVBoxLayout(box);
+        column->addWidget(new Spinner(tokens::pageSpinner, box), 0, Qt::AlignCenter);
+        return box;
+    }
     }
     return new QWidget;
 }

@@ -25,7 +25,8 @@ class StateView : public QWidget
 {
     Q_OBJECT
 public:
-    enum class Skeleton { List, Grid, Hero, None };
+    // Spinner: a centred spinner, for a page whose wait is short.
+    enum class Skeleton { List, Grid, Hero, None, Spinner };
 
     // No retry callback: the error shows without a Retry button (bind gives it one).
     StateView(QWidget *content, Skeleton skeleton, std::function<void()> retry = {}, QWidget *parent = nullptr);
@@ -53,7 +54,10 @@ public:
     void showValue(const AsyncValue<T> &value)
     {
         switch (value.status()) {
-        case AsyncStatus::Loading: showLoading(); break;
+        case AsyncStatus::Loading:
+            if (!m_keepContent || m_status != AsyncStatus::Data)
+                showLoading();
+            break;
         case AsyncStatus::Error: showError(value.errorMessage()); break;
         case AsyncStatus::Data: showContent(); break;
         }
@@ -61,6 +65,9 @@ public:
     void showLoading();
     void showError(const QString &message);
     void showContent();
+
+    // A list that reloads after a change of its own (a removal) keeps showing the old content meanwhile.
+    void keepContentWhileReloading() { m_keepContent = true; }
 
     // Put before the failure's text ("Could not load channels: ").
     void setErrorPrefix(const QString &prefix) { m_errorPrefix = prefix; }
@@ -80,6 +87,7 @@ private:
     QString m_errorPrefix;
     std::function<void()> m_retryAction;
     AsyncStatus m_status = AsyncStatus::Loading;
+    bool m_keepContent = false;
 };
 
 }  // namespace velmora

@@ -2,6 +2,7 @@
 
 #include "demo_chapters.h"
 #include "demo_films.h"
+#include "demo_watchlist.h"
 
 #include <QColor>
 #include <QFont>
@@ -72,19 +73,11 @@ DemoMediaServers::DemoMediaServers(test::FakeServer &http, const QByteArray &cli
     m_plex.addMovie(m_plex.sectionKey(QStringLiteral("Films")), QStringLiteral("harbour lights "), 2018, 7260);
 
     // The account's token opens its server too, as for the owner of a Plex server.
-    m_plexTv.addAccount(QStringLiteral("demo"), QStringLiteral("demo-pass"), QStringLiteral("demo@velmora.example"),
+    m_plexTv.addAccount(QStringLiteral("demo"), QStringLiteral("demo-pass"), QString(kDemoPlexEmail),
                         QStringLiteral("demo"), QString(kDemoPlexToken));
     // Linking from Settings: the code is authorised for the demo account on the third poll, about 6 s on.
     m_plexTv.claimPinAfter(3, QString(kDemoPlexToken));
-    // Two library films, a library series and a film the libraries do not hold.
-    m_plexTv.setWatchlist({{{QStringLiteral("title"), QStringLiteral("Glass Meridian")}, {QStringLiteral("year"), 2022},
-                            {QStringLiteral("type"), QStringLiteral("movie")}, {QStringLiteral("ratingKey"), QStringLiteral("wl-glass")}},
-                           {{QStringLiteral("title"), QStringLiteral("Arrival at Dawn")}, {QStringLiteral("year"), 2019},
-                            {QStringLiteral("type"), QStringLiteral("movie")}, {QStringLiteral("ratingKey"), QStringLiteral("wl-arrival")}},
-                           {{QStringLiteral("title"), QStringLiteral("Harbor Street")}, {QStringLiteral("year"), 2020},
-                            {QStringLiteral("type"), QStringLiteral("show")}, {QStringLiteral("ratingKey"), QStringLiteral("wl-harbor")}},
-                           {{QStringLiteral("title"), QStringLiteral("The Long Voyage")}, {QStringLiteral("year"), 1999},
-                            {QStringLiteral("type"), QStringLiteral("movie")}, {QStringLiteral("ratingKey"), QStringLiteral("wl-voyage")}}});
+    serveDemoWatchlist(http, m_plexTv);
     m_plexTv.setResources(test::FakePlexTv::resourcesXml(QStringLiteral("Velmora Demo"), test::FakePlexServer::kMachineId,
                                                          {{http.url(QStringLiteral("/plex")), true}}));
 }

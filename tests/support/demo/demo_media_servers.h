@@ -16,6 +16,7 @@
 namespace velmora::demo {
 
 inline constexpr QLatin1StringView kDemoPlexToken{"demo-plex-token"};
+inline constexpr QLatin1StringView kDemoPlexEmail{"demo@velmora.example"};
 
 class DemoMediaServers
 {

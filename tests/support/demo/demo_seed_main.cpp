@@ -3,12 +3,13 @@
 // passwords in the keyring of the session), as a user adding them would, and points the account server URL
 // at the demo account server (else at the demo server, for its update offer). Sources already there are left
 // as they are; --fresh adds none.
-// --profiles adds two profiles to the built-in one, "Kids" behind a PIN.
+// --profiles adds two profiles to the built-in one, "Kids" behind a PIN. The demo Plex account is linked.
 
 #include "demo_library_source.h"
 #include "demo_lineup.h"
 #include "demo_media_servers.h"
 #include "demo_panel.h"
+#include "demo_plex_link.h"
 #include "demo_profiles.h"
 
 #include "data/favorites/favorites_notifier.h"
@@ -127,6 +128,7 @@ QCoro::Task<int> seed(ProviderContainer &container, QString base, bool large, QS
         const SourceList stored = co_await container.readAsync(providersProvider);
         std::printf("%lld sources stored\n", static_cast<long long>(stored.size()));
         co_await seedPersonal(container);
+        co_await demo::linkDemoPlexAccount(container);
         if (profiles)
             co_await demo::seedProfiles(container);
         // Without the demo account, the demo server stands in for the account server's update offer.

@@ -20,6 +20,7 @@ add_library(velmora_demo STATIC
   ${CMAKE_CURRENT_LIST_DIR}/demo_server.h ${CMAKE_CURRENT_LIST_DIR}/demo_streams.cpp
   ${CMAKE_CURRENT_LIST_DIR}/demo_streams.h ${CMAKE_CURRENT_LIST_DIR}/demo_tmdb.cpp ${CMAKE_CURRENT_LIST_DIR}/demo_updates.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ts_loop.cpp)
+target_sources(velmora_demo PRIVATE ${CMAKE_CURRENT_LIST_DIR}/demo_watchlist.cpp)
 velmora_strict_warnings(velmora_demo)
 target_include_directories(velmora_demo PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_compile_definitions(velmora_demo PRIVATE VELMORA_DEMO_MEDIA_DIR="${VELMORA_DEMO_MEDIA_DIR}")
@@ -38,6 +39,7 @@ velmora_strict_warnings(velmora_demo_seed)
 target_link_libraries(velmora_demo_seed PRIVATE velmora_demo velmora_app)
 velmora_reuse_precompiled_header(velmora_demo_seed)
 target_sources(velmora_demo_seed PRIVATE ${CMAKE_CURRENT_LIST_DIR}/demo_profiles.cpp)
+target_sources(velmora_demo_seed PRIVATE ${CMAKE_CURRENT_LIST_DIR}/demo_plex_link.cpp)
 
 velmora_add_test(tst_demo_streams SOURCES tst_demo_streams.cpp DISPLAY LIBS velmora_demo)
 velmora_add_test(tst_demo_account SOURCES tst_demo_account.cpp LIBS velmora_demo)

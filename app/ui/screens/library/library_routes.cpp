@@ -8,6 +8,9 @@
 #include "ui/router/route_registry.h"
 #include "ui/routes.h"
 #include "ui/screens/library/history_screen.h"
+#include "ui/screens/library/continue_screen.h"
+#include "ui/screens/library/tonight_screen.h"
+#include "ui/screens/library/watchlist_screen.h"
 #include "ui/screens/placeholder_screen.h"
 #include "ui/screens/search/search_screen.h"
 
@@ -36,9 +39,9 @@ void registerLibraryRoutes(RouteRegistry &registry, ProviderContainer &container
     registry.add(routes::search, [&container](const routes::Source &source) -> QWidget * {
         return source ? new SearchScreen(container, source) : nullptr;
     });
-    registry.add(routes::plexWatchlist, placeholderPage("PlexWatchlistScreen"));
-    registry.add(routes::continueWatching, placeholderPage("ContinueWatchingScreen"));
-    registry.add(routes::tonight, placeholderPage("TonightScreen"));
+    registry.add(routes::plexWatchlist, [&container] { return new PlexWatchlistScreen(container); });
+    registry.add(routes::continueWatching, [&container] { return new ContinueWatchingScreen(container); });
+    registry.add(routes::tonight, [&container] { return new TonightScreen(container); });
     registry.add(routes::history, [&container] { return new HistoryScreen(container); });
 }
 

@@ -103,8 +103,7 @@ void MoviesScreen::buildSections()
     });
     m_grid = new PosterGrid(m_posters, m_body->column());
     connect(m_grid, &TileGridView::tileActivated, this, [this](const QModelIndex &index) {
-        if (index.row() < m_gridEntries.size())
-            openFilm(m_gridEntries[index.row()]);
+        openGridRow(index.row());
     });
     m_body->addSection(m_grid);
     m_gridEmpty = new QLabel(QStringLiteral("No movies match."), m_body->column());

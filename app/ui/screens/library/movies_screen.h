@@ -54,7 +54,9 @@ public:
     [[nodiscard]] bool isWideLayout() const { return m_frame->isWideLayout(); }
     // The rails shown, in page order (the continue-watching rail included).
     [[nodiscard]] QList<PosterRail *> shownRails() const { return m_frame->shownRails(); }
-    [[nodiscard]] const MovieEntries &gridEntries() const { return m_gridEntries; }
+    // The films the grid shows, in its order.
+    [[nodiscard]] MovieEntries gridEntries() const;
+    [[nodiscard]] qsizetype gridCount() const { return qsizetype(m_gridRows.size()); }
     [[nodiscard]] QWidget *currentView() const { return m_frame->currentView(); }
 
 private:
@@ -73,6 +75,7 @@ private:
 
     void setFilmRail(PosterRail *rail, const MovieEntries &entries);
     void openFilm(const MovieEntry &entry);
+    void openGridRow(qsizetype row);
     void openContinue(const ContinueItem &item);
     void removeContinue(const ContinueItem &item);
     void shuffle();
@@ -93,8 +96,9 @@ private:
     QStringList m_genreOptions;
     QStringList m_yearOptions;
     std::optional<FilterBarValues> m_barValues;
-    MovieEntries m_gridEntries;
-    QHash<QString, Tile> m_gridTiles;
+    // The grid's films as places in m_prepared's entries, and each entry's tile at the same place.
+    std::vector<qsizetype> m_gridRows;
+    QList<Tile> m_gridTiles;
     QHash<PosterRail *, MovieEntries> m_railEntries;
 
     LibraryFrame *m_frame = nullptr;

@@ -63,27 +63,42 @@ void MoviesScreen::refreshLibrary()
     prefetchOnce();
     m_gridTiles.clear();
     m_gridTiles.reserve(m_films.size());
-    for (const MovieEntry &entry : m_films)
-        m_gridTiles.insert(entry.item.id, filmGridTile(entry));
+    for (const MovieEntry &entry : m_prepared.entries())
+        m_gridTiles.append(filmGridTile(entry));
     refreshFixedRails();
     refreshBucketRails();
     refreshGrid();
+}
+
+MovieEntries MoviesScreen::gridEntries() const
+{
+    MovieEntries entries;
+    entries.reserve(gridCount());
+    for (const qsizetype i : m_gridRows)
+        entries.append(m_prepared.entries()[i]);
+    return entries;
+}
+
+void MoviesScreen::openGridRow(qsizetype row)
+{
+    if (row >= 0 && row < gridCount())
+        openFilm(m_prepared.entries()[m_gridRows[size_t(row)]]);
 }
 
 void MoviesScreen::refreshGrid()
 {
     if (!m_frame->showsLibrary())
         return;
-    m_gridEntries = filterAndSort(m_prepared, m_filter, m_lists->favorites);
+    m_gridRows = filterIndexes(m_prepared, m_filter, m_lists->favorites);
     QList<Tile> tiles;
-    tiles.reserve(m_gridEntries.size());
-    for (const MovieEntry &entry : m_gridEntries)
-        tiles.append(m_gridTiles.value(entry.item.id));
+    tiles.reserve(qsizetype(m_gridRows.size()));
+    for (const qsizetype i : m_gridRows)
+        tiles.append(m_gridTiles[i]);
     m_grid->setTiles(std::move(tiles));
-    const bool any = !m_gridEntries.isEmpty();
+    const bool any = !m_gridRows.empty();
     m_grid->setVisible(any);
     m_gridEmpty->setVisible(!any);
-    m_body->setCount(QString::number(m_gridEntries.size()));
+    m_body->setCount(QString::number(m_gridRows.size()));
     const FilterBarValues bar{.genres = m_genreOptions,
                               .years = m_yearOptions,
                               .genre = m_filter.genre,
@@ -182,10 +197,10 @@ void MoviesScreen::removeContinue(const ContinueItem &item)
 
 void MoviesScreen::shuffle()
 {
-    if (m_gridEntries.isEmpty())
+    if (m_gridRows.empty())
         return;
     QRandomGenerator random(QRandomGenerator::system()->generate());
-    openFilm(m_gridEntries[random.bounded(int(m_gridEntries.size()))]);
+    openGridRow(random.bounded(int(m_gridRows.size())));
 }
 
 }  // namespace velmora

@@ -1,11 +1,13 @@
 #include "ui/screens/search/search_hits.h"
 
 #include "data/live/channel_taxonomy.h"
+#include "platform/substring_search.h"
 
 #include <QRegularExpression>
-#include <QStringMatcher>
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 namespace velmora {
 
@@ -14,11 +16,11 @@ namespace {
 template <typename T, typename Title>
 KeyText lowerKeys(const QList<T> &items, Title title)
 {
-    QStringList keys;
-    keys.reserve(items.size());
+    QStringList texts;
+    texts.reserve(items.size());
     for (const T &item : items)
-        keys.append(title(item).toLower());
-    return KeyText(keys);
+        texts.append(title(item));
+    return KeyText(texts);
 }
 
 
@@ -117,26 +119,32 @@ qsizetype SearchHits::count(SearchFilter filter) const
     return channels.size() + movies.size() + series.size();
 }
 
-KeyText::KeyText(const QStringList &keys)
+KeyText::KeyText(const QStringList &texts)
 {
     qsizetype length = 0;
-    for (const QString &key : keys)
-        length += key.size() + 1;
-    m_text.reserve(length);
-    m_starts.reserve(keys.size() + 1);
-    for (const QString &key : keys) {
-        m_starts.append(m_text.size());
-        m_text += key;
-        m_text += QLatin1Char('\n');
-    }
-    // A key's own line breaks would end it early; a query never holds one.
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        for (qsizetype at = m_starts.at(i); at < m_starts.at(i) + keys.at(i).size(); ++at) {
-            if (m_text.at(at) == QLatin1Char('\n'))
-                m_text[at] = QLatin1Char(' ');
+    for (const QString &text : texts)
+        length += text.size() + 1;
+    QString joined;
+    joined.reserve(length);
+    for (const QString &text : texts) {
+        const qsizetype start = joined.size();
+        joined += text;
+        // A key's own line breaks would end it early; a query never holds one.
+        for (qsizetype at = start; at < joined.size(); ++at) {
+            if (joined.at(at) == QLatin1Char('\n'))
+                joined[at] = QLatin1Char(' ');
         }
+        joined += QLatin1Char('\n');
     }
-    m_starts.append(m_text.size());
+    // Lower-casing maps each character alone, so the whole text at once gives the keys one by one.
+    m_text = std::move(joined).toLower().toUtf8();
+    m_starts.reserve(texts.size() + 1);
+    m_starts.append(0);
+    for (qsizetype at = 0; at < m_text.size(); ++at) {
+        const void *end = std::memchr(m_text.constData() + at, '\n', size_t(m_text.size() - at));
+        at = static_cast<const char *>(end) - m_text.constData();
+        m_starts.append(at + 1);
+    }
 }
 
 qsizetype KeyText::itemAt(qsizetype offset) const
@@ -144,40 +152,69 @@ qsizetype KeyText::itemAt(qsizetype offset) const
     return qsizetype(std::upper_bound(m_starts.begin(), m_starts.end(), offset) - m_starts.begin()) - 1;
 }
 
-QStringView KeyText::key(qsizetype item) const
+std::string_view KeyText::key(qsizetype item) const
 {
-    return QStringView(m_text).mid(m_starts.at(item), m_starts.at(item + 1) - m_starts.at(item) - 1);
+    return text().substr(size_t(m_starts.at(item)), size_t(m_starts.at(item + 1) - m_starts.at(item) - 1));
 }
 
-namespace {
-
-const QString &longestPiece(const SearchQuery &query)
+qsizetype KeyText::sampledCount(std::string_view needle) const
 {
-    return *std::max_element(query.pieces.begin(), query.pieces.end(),
-                             [](const QString &a, const QString &b) { return a.size() < b.size(); });
+    constexpr qsizetype kStretches = 16;
+    constexpr qsizetype kStretchBytes = 4096;
+    const std::string_view all = text();
+    const qsizetype step = std::max<qsizetype>(m_text.size() / kStretches, kStretchBytes);
+    qsizetype count = 0;
+    for (qsizetype start = 0; start < m_text.size(); start += step) {
+        const std::string_view stretch = all.substr(size_t(start), size_t(kStretchBytes));
+        for (size_t at = findSubstring(stretch, needle); at != std::string_view::npos; at = findSubstring(stretch, needle, at + 1))
+            ++count;
+    }
+    return count;
 }
-
-}  // namespace
 
 KeyText::Cursor::Cursor(const KeyText &keys, const SearchQuery &query)
     : m_keys(keys)
-    , m_query(query)
-    , m_matcher(query.pieces.size() < 2 ? query.text : longestPiece(query))
     , m_done(query.text.isEmpty() || keys.m_text.isEmpty())
 {
+    if (m_done)
+        return;
+    if (query.pieces.size() < 2) {
+        m_needle = query.text.toUtf8();
+        return;
+    }
+    // The rarest piece finds the fewest keys to test; among equally rare ones the longest scans fastest.
+    qsizetype best = -1;
+    qsizetype bestCount = 0;
+    for (qsizetype i = 0; i < query.pieces.size(); ++i) {
+        QByteArray piece = query.pieces.at(i).toUtf8();
+        const qsizetype count = keys.sampledCount({piece.constData(), size_t(piece.size())});
+        if (best < 0 || count < bestCount || (count == bestCount && piece.size() > m_needle.size())) {
+            if (best >= 0)
+                m_others.append(std::exchange(m_needle, piece));
+            else
+                m_needle = piece;
+            best = i;
+            bestCount = count;
+        } else {
+            m_others.append(piece);
+        }
+    }
 }
 
 qsizetype KeyText::Cursor::next()
 {
+    const std::string_view all = m_keys.text();
+    const std::string_view needle(m_needle.constData(), size_t(m_needle.size()));
     while (!m_done) {
-        const qsizetype at = m_matcher.indexIn(m_keys.m_text, m_from);
-        if (at < 0)
+        const size_t at = findSubstring(all, needle, size_t(m_from));
+        if (at == std::string_view::npos)
             break;
-        const qsizetype item = m_keys.itemAt(at);
+        const qsizetype item = m_keys.itemAt(qsizetype(at));
         m_from = m_keys.m_starts.at(item + 1);
-        const QStringView key = m_keys.key(item);
-        if (m_query.pieces.size() < 2
-            || std::all_of(m_query.pieces.begin(), m_query.pieces.end(), [&](const QString &p) { return key.contains(p); }))
+        const std::string_view key = m_keys.key(item);
+        if (std::all_of(m_others.begin(), m_others.end(), [&](const QByteArray &piece) {
+                return findSubstring(key, {piece.constData(), size_t(piece.size())}) != std::string_view::npos;
+            }))
             return item;
     }
     m_done = true;

@@ -12,9 +12,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QStringMatcher>
+#include <QByteArray>
 
 #include <optional>
+#include <string_view>
 
 namespace velmora {
 
@@ -66,16 +67,18 @@ struct SearchHits
     [[nodiscard]] qsizetype count(SearchFilter filter) const;
 };
 
-// The lower-cased keys of one list in one text, each ended by a line break, so that one substring scan
+// The lower-cased keys of one list in one UTF-8 text, each ended by a line break, so that one substring scan
 // finds the items that hold a query instead of one test per item.
 class KeyText
 {
 public:
     KeyText() = default;
-    explicit KeyText(const QStringList &keys);
+    // Lower-cases the texts itself, in one pass over all of them.
+    explicit KeyText(const QStringList &texts);
 
     // Walks the items whose key holds the query, or else every piece of it, in order. A key that holds the
-    // whole query holds each piece too, so a query of several pieces is found through its longest piece.
+    // whole query holds each piece too, so a query of several pieces is scanned for by its rarest piece
+    // (counted in a sample of the keys) and the others are tested in the keys found.
     class Cursor
     {
     public:
@@ -85,8 +88,8 @@ public:
 
     private:
         const KeyText &m_keys;
-        const SearchQuery &m_query;
-        QStringMatcher m_matcher;
+        QByteArray m_needle;
+        QList<QByteArray> m_others;
         qsizetype m_from = 0;
         bool m_done = false;
     };
@@ -95,9 +98,12 @@ public:
 
 private:
     [[nodiscard]] qsizetype itemAt(qsizetype offset) const;
-    [[nodiscard]] QStringView key(qsizetype item) const;
+    [[nodiscard]] std::string_view key(qsizetype item) const;
+    [[nodiscard]] std::string_view text() const { return {m_text.constData(), size_t(m_text.size())}; }
+    // How often needle occurs in a few stretches spread over the text.
+    [[nodiscard]] qsizetype sampledCount(std::string_view needle) const;
 
-    QString m_text;
+    QByteArray m_text;
     QList<qsizetype> m_starts;  // where each key begins, and the text's end
 };
 
