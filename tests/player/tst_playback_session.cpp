@@ -4,13 +4,17 @@
 
 #include "test_main.h"
 #include "../broker/broker_fixture.h"
+#include "data/player/item_kind.h"
 #include "data/player/playback_session.h"
+#include "data/recordings/recordings_notifier.h"
 #include "data/player/tracked_players.h"
 #include "fake_server.h"
 #include "player_fixture.h"
 #include "platform/media/media_player.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -152,6 +156,42 @@ private Q_SLOTS:
         QCOMPARE(failures.size(), fails ? 1 : 0);
         QVERIFY(session.lease() && session.lease()->url.contains(QStringLiteral("/1.ts")));
         QVERIFY(waitUntil([&] { return rig.home.leases().size() == 1; }));
+    }
+
+    // A saved programme is a file on disk: the broker is asked for nothing, and its end is no failure.
+    void recordingPlaysFromItsFileWithoutALease()
+    {
+        SessionRig rig;
+        Recording saved;
+        saved.id = QStringLiteral("1700000000000_1f");
+        saved.channelId = QStringLiteral("A:1");
+        saved.channelName = QStringLiteral("Channel 1");
+        saved.title = QStringLiteral("Evening News");
+        saved.sourceUrl = rig.media.url(QStringLiteral("/timeshift/ua/***/30/x/1.ts"));
+        saved.filePath = kClipTs;
+        saved.programmeStart = QDateTime::currentDateTime().addDays(-1);
+        saved.programmeStop = saved.programmeStart.addSecs(1800);
+        saved.createdAt = saved.programmeStop;
+        saved.status = RecordingStatus::completed;
+        rig.device->prefs->setString(QStringLiteral("recordings.v1"), QString::fromUtf8(QJsonDocument(QJsonArray{saved.toJson()}).toJson()));
+
+        Channel channel;
+        channel.id = recordingChannelId(saved.id);
+        channel.providerId = QStringLiteral("A");
+        channel.name = saved.title;
+        channel.url = saved.filePath;
+        PlaybackSession session(rig.container(), PlaybackSurface::full);
+        QSignalSpy failures(&session, &PlaybackSession::streamFailed);
+        session.play(channel);
+        QVERIFY(waitUntil([&] { return playingFrom(*session.player()); }, 8s));
+        QCOMPARE(session.localPath(), std::optional<QString>(kClipTs));
+        session.player()->seek(4800ms);
+        QVERIFY(waitUntil([&] { return session.player()->state().completed; }, 8s));
+        QTest::qWait(100);
+        QCOMPARE(failures.size(), 0);
+        QVERIFY(!session.lease());
+        for (const CapturedRequest &request : rig.home.server.http().requests())
+            QVERIFY2(!request.path.contains(QStringLiteral("connection_leases")), qPrintable(request.path));
     }
 };
 

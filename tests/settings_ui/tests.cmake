@@ -1,3 +1,4 @@
 velmora_add_test(tst_settings_texts SOURCES tst_settings_texts.cpp)
 velmora_add_test(tst_settings_screen SOURCES tst_settings_screen.cpp)
 velmora_add_test(tst_settings_plex SOURCES tst_settings_plex.cpp)
+velmora_add_test(tst_offline_lists SOURCES tst_offline_lists.cpp)

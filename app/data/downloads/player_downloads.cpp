@@ -1,6 +1,8 @@
 #include "data/downloads/player_downloads.h"
 
 #include "data/downloads/downloads_notifier.h"
+#include "data/player/item_kind.h"
+#include "data/recordings/recordings_notifier.h"
 
 namespace velmora {
 
@@ -8,6 +10,11 @@ QCoro::Task<std::optional<QString>> DownloadsForPlayer::localPath(QString itemId
 {
     if (!m_container)
         co_return std::nullopt;
+    // A saved programme is a file on disk like a download: it takes no connection of its source.
+    if (const std::optional<QString> recording = recordingIdOf(itemId)) {
+        const Recordings recordings = co_await m_container->readAsync(recordingsProvider);
+        co_return completedRecordingPath(recordings, *recording);
+    }
     // The list may still load: its answer, not the loading state's "nothing", decides.
     co_await m_container->readAsync(downloadsProvider);
     if (!m_container)

@@ -1,7 +1,7 @@
 #pragma once
 
-// The player's side of the downloads: the file of a completed download, the fetch-ahead's automatic
-// enqueue of an episode and the removal of an automatic download once it was watched to the end.
+// The player's side of the downloads: the file of a completed download or saved programme, the fetch-ahead's
+// automatic enqueue of an episode and the removal of an automatic download once it was watched to the end.
 
 #include "data/player/player_outside_areas.h"
 

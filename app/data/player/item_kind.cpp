@@ -32,6 +32,26 @@ std::optional<qint64> catchupStartMs(const QString &id)
     return ok ? std::optional<qint64>(startMs) : std::nullopt;
 }
 
+namespace {
+const QLatin1String kRecordingPrefix("rec:");
+}
+
+bool isRecordingId(const QString &id)
+{
+    return id.startsWith(kRecordingPrefix);
+}
+
+QString recordingChannelId(const QString &recordingId)
+{
+    return QString(kRecordingPrefix) + recordingId;
+}
+
+std::optional<QString> recordingIdOf(const QString &channelId)
+{
+    if (!isRecordingId(channelId))
+        return std::nullopt;
+    return channelId.mid(kRecordingPrefix.size());
+}
 
 TrackedPlayerProfile playerProfileFor(ItemKind kind)
 {

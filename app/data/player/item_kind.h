@@ -21,6 +21,11 @@ enum class ItemKind { live, filmOrEpisode };
 [[nodiscard]] bool isCatchupId(const QString &id);
 // A catch-up id's programme start ("<channel id>:ts:<epoch ms>"); none for any other id.
 [[nodiscard]] std::optional<qint64> catchupStartMs(const QString &id);
+// A saved catch-up programme played from its file: "rec:<recording id>". Live by kind, with an end.
+[[nodiscard]] bool isRecordingId(const QString &id);
+[[nodiscard]] QString recordingChannelId(const QString &recordingId);
+// The recording id of a "rec:" channel id; none for any other id.
+[[nodiscard]] std::optional<QString> recordingIdOf(const QString &channelId);
 
 
 // The registry profile and the lease kind of the full player.

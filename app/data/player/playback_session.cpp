@@ -35,7 +35,8 @@ StreamKind leaseKindFor(PlaybackSurface surface, const Channel &channel)
 // A live channel has no end: one that ends has stopped mid-way. The mini player just shows its last picture.
 bool endIsFailure(PlaybackSurface surface, const Channel &channel)
 {
-    return surface != PlaybackSurface::mini && isLiveItem(channel) && !isCatchupId(channel.id);
+    return surface != PlaybackSurface::mini && isLiveItem(channel) && !isCatchupId(channel.id) &&
+           !isRecordingId(channel.id);
 }
 
 // Detached work that needs nothing from the session once started.

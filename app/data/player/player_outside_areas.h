@@ -23,7 +23,7 @@ class PlayerDownloads
 {
 public:
     virtual ~PlayerDownloads() = default;
-    // The file of a completed download of this item, or none.
+    // The file of a completed download of this item (or of the recording a "rec:" id names), or none.
     [[nodiscard]] virtual QCoro::Task<std::optional<QString>> localPath(QString itemId);
     // Queues an episode as an automatic download; one already downloaded is skipped.
     [[nodiscard]] virtual QCoro::Task<> enqueueAutomatic(Channel episode);

@@ -236,6 +236,14 @@ void RecordingsNotifier::write(const Recordings &recordings)
 
 const AsyncNotifierProvider<RecordingsNotifier> recordingsProvider({.name = "recordingsProvider"});
 
+std::optional<QString> completedRecordingPath(const Recordings &recordings, const QString &id)
+{
+    const qsizetype i = indexOf(recordings, id);
+    if (i < 0 || recordings[i].status != RecordingStatus::completed)
+        return std::nullopt;
+    return recordings[i].filePath;
+}
+
 VELMORA_INSTANTIATE_ELEMENTS(FUTURE, RecordingsNotifier::State);
 VELMORA_INSTANTIATE_ELEMENTS(ASYNC_NOTIFIER, RecordingsNotifier);
 

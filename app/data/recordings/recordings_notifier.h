@@ -64,6 +64,9 @@ private:
 };
 
 extern const AsyncNotifierProvider<RecordingsNotifier> recordingsProvider;
+
+// The file of the completed recording of that id; none for any other state or id.
+[[nodiscard]] std::optional<QString> completedRecordingPath(const Recordings &recordings, const QString &id);
 VELMORA_DECLARE_ELEMENTS(FUTURE, RecordingsNotifier::State);
 VELMORA_DECLARE_ELEMENTS(ASYNC_NOTIFIER, RecordingsNotifier);
 

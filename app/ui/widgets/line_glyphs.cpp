@@ -1,6 +1,7 @@
 #include "ui/widgets/line_glyphs.h"
 
 #include "ui/widgets/line_icons_library.h"
+#include "ui/widgets/line_icons_offline.h"
 #include "ui/widgets/line_icons_quad.h"
 #include "ui/widgets/line_icons_profiles.h"
 #include "ui/widgets/line_icons_tv.h"
@@ -412,7 +413,7 @@ void drawLineGlyph(QPainter &p, LineGlyph glyph, const QColor &color, LineWeight
     p.setBrush(Qt::NoBrush);
     if (!drawShellGlyph(p, glyph) && !drawTransportGlyph(p, glyph, color, weight) && !drawDeviceGlyph(p, glyph)
         && !drawLibraryGlyph(p, glyph) && !drawPrivacyGlyph(p, glyph) && !drawQuadGlyph(p, glyph)
-        && !drawProfileGlyph(p, glyph) && !drawTvGlyph(p, glyph))
+        && !drawProfileGlyph(p, glyph) && !drawTvGlyph(p, glyph) && !drawOfflineGlyph(p, glyph))
         drawSheetGlyph(p, glyph, color);
 }
 

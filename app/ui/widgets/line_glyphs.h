@@ -28,6 +28,8 @@ enum class LineGlyph {
     personAdd, pencil, sparkle, lock,
     // the television hub (line_icons_tv.cpp)
     info, qrCode, downloadDone,
+    // the downloads and recordings lists (line_icons_offline.cpp)
+    clock, bin, cancelCircle,
 };
 
 // The player's bars sit on black in both themes, so their glyphs take a heavier line.

@@ -8,6 +8,7 @@
 #include "demo_library_source.h"
 #include "demo_lineup.h"
 #include "demo_media_servers.h"
+#include "demo_offline.h"
 #include "demo_panel.h"
 #include "demo_plex_link.h"
 #include "demo_profiles.h"
@@ -129,6 +130,7 @@ QCoro::Task<int> seed(ProviderContainer &container, QString base, bool large, QS
         std::printf("%lld sources stored\n", static_cast<long long>(stored.size()));
         co_await seedPersonal(container);
         co_await demo::linkDemoPlexAccount(container);
+        co_await demo::seedOffline(container, base);
         if (profiles)
             co_await demo::seedProfiles(container);
         // Without the demo account, the demo server stands in for the account server's update offer.

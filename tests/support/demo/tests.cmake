@@ -40,6 +40,7 @@ target_link_libraries(velmora_demo_seed PRIVATE velmora_demo velmora_app)
 velmora_reuse_precompiled_header(velmora_demo_seed)
 target_sources(velmora_demo_seed PRIVATE ${CMAKE_CURRENT_LIST_DIR}/demo_profiles.cpp)
 target_sources(velmora_demo_seed PRIVATE ${CMAKE_CURRENT_LIST_DIR}/demo_plex_link.cpp)
+target_sources(velmora_demo_seed PRIVATE ${CMAKE_CURRENT_LIST_DIR}/demo_offline.cpp)
 
 velmora_add_test(tst_demo_streams SOURCES tst_demo_streams.cpp DISPLAY LIBS velmora_demo)
 velmora_add_test(tst_demo_account SOURCES tst_demo_account.cpp LIBS velmora_demo)
