@@ -2,7 +2,8 @@
 // order, a genre and a year pick, the top genres, decades and studios; then the page itself offscreen at
 // 1280 x 800 once its data is there: its first paint, a key press in its search field, and the picture
 // requests the paint makes (only painted tiles may ask). Targets: a key press under 16 ms, the first
-// paint under 100 ms, requests only for painted tiles. Prints medians and worst cases.
+// paint under 100 ms, requests only for painted tiles. Prints medians and worst cases. The series page, on
+// the same engine, is timed the same way over 20,000 series ("series_" lines).
 
 #include "bench_support.h"
 
@@ -19,6 +20,7 @@
 #include "ui/screens/library/library_layout.h"
 #include "ui/screens/library/movies_screen.h"
 #include "ui/screens/library/poster_lists.h"
+#include "ui/screens/library/series_screen.h"
 #include "ui/screens/library/tmdb_poster.h"
 
 #include <QApplication>
@@ -172,6 +174,84 @@ void page(const MovieEntries &films)
     bench::print("page_films", static_cast<long long>(kFilms));
 }
 
+SeriesEntries syntheticSeries()
+{
+    const QStringList genres{"Drama", "Comedy", "Crime", "Sci-Fi", "Animation", "Documentary", "Reality", "Mystery"};
+    const QStringList words{"Salt", "Harbour", "Night", "Copper", "Glass", "Orchard", "Signal", "River", "Winter", "Iron"};
+    auto source = std::make_shared<IptvProvider>();
+    source->id = QStringLiteral("jellyfin");
+    source->kind = ProviderKind::jellyfin;
+    SeriesEntries series;
+    series.reserve(kFilms);
+    for (int i = 0; i < kFilms; ++i) {
+        SeriesItem item;
+        item.providerId = source->id;
+        item.nativeId = QString::number(i);
+        item.id = catalogue_ids::series(source->id, item.nativeId);
+        item.title = QStringLiteral("%1 %2 %3").arg(words[i % 10], words[(i / 10) % 10]).arg(i);
+        const int first = 1960 + i % 66;
+        // Every third series ran for years: its year text is a range.
+        item.year = i % 3 == 0 ? QStringLiteral("%1-%2").arg(first).arg(first + 4) : QString::number(first);
+        item.rating = QString::number(5.0 + (i % 50) / 10.0);
+        item.addedAtMs = 1'700'000'000'000LL + i * 1000LL;
+        item.unplayedCount = i % 4;
+        item.genres = {genres[i % genres.size()], genres[(i / 3) % genres.size()]};
+        item.studios = {QStringLiteral("Network %1").arg(i % 6)};
+        if (i % 50 != 0)
+            item.poster = QStringLiteral("http://127.0.0.1:9/poster/s%1.jpg").arg(i);
+        series.append(SeriesEntry{item, source});
+    }
+    std::sort(series.begin(), series.end(),
+              [](const SeriesEntry &a, const SeriesEntry &b) { return a.item.title.toLower() < b.item.title.toLower(); });
+    return series;
+}
+
+void seriesCase(const SeriesEntries &series)
+{
+    const catalogue::FavoriteOverrides none;
+    const PreparedLibrary<SeriesItem> prepared(series);
+    for (const LibrarySort sort : kLibrarySorts)
+        (void)prepared.order(sort).size();
+    bench::print("series_key_name", perKey([&](const QString &text) {
+        (void)filterAndSort(prepared, LibraryFilter{.search = text}, none).size();
+    }));
+    bench::print("series_key_year_unwatched", perKey([&](const QString &text) {
+        (void)filterAndSort(prepared, LibraryFilter{.search = text, .unwatchedOnly = true, .sort = LibrarySort::year}, none)
+            .size();
+    }));
+    bench::print("series_year_pick", bench::timeRuns(kRuns, [&] {
+        (void)filterAndSort(prepared, LibraryFilter{.year = QStringLiteral("1994")}, none).size();
+    }));
+    std::vector<double> paints;
+    bench::Timing key;
+    for (int run = 0; run < kPageRuns; ++run) {
+        ProviderContainer container({allSeriesProvider.overrideWithValue(series),
+                                     ratingCapProvider.overrideWithValue(RatingCap()),
+                                     recentlyAddedSeriesProvider.overrideWithValue(newestAdded(series)),
+                                     recentlyWatchedSeriesProvider.overrideWith(
+                                         [](Ref, int) { return state_detail::ready(SeriesEntries()); }),
+                                     continueWatchingProvider.overrideWithValue(ContinueItems()),
+                                     tmdbRepoProvider.overrideWithValue(std::shared_ptr<TmdbRepo>()),
+                                     aiRepoProvider.overrideWithValue(std::shared_ptr<AiRepo>())});
+        CountingImages images;
+        auto screen = std::make_unique<SeriesScreen>(container, nullptr, &images);
+        screen->resize(1280, 800);
+        while (screen->gridEntries().size() < kFilms)
+            QCoreApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        screen->show();
+        (void)screen->grab();
+        paints.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (run == 0)
+            key = perKey([&](const QString &text) { screen->body()->searchField()->setText(text); });
+    }
+    std::sort(paints.begin(), paints.end());
+    bench::print("series_page_first_paint", bench::Timing{paints[paints.size() / 2], paints.back()});
+    bench::print("series_page_key", key);
+    bench::print("series", static_cast<long long>(series.size()));
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -183,5 +263,6 @@ int main(int argc, char **argv)
     bench::print("films", static_cast<long long>(films.size()));
     engine(films);
     page(films);
+    seriesCase(syntheticSeries());
     return 0;
 }

@@ -41,6 +41,10 @@ quad='/live!click=quadViewButton!click=quadPickerStart'
 routes+=(quad-picker=/live!click=quadViewButton quad=$quad quad-focus=$quad!key=F quad-load-layout=$quad!key=L)
 # The home hub's rails below the hero, walked down from "Live TV" with the keys, wide and narrow.
 routes+=(hub-rails=/!key=Down!key=Down!key=Down hub-rails-narrow=/@899!key=Down!key=Down!key=Down)
+# The series library narrow, and the bucket, collection and person pages as the films page and a cast
+# member open them.
+routes+=(series-narrow=/series@899 bucket=/movies!click=railHeader:Drama collection=/movies!click=posterRailList:Collections@65,100)
+routes+=(series-bucket=/series!click=railHeader:Comedy person=/person@text=Ada+Marlow person-none=/person)
 # The Plex watchlist page with no Plex account linked: its hint in place of the grid.
 routes+=(plex-watchlist-signed-out=/plex/watchlist@plex-signed-out)
 # The film and series pages of the library's first film and series, and the film page scrolled to its rails.

@@ -5,3 +5,5 @@ velmora_add_test(tst_library_demo SOURCES tst_library_demo.cpp LIBS velmora_demo
 velmora_add_test(tst_recommendations_watchlist SOURCES tst_recommendations_watchlist.cpp)
 velmora_add_test(tst_rating_cap SOURCES tst_rating_cap.cpp)
 velmora_add_test(tst_library_engine SOURCES tst_library_engine.cpp)
+velmora_add_test(tst_series_engine SOURCES tst_series_engine.cpp)
+velmora_add_test(tst_title_buckets SOURCES tst_title_buckets.cpp)

@@ -7,6 +7,7 @@
 #include "task_wait.h"
 #include "data/playback/playback_notifier.h"
 #include "platform/errors.h"
+#include "ui/screens/library/detail/detail_bar_actions.h"
 #include "ui/screens/library/detail/episode_list.h"
 #include "ui/screens/library/detail/similar_rails.h"
 

@@ -15,6 +15,7 @@
 #include "ui/root_screen.h"
 #include "ui/route_table.h"
 #include "ui/routes.h"
+#include "ui/screens/library/person_screen.h"
 #include "ui/screens/sources/manage_providers_screen.h"
 #include "ui/screens/guide/epg_screen.h"
 #include "ui/screens/placeholder_screen.h"
@@ -69,6 +70,8 @@ QString pageName(QWidget *page)
         return QStringLiteral("ManageProvidersScreen");
     if (page->findChild<QuadViewScreen *>())
         return QStringLiteral("QuadViewScreen");
+    if (page->findChild<PersonScreen *>())
+        return QStringLiteral("PersonScreen");
     if (page->findChild<QWidget *>(QStringLiteral("notFoundPage")))
         return QStringLiteral("Page not found");
     return {};

@@ -77,6 +77,20 @@ std::optional<int> LibraryItemTraits<SeriesItem>::decadeYear(const SeriesItem &s
     return wholeNumberOf(QStringView(*series.year).left(4));
 }
 
+std::optional<QString> LibraryItemTraits<VodItem>::optionYear(const VodItem &film)
+{
+    return film.year && !film.year->isEmpty() ? film.year : std::nullopt;
+}
+
+std::optional<QString> LibraryItemTraits<SeriesItem>::optionYear(const SeriesItem &series)
+{
+    if (!series.year || series.year->size() < 4)
+        return std::nullopt;
+    const QString first = series.year->left(4);
+    const bool digits = std::all_of(first.begin(), first.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return digits ? std::optional<QString>(first) : std::nullopt;
+}
+
 double frac(std::optional<qint64> positionMs, std::optional<qint64> durationMs)
 {
     if (!positionMs || !durationMs || *durationMs <= 0)
@@ -157,8 +171,8 @@ QStringList yearOptions(const QList<LibraryEntry<Item>> &entries)
 {
     QSet<QString> years;
     for (const LibraryEntry<Item> &entry : entries)
-        if (entry.item.year && !entry.item.year->isEmpty())
-            years.insert(*entry.item.year);
+        if (const std::optional<QString> year = LibraryItemTraits<Item>::optionYear(entry.item))
+            years.insert(*year);
     QStringList sorted(years.begin(), years.end());
     std::sort(sorted.begin(), sorted.end(), std::greater<>());
     return sorted;
@@ -220,7 +234,9 @@ std::vector<qsizetype> filterIndexes(const PreparedLibrary<Item> &library, const
         const Item &item = entries[i].item;
         if (filter.genre && !item.genres.contains(*filter.genre))
             continue;
-        if (filter.year && item.year != filter.year)
+        if (filter.year && LibraryItemTraits<Item>::optionYear(item) != filter.year)
+            continue;
+        if (filter.unwatchedOnly && !LibraryItemTraits<Item>::isUnwatched(item))
             continue;
         if (filter.favoritesOnly && !isFavoriteEntry(entries[i], overrides))
             continue;
@@ -302,6 +318,35 @@ QList<LibraryEntry<Item>> inStudio(const QList<LibraryEntry<Item>> &entries, con
     return firstWhere(entries, [&studio](const Item &item) { return item.studios.contains(studio); });
 }
 
+template <typename Item>
+QList<LibraryEntry<Item>> firstFavorites(const QList<LibraryEntry<Item>> &entries,
+                                         const catalogue::FavoriteOverrides &overrides)
+{
+    QList<LibraryEntry<Item>> kept;
+    for (const LibraryEntry<Item> &entry : entries) {
+        if (kept.size() == kRailLimit)
+            break;
+        if (isFavoriteEntry(entry, overrides))
+            kept.append(entry);
+    }
+    return kept;
+}
+
+template <typename Item>
+QList<LibraryBucketRail<Item>> bucketRails(const QList<LibraryEntry<Item>> &entries, const LibraryFilter &filter)
+{
+    QList<LibraryBucketRail<Item>> rails;
+    if (!filter.genre)
+        for (const QString &genre : topGenres(entries))
+            rails.append({BucketKind::genre, genre, inGenre(entries, genre)});
+    if (!filter.year)
+        for (const QString &decade : topDecades(entries))
+            rails.append({BucketKind::decade, decade, inDecade(entries, decade)});
+    for (const QString &studio : topStudios(entries))
+        rails.append({BucketKind::studio, studio, inStudio(entries, studio)});
+    return rails;
+}
+
 #define VELMORA_LIBRARY_ENGINE_DEFINE(Item)                                                                     \
     template class PreparedLibrary<Item>;                                                                      \
     template std::vector<qsizetype> filterIndexes(const PreparedLibrary<Item> &, const LibraryFilter &,        \
@@ -320,7 +365,10 @@ QList<LibraryEntry<Item>> inStudio(const QList<LibraryEntry<Item>> &entries, con
     template QStringList topStudios(const QList<LibraryEntry<Item>> &);                                        \
     template QList<LibraryEntry<Item>> inGenre(const QList<LibraryEntry<Item>> &, const QString &);            \
     template QList<LibraryEntry<Item>> inDecade(const QList<LibraryEntry<Item>> &, const QString &);           \
-    template QList<LibraryEntry<Item>> inStudio(const QList<LibraryEntry<Item>> &, const QString &);
+    template QList<LibraryEntry<Item>> inStudio(const QList<LibraryEntry<Item>> &, const QString &);           \
+    template QList<LibraryEntry<Item>> firstFavorites(const QList<LibraryEntry<Item>> &,                      \
+                                                      const catalogue::FavoriteOverrides &);                   \
+    template QList<LibraryBucketRail<Item>> bucketRails(const QList<LibraryEntry<Item>> &, const LibraryFilter &);
 
 VELMORA_LIBRARY_ENGINE_DEFINE(VodItem)
 VELMORA_LIBRARY_ENGINE_DEFINE(SeriesItem)

@@ -4,6 +4,7 @@
 // library's entries, parameterised by the kind of item through LibraryItemTraits. Everything a page shows
 // is computed here, so it is tested and benchmarked without a window.
 
+#include "data/catalogue/catalogue_keys.h"
 #include "data/catalogue/catalogue_records.h"
 #include "data/library/catalogue_favorites.h"
 #include "data/library/library_sort.h"
@@ -18,7 +19,8 @@
 
 namespace velmora {
 
-// What differs between films and series: how a year text counts for a decade.
+// What differs between films and series: how a year text counts for a decade and as a year option, and
+// whether a title has something left to watch.
 template <typename Item>
 struct LibraryItemTraits;
 
@@ -27,6 +29,9 @@ struct LibraryItemTraits<VodItem>
 {
     // The whole year text as a number.
     [[nodiscard]] static std::optional<int> decadeYear(const VodItem &film);
+    // The year text as it stands (none when empty).
+    [[nodiscard]] static std::optional<QString> optionYear(const VodItem &film);
+    [[nodiscard]] static bool isUnwatched(const VodItem &) { return true; }
 };
 
 template <>
@@ -34,13 +39,18 @@ struct LibraryItemTraits<SeriesItem>
 {
     // The first four characters of the year text ("2019–2021" counts for 2019).
     [[nodiscard]] static std::optional<int> decadeYear(const SeriesItem &series);
+    // The first four characters when they are all digits ("2010-2015" gives "2010"), else none.
+    [[nodiscard]] static std::optional<QString> optionYear(const SeriesItem &series);
+    // At least one unplayed episode; a series without a count has none.
+    [[nodiscard]] static bool isUnwatched(const SeriesItem &series) { return series.unplayedCount.value_or(0) >= 1; }
 };
 
 struct LibraryFilter
 {
     QString search = {};                // as typed
     std::optional<QString> genre = {};  // exact
-    std::optional<QString> year = {};   // exact year text
+    std::optional<QString> year = {};   // exact, as the year options give it
+    bool unwatchedOnly = false;
     bool favoritesOnly = false;
     LibrarySort sort = LibrarySort::name;
 
@@ -72,7 +82,7 @@ template <typename Item>
 [[nodiscard]] QList<LibraryEntry<Item>> ofSource(const QList<LibraryEntry<Item>> &entries,
                                                  const std::optional<QString> &sourceId);
 
-// Every genre once, ascending by code unit; every non-empty year text once, descending.
+// Every genre once, ascending by code unit; every year option once, descending.
 template <typename Item>
 [[nodiscard]] QStringList genreOptions(const QList<LibraryEntry<Item>> &entries);
 template <typename Item>
@@ -131,6 +141,26 @@ template <typename Item>
 template <typename Item>
 [[nodiscard]] QList<LibraryEntry<Item>> inStudio(const QList<LibraryEntry<Item>> &entries, const QString &studio);
 
+// The first kRailLimit favourites, in their order.
+template <typename Item>
+[[nodiscard]] QList<LibraryEntry<Item>> firstFavorites(const QList<LibraryEntry<Item>> &entries,
+                                                       const catalogue::FavoriteOverrides &overrides);
+
+// One genre, decade or studio rail of a library page, its header opening that bucket.
+template <typename Item>
+struct LibraryBucketRail
+{
+    BucketKind kind = BucketKind::genre;
+    QString title;
+    QList<LibraryEntry<Item>> entries;
+};
+
+// The rails of the top genres (none while a genre is chosen), decades (none while a year is chosen) and
+// studios, in that order.
+template <typename Item>
+[[nodiscard]] QList<LibraryBucketRail<Item>> bucketRails(const QList<LibraryEntry<Item>> &entries,
+                                                         const LibraryFilter &filter);
+
 // Grid columns for a window width: width / 160, 2 to 8.
 [[nodiscard]] int libraryGridColumns(int windowWidth);
 
@@ -154,7 +184,11 @@ template <typename Item>
     extern template QStringList topStudios(const QList<LibraryEntry<Item>> &);                                  \
     extern template QList<LibraryEntry<Item>> inGenre(const QList<LibraryEntry<Item>> &, const QString &);      \
     extern template QList<LibraryEntry<Item>> inDecade(const QList<LibraryEntry<Item>> &, const QString &);     \
-    extern template QList<LibraryEntry<Item>> inStudio(const QList<LibraryEntry<Item>> &, const QString &);
+    extern template QList<LibraryEntry<Item>> inStudio(const QList<LibraryEntry<Item>> &, const QString &);     \
+    extern template QList<LibraryEntry<Item>> firstFavorites(const QList<LibraryEntry<Item>> &,                 \
+                                                             const catalogue::FavoriteOverrides &);              \
+    extern template QList<LibraryBucketRail<Item>> bucketRails(const QList<LibraryEntry<Item>> &,              \
+                                                               const LibraryFilter &);
 
 VELMORA_LIBRARY_ENGINE_EXTERN(VodItem)
 VELMORA_LIBRARY_ENGINE_EXTERN(SeriesItem)

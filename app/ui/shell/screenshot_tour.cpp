@@ -85,6 +85,7 @@ struct Stop
     };
     QList<Action> clicks;
     bool episode = false;  // "/play@episode": the first episode of the first media-server series
+    std::optional<QString> text{};  // "/person@text=Ada+Marlow": the route's argument is that text
     bool plexSignedOut = false;  // "/plex/watchlist@plex-signed-out": no Plex account linked for this picture
     bool firstFilm = false;    // "/movie-detail@first-film": the library's first film is the argument
     bool firstSeries = false;  // "/series-detail@first-series": the library's first series is the argument
@@ -151,6 +152,8 @@ void parseRoute(Stop &stop, QString route)
             stop.signedIn = true;
         else if (option == QLatin1String("gate"))
             stop.gate = true;
+        else if (option.startsWith(QLatin1String("text=")))
+            stop.text = option.mid(5).replace(u'+', u' ');
         else if (option == QLatin1String("plex-signed-out"))
             stop.plexSignedOut = true;
         else
@@ -307,7 +310,9 @@ private:
                 return;
             }
             if (stop.path != QLatin1String(routes::root.path))
-                router->push(stop.path, stop.firstSource ? std::any(firstSource()) : std::any());
+                router->push(stop.path, stop.firstSource ? std::any(firstSource())
+                                        : stop.text      ? std::any(*stop.text)
+                                                         : std::any());
         }
         if (stop.pairLink) {
             const MethodChannel host(QStringLiteral("velmora/links"), ChannelSide::Host);

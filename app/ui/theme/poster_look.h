@@ -45,5 +45,6 @@ inline constexpr int railGap = 10;
 inline constexpr int gridRowGap = 14;
 inline constexpr int gridColumnGap = 10;
 inline constexpr double gridCellAspect = 0.55;  // width / height
+inline constexpr int titleGridGap = 8;          // the bucket, collection and person grids, both ways
 
 }  // namespace velmora::poster_look

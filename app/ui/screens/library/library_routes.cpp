@@ -1,39 +1,31 @@
 #include "ui/screens/library/library_routes.h"
 
-#include "ui/screens/library/movies_screen.h"
 #include "ui/router/route_registry.h"
 #include "ui/routes.h"
+#include "ui/screens/library/bucket_screen.h"
+#include "ui/screens/library/collection_screen.h"
+#include "ui/screens/library/continue_screen.h"
 #include "ui/screens/library/detail/movie_detail_screen.h"
 #include "ui/screens/library/detail/series_detail_screen.h"
 #include "ui/screens/library/history_screen.h"
-#include "ui/screens/library/continue_screen.h"
+#include "ui/screens/library/movies_screen.h"
+#include "ui/screens/library/person_screen.h"
+#include "ui/screens/library/series_screen.h"
 #include "ui/screens/library/tonight_screen.h"
 #include "ui/screens/library/watchlist_screen.h"
-#include "ui/screens/placeholder_screen.h"
 #include "ui/screens/search/search_screen.h"
 
 namespace velmora {
 
-namespace {
-
-// A placeholder for a page that needs one of the library's keys; another argument, or none, builds no page.
-template <typename Key>
-std::function<QWidget *(const Key &)> keyed(const char *screen)
-{
-    return [name = QString::fromLatin1(screen)](const Key &) -> QWidget * { return new PlaceholderScreen(name); };
-}
-
-}  // namespace
-
 void registerLibraryRoutes(RouteRegistry &registry, ProviderContainer &container)
 {
     registry.add(routes::movies, [&container] { return new MoviesScreen(container); });
-    registry.add(routes::series, placeholderPage("SeriesScreen"));
+    registry.add(routes::series, [&container] { return new SeriesScreen(container); });
     registry.add(routes::seriesDetail, [&container](const SeriesDetailKey &key) { return new SeriesDetailScreen(container, key); });
     registry.add(routes::movieDetail, [&container](const MovieDetailKey &key) { return new MovieDetailScreen(container, key); });
-    registry.add(routes::person, [](const QString &name) { return new PlaceholderScreen(QStringLiteral("PersonScreen"), name); });
-    registry.add(routes::bucket, keyed<BucketKey>("BucketScreen"));
-    registry.add(routes::collection, keyed<CollectionKey>("CollectionScreen"));
+    registry.add(routes::person, [&container](const QString &name) { return new PersonScreen(container, name); });
+    registry.add(routes::bucket, [&container](const BucketKey &key) { return new BucketScreen(container, key); });
+    registry.add(routes::collection, [&container](const CollectionKey &key) { return new CollectionScreen(container, key); });
     registry.add(routes::search, [&container](const routes::Source &source) -> QWidget * {
         return source ? new SearchScreen(container, source) : nullptr;
     });

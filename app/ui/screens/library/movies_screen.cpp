@@ -10,56 +10,25 @@
 #include "data/library/recommendations.h"
 #include "data/playback/playback_notifier.h"
 #include "data/tmdb/tmdb_repo.h"
-#include "platform/images/image_loader.h"
+#include "ui/screens/library/page_posters.h"
 #include "ui/models/loader_image_source.h"
 #include "ui/router/router.h"
 #include "ui/routes.h"
+#include "ui/screens/library/bucket_rails.h"
+#include "ui/screens/library/latest_list.h"
 #include "ui/screens/library/library_layout.h"
 #include "ui/screens/library/movie_tiles.h"
 #include "ui/screens/library/poster_lists.h"
 #include "ui/screens/library/tmdb_poster.h"
-#include "ui/theme/theme_tokens.h"
-#include "ui/widgets/line_icons.h"
-#include "ui/widgets/page_bar.h"
-#include "ui/widgets/section_title.h"
-#include "ui/widgets/skeleton.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QRandomGenerator>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace velmora {
 
-using namespace tokens;
-
 namespace {
 
 constexpr int kRecentlyWatchedLimit = 20;
-constexpr int kSkeletonTiles = 18;
-
-QFrame *divider(bool vertical, QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setObjectName(QStringLiteral("libraryDivider"));
-    if (vertical)
-        line->setFixedWidth(1);
-    else
-        line->setFixedHeight(1);
-    return line;
-}
-
-// The latest list of a provider: kept while it reloads or after a failed reload.
-template <typename T, typename V>
-void keepLatest(std::optional<T> &slot, const V &state)
-{
-    if (const auto *value = state.valueOrNull())
-        slot = *value;
-}
-
 }  // namespace
 
 MoviesScreen::MoviesScreen(ProviderContainer &container, QWidget *parent, ImageSource *images)
@@ -68,83 +37,23 @@ MoviesScreen::MoviesScreen(ProviderContainer &container, QWidget *parent, ImageS
     , m_lists(std::make_unique<Lists>())
 {
     setObjectName(QStringLiteral("moviesScreen"));
-    if (!images) {
-        m_ownImages = std::make_unique<LoaderImageSource>(container.read(imageLoaderProvider));
-        images = m_ownImages.get();
-    }
-    m_posters = new TmdbPoster(container, images, this);
+    m_posters = pagePosters(container, images, m_ownImages, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    buildBar();
-    m_states = new QStackedWidget(this);
-    m_skeleton = new SkeletonGrid(kSkeletonTiles, m_states);
-    m_failure = new QLabel(m_states);
-    m_failure->setObjectName(QStringLiteral("libraryFailure"));
-    m_failure->setAlignment(Qt::AlignCenter);
-    m_failure->setWordWrap(true);
-    m_empty = new LibraryEmptyState(QStringLiteral("Add an Emby, Jellyfin or Plex provider to see movies here."), m_states);
-    m_library = buildLibrary();
-    for (QWidget *state : {m_skeleton, static_cast<QWidget *>(m_failure), static_cast<QWidget *>(m_empty), m_library})
-        m_states->addWidget(state);
-    layout->addWidget(m_states, 1);
+    m_frame = new LibraryFrame({.title = QStringLiteral("Movies"),
+                                .emptyMessage = QStringLiteral("Add an Emby, Jellyfin or Plex provider to see movies here.")},
+                               {.onSource = [this](const std::optional<QString> &id) { m_source = id; refreshLibrary(); },
+                                .onSearch = [this](const QString &text) { m_filter.search = text; refreshGrid(); },
+                                .onSort = [this](LibrarySort sort) { m_filter.sort = sort; refreshGrid(); }},
+                               this);
+    m_body = m_frame->body();
+    layout->addWidget(m_frame);
+    buildSections();
     watchProviders();
 }
 
 MoviesScreen::~MoviesScreen() = default;
-
-void MoviesScreen::buildBar()
-{
-    auto *bar = new PageBar(new SectionTitle(QStringLiteral("Movies")), this);
-    m_sort = new LibrarySortButton([this](LibrarySort sort) {
-        m_filter.sort = sort;
-        refreshGrid();
-    }, bar);
-    bar->addAction(m_sort);
-    const auto pushing = [this](LineGlyph glyph, const char *tip, const PlainRoute &route) {
-        auto *button = new IconButton(glyph, QLatin1String(tip), this);
-        connect(button, &QToolButton::clicked, this, [this, &route] {
-            if (Router *router = Router::of(this))
-                router->push(route);
-        });
-        return button;
-    };
-    bar->addAction(pushing(LineGlyph::person, "Profiles", routes::profiles));
-    bar->addAction(pushing(LineGlyph::gear, "Settings", routes::settings));
-    layout()->addWidget(bar);
-}
-
-QWidget *MoviesScreen::buildLibrary()
-{
-    auto *library = new QWidget(m_states);
-    auto *column = new QVBoxLayout(library);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    const SourceSelect select = [this](const std::optional<QString> &id) {
-        m_source = id;
-        refreshLibrary();
-    };
-    m_chips = new ProviderChips(select, library);
-    m_chipsDivider = divider(false, library);
-    column->addWidget(m_chips);
-    column->addWidget(m_chipsDivider);
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    m_sidebar = new ProviderSidebar(select, library);
-    m_sideDivider = divider(true, library);
-    row->addWidget(m_sidebar);
-    row->addWidget(m_sideDivider);
-    // One body in both layouts: its search field keeps showing the text that filters the grid.
-    m_body = new LibraryBody([this](const QString &text) {
-        m_filter.search = text;
-        refreshGrid();
-    }, library);
-    row->addWidget(m_body, 1);
-    column->addLayout(row, 1);
-    buildSections();
-    return library;
-}
 
 PosterRail *MoviesScreen::addFilmRail(const QString &title, std::function<void()> onHeaderTap)
 {
@@ -189,6 +98,9 @@ void MoviesScreen::buildSections()
     m_body->addSection(m_collections);
     m_allHeader = new RailHeader(QStringLiteral("All movies"), {}, m_body->column());
     m_body->addSection(m_allHeader);
+    m_bucketRails = std::make_unique<BucketRails>(m_body, m_allHeader, [this](const QString &title, std::function<void()> onHeaderTap) {
+        return addFilmRail(title, std::move(onHeaderTap));
+    });
     m_grid = new PosterGrid(m_posters, m_body->column());
     connect(m_grid, &TileGridView::tileActivated, this, [this](const QModelIndex &index) {
         openGridRow(index.row());
@@ -247,35 +159,14 @@ void MoviesScreen::showCatalogue()
 {
     const Lists &lists = *m_lists;
     if (lists.catalogueStatus == AsyncStatus::Loading && lists.catalogue.isEmpty()) {
-        m_states->setCurrentWidget(m_skeleton);
+        m_frame->showSkeleton();
         return;
     }
     if (lists.catalogueStatus == AsyncStatus::Error) {
-        m_failure->setText(QStringLiteral("Failed: ") + lists.catalogueError);
-        m_states->setCurrentWidget(m_failure);
+        m_frame->showFailure(lists.catalogueError);
         return;
     }
     refreshLibrary();
-}
-
-QWidget *MoviesScreen::currentView() const
-{
-    return m_states->currentWidget();
-}
-
-void MoviesScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    chooseLayout();
-}
-
-void MoviesScreen::chooseLayout()
-{
-    m_wide = isWideLibraryWindow(window() ? window()->width() : width());
-    m_sidebar->setVisible(m_wide);
-    m_sideDivider->setVisible(m_wide);
-    m_chips->setVisible(!m_wide);
-    m_chipsDivider->setVisible(!m_wide);
 }
 
 }  // namespace velmora

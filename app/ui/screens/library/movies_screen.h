@@ -13,6 +13,7 @@
 #include "data/library/rating_cap.h"
 #include "ui/models/tile_list_model.h"
 #include "platform/state/watch.h"
+#include "ui/screens/library/library_frame.h"
 #include "ui/screens/library/library_layout.h"
 
 #include <QHash>
@@ -21,10 +22,10 @@
 #include <memory>
 
 class QLabel;
-class QStackedWidget;
 
 namespace velmora {
 
+class BucketRails;
 class ContinueRail;
 class ImageSource;
 class LoaderImageSource;
@@ -43,29 +44,24 @@ public:
     [[nodiscard]] LibraryBody *body() const { return m_body; }
     [[nodiscard]] FilterBar *filterBar() const { return m_filterBar; }
     [[nodiscard]] PosterGrid *grid() const { return m_grid; }
-    [[nodiscard]] ProviderSidebar *sidebar() const { return m_sidebar; }
-    [[nodiscard]] ProviderChips *chips() const { return m_chips; }
-    [[nodiscard]] LibrarySortButton *sortButton() const { return m_sort; }
-    [[nodiscard]] QLabel *failureLabel() const { return m_failure; }
-    [[nodiscard]] LibraryEmptyState *emptyState() const { return m_empty; }
+    [[nodiscard]] ProviderSidebar *sidebar() const { return m_frame->sidebar(); }
+    [[nodiscard]] ProviderChips *chips() const { return m_frame->chips(); }
+    [[nodiscard]] LibrarySortButton *sortButton() const { return m_frame->sortButton(); }
+    [[nodiscard]] QLabel *failureLabel() const { return m_frame->failureLabel(); }
+    [[nodiscard]] LibraryEmptyState *emptyState() const { return m_frame->emptyState(); }
     [[nodiscard]] QLabel *gridEmptyLabel() const { return m_gridEmpty; }
     [[nodiscard]] TmdbPoster *posters() const { return m_posters; }
-    [[nodiscard]] bool isWideLayout() const { return m_wide; }
+    [[nodiscard]] bool isWideLayout() const { return m_frame->isWideLayout(); }
     // The rails shown, in page order (the continue-watching rail included).
-    [[nodiscard]] QList<PosterRail *> shownRails() const;
+    [[nodiscard]] QList<PosterRail *> shownRails() const { return m_frame->shownRails(); }
     // The films the grid shows, in its order.
     [[nodiscard]] MovieEntries gridEntries() const;
     [[nodiscard]] qsizetype gridCount() const { return qsizetype(m_gridRows.size()); }
-    [[nodiscard]] QWidget *currentView() const;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
+    [[nodiscard]] QWidget *currentView() const { return m_frame->currentView(); }
 
 private:
     struct Lists;
 
-    void buildBar();
-    QWidget *buildLibrary();
     void buildSections();
     PosterRail *addFilmRail(const QString &title, std::function<void()> onHeaderTap = {});
     void watchProviders();
@@ -76,7 +72,6 @@ private:
     void refreshFixedRails();
     void refreshBucketRails();
     void prefetchOnce();
-    void chooseLayout();
 
     void setFilmRail(PosterRail *rail, const MovieEntries &entries);
     void openFilm(const MovieEntry &entry);
@@ -84,7 +79,6 @@ private:
     void openContinue(const ContinueItem &item);
     void removeContinue(const ContinueItem &item);
     void shuffle();
-    void pushBucket(int kind, const QString &value);
     [[nodiscard]] IptvProviderPtr sourceById(const QString &id) const;
 
     Watch m_watch;
@@ -96,7 +90,6 @@ private:
     std::optional<QString> m_source;
     LibraryFilter m_filter;
     bool m_prefetched = false;
-    bool m_wide = true;
 
     MovieEntries m_films;  // the page's films: capped and of the chosen source, in catalogue order
     PreparedLibrary<VodItem> m_prepared;
@@ -108,16 +101,7 @@ private:
     QList<Tile> m_gridTiles;
     QHash<PosterRail *, MovieEntries> m_railEntries;
 
-    QStackedWidget *m_states = nullptr;
-    QLabel *m_failure = nullptr;
-    LibraryEmptyState *m_empty = nullptr;
-    QWidget *m_library = nullptr;
-    QWidget *m_skeleton = nullptr;
-    LibrarySortButton *m_sort = nullptr;
-    ProviderSidebar *m_sidebar = nullptr;
-    QWidget *m_sideDivider = nullptr;
-    ProviderChips *m_chips = nullptr;
-    QWidget *m_chipsDivider = nullptr;
+    LibraryFrame *m_frame = nullptr;
     LibraryBody *m_body = nullptr;
     FilterBar *m_filterBar = nullptr;
     ContinueRail *m_continue = nullptr;
@@ -127,8 +111,7 @@ private:
     PosterRail *m_favorites = nullptr;
     PosterRail *m_recommended = nullptr;
     PosterRail *m_collections = nullptr;
-    QList<PosterRail *> m_bucketRails;
-    QStringList m_bucketKeys;
+    std::unique_ptr<BucketRails> m_bucketRails;
     RailHeader *m_allHeader = nullptr;
     PosterGrid *m_grid = nullptr;
     QLabel *m_gridEmpty = nullptr;

@@ -10,13 +10,14 @@
 #include "data/tmdb/tmdb_repo.h"
 #include "ui/router/router.h"
 #include "ui/routes.h"
+#include "ui/screens/library/bucket_rails.h"
 #include "ui/screens/library/library_layout.h"
 #include "ui/screens/library/movie_tiles.h"
 #include "ui/screens/library/poster_lists.h"
+#include "ui/screens/library/title_grid_section.h"
 
 #include <QLabel>
 #include <QRandomGenerator>
-#include <QStackedWidget>
 
 namespace velmora {
 
@@ -29,18 +30,6 @@ QList<Tile> railTiles(const MovieEntries &entries)
     for (const MovieEntry &entry : entries)
         tiles.append(filmRailTile(entry));
     return tiles;
-}
-
-MovieEntries favoritesOf(const MovieEntries &films, const catalogue::FavoriteOverrides &favorites)
-{
-    MovieEntries kept;
-    for (const MovieEntry &entry : films) {
-        if (kept.size() == kRailLimit)
-            break;
-        if (isFavoriteEntry(entry, favorites))
-            kept.append(entry);
-    }
-    return kept;
 }
 
 }  // namespace
@@ -63,13 +52,10 @@ void MoviesScreen::refreshLibrary()
     const MovieEntries base = lists.cap.keep(lists.catalogue);
     m_lists->sources = sourcesOf(base);
     if (m_lists->sources.isEmpty()) {
-        m_states->setCurrentWidget(m_empty);
+        m_frame->showEmpty();
         return;
     }
-    m_states->setCurrentWidget(m_library);
-    chooseLayout();
-    m_sidebar->setSources(m_lists->sources, m_source);
-    m_chips->setSources(m_lists->sources, m_source);
+    m_frame->showLibrary(m_lists->sources, m_source);
     m_films = ofSource(base, m_source);
     m_prepared = PreparedLibrary<VodItem>(m_films);
     m_genreOptions = genreOptions(m_films);
@@ -101,7 +87,7 @@ void MoviesScreen::openGridRow(qsizetype row)
 
 void MoviesScreen::refreshGrid()
 {
-    if (m_states->currentWidget() != m_library)
+    if (!m_frame->showsLibrary())
         return;
     m_gridRows = filterIndexes(m_prepared, m_filter, m_lists->favorites);
     QList<Tile> tiles;
@@ -134,7 +120,7 @@ void MoviesScreen::setFilmRail(PosterRail *rail, const MovieEntries &entries)
 
 void MoviesScreen::refreshFixedRails()
 {
-    if (m_states->currentWidget() != m_library)
+    if (!m_frame->showsLibrary())
         return;
     const Lists &lists = *m_lists;
     const RatingCap &cap = lists.cap;
@@ -155,7 +141,7 @@ void MoviesScreen::refreshFixedRails()
             watchlist.append(MovieEntry{*entry.match, sourceById(entry.match->providerId)});
     }
     setFilmRail(m_watchlist, watchlist);
-    setFilmRail(m_favorites, m_filter.favoritesOnly ? MovieEntries() : favoritesOf(m_films, lists.favorites));
+    setFilmRail(m_favorites, m_filter.favoritesOnly ? MovieEntries() : firstFavorites(m_films, lists.favorites));
     setFilmRail(m_recommended, cap.keep(lists.recommended.value_or(MovieEntries())));
     QList<Tile> collections;
     for (const CollectionEntry &entry : lists.collections.value_or(QList<CollectionEntry>()))
@@ -165,41 +151,14 @@ void MoviesScreen::refreshFixedRails()
 
 void MoviesScreen::refreshBucketRails()
 {
-    struct Bucket
-    {
-        BucketKind kind;
-        QString title;
-        MovieEntries entries;
-    };
-    QList<Bucket> buckets;
-    if (!m_filter.genre)
-        for (const QString &genre : topGenres(m_films))
-            buckets.append({BucketKind::genre, genre, inGenre(m_films, genre)});
-    if (!m_filter.year)
-        for (const QString &decade : topDecades(m_films))
-            buckets.append({BucketKind::decade, decade, inDecade(m_films, decade)});
-    for (const QString &studio : topStudios(m_films))
-        buckets.append({BucketKind::studio, studio, inStudio(m_films, studio)});
-    QStringList keys;
-    for (const Bucket &bucket : buckets)
-        keys.append(QString::number(int(bucket.kind)) + QLatin1Char('|') + bucket.title);
-    if (keys != m_bucketKeys) {
-        for (PosterRail *rail : std::exchange(m_bucketRails, {})) {
-            m_railEntries.remove(rail);
-            m_body->removeSection(rail);
-            rail->deleteLater();
-        }
-        m_bucketKeys = keys;
-        for (const Bucket &bucket : buckets) {
-            PosterRail *rail = addFilmRail(bucket.title, [this, kind = int(bucket.kind), value = bucket.title] {
-                pushBucket(kind, value);
-            });
-            m_body->insertSection(m_body->sectionIndex(m_allHeader), rail);
-            m_bucketRails.append(rail);
-        }
-    }
+    const QList<LibraryBucketRail<VodItem>> buckets = bucketRails(m_films, m_filter);
+    QList<BucketRails::Head> heads;
+    for (const LibraryBucketRail<VodItem> &bucket : buckets)
+        heads.append({bucket.kind, bucket.title});
+    for (PosterRail *gone : m_bucketRails->setHeads(heads))
+        m_railEntries.remove(gone);
     for (qsizetype i = 0; i < buckets.size(); ++i)
-        setFilmRail(m_bucketRails[i], buckets[i].entries);
+        setFilmRail(m_bucketRails->rails()[i], buckets[i].entries);
 }
 
 void MoviesScreen::prefetchOnce()
@@ -216,22 +175,9 @@ void MoviesScreen::prefetchOnce()
         m_watch.runQuietly(repo->prefetch(std::move(queries)));
 }
 
-QList<PosterRail *> MoviesScreen::shownRails() const
-{
-    QList<PosterRail *> shown;
-    for (PosterRail *rail : m_body->column()->findChildren<PosterRail *>(Qt::FindDirectChildrenOnly))
-        if (!rail->isHidden() && m_body->sectionIndex(rail) >= 0)
-            shown.append(rail);
-    std::sort(shown.begin(), shown.end(), [this](PosterRail *a, PosterRail *b) {
-        return m_body->sectionIndex(a) < m_body->sectionIndex(b);
-    });
-    return shown;
-}
-
 void MoviesScreen::openFilm(const MovieEntry &entry)
 {
-    if (Router *router = Router::of(this))
-        router->push(routes::movieDetail, MovieDetailKey{entry.provider, entry.item});
+    openTitle(this, entry);
 }
 
 void MoviesScreen::openContinue(const ContinueItem &item)
@@ -255,12 +201,6 @@ void MoviesScreen::shuffle()
         return;
     QRandomGenerator random(QRandomGenerator::system()->generate());
     openGridRow(random.bounded(int(m_gridRows.size())));
-}
-
-void MoviesScreen::pushBucket(int kind, const QString &value)
-{
-    if (Router *router = Router::of(this))
-        router->push(routes::bucket, BucketKey{BucketKind(kind), value});
 }
 
 }  // namespace velmora

@@ -97,6 +97,8 @@ PosterGrid::PosterGrid(PosterSource *posters, QWidget *parent)
     : TileGridView(parent)
     , m_model(new TileListModel(this))
     , m_delegate(new PosterTile(railTileWidth, posters, this))
+    , m_rowGap(gridRowGap)
+    , m_columnGap(gridColumnGap)
 {
     setObjectName(QStringLiteral("posterGrid"));
     setModel(m_model);
@@ -112,6 +114,13 @@ void PosterGrid::setTiles(QList<Tile> tiles)
     updateGeometry();
 }
 
+void PosterGrid::setGaps(int rowGap, int columnGap)
+{
+    m_rowGap = rowGap;
+    m_columnGap = columnGap;
+    relayout();
+}
+
 int PosterGrid::columns() const
 {
     return libraryGridColumns(window() ? window()->width() : width());
@@ -121,7 +130,7 @@ QSize PosterGrid::cellFor(int width) const
 {
     const int cols = columns();
     // One pixel of slack: the view wraps a row that fills its width exactly.
-    const int cell = std::max(1, (width - 1) / cols - gridColumnGap);
+    const int cell = std::max(1, (width - 1) / cols - m_columnGap);
     return QSize(cell, int(cell / gridCellAspect));
 }
 
@@ -132,7 +141,7 @@ int PosterGrid::heightForWidth(int width) const
         return 0;
     const int cols = columns();
     const int rows = (count + cols - 1) / cols;
-    return rows * (cellFor(width).height() + gridRowGap);
+    return rows * (cellFor(width).height() + m_rowGap);
 }
 
 QSize PosterGrid::sizeHint() const
@@ -144,7 +153,7 @@ void PosterGrid::relayout()
 {
     const QSize cell = cellFor(width());
     m_delegate->setWidth(cell.width());
-    setGridSize(QSize(cell.width() + gridColumnGap, cell.height() + gridRowGap));
+    setGridSize(QSize(cell.width() + m_columnGap, cell.height() + m_rowGap));
     updateGeometry();
 }
 

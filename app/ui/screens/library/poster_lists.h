@@ -75,6 +75,8 @@ public:
     explicit PosterGrid(PosterSource *posters, QWidget *parent = nullptr);
 
     void setTiles(QList<Tile> tiles);
+    // The library pages' gaps unless told otherwise.
+    void setGaps(int rowGap, int columnGap);
     [[nodiscard]] TileListModel *tileModel() const { return m_model; }
     [[nodiscard]] int columns() const;
 
@@ -94,6 +96,8 @@ private:
     TileListModel *m_model;
     PosterTile *m_delegate;
     int m_windowWidth = 0;
+    int m_rowGap;
+    int m_columnGap;
 };
 
 }  // namespace velmora

@@ -1,0 +1,82 @@
+#pragma once
+
+// The frame the films and series pages share: the bar (title, sort menu, profiles, settings), and under it
+// one of four states: a skeleton while the catalogue first loads, its failure, the message of a library
+// without sources, or the library itself (the source sidebar or chips beside one body). The page fills
+// the body's sections and tells the frame which state to show.
+
+#include "ui/screens/library/library_layout.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QStackedWidget;
+
+namespace velmora {
+
+class PosterRail;
+
+struct LibraryFrameTexts
+{
+    QString title;
+    QString emptyMessage;  // no sources
+};
+
+struct LibraryFrameCallbacks
+{
+    SourceSelect onSource;
+    std::function<void(const QString &)> onSearch;
+    std::function<void(LibrarySort)> onSort;
+};
+
+class LibraryFrame : public QWidget
+{
+    Q_OBJECT
+public:
+    LibraryFrame(const LibraryFrameTexts &texts, LibraryFrameCallbacks callbacks, QWidget *parent = nullptr);
+
+    void showSkeleton();
+    void showFailure(const QString &error);
+    void showEmpty();
+    // The library with its source list; picks the layout for the window's width.
+    void showLibrary(const QList<IptvProviderPtr> &sources, const std::optional<QString> &selected);
+    [[nodiscard]] bool showsLibrary() const;
+    // Sidebar from kLibraryWideWidth up, chips below it.
+    void chooseLayout();
+
+    [[nodiscard]] LibraryBody *body() const { return m_body; }
+    [[nodiscard]] ProviderSidebar *sidebar() const { return m_sidebar; }
+    [[nodiscard]] ProviderChips *chips() const { return m_chips; }
+    [[nodiscard]] LibrarySortButton *sortButton() const { return m_sort; }
+    [[nodiscard]] QLabel *failureLabel() const { return m_failure; }
+    [[nodiscard]] LibraryEmptyState *emptyState() const { return m_empty; }
+    [[nodiscard]] QWidget *currentView() const;
+    [[nodiscard]] bool isWideLayout() const { return m_wide; }
+    // The rails of the body that are shown, in page order.
+    [[nodiscard]] QList<PosterRail *> shownRails() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildBar(const QString &title, std::function<void(LibrarySort)> onSort);
+    QWidget *buildLibrary(const LibraryFrameCallbacks &callbacks);
+
+    bool m_wide = true;
+    QStackedWidget *m_states = nullptr;
+    QWidget *m_skeleton = nullptr;
+    QLabel *m_failure = nullptr;
+    LibraryEmptyState *m_empty = nullptr;
+    QWidget *m_library = nullptr;
+    LibrarySortButton *m_sort = nullptr;
+    ProviderSidebar *m_sidebar = nullptr;
+    QWidget *m_sideDivider = nullptr;
+    ProviderChips *m_chips = nullptr;
+    QWidget *m_chipsDivider = nullptr;
+    LibraryBody *m_body = nullptr;
+};
+
+}  // namespace velmora
