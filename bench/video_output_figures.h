@@ -8,6 +8,7 @@
 #include "platform/media/video_output.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStringList>
 
@@ -15,9 +16,14 @@
 
 namespace velmora::bench {
 
+// Also what the first choice costs (the probe's offscreen GL context), when nothing overrides it.
 inline void printVideoOutput()
 {
-    std::printf("video_output: %s\n", videoOutputName(videoOutput()).latin1());
+    QElapsedTimer probe;
+    probe.start();
+    const VideoOutput output = videoOutput();
+    const double probeMs = double(probe.nsecsElapsed()) / 1e6;
+    std::printf("video_output: %s\nvideo_output_probe_ms: %.2f\n", videoOutputName(output).latin1(), probeMs);
 }
 
 inline void printGlFigures(int argc, char **argv)
@@ -39,7 +45,7 @@ inline void printGlFigures(int argc, char **argv)
         return;
     }
     for (const QByteArray &line : gl.readAllStandardOutput().split('\n'))
-        if (!line.isEmpty() && !line.startsWith("targets:") && !line.startsWith("video_output:"))
+        if (!line.isEmpty() && !line.startsWith("targets:") && !line.startsWith("video_output"))
             std::printf("gl_%s\n", line.constData());
 }
 
