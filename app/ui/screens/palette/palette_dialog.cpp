@@ -20,6 +20,8 @@
 #include <QStyleOption>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velmora {
 
 using namespace tokens;
@@ -253,9 +255,13 @@ void PaletteDialog::place()
     int listHeight = 0;
     for (int i = 0; i < m_list->count(); ++i)
         listHeight += m_list->sizeHintForRow(i);
-    m_list->setFixedHeight(std::max(0, listHeight + 2 * m_list->frameWidth()));
+    const int wanted = std::max(0, listHeight + 2 * m_list->frameWidth());
+    m_list->setFixedHeight(wanted);
     m_panel->setFixedWidth(std::max(0, width));
     const int room = std::min(paletteMaxHeight, m_window->height() - paletteTop - space6);
+    // A long list scrolls inside the room the field and the footer leave it, never over the footer.
+    const int others = m_panel->layout()->sizeHint().height() - wanted;
+    m_list->setFixedHeight(std::clamp(room - others, 0, wanted));
     const int height = std::min(room, m_panel->layout()->sizeHint().height());
     m_panel->setGeometry((m_window->width() - width) / 2, paletteTop, width, std::max(0, height));
 }
