@@ -89,7 +89,8 @@ void PaletteDialog::buildPanel()
     m_field = new QLineEdit(m_panel);
     m_field->setObjectName(QStringLiteral("paletteField"));
     m_field->setPlaceholderText(QStringLiteral("Type a command, or search movies & series…"));
-    m_field->addAction(lineIcon(LineGlyph::search, AppColors::of(this).secondaryText), QLineEdit::LeadingPosition);
+    m_field->addAction(lineIcon(LineGlyph::search, AppColors::fromScheme(activeTheme().scheme).secondaryText),
+                       QLineEdit::LeadingPosition);
     m_field->installEventFilter(this);
     column->addWidget(m_field);
     auto *divider = new QWidget(m_panel);
@@ -171,7 +172,8 @@ void PaletteDialog::addRow(LineGlyph icon, const QString &title, const QString &
     auto *item = new QListWidgetItem(m_list);
     item->setText(subtitle.isEmpty() ? title : title + QLatin1Char('\n') + subtitle);
     item->setToolTip(title);
-    item->setIcon(lineIcon(icon, AppColors::of(this).secondaryText));
+    // The scrim behind the panel is dark in both themes: the panel itself is in the active theme.
+    item->setIcon(lineIcon(icon, AppColors::fromScheme(activeTheme().scheme).secondaryText));
     m_rows.append(entry);
 }
 
