@@ -63,12 +63,12 @@ QString kitStyleSheet(const AppTheme &theme)
                                        "velmora--IconButton:pressed { background: {outlineVariant}; }\n"
                                        // A rail's bar is a thin thumb without arrows: Shift+wheel and the
                                        // keys do the scrolling, the thumb only says where the rail is.
-                                       "QAbstractScrollArea[rail=\"true\"] QScrollBar:horizontal { height: {s1};"
+                                       "QListView[rail=\"true\"] QScrollBar:horizontal { height: {s1};"
                                        " background: transparent; border: none; }\n"
-                                       "QAbstractScrollArea[rail=\"true\"] QScrollBar::handle:horizontal {"
+                                       "QListView[rail=\"true\"] QScrollBar::handle:horizontal {"
                                        " background: {outlineVariant}; border-radius: {half}; min-width: {s8}; }\n"
-                                       "QAbstractScrollArea[rail=\"true\"] QScrollBar::add-line,"
-                                       " QAbstractScrollArea[rail=\"true\"] QScrollBar::sub-line { width: 0px; }\n"),
+                                       "QListView[rail=\"true\"] QScrollBar::add-line,"
+                                       " QListView[rail=\"true\"] QScrollBar::sub-line { width: 0px; }\n"),
                         {{"s1", QString::number(tokens::space1) + QStringLiteral("px")},
                          {"half", QString::number(tokens::space1 / 2) + QStringLiteral("px")},
                          {"s8", QString::number(tokens::space8) + QStringLiteral("px")}});

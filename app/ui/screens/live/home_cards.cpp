@@ -141,7 +141,6 @@ void HomeRows::addRow(const QString &title, const QString &icon, const QList<Hom
 
     auto *scroll = new QScrollArea(row);
     scroll->setObjectName(QStringLiteral("homeRowStrip"));
-    scroll->setProperty("rail", true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
