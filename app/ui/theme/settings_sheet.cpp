@@ -23,6 +23,7 @@ QString settingsStyleSheet(const AppTheme &theme)
         // A page's own tabs (settings, add provider): flat, the accent under the chosen one.
         QStringLiteral(
             "QTabWidget[pageTabs=\"true\"]::pane { border: none; }\n"
+            "QTabWidget[pageTabs=\"true\"] QTabBar { qproperty-drawBase: 0; }\n"
             "QTabWidget[pageTabs=\"true\"] QTabBar::tab { background: transparent; color: {secondaryText}; border: none;"
             " border-bottom: 2px solid transparent; padding: {s2} {s4}; font-size: {body}; }\n"
             "QTabWidget[pageTabs=\"true\"] QTabBar::tab:selected { color: {accent}; border-bottom: 2px solid {accent}; }\n"
