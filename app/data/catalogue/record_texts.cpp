@@ -14,6 +14,8 @@ RecordTexts::RecordTexts(qsizetype room)
 
 void RecordTexts::append(QStringView text)
 {
+    if (text.isEmpty())
+        return;  // a null text has no characters to copy, nor a place to copy them from
     Q_ASSERT(m_out + text.size() < m_buffer.constData() + m_buffer.size() + 1);
     std::memcpy(static_cast<void *>(m_out), text.data(), std::size_t(text.size()) * sizeof(QChar));
     m_out += text.size();
