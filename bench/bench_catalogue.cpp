@@ -230,8 +230,10 @@ int main(int argc, char **argv)
     if (argc > 1 && std::strcmp(argv[1], "--series-peak") == 0)
         return seriesPeak(provider);
 
+    const xtream::JsonKernels kernels = xtream::jsonKernels();
     std::printf("simdjson_active_implementation: %s\n", simdjson::get_active_implementation()->name().c_str());
-    std::printf("simdjson_ondemand_kernel: %s\n", simdjson::builtin_implementation()->name().c_str());
+    std::printf("simdjson_index_kernel: %s\n", qPrintable(kernels.index));
+    std::printf("simdjson_ondemand_kernel: %s\n", qPrintable(kernels.values));
 
     const QByteArray films = syntheticFilms(100000);
     report("xtream_films", films.size(), timeRuns(7, films, [&](QByteArray body) {

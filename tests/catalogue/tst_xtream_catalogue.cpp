@@ -60,6 +60,33 @@ private Q_SLOTS:
         QCOMPARE(items[0].poster, QStringLiteral("http://127.0.0.1:1/d.jpg"));
     }
 
+    // A record's texts share one buffer: each still reads, ends and changes as a text of its own.
+    void recordTextsStandAlone()
+    {
+        QList<SeriesItem> items = xtream::seriesItemsFromReply(
+            "[{\"series_id\":-7,\"name\":\"\xEF\xBB\xBF" "Dark \xC3\xA9\",\"cover\":\"http:\\/\\/127.0.0.1:1\\/d.jpg\","
+            "\"plot\":12.50}]",
+            kProvider);
+        QCOMPARE(items.size(), 1);
+        SeriesItem item = items.takeFirst();
+        QCOMPARE(item.id, QStringLiteral("x1:series:-7"));
+        QCOMPARE(item.nativeId, QStringLiteral("-7"));
+        // As QString::fromUtf8 reads it, leading byte order mark included.
+        QCOMPARE(item.title, QString::fromUtf8("\xEF\xBB\xBF" "Dark \xC3\xA9"));
+        QCOMPARE(item.poster, QStringLiteral("http://127.0.0.1:1/d.jpg"));
+        QCOMPARE(item.plot, QStringLiteral("12.50"));
+        for (const QString *text : {&item.id, &item.nativeId, &item.title, &*item.poster, &*item.plot})
+            QVERIFY(text->utf16()[text->size()] == 0);
+        item.nativeId.append(u'x');
+        item.title[0] = u'T';
+        item.id.chop(3);
+        QCOMPARE(item.nativeId, QStringLiteral("-7x"));
+        QCOMPARE(item.id, QStringLiteral("x1:series"));
+        QCOMPARE(item.poster, QStringLiteral("http://127.0.0.1:1/d.jpg"));
+        QCOMPARE(item.plot, QStringLiteral("12.50"));
+        QVERIFY(item.title.startsWith(u"Tark"));
+    }
+
     void badListsFail_data()
     {
         QTest::addColumn<bool>("films");

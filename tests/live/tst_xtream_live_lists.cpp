@@ -316,6 +316,15 @@ void TestXtreamLiveLists::listSplitting_data()
     QTest::addRow("trailing content") << QByteArray("[1] 2") << -1;
     QTest::addRow("object") << QByteArray(R"({"a":[1]})") << -1;
     QTest::addRow("nothing") << QByteArray() << -1;
+    // Escapes and strings that run across the 64 bytes read at a time: the backslash lands on each side.
+    for (int pad = 54; pad <= 60; ++pad) {
+        const QByteArray fill(pad, 'x');
+        QTest::addRow("escaped quote at %d", pad + 6) << QByteArray(R"([{"k":")" + fill + R"(\"}]\""},1])") << 2;
+        QTest::addRow("escaped backslash at %d", pad + 6) << QByteArray(R"([{"k":")" + fill + R"(\\"},"]"])") << 2;
+        QTest::addRow("three backslashes at %d", pad + 6) << QByteArray(R"([{"k":")" + fill + R"(\\\"]"},2])") << 2;
+        QTest::addRow("bracket in a long string at %d", pad + 6)
+            << QByteArray(R"([[")" + fill + fill + R"(]]"],{"a":[1,{"b":"}"}]}])") << 2;
+    }
 }
 
 void TestXtreamLiveLists::listSplitting()

@@ -1,5 +1,7 @@
 #include "data/catalogue/catalogue_records.h"
 
+#include <QStringBuilder>
+
 #include <algorithm>
 #include <atomic>
 
@@ -102,17 +104,17 @@ namespace catalogue_ids {
 
 QString film(const QString &providerId, const QString &nativeId)
 {
-    return providerId + QLatin1String(":vod:") + nativeId;
+    return providerId % QLatin1String(":vod:") % nativeId;
 }
 
 QString series(const QString &providerId, const QString &nativeId)
 {
-    return providerId + QLatin1String(":series:") + nativeId;
+    return providerId % QLatin1String(":series:") % nativeId;
 }
 
 QString episode(const QString &providerId, const QString &episodeNativeId)
 {
-    return providerId + QLatin1String(":episode:") + episodeNativeId;
+    return providerId % QLatin1String(":episode:") % episodeNativeId;
 }
 
 }  // namespace catalogue_ids

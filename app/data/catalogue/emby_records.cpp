@@ -1,8 +1,11 @@
 #include "data/catalogue/catalogue_limits.h"
+#include "data/catalogue/field_texts.h"
+#include "data/catalogue/record_pages.h"
 #include "data/catalogue/server_json_fields.h"
 #include "data/catalogue/server_records.h"
 #include "data/servers/emby_items.h"
 
+#include <algorithm>
 #include <type_traits>
 
 namespace velmora::server_records {
@@ -11,6 +14,7 @@ namespace velmora::server_records {
 namespace emby_reading {
 
 using namespace server_json;
+using namespace field_texts;
 
 const QString kUntitled = QStringLiteral("Untitled");
 const QString kServerExt = QStringLiteral("mkv");
@@ -55,24 +59,100 @@ UserData readUserData(Reader &reader, sj::value value)
     return data;
 }
 
+// What one list's items share: repeated texts, and the image addresses' parts after the item id.
+struct ListReading
+{
+    const EmbyListContext &context;
+    SharedTexts shared;
+    QString posterAfterId = context.images.afterId(kPosterWidth);
+    QString castAfterId = context.images.afterId(kCastThumbWidth);
+};
+
+// A value taken as text that must be there: "" for null or missing.
+TextOf presentTextOf(const FieldValue &value)
+{
+    TextOf text = textOf(value);
+    text.present = true;
+    return text;
+}
+
+// Whether an id goes into an image address as it is (server ids do), so that it needs no encoding.
+bool isPlainUrlComponent(const TextOf &id)
+{
+    const auto plain = [](auto c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
+               || c == '_' || c == '~';
+    };
+    if (id.utf8.data())
+        return std::all_of(id.utf8.begin(), id.utf8.end(), plain);
+    return std::all_of(id.text.begin(), id.text.end(), [&](QChar c) { return plain(c.unicode()); });
+}
+
+// An image address written into a record's texts: the items base, the id, then what follows it.
+struct ImageText
+{
+    const EmbyImageUrls &images;
+    const TextOf &id;
+    const QString &afterId;
+    int width;
+
+    [[nodiscard]] bool inTexts() const { return isPlainUrlComponent(id); }
+    [[nodiscard]] qsizetype room() const
+    {
+        return inTexts() ? images.itemsBase.size() + id.room() + afterId.size() : 0;
+    }
+    RecordTexts::Place add(RecordTexts &texts) const
+    {
+        if (!inTexts())
+            return {};
+        texts.append(images.itemsBase);
+        appendText(texts, id);
+        texts.append(afterId);
+        return texts.finishText();
+    }
+    [[nodiscard]] QString take(const RecordTexts &texts, RecordTexts::Place place) const
+    {
+        if (inTexts())
+            return texts.text(place);
+        return images.url(id.utf8.data() ? QString::fromUtf8(id.utf8.data(), qsizetype(id.utf8.size())) : id.text,
+                          width);
+    }
+};
+
+// One cast member's texts in one allocation: its name, role and picture.
+CastMember castMember(const TextOf &name, const TextOf &role, const std::optional<ImageText> &thumb)
+{
+    RecordTexts texts(name.room() + role.room() + (thumb ? thumb->room() : 0));
+    const RecordTexts::Place namePlace = addText(texts, name);
+    const RecordTexts::Place rolePlace = role.present ? addText(texts, role) : RecordTexts::Place{};
+    const RecordTexts::Place thumbPlace = thumb ? thumb->add(texts) : RecordTexts::Place{};
+    CastMember member;
+    member.name = texts.text(namePlace);
+    member.role = optionalText(texts, role, rolePlace);
+    if (thumb)
+        member.thumb = thumb->take(texts, thumbPlace);
+    return member;
+}
+
 // Actors only, in order, at most kCastLimit; the rest is read past unmapped.
-QList<CastMember> readCast(Reader &reader, sj::value value, const EmbyImageUrls &images)
+QList<CastMember> readCast(Reader &reader, sj::value value, const ListReading &list)
 {
     QList<CastMember> cast;
     forEachObject(reader, value, [&](sj::object &person) {
-        CastMember member;
-        QString id;
+        FieldValue name;
+        FieldValue role;
+        FieldValue id;
         bool actor = false;
         bool pictured = false;
         forEachField(reader, person, [&](std::string_view key, sj::value field) {
             if (key == "Type")
                 actor = textIs(reader, field, "Actor");
             else if (key == "Name")
-                member.name = presentText(reader, field);
+                name = reader.read(field);
             else if (key == "Role")
-                member.role = text(reader, field);
+                role = reader.read(field);
             else if (key == "Id")
-                id = presentText(reader, field);
+                id = reader.read(field);
             else if (key == "PrimaryImageTag") {
                 pictured = typeOf(reader, field) != sj::json_type::null;
                 reader.skip(field);
@@ -82,9 +162,11 @@ QList<CastMember> readCast(Reader &reader, sj::value value, const EmbyImageUrls 
         });
         if (cast.size() == kCastLimit || !actor)
             return;
+        const TextOf idText = presentTextOf(id);
+        std::optional<ImageText> thumb;
         if (pictured)
-            member.thumb = images.url(id, kCastThumbWidth);
-        cast.append(std::move(member));
+            thumb.emplace(ImageText{list.context.images, idText, list.castAfterId, kCastThumbWidth});
+        cast.append(castMember(presentTextOf(name), textOf(role), thumb));
     });
     return cast;
 }
@@ -121,70 +203,112 @@ QString firstContainer(Reader &reader, sj::value value, SharedTexts &shared)
     return container.value_or(kServerExt);
 }
 
-std::optional<QString> firstText(Reader &reader, sj::value value)
+// The first entry of a list as text ("" for null); not present for an empty list or no list.
+TextOf firstText(Reader &reader, sj::value value)
 {
-    const QList<QString> all = texts(reader, value);
-    return all.isEmpty() ? std::nullopt : std::optional(all.first());
+    if (typeOf(reader, value) != sj::json_type::array) {
+        reader.skip(value);
+        return {};
+    }
+    sj::array list;
+    reader.check(value.get_array().get(list));
+    TextOf first;
+    for (auto element : list) {
+        sj::value entry;
+        reader.check(std::move(element).get(entry));
+        if (first.present)
+            reader.skip(entry);
+        else
+            first = presentTextOf(reader.read(entry));
+    }
+    return first;
+}
+
+// The item's own texts in one allocation: id (with the native id as its end), title, plot, tagline, poster.
+template <typename Record>
+void setItemTexts(Record &record, const TextOf &nativeId, const TextOf &title, const TextOf &plot,
+                  const TextOf &tagline, const ListReading &list)
+{
+    constexpr bool isFilm = std::is_same_v<Record, VodItem>;
+    const QLatin1StringView kind = isFilm ? QLatin1StringView(":vod:") : QLatin1StringView(":series:");
+    const ImageText poster{list.context.images, nativeId, list.posterAfterId, kPosterWidth};
+    const QString &providerId = list.context.providerId;
+    RecordTexts texts(providerId.size() + kind.size() + nativeId.room() + title.room() + plot.room()
+                      + tagline.room() + poster.room());
+    texts.append(providerId);
+    texts.appendLatin1(std::string_view(kind.data(), std::size_t(kind.size())));
+    appendText(texts, nativeId);
+    const RecordTexts::Place id = texts.finishText();
+    const RecordTexts::Place titlePlace = title.present ? addText(texts, title) : RecordTexts::Place{};
+    const RecordTexts::Place plotPlace = plot.present ? addText(texts, plot) : RecordTexts::Place{};
+    const RecordTexts::Place taglinePlace = tagline.present ? addText(texts, tagline) : RecordTexts::Place{};
+    const RecordTexts::Place posterPlace = poster.add(texts);
+    record.id = texts.text(id);
+    record.nativeId = texts.text(id.from(providerId.size() + kind.size()));
+    record.title = title.present ? texts.text(titlePlace) : kUntitled;
+    record.plot = optionalText(texts, plot, plotPlace);
+    if constexpr (isFilm)
+        record.tagline = optionalText(texts, tagline, taglinePlace);
+    record.poster = poster.take(texts, posterPlace);
 }
 
 // One item of a film or series list, its fields in whatever order the server wrote them.
 template <typename Record>
-Record readItem(Reader &reader, sj::object &object, const EmbyListContext &context, SharedTexts &shared)
+Record readItem(Reader &reader, sj::object &object, ListReading &list)
 {
     constexpr bool isFilm = std::is_same_v<Record, VodItem>;
     Record record;
-    record.providerId = context.providerId;
-    std::optional<QString> title;
+    record.providerId = list.context.providerId;
+    FieldValue nativeId;
+    FieldValue title;
+    FieldValue plot;
+    TextOf tagline;
     UserData userData;
     if constexpr (isFilm)
         record.ext = kServerExt;
     forEachField(reader, object, [&](std::string_view key, sj::value value) {
         if (key == "Id")
-            record.nativeId = presentText(reader, value);
+            nativeId = reader.read(value);
         else if (key == "Name")
-            title = text(reader, value);
+            title = reader.read(value);
         else if (key == "Overview")
-            record.plot = text(reader, value);
+            plot = reader.read(value);
         else if (key == "ProductionYear")
-            record.year = text(reader, value, &shared);
+            record.year = text(reader, value, &list.shared);
         else if (key == "CommunityRating")
-            record.rating = text(reader, value, &shared);
+            record.rating = text(reader, value, &list.shared);
         else if (key == "OfficialRating")
-            record.ageRating = text(reader, value, &shared);
+            record.ageRating = text(reader, value, &list.shared);
         else if (key == "DateCreated") {
             const FieldValue date = reader.read(value);
             record.addedAtMs = date.kind == FieldValue::Kind::text ? embyDate(date.textValue()) : std::nullopt;
         } else if (key == "Genres")
-            record.genres = texts(reader, value, &shared);
+            record.genres = texts(reader, value, &list.shared);
         else if (key == "Studios")
-            record.studios = namesOf(reader, value, "Name", &shared);
+            record.studios = namesOf(reader, value, "Name", &list.shared);
         else if (key == "People")
-            record.cast = readCast(reader, value, context.images);
+            record.cast = readCast(reader, value, list);
         else if (key == "UserData")
             userData = readUserData(reader, value);
         else if constexpr (isFilm) {
             if (key == "MediaSources")
-                record.ext = firstContainer(reader, value, shared);
+                record.ext = firstContainer(reader, value, list.shared);
             else if (key == "RunTimeTicks")
                 record.durationMs = ticksToMs(reader, value);
             else if (key == "Taglines")
-                record.tagline = firstText(reader, value);
+                tagline = firstText(reader, value);
             else
                 reader.skip(value);
         } else {
             reader.skip(value);
         }
     });
-    record.title = title.value_or(kUntitled);
-    record.poster = context.images.url(record.nativeId, kPosterWidth);
+    setItemTexts(record, presentTextOf(nativeId), textOf(title), textOf(plot), tagline, list);
     record.isFavorite = userData.favourite;
-    if constexpr (isFilm) {
-        record.id = catalogue_ids::film(context.providerId, record.nativeId);
+    if constexpr (isFilm)
         record.viewOffsetMs = userData.positionMs;
-    } else {
-        record.id = catalogue_ids::series(context.providerId, record.nativeId);
+    else
         record.unplayedCount = userData.unplayed;
-    }
     return record;
 }
 
@@ -208,9 +332,10 @@ QList<Record> readList(QByteArray body, const EmbyListContext &context, const ch
     return xtream::json::mapReply(std::move(body), "/Items", [&](QByteArray &text, const QString &) {
         QList<Record> records;
         records.reserve(estimate);
-        SharedTexts shared;
+        adviseHugePages(records);
+        ListReading reading{context, {}};
         forEachItem(text, [&](Reader &reader, sj::object &object) {
-            records.append(readItem<Record>(reader, object, context, shared));
+            records.append(readItem<Record>(reader, object, reading));
             checkCatalogueCount(records.size(), list);
         });
         return records;

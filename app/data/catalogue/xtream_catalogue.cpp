@@ -1,8 +1,11 @@
 #include "data/catalogue/xtream_catalogue.h"
 
 #include "data/catalogue/catalogue_limits.h"
+#include "data/catalogue/field_texts.h"
+#include "data/catalogue/record_pages.h"
 #include "data/live/xtream_json_reader.h"
 
+#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -11,6 +14,7 @@ namespace velmora::xtream {
 namespace {
 
 using namespace json;
+using namespace field_texts;
 
 const QString kDefaultExt = QStringLiteral("mp4");
 const QString kUntitled = QStringLiteral("Untitled");
@@ -81,12 +85,48 @@ private:
     bool m_hasBytes = false;
 };
 
+// The texts every Xtream film and series record holds, made at once: the id ("<provider><kind><number>")
+// with the native id (the number) as its end, the title, the poster and, for series, the plot.
+struct ListEntryTexts
+{
+    QString id;
+    QString nativeId;
+    QString title;
+    std::optional<QString> poster;
+    std::optional<QString> plot;
+};
+
+ListEntryTexts listEntryTexts(const QString &providerId, QLatin1StringView kind, qint64 number, const TextOf &title,
+                              const TextOf &poster, const TextOf &plot = {})
+{
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    const std::string_view nativeId(digits, std::size_t(written - digits));
+    const qsizetype idLength = providerId.size() + kind.size() + qsizetype(nativeId.size());
+    RecordTexts texts(idLength + 1 + title.room() + poster.room() + plot.room());
+    texts.append(providerId);
+    texts.appendLatin1(std::string_view(kind.data(), std::size_t(kind.size())));
+    texts.appendLatin1(nativeId);
+    const RecordTexts::Place id = texts.finishText();
+    const RecordTexts::Place titlePlace = title.present ? addText(texts, title) : RecordTexts::Place{};
+    const RecordTexts::Place posterPlace = poster.present ? addText(texts, poster) : RecordTexts::Place{};
+    const RecordTexts::Place plotPlace = plot.present ? addText(texts, plot) : RecordTexts::Place{};
+    ListEntryTexts result;
+    result.id = texts.text(id);
+    result.nativeId = texts.text(id.from(id.length - qsizetype(nativeId.size())));
+    result.title = title.present ? texts.text(titlePlace) : kUntitled;
+    result.poster = optionalText(texts, poster, posterPlace);
+    result.plot = optionalText(texts, plot, plotPlace);
+    return result;
+}
+
 // A list that says up front it is too long is refused before anything is mapped.
 template <typename Item>
 void reserveChecked(QList<Item> &items, qsizetype count, const char *list)
 {
     checkCatalogueCount(count, list);
     items.reserve(count);
+    adviseHugePages(items);
 }
 
 sj::json_type typeOf(Reader &reader, sj::value &value)
@@ -195,11 +235,13 @@ QList<VodItem> vodItemsFromReply(QByteArray body, const QString &providerId)
                         {"container_extension", &entry.ext}});
             VodItem item;
             item.streamId = requiredNumber(entry.streamId, "stream_id", index, action);
-            item.nativeId = QString::number(item.streamId);
-            item.id = catalogue_ids::film(providerId, item.nativeId);
+            ListEntryTexts texts = listEntryTexts(providerId, QLatin1StringView(":vod:"), item.streamId,
+                                                  textOf(entry.name), nonEmptyTextOf(entry.icon));
+            item.id = std::move(texts.id);
+            item.nativeId = std::move(texts.nativeId);
             item.providerId = providerId;
-            item.title = entry.name.textForm().value_or(kUntitled);
-            item.poster = nonEmpty(entry.icon.textForm());
+            item.title = std::move(texts.title);
+            item.poster = std::move(texts.poster);
             item.rating = ratings.share(entry.rating);
             item.year = years.share(entry.year);
             item.ext = exts.share(entry.ext).value_or(kDefaultExt);
@@ -228,12 +270,14 @@ QList<SeriesItem> seriesItemsFromReply(QByteArray body, const QString &providerI
                         {"releaseDate", &entry.releaseDate}});
             SeriesItem item;
             item.seriesId = requiredNumber(entry.seriesId, "series_id", index, action);
-            item.nativeId = QString::number(item.seriesId);
-            item.id = catalogue_ids::series(providerId, item.nativeId);
+            ListEntryTexts texts = listEntryTexts(providerId, QLatin1StringView(":series:"), item.seriesId,
+                                                  textOf(entry.name), nonEmptyTextOf(entry.cover), textOf(entry.plot));
+            item.id = std::move(texts.id);
+            item.nativeId = std::move(texts.nativeId);
             item.providerId = providerId;
-            item.title = entry.name.textForm().value_or(kUntitled);
-            item.poster = nonEmpty(entry.cover.textForm());
-            item.plot = entry.plot.textForm();
+            item.title = std::move(texts.title);
+            item.poster = std::move(texts.poster);
+            item.plot = std::move(texts.plot);
             item.rating = ratings.share(entry.rating);
             item.year = years.share(entry.releaseDate);
             items.append(std::move(item));
@@ -242,6 +286,12 @@ QList<SeriesItem> seriesItemsFromReply(QByteArray body, const QString &providerI
                          [&](qsizetype count) { reserveChecked(items, count, "series list"); });
         return items;
     });
+}
+
+JsonKernels jsonKernels()
+{
+    return {QString::fromStdString(simdjson::get_active_implementation()->name()),
+            QStringLiteral(SIMDJSON_STRINGIFY(SIMDJSON_BUILTIN_IMPLEMENTATION))};
 }
 
 SeriesDetail seriesDetailFromReply(QByteArray body)

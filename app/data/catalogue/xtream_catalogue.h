@@ -20,4 +20,13 @@ namespace velmora::xtream {
 // not an object, a season that is not a list of objects, or an episode whose "id" is not an integer.
 [[nodiscard]] SeriesDetail seriesDetailFromReply(QByteArray body);
 
+// The simdjson kernels the catalogue's readers run: the structural index is chosen when the program starts
+// (by the processor), the reading of values when the readers were compiled.
+struct JsonKernels
+{
+    QString index;
+    QString values;
+};
+[[nodiscard]] JsonKernels jsonKernels();
+
 }  // namespace velmora::xtream

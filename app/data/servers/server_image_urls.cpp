@@ -15,6 +15,17 @@ bool isUnreserved(QChar c)
            || u == u'.' || u == u'_' || u == u'~';
 }
 
+constexpr QStringView kEmbyPrimaryImage = u"/Images/Primary?maxWidth=";
+constexpr QStringView kEmbyImageQuality = u"&quality=85";
+
+void appendEmbyImageAfterId(QString &url, int maxWidth, const QString &accountSuffix)
+{
+    url += kEmbyPrimaryImage;
+    url += QString::number(maxWidth);
+    url += kEmbyImageQuality;
+    url += accountSuffix;
+}
+
 }  // namespace
 
 void appendUrlComponent(QString &url, QStringView text)
@@ -27,17 +38,20 @@ void appendUrlComponent(QString &url, QStringView text)
 
 QString EmbyImageUrls::url(QStringView itemId, int maxWidth) const
 {
-    static constexpr QStringView kPrimary = u"/Images/Primary?maxWidth=";
-    static constexpr QStringView kQuality = u"&quality=85";
     QString url;
-    url.reserve(itemsBase.size() + itemId.size() + kPrimary.size() + 6 + kQuality.size() + accountSuffix.size());
+    url.reserve(itemsBase.size() + itemId.size() + kEmbyPrimaryImage.size() + 6 + kEmbyImageQuality.size()
+                + accountSuffix.size());
     url += itemsBase;
     appendUrlComponent(url, itemId);
-    url += kPrimary;
-    url += QString::number(maxWidth);
-    url += kQuality;
-    url += accountSuffix;
+    appendEmbyImageAfterId(url, maxWidth, accountSuffix);
     return url;
+}
+
+QString EmbyImageUrls::afterId(int maxWidth) const
+{
+    QString after;
+    appendEmbyImageAfterId(after, maxWidth, accountSuffix);
+    return after;
 }
 
 QString PlexImageUrls::url(QStringView path) const

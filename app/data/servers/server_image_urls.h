@@ -16,6 +16,8 @@ struct EmbyImageUrls
 
     // <base>/Items/<id>/Images/Primary?maxWidth=<width>&quality=85, then the account suffix.
     [[nodiscard]] QString url(QStringView itemId, int maxWidth) const;
+    // What url() puts after the id, for lists that write many addresses into their records' own texts.
+    [[nodiscard]] QString afterId(int maxWidth) const;
 };
 
 struct PlexImageUrls

@@ -1,0 +1,85 @@
+#include "data/catalogue/record_texts.h"
+
+#include <QStringDecoder>
+
+#include <cstring>
+
+namespace velmora {
+
+RecordTexts::RecordTexts(qsizetype room)
+    : m_buffer(room, Qt::Uninitialized)
+    , m_out(m_buffer.data())
+{
+}
+
+void RecordTexts::append(QStringView text)
+{
+    if (text.isEmpty())
+        return;  // a null text has no characters to copy, nor a place to copy them from
+    Q_ASSERT(m_out + text.size() < m_buffer.constData() + m_buffer.size() + 1);
+    std::memcpy(static_cast<void *>(m_out), text.data(), std::size_t(text.size()) * sizeof(QChar));
+    m_out += text.size();
+}
+
+void RecordTexts::appendLatin1(std::string_view latin1)
+{
+    Q_ASSERT(m_out + qsizetype(latin1.size()) < m_buffer.constData() + m_buffer.size() + 1);
+    for (const char c : latin1)
+        *m_out++ = QLatin1Char(c);
+}
+
+void RecordTexts::appendUtf8(std::string_view utf8)
+{
+    Q_ASSERT(m_out + qsizetype(utf8.size()) < m_buffer.constData() + m_buffer.size() + 1);
+    // Most titles and addresses are ASCII, which widens as it is; the rest is decoded.
+    unsigned char seen = 0;
+    for (const char c : utf8)
+        seen |= static_cast<unsigned char>(c);
+    if (seen < 0x80) {
+        appendLatin1(utf8);
+        return;
+    }
+    // As QString::fromUtf8 decodes: a leading byte order mark is dropped, bad bytes become replacement
+    // characters.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    m_out = decoder.appendToBuffer(m_out, QByteArrayView(utf8.data(), qsizetype(utf8.size())));
+}
+
+RecordTexts::Place RecordTexts::finishText()
+{
+    Q_ASSERT(m_out < m_buffer.constData() + m_buffer.size() + 1);
+    const qsizetype end = m_out - m_buffer.constData();
+    *m_out++ = QChar(u'\0');
+    const Place place{m_textStart, end - m_textStart};
+    m_textStart = end + 1;
+    return place;
+}
+
+RecordTexts::Place RecordTexts::add(QStringView text)
+{
+    append(text);
+    return finishText();
+}
+
+RecordTexts::Place RecordTexts::addLatin1(std::string_view latin1)
+{
+    appendLatin1(latin1);
+    return finishText();
+}
+
+RecordTexts::Place RecordTexts::addUtf8(std::string_view utf8)
+{
+    appendUtf8(utf8);
+    return finishText();
+}
+
+QString RecordTexts::text(Place place) const
+{
+    QString shared = m_buffer;
+    QString::DataPointer &data = shared.data_ptr();
+    data.setBegin(data.data() + place.offset);
+    data.size = place.length;
+    return shared;
+}
+
+}  // namespace velmora
