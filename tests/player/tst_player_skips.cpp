@@ -18,6 +18,7 @@
 #include "data/sources/providers_notifier.h"
 #include "demo_library_source.h"
 #include "demo_server.h"
+#include "platform/callback_awaiter.h"
 #include "platform/media/media_player.h"
 #include "task_wait.h"
 #include "test_paths.h"
@@ -60,7 +61,7 @@ class FixedChapters : public ChapterSource
 {
 public:
     explicit FixedChapters(QList<Chapter> chapters) : m_chapters(std::move(chapters)) {}
-    QCoro::Task<QList<Chapter>> chapters(IptvProviderPtr, QString) override
+    QCoro::Task<QList<Chapter>> chapters(IptvProviderPtr, QString, CancelToken) override
     {
         QList<Chapter> copy = m_chapters;
         co_return copy;
@@ -68,6 +69,29 @@ public:
 
 private:
     QList<Chapter> m_chapters;
+};
+
+// Never answers by itself, as a server that keeps the request open: it ends only when the request is
+// cancelled.
+class SilentChapters : public ChapterSource
+{
+public:
+    bool asked = false;
+    bool cancelled = false;
+    QCoro::Task<QList<Chapter>> chapters(IptvProviderPtr, QString, CancelToken cancel) override
+    {
+        asked = true;
+        if (!cancel.isCancelled()) {
+            // A named awaiter: GCC 12 mishandles the lifetime of a temporary in a co_await operand.
+            CallbackAwaiter<bool> whenCancelled([signal = cancel.signal()](std::function<void(bool)> done) {
+                QObject::connect(signal.get(), &CancelSignal::fired, signal.get(), [done] { done(true); },
+                                 Qt::SingleShotConnection);
+            });
+            co_await whenCancelled;
+        }
+        cancelled = true;
+        co_return QList<Chapter>{};
+    }
 };
 
 class LocalClip : public PlayerDownloads
@@ -129,8 +153,8 @@ IptvProvider demoLibrary(const demo::DemoServer &server)
     return runTask(demo::demoLibrarySource(server.url())).value();
 }
 
-// The test clip from disk, as an item of the Emby source "E" whose chapters are given.
-ContainerBuilder clipWithChapters(const QString &chapters)
+// The test clip from disk, as an item of the Emby source "E" whose chapters come from source.
+ContainerBuilder clipWithChapterSource(std::shared_ptr<ChapterSource> source)
 {
     ContainerBuilder setup;
     IptvProvider emby;
@@ -139,9 +163,13 @@ ContainerBuilder clipWithChapters(const QString &chapters)
     emby.server = QStringLiteral("http://127.0.0.1:9");
     setup.withSources({emby});
     setup.with(playerDownloadsProvider.overrideWithValue(std::shared_ptr<PlayerDownloads>(std::make_shared<LocalClip>())));
-    setup.with(chapterSourceProvider.overrideWithValue(
-        std::shared_ptr<ChapterSource>(std::make_shared<FixedChapters>(chaptersOf(chapters)))));
+    setup.with(chapterSourceProvider.overrideWithValue(std::move(source)));
     return setup;
+}
+
+ContainerBuilder clipWithChapters(const QString &chapters)
+{
+    return clipWithChapterSource(std::make_shared<FixedChapters>(chaptersOf(chapters)));
 }
 
 Channel itemOfE(const QString &id)
@@ -284,6 +312,19 @@ private Q_SLOTS:
         pages.page()->playback().player()->pause();
         pages.page()->skipCreditsButton()->click();
         QTRY_VERIFY(pages.positionMs() >= 4'500);
+    }
+
+    // A page closed while its chapters are still on their way ends that request: nothing of the page
+    // waits on after it.
+    void closingThePageEndsItsChaptersRequest()
+    {
+        const auto silent = std::make_shared<SilentChapters>();
+        Pages pages(clipWithChapterSource(silent).build());
+        pages.router->push(routes::play, itemOfE(QStringLiteral("E:vod:1")));
+        QTRY_VERIFY_WITH_TIMEOUT(silent->asked, 10'000);
+        QVERIFY(!silent->cancelled);
+        QVERIFY(pages.router->pop());
+        QTRY_VERIFY(silent->cancelled);
     }
 
     // The automatic intro skip fires once per page; seeking back in shows the button.
