@@ -52,6 +52,12 @@ QList<Chapter> chaptersOf(const QString &text)
     return chapters;
 }
 
+// How long a page may take to reach a point of its playback; instrumented runs take several times longer.
+int playWaitMs()
+{
+    return int(scaledLimit(10s).count());
+}
+
 std::optional<qint64> orNone(qint64 value)
 {
     return value < 0 ? std::nullopt : std::optional<qint64>(value);
@@ -306,7 +312,7 @@ private Q_SLOTS:
         ContainerBuilder setup = clipWithChapters(QStringLiteral("Main@0,End Credits@1500"));
         Pages pages(setup.build());
         pages.router->push(routes::play, itemOfE(QStringLiteral("E:vod:1")));
-        QTRY_VERIFY_WITH_TIMEOUT(isShown(pages.page()->skipCreditsButton()), 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(isShown(pages.page()->skipCreditsButton()), playWaitMs());
         QVERIFY(!isShown(pages.page()->upNextCard()));
         QVERIFY(!isShown(pages.page()->skipIntroButton()));
         pages.page()->playback().player()->pause();
@@ -321,7 +327,7 @@ private Q_SLOTS:
         const auto silent = std::make_shared<SilentChapters>();
         Pages pages(clipWithChapterSource(silent).build());
         pages.router->push(routes::play, itemOfE(QStringLiteral("E:vod:1")));
-        QTRY_VERIFY_WITH_TIMEOUT(silent->asked, 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(silent->asked, playWaitMs());
         QVERIFY(!silent->cancelled);
         QVERIFY(pages.router->pop());
         QTRY_VERIFY(silent->cancelled);
@@ -335,7 +341,7 @@ private Q_SLOTS:
         Pages pages(setup.build());
         QVERIFY(runTask(pages.container->readAsync(subtitlePrefsProvider)).ok());
         pages.router->push(routes::play, itemOfE(QStringLiteral("E:episode:1")));
-        QTRY_VERIFY_WITH_TIMEOUT(pages.positionMs() >= 3'000, 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(pages.positionMs() >= 3'000, playWaitMs());
         QTest::qWait(200);
         QVERIFY(!isShown(pages.page()->skipIntroButton()));
         pages.page()->playback().player()->pause();
@@ -365,7 +371,7 @@ private Q_SLOTS:
         pages.router->push(routes::play, episodeChannel(*northern->provider, northern->item, first[0]));
 
         PlayerScreen *page = pages.page();
-        QTRY_VERIFY_WITH_TIMEOUT(isShown(page->skipIntroButton()), 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(isShown(page->skipIntroButton()), playWaitMs());
         page->controls()->findChild<QToolButton *>(QStringLiteral("playerDiagnostics"))->click();
         QVERIFY(isShown(page->diagnosticsPanel()));
         const QStringList lines = page->diagnosticsPanel()->lines();
@@ -379,13 +385,13 @@ private Q_SLOTS:
         QTRY_VERIFY(!isShown(page->skipIntroButton()));
         // Straight to the credits: the card comes with the next episode and its countdown.
         page->playback().player()->seek(7'200ms);
-        QTRY_VERIFY_WITH_TIMEOUT(isShown(page->upNextCard()), 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(isShown(page->upNextCard()), playWaitMs());
         const UpNextView card = page->upNextCard()->view();
         QVERIFY2(card.episodeLine.startsWith(QStringLiteral("S1E2 · ")), qPrintable(card.episodeLine));
         QVERIFY(card.showRing);
         QVERIFY(card.seconds >= 1 && card.seconds <= 5);
         QVERIFY(!isShown(page->skipCreditsButton()));
-        QTRY_COMPARE_WITH_TIMEOUT(pages.played.size(), 2, 10'000);
+        QTRY_COMPARE_WITH_TIMEOUT(pages.played.size(), 2, playWaitMs());
         QCOMPARE(pages.played.last(), episodeChannel(*northern->provider, northern->item, first[1]).id);
         QTest::qWait(300);
         QCOMPARE(pages.played.size(), 2);
@@ -406,9 +412,9 @@ private Q_SLOTS:
         const QList<Episode> episodes = detail.episodes(detail.seasonNumbers().first());
         pages.router->push(routes::play, episodeChannel(*entry.provider, entry.item, episodes[0]));
         PlayerScreen *page = pages.page();
-        QTRY_VERIFY_WITH_TIMEOUT(page->playback().player()->state().duration > 0ms, 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->playback().player()->state().duration > 0ms, playWaitMs());
         page->playback().player()->seek(7'500ms);
-        QTRY_VERIFY_WITH_TIMEOUT(isShown(page->upNextCard()), 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(isShown(page->upNextCard()), playWaitMs());
         page->playback().player()->pause();
         QVERIFY(!page->upNextCard()->view().showRing);
         page->playback().player()->seek(11'500ms);
@@ -435,14 +441,14 @@ private Q_SLOTS:
         const Channel channel = film.item.toChannel(vodUrl(*film.provider, film.item));
         auto downloads = pages.container->notifier(downloadsProvider);
         QVERIFY(runTask(downloads->enqueue({.id = channel.id, .title = channel.name, .url = channel.url, .ext = QStringLiteral("ts")})).ok());
-        QTRY_VERIFY_WITH_TIMEOUT(downloads->get(channel.id) && downloads->get(channel.id)->status == DownloadStatus::completed, 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(downloads->get(channel.id) && downloads->get(channel.id)->status == DownloadStatus::completed, playWaitMs());
         const QString file = downloads->get(channel.id)->filePath;
         QVERIFY(file.startsWith(root.path()));
 
         const qsizetype before = server.requests().size();
         pages.router->push(routes::play, channel);
         PlayerScreen *page = pages.page();
-        QTRY_VERIFY_WITH_TIMEOUT(page->playback().player()->state().position > 0ms, 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->playback().player()->state().position > 0ms, playWaitMs());
         QCOMPARE(page->session().resolveUrl(), file);
         QVERIFY(!page->session().lease());
         page->controls()->findChild<QToolButton *>(QStringLiteral("playerDiagnostics"))->click();
