@@ -4,7 +4,8 @@
 # on object lifetimes, coroutines or the media engine. Any sanitizer report fails the test it came from;
 # leaks inside outside libraries are listed in tools/sanitize.supp.
 #   SANITIZE_JOBS   parallel compile jobs (4)    SANITIZE_TESTS   a ctest -R pattern (all)
-#   SANITIZE_TARGETS   the build targets, e.g. "tests_guide_ui tests_player" (all); pair it with SANITIZE_TESTS
+#   SANITIZE_TARGETS   the build targets, e.g. "tests_guide_ui tests_player" (the suite's executables);
+#                      pair it with SANITIZE_TESTS
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -26,8 +27,14 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Sanitize \
   "-DCMAKE_EXE_LINKER_FLAGS_SANITIZE=-fsanitize=address,undefined" \
   "-DCMAKE_SHARED_LINKER_FLAGS_SANITIZE=-fsanitize=address,undefined" \
   "-DVELMORA_WARNING_RELAXATIONS=-Wno-error=maybe-uninitialized" >/dev/null
-read -ra targets <<<"${SANITIZE_TARGETS:-}"
-cmake --build build-sanitize -j"$jobs" ${targets[@]+--target "${targets[@]}"}
+# By default the executables the suite runs (they pull in what they need), not the benchmarks: nothing
+# here runs those.
+if [ -n "${SANITIZE_TARGETS:-}" ]; then
+  read -ra targets <<<"$SANITIZE_TARGETS"
+else
+  mapfile -t targets < <(ctest --test-dir build-sanitize -N -V | sed -n 's|^.*Test command: [^ ]*/\([^/ ]*\) .*|\1|p' | sort -u)
+fi
+cmake --build build-sanitize -j"$jobs" --target "${targets[@]}"
 
 HOME=$(mktemp -d)
 XDG_RUNTIME_DIR=$(mktemp -d)

@@ -221,6 +221,24 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return f.screen->tiles().size() == 1; }));
     }
 
+    // The page and its container going while the list is still on its way end the request there: the
+    // list's build lets go of the repository at once instead of waiting for an answer that never comes.
+    void aListStillLoadingEndsWithThePage()
+    {
+        DevicesFixture f;
+        f.account.server.hang("GET", "/api/velmora/sessions/list");
+        f.container = f.account.container();
+        auto repo = runTask(f.container->readAsync(sessionsRepoProvider));
+        QVERIFY2(repo.ok(), qPrintable(repo.message()));
+        const std::weak_ptr<SessionsRepo> held = repo.value();
+        repo = {};
+        f.screen = new DevicesScreen(*f.container, &f.window);
+        QVERIFY(waitUntil([&] { return f.account.server.http().count("GET", "/api/velmora/sessions/list") == 1; }));
+        delete std::exchange(f.screen, nullptr);
+        f.container.reset();
+        QVERIFY(held.expired());
+    }
+
     void revokingAnotherDevice()
     {
         DevicesFixture f;

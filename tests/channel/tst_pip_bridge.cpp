@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <vector>
+
 using namespace velmora;
 using namespace velmora::test;
 
@@ -49,6 +51,12 @@ public:
 private:
     MethodChannel m_channel;
 };
+
+QCoro::Task<> probeThenMark(PipSession *session, bool *ended)
+{
+    co_await session->probe();
+    *ended = true;
+}
 
 }  // namespace
 
@@ -92,6 +100,26 @@ private Q_SLOTS:
         QVERIFY(runTask(session.probe()).ok());
         QVERIFY(session.isSupported());
         QCOMPARE(session.buttonLabel(), QStringLiteral("Picture-in-Picture"));
+    }
+
+    // A session that goes while the host has not answered ends its probe there and then, rather than
+    // leaving it waiting on an answer that may never be delivered (the process may end first).
+    void aGoneSessionEndsItsProbe()
+    {
+        std::vector<MethodReply> unanswered;
+        const MethodChannel host(PipBridge::channelName(), ChannelSide::Host);
+        host.setMethodCallHandler(
+            [&unanswered](const MethodCall &, MethodReply reply) { unanswered.push_back(std::move(reply)); });
+        auto *session = new PipSession;
+        bool ended = false;
+        [[maybe_unused]] QCoro::Task<> probing = probeThenMark(session, &ended);
+        QVERIFY(waitUntil([&] { return unanswered.size() == 1; }));
+        QVERIFY(!ended);
+        delete session;
+        QVERIFY(ended);
+        host.setMethodCallHandler({});
+        unanswered.clear();  // the late answers find nobody waiting
+        QTest::qWait(10);
     }
 
     void startSendsTheUrlAsGiven()

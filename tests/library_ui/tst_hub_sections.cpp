@@ -14,6 +14,7 @@
 #include "data/library/recommendations.h"
 #include "data/live/visible_channels.h"
 #include "data/profiles/profile_entries.h"
+#include "platform/callback_awaiter.h"
 #include "ui/models/image_source.h"
 #include "ui/router/router.h"
 #include "ui/routes.h"
@@ -240,8 +241,11 @@ private Q_SLOTS:
     void skeletonsWhileTheListsLoad()
     {
         HubFixture f;
-        const auto never = [](Ref) -> QCoro::Task<MovieEntries> {
-            co_await QCoro::sleepFor(std::chrono::hours(1));
+        // Never arrives while the hub shows; ends when its build goes, so nothing of it outlives the test.
+        const auto never = [](Ref ref) -> QCoro::Task<MovieEntries> {
+            CallbackAwaiter<bool> disposed(
+                [ref](std::function<void(bool)> done) { ref.onDispose([done] { done(true); }); });
+            co_await disposed;
             co_return MovieEntries();
         };
         f.open({}, {recentlyAddedMoviesProvider.overrideWith(never)});

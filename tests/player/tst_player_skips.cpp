@@ -18,6 +18,7 @@
 #include "data/sources/providers_notifier.h"
 #include "demo_library_source.h"
 #include "demo_server.h"
+#include "platform/callback_awaiter.h"
 #include "platform/media/media_player.h"
 #include "task_wait.h"
 #include "test_paths.h"
@@ -51,6 +52,12 @@ QList<Chapter> chaptersOf(const QString &text)
     return chapters;
 }
 
+// How long a page may take to reach a point of its playback; instrumented runs take several times longer.
+int playWaitMs()
+{
+    return int(scaledLimit(10s).count());
+}
+
 std::optional<qint64> orNone(qint64 value)
 {
     return value < 0 ? std::nullopt : std::optional<qint64>(value);
@@ -60,7 +67,7 @@ class FixedChapters : public ChapterSource
 {
 public:
     explicit FixedChapters(QList<Chapter> chapters) : m_chapters(std::move(chapters)) {}
-    QCoro::Task<QList<Chapter>> chapters(IptvProviderPtr, QString) override
+    QCoro::Task<QList<Chapter>> chapters(IptvProviderPtr, QString, CancelToken) override
     {
         QList<Chapter> copy = m_chapters;
         co_return copy;
@@ -68,6 +75,29 @@ public:
 
 private:
     QList<Chapter> m_chapters;
+};
+
+// Never answers by itself, as a server that keeps the request open: it ends only when the request is
+// cancelled.
+class SilentChapters : public ChapterSource
+{
+public:
+    bool asked = false;
+    bool cancelled = false;
+    QCoro::Task<QList<Chapter>> chapters(IptvProviderPtr, QString, CancelToken cancel) override
+    {
+        asked = true;
+        if (!cancel.isCancelled()) {
+            // A named awaiter: GCC 12 mishandles the lifetime of a temporary in a co_await operand.
+            CallbackAwaiter<bool> whenCancelled([signal = cancel.signal()](std::function<void(bool)> done) {
+                QObject::connect(signal.get(), &CancelSignal::fired, signal.get(), [done] { done(true); },
+                                 Qt::SingleShotConnection);
+            });
+            co_await whenCancelled;
+        }
+        cancelled = true;
+        co_return QList<Chapter>{};
+    }
 };
 
 class LocalClip : public PlayerDownloads
@@ -129,8 +159,8 @@ IptvProvider demoLibrary(const demo::DemoServer &server)
     return runTask(demo::demoLibrarySource(server.url())).value();
 }
 
-// The test clip from disk, as an item of the Emby source "E" whose chapters are given.
-ContainerBuilder clipWithChapters(const QString &chapters)
+// The test clip from disk, as an item of the Emby source "E" whose chapters come from source.
+ContainerBuilder clipWithChapterSource(std::shared_ptr<ChapterSource> source)
 {
     ContainerBuilder setup;
     IptvProvider emby;
@@ -139,9 +169,13 @@ ContainerBuilder clipWithChapters(const QString &chapters)
     emby.server = QStringLiteral("http://127.0.0.1:9");
     setup.withSources({emby});
     setup.with(playerDownloadsProvider.overrideWithValue(std::shared_ptr<PlayerDownloads>(std::make_shared<LocalClip>())));
-    setup.with(chapterSourceProvider.overrideWithValue(
-        std::shared_ptr<ChapterSource>(std::make_shared<FixedChapters>(chaptersOf(chapters)))));
+    setup.with(chapterSourceProvider.overrideWithValue(std::move(source)));
     return setup;
+}
+
+ContainerBuilder clipWithChapters(const QString &chapters)
+{
+    return clipWithChapterSource(std::make_shared<FixedChapters>(chaptersOf(chapters)));
 }
 
 Channel itemOfE(const QString &id)
@@ -278,12 +312,25 @@ private Q_SLOTS:
         ContainerBuilder setup = clipWithChapters(QStringLiteral("Main@0,End Credits@1500"));
         Pages pages(setup.build());
         pages.router->push(routes::play, itemOfE(QStringLiteral("E:vod:1")));
-        QTRY_VERIFY_WITH_TIMEOUT(isShown(pages.page()->skipCreditsButton()), 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(isShown(pages.page()->skipCreditsButton()), playWaitMs());
         QVERIFY(!isShown(pages.page()->upNextCard()));
         QVERIFY(!isShown(pages.page()->skipIntroButton()));
         pages.page()->playback().player()->pause();
         pages.page()->skipCreditsButton()->click();
         QTRY_VERIFY(pages.positionMs() >= 4'500);
+    }
+
+    // A page closed while its chapters are still on their way ends that request: nothing of the page
+    // waits on after it.
+    void closingThePageEndsItsChaptersRequest()
+    {
+        const auto silent = std::make_shared<SilentChapters>();
+        Pages pages(clipWithChapterSource(silent).build());
+        pages.router->push(routes::play, itemOfE(QStringLiteral("E:vod:1")));
+        QTRY_VERIFY_WITH_TIMEOUT(silent->asked, playWaitMs());
+        QVERIFY(!silent->cancelled);
+        QVERIFY(pages.router->pop());
+        QTRY_VERIFY(silent->cancelled);
     }
 
     // The automatic intro skip fires once per page; seeking back in shows the button.
@@ -294,7 +341,7 @@ private Q_SLOTS:
         Pages pages(setup.build());
         QVERIFY(runTask(pages.container->readAsync(subtitlePrefsProvider)).ok());
         pages.router->push(routes::play, itemOfE(QStringLiteral("E:episode:1")));
-        QTRY_VERIFY_WITH_TIMEOUT(pages.positionMs() >= 3'000, 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(pages.positionMs() >= 3'000, playWaitMs());
         QTest::qWait(200);
         QVERIFY(!isShown(pages.page()->skipIntroButton()));
         pages.page()->playback().player()->pause();
@@ -324,7 +371,7 @@ private Q_SLOTS:
         pages.router->push(routes::play, episodeChannel(*northern->provider, northern->item, first[0]));
 
         PlayerScreen *page = pages.page();
-        QTRY_VERIFY_WITH_TIMEOUT(isShown(page->skipIntroButton()), 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(isShown(page->skipIntroButton()), playWaitMs());
         page->controls()->findChild<QToolButton *>(QStringLiteral("playerDiagnostics"))->click();
         QVERIFY(isShown(page->diagnosticsPanel()));
         const QStringList lines = page->diagnosticsPanel()->lines();
@@ -338,13 +385,13 @@ private Q_SLOTS:
         QTRY_VERIFY(!isShown(page->skipIntroButton()));
         // Straight to the credits: the card comes with the next episode and its countdown.
         page->playback().player()->seek(7'200ms);
-        QTRY_VERIFY_WITH_TIMEOUT(isShown(page->upNextCard()), 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(isShown(page->upNextCard()), playWaitMs());
         const UpNextView card = page->upNextCard()->view();
         QVERIFY2(card.episodeLine.startsWith(QStringLiteral("S1E2 · ")), qPrintable(card.episodeLine));
         QVERIFY(card.showRing);
         QVERIFY(card.seconds >= 1 && card.seconds <= 5);
         QVERIFY(!isShown(page->skipCreditsButton()));
-        QTRY_COMPARE_WITH_TIMEOUT(pages.played.size(), 2, 10'000);
+        QTRY_COMPARE_WITH_TIMEOUT(pages.played.size(), 2, playWaitMs());
         QCOMPARE(pages.played.last(), episodeChannel(*northern->provider, northern->item, first[1]).id);
         QTest::qWait(300);
         QCOMPARE(pages.played.size(), 2);
@@ -365,9 +412,9 @@ private Q_SLOTS:
         const QList<Episode> episodes = detail.episodes(detail.seasonNumbers().first());
         pages.router->push(routes::play, episodeChannel(*entry.provider, entry.item, episodes[0]));
         PlayerScreen *page = pages.page();
-        QTRY_VERIFY_WITH_TIMEOUT(page->playback().player()->state().duration > 0ms, 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->playback().player()->state().duration > 0ms, playWaitMs());
         page->playback().player()->seek(7'500ms);
-        QTRY_VERIFY_WITH_TIMEOUT(isShown(page->upNextCard()), 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(isShown(page->upNextCard()), playWaitMs());
         page->playback().player()->pause();
         QVERIFY(!page->upNextCard()->view().showRing);
         page->playback().player()->seek(11'500ms);
@@ -394,14 +441,14 @@ private Q_SLOTS:
         const Channel channel = film.item.toChannel(vodUrl(*film.provider, film.item));
         auto downloads = pages.container->notifier(downloadsProvider);
         QVERIFY(runTask(downloads->enqueue({.id = channel.id, .title = channel.name, .url = channel.url, .ext = QStringLiteral("ts")})).ok());
-        QTRY_VERIFY_WITH_TIMEOUT(downloads->get(channel.id) && downloads->get(channel.id)->status == DownloadStatus::completed, 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(downloads->get(channel.id) && downloads->get(channel.id)->status == DownloadStatus::completed, playWaitMs());
         const QString file = downloads->get(channel.id)->filePath;
         QVERIFY(file.startsWith(root.path()));
 
         const qsizetype before = server.requests().size();
         pages.router->push(routes::play, channel);
         PlayerScreen *page = pages.page();
-        QTRY_VERIFY_WITH_TIMEOUT(page->playback().player()->state().position > 0ms, 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->playback().player()->state().position > 0ms, playWaitMs());
         QCOMPARE(page->session().resolveUrl(), file);
         QVERIFY(!page->session().lease());
         page->controls()->findChild<QToolButton *>(QStringLiteral("playerDiagnostics"))->click();

@@ -226,6 +226,36 @@ private Q_SLOTS:
         QCOMPARE(f.list().last().status, RecordingStatus::completed);
     }
 
+    // Two programmes of one channel saved in the same millisecond, one ending well and one failing: each
+    // end lands on its own record, in memory and in the store, and the two never share a file.
+    void twoRecordingsOfOneChannelAtOnceKeepTheirOwnEnds()
+    {
+        FakeServer server;
+        const QByteArray body(2 * 1024 * 1024 + 5, 'k');
+        server.on("GET", QStringLiteral("/good.ts"),
+                  FakeReply::text(body, 200, "video/mp2t").streamed(256 * 1024, 5ms));
+        server.on("GET", QStringLiteral("/gone.ts"), FakeReply::withStatus(404));
+        Fixture f;
+        auto good = f.start(server.url(QStringLiteral("/good.ts")), QStringLiteral("Same"));
+        auto gone = f.start(server.url(QStringLiteral("/gone.ts")), QStringLiteral("Same"));
+        QVERIFY(good.ok() && gone.ok());
+        QVERIFY(good.value().id != gone.value().id);
+        QVERIFY(good.value().filePath != gone.value().filePath);
+        QVERIFY(f.ended(good.value().id));
+        QVERIFY(f.ended(gone.value().id));
+
+        for (int pass = 0; pass < 2; ++pass) {
+            const Recordings list = f.list();
+            QCOMPARE(list.size(), 2);
+            QCOMPARE(list[0].id, gone.value().id);
+            QCOMPARE(list[0].status, RecordingStatus::failed);
+            QCOMPARE(list[1].status, RecordingStatus::completed);
+            QCOMPARE(list[1].bytesDownloaded, body.size());
+            QCOMPARE(QFileInfo(list[1].filePath).size(), body.size());
+            f.restart();  // the second pass reads the store
+        }
+    }
+
     void progressIsWrittenOnlyPastEachMebibyte()
     {
         FakeServer server;

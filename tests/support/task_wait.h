@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QEventLoop>
+#include <QtGlobal>
 #include <QString>
 #include <QTimer>
 
@@ -94,6 +95,14 @@ QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<TaskState<T>> state)
 }
 
 }  // namespace detail
+
+// A limit meant for a normal build, stretched by VELMORA_TEST_TIMEOUT_SCALE in instrumented runs
+// (tools/sanitize.sh), which are several times slower.
+inline std::chrono::milliseconds scaledLimit(std::chrono::milliseconds limit)
+{
+    const int scale = qEnvironmentVariableIntValue("VELMORA_TEST_TIMEOUT_SCALE");
+    return scale > 1 ? limit * scale : limit;
+}
 
 template<typename T>
 TaskResult<T> runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = 15s)

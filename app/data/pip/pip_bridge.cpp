@@ -78,11 +78,12 @@ void PipBridge::ensureHandlers()
     });
 }
 
-QCoro::Task<bool> PipBridge::isSupported()
+QCoro::Task<bool> PipBridge::isSupported(std::optional<CancelToken> cancel)
 {
     const MethodChannel channel = pipChannel();
     try {
-        const ChannelValue answer = co_await channel.invokeMethod(QStringLiteral("isSupported"));
+        const ChannelValue answer =
+            co_await channel.invokeMethod(QStringLiteral("isSupported"), {}, std::move(cancel));
         co_return answer.toBool().value_or(false);
     } catch (const ChannelError &) {
         co_return false;

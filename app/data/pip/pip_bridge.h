@@ -7,10 +7,13 @@
 //   co_await PipBridge::start(positionMs, url);   // throws ChannelError with the host's code and message
 
 #include "data/pip/pip_event.h"
+#include "platform/net/cancel_token.h"
 
 #include <QObject>
 
 #include <QCoroTask>
+
+#include <optional>
 
 namespace velmora {
 
@@ -34,7 +37,7 @@ public:
     static const QString &channelName();
 
     // False on every failure: no host handler, an error answer, an answer that is not a bool.
-    static QCoro::Task<bool> isSupported();
+    static QCoro::Task<bool> isSupported(std::optional<CancelToken> cancel = std::nullopt);
     static QCoro::Task<> start(qint64 positionMs, QString url);
     // Never fails.
     static QCoro::Task<> stop();

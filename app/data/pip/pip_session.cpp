@@ -26,7 +26,7 @@ QString PipSession::buttonLabel() const
 QCoro::Task<> PipSession::probe()
 {
     QPointer<PipSession> self(this);
-    const bool supported = co_await PipBridge::isSupported();
+    const bool supported = co_await PipBridge::isSupported(m_calls);
     if (!self || !supported || m_supported)
         co_return;
     m_supported = true;
@@ -61,6 +61,7 @@ void PipSession::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
+    m_calls.cancel();
     disconnect(&PipBridge::events(), nullptr, this, nullptr);
     if (m_active) {
         // Fire and forget: stop never fails and touches nothing of ours.

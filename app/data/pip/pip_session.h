@@ -11,6 +11,7 @@
 //   m_watch.run(m_pip->toggle(resolvedUrl, positionMs), ...);
 
 #include "data/pip/pip_event.h"
+#include "platform/net/cancel_token.h"
 
 #include <QObject>
 
@@ -48,6 +49,8 @@ private:
     void onEvent(const PipEvent &event);
     void setActive(bool active);
 
+    // Cancelled when the session goes: an answer still on its way would otherwise keep the probe waiting.
+    CancelToken m_calls;
     bool m_supported = false;
     bool m_active = false;
     bool m_disposed = false;

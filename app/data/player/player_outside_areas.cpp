@@ -34,7 +34,7 @@ QCoro::Task<WatchlistRemoval::Outcome> WatchlistRemoval::removeFinished(QString)
     co_return Outcome::nothingToRemove;
 }
 
-QCoro::Task<QList<Chapter>> ChapterSource::chapters(IptvProviderPtr, QString)
+QCoro::Task<QList<Chapter>> ChapterSource::chapters(IptvProviderPtr, QString, CancelToken)
 {
     co_return QList<Chapter>{};
 }

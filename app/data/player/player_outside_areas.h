@@ -7,6 +7,7 @@
 #include "data/catalogue/next_episode_request.h"
 #include "data/channel.h"
 #include "data/sources/iptv_provider.h"
+#include "platform/net/cancel_token.h"
 #include "platform/state/instantiate.h"
 #include "platform/state/state.h"
 
@@ -60,8 +61,9 @@ class ChapterSource
 {
 public:
     virtual ~ChapterSource() = default;
-    // The chapters of an Emby or Jellyfin item.
-    [[nodiscard]] virtual QCoro::Task<QList<Chapter>> chapters(IptvProviderPtr server, QString itemId);
+    // The chapters of an Emby or Jellyfin item; the request ends when cancel fires.
+    [[nodiscard]] virtual QCoro::Task<QList<Chapter>> chapters(IptvProviderPtr server, QString itemId,
+                                                              CancelToken cancel);
 };
 
 extern const Provider<std::shared_ptr<PlayerDownloads>> playerDownloadsProvider;

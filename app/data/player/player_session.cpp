@@ -361,7 +361,7 @@ QCoro::Task<> PlayerSession::loadChapters(IptvProviderPtr server, QString itemId
     const std::shared_ptr<ChapterSource> source = m_container.read(chapterSourceProvider);
     QList<Chapter> chapters;
     try {
-        chapters = co_await source->chapters(std::move(server), std::move(itemId));
+        chapters = co_await source->chapters(std::move(server), std::move(itemId), m_requests);
     } catch (...) {
         co_return;
     }
@@ -390,6 +390,7 @@ void PlayerSession::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
+    m_requests.cancel();
     m_position = std::max(m_position, m_player->state().position);
     savePosition();
     if (m_started)

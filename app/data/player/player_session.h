@@ -127,6 +127,8 @@ private:
     QTimer m_watchingHeartbeat;
     std::optional<double> m_volumeBeforeCover;
 
+    // Cancelled when the session goes, so none of its requests outlives it.
+    CancelToken m_requests;
     bool m_started = false;
     bool m_disposed = false;
     bool m_resumed = false;

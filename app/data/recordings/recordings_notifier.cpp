@@ -34,6 +34,18 @@ qsizetype indexOf(const Recordings &list, const QString &id)
     return -1;
 }
 
+// Two recordings of one channel started within one millisecond would share an id, and the end of one
+// would be written over the other's record: the later one takes the next free millisecond.
+QString freeRecordingId(const Recordings &list, const QHash<QString, CancelToken> &running, qint64 epochMs,
+                        const QString &channelId)
+{
+    for (;; ++epochMs) {
+        const QString id = recordingId(epochMs, channelId);
+        if (indexOf(list, id) < 0 && !running.contains(id))
+            return id;
+    }
+}
+
 void removeFile(const QString &path)
 {
     if (QFile::exists(path))
@@ -90,18 +102,20 @@ QCoro::Task<Recording> RecordingsNotifier::startCatchupRecording(QString channel
         throw Exception(QStringLiteral("Cannot create the recordings folder %1").arg(dir));
 
     Recording record;
-    record.id = recordingId(ref().read(clockProvider)->nowMs(), channelId);
     record.channelId = channelId;
     record.channelName = channelName;
     record.title = title;
     record.logo = logo;
     record.sourceUrl = redact(sourceUrl);
-    record.filePath = recordingFilePath(dir, record.id, title);
     record.programmeStart = programmeStart;
     record.programmeStop = programmeStop;
     record.createdAt = ref().read(clockProvider)->now();
 
-    const Change change = [record](Recordings current) -> std::optional<Recordings> {
+    const qint64 nowMs = ref().read(clockProvider)->nowMs();
+    // The id is taken in the store's turn, so two starts never pick the same one.
+    const Change change = [this, &record, nowMs, dir](Recordings current) -> std::optional<Recordings> {
+        record.id = freeRecordingId(current, m_active, nowMs, record.channelId);
+        record.filePath = recordingFilePath(dir, record.id, record.title);
         current.prepend(record);
         return current;
     };

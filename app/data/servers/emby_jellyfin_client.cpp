@@ -213,11 +213,12 @@ QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::localTrailers(QString itemId) c
     return extras(std::move(itemId), QStringLiteral("LocalTrailers"));
 }
 
-QCoro::Task<QList<EmbyChapter>> EmbyJellyfinClient::chapters(QString itemId) const
+QCoro::Task<QList<EmbyChapter>> EmbyJellyfinClient::chapters(QString itemId, std::optional<CancelToken> cancel) const
 {
     try {
         const QString path = userPath(QStringLiteral("/Items/") + urlComponent(itemId));
-        const RequestOptions options{.query = {{QStringLiteral("Fields"), QStringLiteral("Chapters")}}};
+        const RequestOptions options{.query = {{QStringLiteral("Fields"), QStringLiteral("Chapters")}},
+                                     .cancel = std::move(cancel)};
         const HttpResponse reply = co_await m_http.get(path, options);
         co_return emby::chaptersOf(reply.body);
     } catch (const Exception &) {

@@ -68,7 +68,8 @@ public:
     [[nodiscard]] QCoro::Task<QList<EmbyItem>> similar(QString itemId) const;
     [[nodiscard]] QCoro::Task<QList<EmbyItem>> specialFeatures(QString itemId) const;
     [[nodiscard]] QCoro::Task<QList<EmbyItem>> localTrailers(QString itemId) const;
-    [[nodiscard]] QCoro::Task<QList<EmbyChapter>> chapters(QString itemId) const;
+    [[nodiscard]] QCoro::Task<QList<EmbyChapter>> chapters(QString itemId,
+                                                           std::optional<CancelToken> cancel = std::nullopt) const;
     // True on success, false on any failure.
     [[nodiscard]] QCoro::Task<bool> setFavorite(QString itemId, bool favourite) const;
 

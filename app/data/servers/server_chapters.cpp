@@ -5,12 +5,12 @@
 
 namespace velmora {
 
-QCoro::Task<QList<Chapter>> ServerChapters::chapters(IptvProviderPtr server, QString itemId)
+QCoro::Task<QList<Chapter>> ServerChapters::chapters(IptvProviderPtr server, QString itemId, CancelToken cancel)
 {
     if (!server)
         co_return QList<Chapter>{};
     const EmbyJellyfinClient client = EmbyJellyfinClient::fromProvider(*server);
-    const QList<EmbyChapter> marks = co_await client.chapters(std::move(itemId));
+    const QList<EmbyChapter> marks = co_await client.chapters(std::move(itemId), std::move(cancel));
     QList<Chapter> chapters;
     chapters.reserve(marks.size());
     for (const EmbyChapter &mark : marks)

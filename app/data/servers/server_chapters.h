@@ -10,7 +10,8 @@ class ServerChapters final : public ChapterSource
 {
 public:
     // Empty on any failure.
-    [[nodiscard]] QCoro::Task<QList<Chapter>> chapters(IptvProviderPtr server, QString itemId) override;
+    [[nodiscard]] QCoro::Task<QList<Chapter>> chapters(IptvProviderPtr server, QString itemId,
+                                                      CancelToken cancel) override;
 };
 
 }  // namespace velmora

@@ -8,8 +8,11 @@
 //   const ChannelValue supported = co_await channel.invokeMethod(QStringLiteral("isSupported"));
 
 #include "platform/channel/channel_messenger.h"
+#include "platform/net/cancel_token.h"
 
 #include <QCoroTask>
+
+#include <optional>
 
 namespace velmora {
 
@@ -23,7 +26,9 @@ public:
     // Installs (or, with an empty handler, removes) this side's handler of the channel.
     void setMethodCallHandler(MethodHandler handler) const;
 
-    QCoro::Task<ChannelValue> invokeMethod(QString method, ChannelValue arguments = {}) const;
+    // A fired cancel ends the wait with ChannelError (code "CANCELLED"); the late answer is dropped.
+    QCoro::Task<ChannelValue> invokeMethod(QString method, ChannelValue arguments = {},
+                                           std::optional<CancelToken> cancel = std::nullopt) const;
     void notify(QString method, ChannelValue arguments = {}) const;
 
 private:

@@ -53,31 +53,54 @@ QByteArray categoriesJson(const DemoLineup &lineup)
     return QJsonDocument(list).toJson(QJsonDocument::Compact);
 }
 
+void appendJsonText(QByteArray &out, const QString &text)
+{
+    out.append('"');
+    for (const char c : text.toUtf8()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\')
+            out.append('\\').append(c);
+        else if (byte < 0x20)
+            out.append("\\u00").append(QByteArray::number(byte, 16).rightJustified(2, '0'));
+        else
+            out.append(c);
+    }
+    out.append('"');
+}
+
+// Written out directly rather than through QJsonObject: built that way, the 50,000-entry answer takes
+// longer in an instrumented build on a busy machine than a client waits for its first byte.
 QByteArray streamsJson(const DemoLineup &lineup, const QString &baseUrl, const QString &categoryFilter)
 {
-    QJsonArray list;
+    QByteArray out;
+    out.reserve(lineup.channels.size() * 320);
+    out.append('[');
     int num = 1;
     for (const DemoChannel &channel : lineup.channels) {
         const QString category = QString::number(channel.categoryId);
         if (!categoryFilter.isEmpty() && category != categoryFilter)
             continue;
-        list.append(QJsonObject{
-            {"num", num++},
-            {"name", channel.name},
-            {"stream_type", "live"},
-            {"stream_id", channel.streamId},
-            {"stream_icon",
-             channel.hasLogo ? baseUrl + QStringLiteral("/logos/%1.png").arg(channel.streamId) : QString()},
-            {"epg_channel_id", channel.epgId.isEmpty() ? QJsonValue() : QJsonValue(channel.epgId)},
-            {"added", "1700000000"},
-            {"category_id", category},
-            {"custom_sid", ""},
-            {"tv_archive", channel.archiveDays > 0 ? 1 : 0},
-            {"direct_source", ""},
-            {"tv_archive_duration", channel.archiveDays},
-        });
+        if (num > 1)
+            out.append(',');
+        out.append("{\"num\":").append(QByteArray::number(num++)).append(",\"name\":");
+        appendJsonText(out, channel.name);
+        out.append(",\"stream_type\":\"live\",\"stream_id\":").append(QByteArray::number(channel.streamId));
+        out.append(",\"stream_icon\":");
+        const QString icon = channel.hasLogo ? baseUrl + QStringLiteral("/logos/%1.png").arg(channel.streamId) : QString();
+        appendJsonText(out, icon);
+        out.append(",\"epg_channel_id\":");
+        if (channel.epgId.isEmpty())
+            out.append("null");
+        else
+            appendJsonText(out, channel.epgId);
+        out.append(",\"added\":\"1700000000\",\"category_id\":");
+        appendJsonText(out, category);
+        out.append(",\"custom_sid\":\"\",\"tv_archive\":").append(channel.archiveDays > 0 ? "1" : "0");
+        out.append(",\"direct_source\":\"\",\"tv_archive_duration\":").append(QByteArray::number(channel.archiveDays));
+        out.append('}');
     }
-    return QJsonDocument(list).toJson(QJsonDocument::Compact);
+    out.append(']');
+    return out;
 }
 
 test::FakeReply jsonBytes(QByteArray body)

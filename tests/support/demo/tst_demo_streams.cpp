@@ -108,7 +108,7 @@ private Q_SLOTS:
 
         auto names = runTask(api.liveCategoryNames());
         QVERIFY2(names.ok(), qPrintable(names.message()));
-        auto list = runTask(api.liveChannels(QStringLiteral("demo"), names.value()));
+        auto list = runTask(api.liveChannels(QStringLiteral("demo"), names.value()), scaledLimit(15s));
         QVERIFY2(list.ok(), qPrintable(list.message()));
         QCOMPARE(list.value().size(), channels);
         const auto &all = list.value();

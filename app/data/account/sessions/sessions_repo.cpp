@@ -70,9 +70,11 @@ QCoro::Task<bool> SessionsRepo::heartbeat() const
     }
 }
 
-QCoro::Task<QList<SessionInfo>> SessionsRepo::list() const
+QCoro::Task<QList<SessionInfo>> SessionsRepo::list(std::optional<CancelToken> cancel) const
 {
-    const HttpResponse reply = co_await m_http.get(QStringLiteral("/api/velmora/sessions/list"), authorised());
+    RequestOptions options = authorised();
+    options.cancel = std::move(cancel);
+    const HttpResponse reply = co_await m_http.get(QStringLiteral("/api/velmora/sessions/list"), std::move(options));
     if (reply.status != 200)
         throw Exception(refusalText(reply, QStringLiteral("list")));
     const QJsonDocument doc = parseJson(reply.body, QStringLiteral("The sessions list"));
@@ -109,8 +111,11 @@ const FutureProvider<std::shared_ptr<SessionsRepo>> sessionsRepoProvider(
 
 const FutureProvider<QList<SessionInfo>> sessionsListProvider(
     [](Ref ref) -> QCoro::Task<QList<SessionInfo>> {
+        // A list the page no longer waits for (it went, or asked again) is not read to its end.
+        const CancelToken superseded;
+        ref.onDispose([superseded] { superseded.cancel(); });
         const std::shared_ptr<SessionsRepo> repo = co_await ref.watchAsync(sessionsRepoProvider);
-        co_return co_await repo->list();
+        co_return co_await repo->list(superseded);
     },
     {.name = "sessionsListProvider"});
 

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace velmora {
 
@@ -33,8 +34,9 @@ public:
     // False only for a 401 whose "error" is "revoked"; true without a token, on any other answer and when
     // the server cannot be reached (an offline device stays signed in).
     [[nodiscard]] QCoro::Task<bool> heartbeat() const;
-    // In server order. Fails with the server's "error" text, else "list failed (<status>)".
-    [[nodiscard]] QCoro::Task<QList<SessionInfo>> list() const;
+    // In server order. Fails with the server's "error" text, else "list failed (<status>)"; the request
+    // ends when cancel fires.
+    [[nodiscard]] QCoro::Task<QList<SessionInfo>> list(std::optional<CancelToken> cancel = std::nullopt) const;
     // Fails with the server's "error" text, else "revoke failed (<status>)".
     [[nodiscard]] QCoro::Task<> revoke(QString id) const;
 
