@@ -2,7 +2,8 @@
 // one frame at a scroll position, of frames while scrolling sideways, and of one search key press
 // (filtering by a word over the now and next titles, then handing the rows to the grid and painting);
 // medians and worst cases. The peak of loading and showing the guide is taken in a process of its own.
-// Targets: a frame under 8 ms, a key press under 16 ms. Run with QT_QPA_PLATFORM=offscreen.
+// Targets: a frame under 8 ms (the worst frame at rest and the median frame while scrolling), a key press
+// under 16 ms (the worst). Run with QT_QPA_PLATFORM=offscreen.
 
 #include "bench_support.h"
 #include "data/guide/xmltv_parser.h"
@@ -15,6 +16,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
+
+#include <cstdio>
 
 using namespace velmora;
 
@@ -161,5 +164,7 @@ int main(int argc, char **argv)
     bench::print("search_last_rows", qint64(kept));
     bench::print("guide_peak_rss_mb", peak.peakMb);
     bench::print("guide_growth_rss_mb", peak.growthMb());
+    const bool met = frameTime.worstMs < 8 && scrollTime.medianMs < 8 && searchTime.worstMs < 16;
+    std::printf("targets: %s\n", met ? "met" : "missed");
     return 0;
 }

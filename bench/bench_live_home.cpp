@@ -2,7 +2,8 @@
 // category change, and each key press through the panel's search layer over each category and the stacked
 // layers of the player's channel sheet; medians and worst cases. The peak of a
 // loaded line-up is taken in a process of its own.
-// Target: every layer's worst key press under 16 ms on one core.
+// Target: every layer's worst key press under 16 ms on one core; worst_case_ms is the worst of every case
+// above but by_id (the map the screen derives once per line-up), the targets line says whether it is met.
 
 #include "bench_support.h"
 
@@ -11,6 +12,9 @@
 #include "ui/screens/live/home_derivations.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
+#include <cstdio>
 
 using namespace velmora;
 
@@ -76,21 +80,27 @@ int main(int argc, char **argv)
     const ChannelPrefs none;
     bench::print("visible", bench::timeRuns(9, [&] { (void)visibleLineUp(lineUp, none).size(); }));
     qsizetype groupCount = 0;
-    bench::print("groups", bench::timeRuns(9, [&] { groupCount = deriveGroups(lineUp).size(); }));
+    const bench::Timing groups = bench::timeRuns(9, [&] { groupCount = deriveGroups(lineUp).size(); });
+    bench::print("groups", groups);
     bench::print("group_count", static_cast<long long>(groupCount));
 
     QStringList favourites;
     for (int i = 0; i < kChannels; i += 50)
         favourites << lineUp[i].id;
     const CategorySelection group = CategorySelection::ofGroup(QStringLiteral("UK | Sports 8"));
-    // A category change: the channels the panel's model then holds.
-    bench::print("category_all", bench::timeRuns(9, [&] {
-        (void)categoryChannels(lineUp, CategorySelection::all(), favourites, {}).size();
-    }));
-    bench::print("category_group", bench::timeRuns(9, [&] { (void)categoryChannels(lineUp, group, favourites, {}).size(); }));
-    bench::print("category_favourites", bench::timeRuns(9, [&] {
-        (void)categoryChannels(lineUp, CategorySelection::favorites(), favourites, {}).size();
-    }));
+    // A category change: the channels the panel's model then holds, picked through the map by id that
+    // the screen derives once per line-up (timed on its own as by_id).
+    QHash<QString, const Channel *> byId;
+    bench::print("by_id", bench::timeRuns(9, [&] { byId = channelsById(lineUp); }));
+    const auto category = [&](const CategorySelection &chosen) {
+        return bench::timeRuns(9, [&] { (void)categoryChannels(lineUp, byId, chosen, favourites, {}).size(); });
+    };
+    const bench::Timing all = category(CategorySelection::all());
+    const bench::Timing inGroup = category(group);
+    const bench::Timing favouritesOnly = category(CategorySelection::favorites());
+    bench::print("category_all", all);
+    bench::print("category_group", inGroup);
+    bench::print("category_favourites", favouritesOnly);
     // What the panel does per key press: only its search layer filters again, over the category's channels.
     ChannelListModel model;
     ChannelFilters filters(&model);
@@ -101,23 +111,34 @@ int main(int argc, char **argv)
             (void)filters.sourceRow(0);
     };
     model.setItems(lineUp);
-    bench::print("panel_all_key", perKey(panelKey));
+    const bench::Timing panelAll = perKey(panelKey);
+    bench::print("panel_all_key", panelAll);
     model.setItems(categoryChannels(lineUp, group, favourites, {}));
-    bench::print("panel_group_key", perKey(panelKey));
+    const bench::Timing panelGroup = perKey(panelKey);
+    bench::print("panel_group_key", panelGroup);
     model.setItems(categoryChannels(lineUp, CategorySelection::favorites(), favourites, {}));
-    bench::print("panel_favourites_key", perKey(panelKey));
+    const bench::Timing panelFavourites = perKey(panelKey);
+    bench::print("panel_favourites_key", panelFavourites);
 
     // The player's channel sheet stacks the group and favourite layers under the search over one model.
     model.setItems(lineUp);
     model.setFavourites(QSet<QString>(favourites.begin(), favourites.end()));
     filters.groups().setGroup(group.group);
-    bench::print("layered_group_key", perKey(panelKey));
+    const bench::Timing layeredGroup = perKey(panelKey);
+    bench::print("layered_group_key", layeredGroup);
     filters.groups().setGroup(std::nullopt);
     filters.favourites().setFavouritesOnly(true);
-    bench::print("layered_favourites_key", perKey(panelKey));
+    const bench::Timing layeredFavourites = perKey(panelKey);
+    bench::print("layered_favourites_key", layeredFavourites);
 
     const bench::Peak peak = bench::peakInOwnProcess(QStringLiteral("lineup"));
     bench::print("lineup_peak_rss_mb", peak.peakMb);
     bench::print("lineup_growth_rss_mb", peak.growthMb());
+    double worst = 0;
+    for (const bench::Timing &t : {groups, all, inGroup, favouritesOnly, panelAll, panelGroup, panelFavourites,
+                                   layeredGroup, layeredFavourites})
+        worst = std::max(worst, t.worstMs);
+    bench::print("worst_case_ms", worst);
+    std::printf("targets: %s\n", worst < 16 ? "met" : "missed");
     return 0;
 }

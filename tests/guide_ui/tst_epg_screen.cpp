@@ -150,6 +150,60 @@ class TestEpgScreen : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The rows paint their own ground around the blocks: no pixel of a frame may be left unpainted,
+    // whatever the blocks (live, catch-up, a few minutes long, overlapping, gaps, none at all).
+    void gridFramePaintsEveryPixel_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("rows");
+        QTest::addRow("at now") << 500 << 6;
+        QTest::addRow("at the start") << 0 << 6;
+        QTest::addRow("at the end, past the last row") << 100'000 << 2;
+    }
+    void gridFramePaintsEveryPixel()
+    {
+        QFETCH(int, offset);
+        QFETCH(int, rows);
+        const QDateTime start = guide::gridStartFor(openedAt());
+        QList<GuideEntry> entries;
+        for (int c = 0; c < 5; ++c) {
+            QDateTime t = start.addSecs(-1800 + c * 420);
+            for (int i = 0; i < 60; ++i) {
+                // Lengths from one minute to an hour, a gap now and then, one programme over the next.
+                const QDateTime stop = t.addSecs(60 * (1 + (i * 17 + c * 7) % 60));
+                entries.append({QStringLiteral("c%1").arg(c), t, i % 9 == 4 ? stop.addSecs(1200) : stop,
+                                QStringLiteral("Programme %1 with a long title %2").arg(i).arg(c)});
+                t = i % 7 == 3 ? stop.addSecs(900) : stop;
+            }
+        }
+        QList<Channel> channels;
+        for (int c = 0; c < std::min(rows, 6); ++c)
+            channels.append(channelOf(c));  // the sixth has no guide data
+        EpgGridView grid;
+        grid.setAttribute(Qt::WA_DontShowOnScreen);
+        grid.resize(900, 520);
+        grid.show();
+        grid.setGuide(channels, guideOf(entries), start, channels.size());
+        grid.setNow(openedAt());
+        grid.horizontalScrollBar()->setValue(offset);
+        // Painted over two different grounds, a frame that covers every pixel comes out the same.
+        const auto paintedOver = [&grid](const QColor &ground) {
+            QImage frame(grid.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+            frame.fill(ground);
+            QPainter p(&frame);
+            grid.paintFrame(p, frame.rect());
+            return frame;
+        };
+        const QImage overMagenta = paintedOver(QColor(255, 0, 255));
+        const QImage overGreen = paintedOver(QColor(0, 255, 0));
+        for (int y = 0; y < overMagenta.height(); ++y) {
+            for (int x = 0; x < overMagenta.width(); ++x) {
+                QVERIFY2(overMagenta.pixel(x, y) == overGreen.pixel(x, y),
+                         qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+            }
+        }
+    }
+
     void opensAtNowAndMovesWithTheKeys()
     {
         Fixture f(aroundNow());

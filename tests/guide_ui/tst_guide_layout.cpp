@@ -217,6 +217,9 @@ private Q_SLOTS:
         QCOMPARE(cache.lines(0, title, 2000, 46).count(), 1);
         QCOMPARE(cache.lines(0, title, 90, 14).count(), 1);  // no room for a second line: one, elided
         QCOMPARE(cache.size(), 3);
+        // A text that fits is one picture for every width and height it fits in.
+        QCOMPARE(cache.lines(0, title, 2100, 14).first, title);
+        QCOMPARE(cache.size(), 3);
         QCOMPARE(cache.lines(0, title, 90, 46).second, narrow.second);
         QCOMPARE(cache.size(), 3);
         (void)cache.lines(0, title, 90, 46, Qt::red);  // another colour is another picture

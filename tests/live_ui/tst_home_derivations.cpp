@@ -143,6 +143,25 @@ private Q_SLOTS:
         QCOMPARE(ids(velmora::shownChannels(lineUp(), category, favourites, recents, query)), expected);
     }
 
+    // A line-up that repeats an id (two playlist entries of one stream): the categories and the map by id
+    // agree on its first channel, and a repeated favourite is listed once.
+    void repeatedIdsPickTheFirstChannel()
+    {
+        QList<Channel> channels = lineUp();
+        channels.append(channel("s:7", "Cinema again", "Movies"));
+        channels.prepend(channel("s:3", "Film4 first", "Movies"));
+        const auto byId = channelsById(channels);
+        QCOMPARE(byId.value("s:3")->name, QStringLiteral("Film4 first"));
+        QCOMPARE(byId.value("s:7")->name, QStringLiteral("Cinema"));
+        const QStringList favourites{"s:7", "s:3", "s:7"};
+        QStringList names;
+        for (const Channel &c : categoryChannels(channels, byId, CategorySelection::favorites(), favourites, {}))
+            names << c.name;
+        QCOMPARE(names, (QStringList{"Cinema", "Film4 first"}));
+        QCOMPARE(ids(categoryChannels(channels, CategorySelection::favorites(), favourites, {})),
+                 (QStringList{"s:7", "s:3"}));
+    }
+
     void hiddenChannelFilter()
     {
         ChannelPrefs prefs;

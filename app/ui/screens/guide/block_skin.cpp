@@ -1,5 +1,6 @@
 #include "ui/screens/guide/block_skin.h"
 
+#include <QImage>
 #include <QPainter>
 
 #include <algorithm>
@@ -22,8 +23,26 @@ BlockSkin::BlockSkin(const Look &look)
     m_strip = QPixmap(int(std::ceil(kStripWidth * dpr)), int(std::ceil(look.height * dpr)));
     m_strip.setDevicePixelRatio(dpr);
     m_strip.fill(Qt::transparent);
-    QPainter p(&m_strip);
-    paintShape(p, QRect(0, 0, kStripWidth, look.height));
+    {
+        QPainter p(&m_strip);
+        paintShape(p, QRect(0, 0, kStripWidth, look.height));
+    }
+    // A translucent fill or a border that does not fill whole pixels lets the ground show through.
+    const QImage strip = m_strip.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int corner = int(std::ceil(m_corner * dpr));
+    m_opaqueEdges = !strip.isNull();
+    for (int y = 0; y < strip.height() && m_opaqueEdges; ++y) {
+        const bool cornerRow = y < corner || y >= strip.height() - corner;
+        const auto *line = reinterpret_cast<const QRgb *>(strip.constScanLine(y));
+        const int from = cornerRow ? corner : 0;
+        const int to = cornerRow ? strip.width() - corner : strip.width();
+        m_opaqueEdges = std::all_of(line + from, line + to, [](QRgb pixel) { return qAlpha(pixel) == 255; });
+    }
+}
+
+bool BlockSkin::coversAllButCorners(int width) const
+{
+    return m_opaqueEdges && width >= 2 * m_corner + 1;
 }
 
 void BlockSkin::paintShape(QPainter &p, const QRect &box) const

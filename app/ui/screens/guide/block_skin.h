@@ -32,6 +32,10 @@ public:
 
     [[nodiscard]] const Look &look() const { return m_look; }
     void paint(QPainter &p, const QRect &box) const;
+    // True when a box of this width covers everything under it but its four corner squares, which are
+    // cornerSize() px on a side; otherwise what lies under the whole box shows through.
+    [[nodiscard]] bool coversAllButCorners(int width) const;
+    [[nodiscard]] int cornerSize() const { return m_corner; }
 
 private:
     void paintShape(QPainter &p, const QRect &box) const;
@@ -40,6 +44,7 @@ private:
     Look m_look;
     QPixmap m_strip;  // a box kStripWidth wide and the look's height
     int m_corner = 0;
+    bool m_opaqueEdges = false;  // the strip is opaque outside its corner squares
 };
 
 }  // namespace velmora

@@ -110,8 +110,8 @@ void EpgGridView::paintFrame(QPainter &p, const QRect &area)
 {
     const Frame f = frameLook(p);
     const QRect all = viewport()->rect();
-    p.fillRect(area, f.theme.scheme.surface);
     if (m_rows.isEmpty()) {
+        p.fillRect(area, f.theme.scheme.surface);
         p.setPen(f.colors.secondaryText);
         QFont message = font();
         message.setPixelSize(tokens::textBody);
@@ -123,6 +123,11 @@ void EpgGridView::paintFrame(QPainter &p, const QRect &area)
         const int last = std::min(int(m_rows.size()) - 1, (area.bottom() - f.rowsTop + f.scrollY) / kRowHeight);
         p.save();
         p.setClipRect(QRect(0, f.rowsTop, all.width(), all.height() - f.rowsTop));
+        // Each row fills its own ground around its blocks: filling the whole frame first and the blocks over
+        // it wrote most pixels twice. Only what lies below the last row is left.
+        const int rowsBottom = f.rowsTop + int(m_rows.size()) * kRowHeight - f.scrollY;
+        if (rowsBottom <= area.bottom())
+            p.fillRect(QRect(area.left(), rowsBottom, area.width(), area.bottom() + 1 - rowsBottom), f.theme.scheme.surface);
         // Blocks first, then the channel column over their cut left ends, so no block needs a clip.
         for (int row = first; row <= last; ++row)
             paintBlocks(p, f, row, f.rowsTop + row * kRowHeight - f.scrollY, area.left(), area.right() + 1);
@@ -173,6 +178,20 @@ void EpgGridView::paintBlocks(QPainter &p, const Frame &f, int row, int y, int l
     const ColorScheme &s = f.theme.scheme;
     const Channel &channel = m_rows[row];
     const EpgIndex::Programmes &list = m_rowProgrammes.at(row);
+    // The ground: the bands above and below the blocks, then from block to block what their boxes leave.
+    const int viewLeft = std::max(left, kChannelColumn);
+    const int bandTop = y + kBlockInset;
+    const int bandHeight = kRowHeight - 2 * kBlockInset;
+    p.fillRect(QRect(viewLeft, y, right - viewLeft, kBlockInset), s.surface);
+    p.fillRect(QRect(viewLeft, bandTop + bandHeight, right - viewLeft, kBlockInset), s.surface);
+    int groundFrom = viewLeft;
+    const auto groundTo = [&](int x) {
+        x = std::min(x, right);
+        if (x > groundFrom) {
+            p.fillRect(QRect(groundFrom, bandTop, x - groundFrom, bandHeight), s.surface);
+            groundFrom = x;
+        }
+    };
     const qreal replayWidth = m_texts.lines(TextReplay, kGridReplayGlyph, kGridWidth, kRowHeight, f.theme.accent, f.dpr)
                                   .image.deviceIndependentSize()
                                   .width();
@@ -183,7 +202,13 @@ void EpgGridView::paintBlocks(QPainter &p, const Frame &f, int row, int y, int l
         const bool mark = !isOn && hasCatchupMark(channel, start, stop, m_nowMs);
         const QRect box(kChannelColumn + span.left - f.offset, y + kBlockInset, span.width,
                         kRowHeight - 2 * kBlockInset);
-        (isOn ? m_liveSkin : mark ? m_catchupSkin : m_plainSkin).paint(p, box);
+        const BlockSkin &skin = isOn ? m_liveSkin : mark ? m_catchupSkin : m_plainSkin;
+        if (skin.coversAllButCorners(box.width())) {
+            groundTo(box.left() + skin.cornerSize());
+            groundFrom = std::max(groundFrom, box.right() + 1 - skin.cornerSize());
+        }
+        groundTo(box.right() + 1);
+        skin.paint(p, box);
         // A block cut by the channel column keeps its title in view. Its width is taken in steps, so
         // scrolling lays the title out again every few pixels, not on every one.
         QRectF text = QRectF(box).adjusted(space2, space1 + 2, -space1, -space1);
@@ -200,6 +225,7 @@ void EpgGridView::paintBlocks(QPainter &p, const Frame &f, int row, int y, int l
         }
         m_texts.draw(p, isOn ? TextBlockLive : TextBlock, list.title(i), text, isOn ? s.primary : f.colors.primaryText);
     });
+    groundTo(right);
 }
 
 void EpgGridView::paintChannelCell(QPainter &p, const Frame &f, const Channel &channel, const QRect &cell)

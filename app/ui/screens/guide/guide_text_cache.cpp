@@ -5,6 +5,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <optional>
 
 namespace velmora {
 
@@ -12,6 +13,8 @@ namespace {
 
 // Enough for the blocks and names of a few screens, so scrolling back finds them drawn.
 constexpr qsizetype kTextGeneration = 1024;
+// The width and height of an entry whose text fits on one line.
+constexpr int kWholeLine = -1;
 
 }  // namespace
 
@@ -22,18 +25,33 @@ void GuideTextCache::setFonts(QList<QFont> fonts)
     m_fonts = std::move(fonts);
     m_current.clear();
     m_previous.clear();
+    m_advances.clear();
 }
 
-GuideTextCache::Lines GuideTextCache::layOut(const Key &key) const
+qreal GuideTextCache::advanceOf(int style, const QString &text)
+{
+    std::pair<int, QString> key(style, text);
+    if (const auto it = m_advances.constFind(key); it != m_advances.cend())
+        return *it;
+    if (m_advances.size() >= 4 * kTextGeneration)
+        m_advances.clear();
+    const qreal advance = QFontMetricsF(m_fonts.at(style)).horizontalAdvance(text);
+    m_advances.insert(std::move(key), advance);
+    return advance;
+}
+
+GuideTextCache::Lines GuideTextCache::layOut(const Key &key, qreal advance) const
 {
     const QFont &font = m_fonts.at(key.style);
     const QFontMetricsF fm(font);
     Lines out;
     out.lineHeight = fm.height();
-    const auto finish = [&](const QString &first, const QString &second) {
+    const auto finish = [&](const QString &first, const QString &second, std::optional<qreal> measured = {}) {
         out.first = first;
         out.second = second;
-        const qreal width = std::max(fm.horizontalAdvance(first), fm.horizontalAdvance(second));
+        const qreal width = measured ? *measured
+                                     : std::max(fm.horizontalAdvance(first),
+                                                second.isEmpty() ? 0.0 : fm.horizontalAdvance(second));
         const QSizeF size(std::ceil(width) + 1, std::ceil(out.count() * out.lineHeight));
         out.image = QImage((size * key.devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
         out.image.setDevicePixelRatio(key.devicePixelRatio);
@@ -47,8 +65,8 @@ GuideTextCache::Lines GuideTextCache::layOut(const Key &key) const
         return out;
     };
     const QString &text = key.text;
-    if (fm.horizontalAdvance(text) <= key.width)
-        return finish(text, {});
+    if (key.width == kWholeLine)
+        return finish(text, {}, advance);
     QTextLayout layout(text, font);
     layout.beginLayout();
     QTextLine line = layout.createLine();
@@ -64,7 +82,10 @@ GuideTextCache::Lines GuideTextCache::layOut(const Key &key) const
 const GuideTextCache::Lines &GuideTextCache::lines(int style, const QString &text, int width, int height,
                                                    const QColor &color, qreal devicePixelRatio)
 {
-    Key key{text, width, height, style, color.rgba(), devicePixelRatio};
+    const qreal advance = advanceOf(style, text);
+    // What fits is laid out alike in any width it fits in.
+    const bool whole = advance <= width;
+    Key key{text, whole ? kWholeLine : width, whole ? kWholeLine : height, style, color.rgba(), devicePixelRatio};
     if (const auto it = m_current.constFind(key); it != m_current.cend())
         return *it;
     if (m_current.size() >= kTextGeneration) {
@@ -73,7 +94,7 @@ const GuideTextCache::Lines &GuideTextCache::lines(int style, const QString &tex
     }
     if (const auto old = m_previous.constFind(key); old != m_previous.cend())
         return *m_current.insert(std::move(key), *old);
-    Lines laid = layOut(key);
+    Lines laid = layOut(key, advance);
     return *m_current.insert(std::move(key), std::move(laid));
 }
 

@@ -2,8 +2,10 @@
 
 // Titles and names of the guide laid out and drawn once, then copied as images: up to two lines in a
 // width, the second elided. Blending one small image costs a fraction of drawing its glyphs one by one.
-// An entry is found by its text, width, style, colour and pixel density; the whole cache is dropped when
-// the fonts change, and entries not drawn for a while give way to new ones.
+// An entry is found by its text, width, style, colour and pixel density; a text that fits on one line is
+// one entry for every width it fits in, so the same title in blocks of other lengths, or in rows a search
+// brings into view, is not laid out again. The whole cache is dropped when the fonts change, and entries
+// not drawn for a while give way to new ones.
 
 #include <QColor>
 #include <QFont>
@@ -54,9 +56,12 @@ private:
         return qHashMulti(seed, key.text, key.width, key.height, key.style, key.color);
     }
 
-    [[nodiscard]] Lines layOut(const Key &key) const;
+    [[nodiscard]] Lines layOut(const Key &key, qreal advance) const;
+    // The text's width on one line in the style's font, measured once.
+    [[nodiscard]] qreal advanceOf(int style, const QString &text);
 
     QList<QFont> m_fonts;
+    QHash<std::pair<int, QString>, qreal> m_advances;
     // Two generations: a full current one becomes the previous and the oldest entries go.
     QHash<Key, Lines> m_current;
     QHash<Key, Lines> m_previous;

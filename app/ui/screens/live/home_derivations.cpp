@@ -12,6 +12,9 @@ namespace velmora {
 
 namespace {
 
+// How many channels ahead a pass over a line-up asks for the text it is about to read.
+constexpr qsizetype kAhead = 8;
+
 bool isSharedXtream(const IptvProvider &provider)
 {
     return provider.kind == ProviderKind::xtream && provider.shared;
@@ -89,12 +92,20 @@ QList<GroupSummary> deriveGroups(const QList<Channel> &channels)
             counts[*runGroup] += run;
         run = 0;
     };
-    for (const Channel &channel : channels) {
-        if (!channel.group || channel.group->isEmpty())
+    // Each channel's group text lies elsewhere on the heap: over 50,000 channels waiting for it, one
+    // channel at a time, costs more than the counting, so it is asked for a few channels ahead.
+    const qsizetype size = channels.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (i + kAhead < size) {
+            if (const std::optional<QString> &ahead = channels[i + kAhead].group)
+                __builtin_prefetch(ahead->constData());
+        }
+        const std::optional<QString> &group = channels[i].group;
+        if (!group || group->isEmpty())
             continue;
-        if (!runGroup || *runGroup != *channel.group) {
+        if (!runGroup || !(*runGroup == *group)) {
             flush();
-            runGroup = &*channel.group;
+            runGroup = &*group;
         }
         ++run;
     }
@@ -133,30 +144,38 @@ QHash<QString, const Channel *> channelsById(const QList<Channel> &channels)
 {
     QHash<QString, const Channel *> byId;
     byId.reserve(channels.size());
-    for (const Channel &channel : channels)
-        byId.insert(channel.id, &channel);
+    // From the end, so a repeated id keeps its first channel, the one the categories pick; each id's text
+    // is asked for a few channels ahead, as in deriveGroups.
+    for (qsizetype i = channels.size() - 1; i >= 0; --i) {
+        if (i >= kAhead)
+            __builtin_prefetch(channels[i - kAhead].id.constData());
+        byId.insert(channels[i].id, &channels[i]);
+    }
     return byId;
 }
 
 QList<Channel> categoryChannels(const QList<Channel> &visible, const CategorySelection &category,
                                 const QStringList &favourites, const QStringList &recents)
 {
-    // One pass over the line-up with a lookup in the (short) id list, then the list's order.
-    const auto pick = [&visible](const QStringList &ids) {
-        QHash<QString, qsizetype> slotOf;
-        slotOf.reserve(ids.size());
-        for (qsizetype i = 0; i < ids.size(); ++i)
-            slotOf.insert(ids[i], i);
-        std::vector<const Channel *> slots(size_t(ids.size()), nullptr);
-        for (const Channel &channel : visible) {
-            const auto it = slotOf.constFind(channel.id);
-            if (it != slotOf.cend() && !slots[size_t(*it)])
-                slots[size_t(*it)] = &channel;
-        }
+    const bool byList = category.kind == CategoryKind::favorites || category.kind == CategoryKind::recent;
+    return categoryChannels(visible, byList ? channelsById(visible) : QHash<QString, const Channel *>(), category,
+                            favourites, recents);
+}
+
+QList<Channel> categoryChannels(const QList<Channel> &visible, const QHash<QString, const Channel *> &byId,
+                                const CategorySelection &category, const QStringList &favourites,
+                                const QStringList &recents)
+{
+    // The (short) id list looked up in the map, not every channel of the line-up in the list.
+    const auto pick = [&byId](const QStringList &ids) {
         QList<Channel> picked;
-        for (const Channel *channel : slots) {
-            if (channel)
+        QSet<const Channel *> taken;
+        for (const QString &id : ids) {
+            const Channel *channel = byId.value(id);
+            if (channel && !taken.contains(channel)) {
+                taken.insert(channel);
                 picked.append(*channel);
+            }
         }
         return picked;
     };

@@ -63,6 +63,10 @@ struct GroupSummary
 // The channels of a category, then narrowed by the query (lower-cased, trimmed) on name or group.
 [[nodiscard]] QList<Channel> categoryChannels(const QList<Channel> &visible, const CategorySelection &category,
                                               const QStringList &favourites, const QStringList &recents);
+// The same with the visible channels' map by id (channelsById) that the screen already holds.
+[[nodiscard]] QList<Channel> categoryChannels(const QList<Channel> &visible, const QHash<QString, const Channel *> &byId,
+                                              const CategorySelection &category, const QStringList &favourites,
+                                              const QStringList &recents);
 [[nodiscard]] QList<Channel> matchQuery(const QList<Channel> &channels, const QString &query);
 [[nodiscard]] QList<Channel> shownChannels(const QList<Channel> &visible, const CategorySelection &category,
                                            const QStringList &favourites, const QStringList &recents,
@@ -74,6 +78,7 @@ struct GroupSummary
 // What the panel says when the category shows nothing.
 [[nodiscard]] QString emptyListText(const CategorySelection &category);
 
+// A repeated id maps to its first channel.
 [[nodiscard]] QHash<QString, const Channel *> channelsById(const QList<Channel> &channels);
 
 }  // namespace velmora

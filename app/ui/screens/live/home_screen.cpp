@@ -376,7 +376,7 @@ void HomeScreen::render()
     m_narrow->setState(picker);
     m_banners->show(chooseBanner(linePrefs, all.size(), hidden), all.size(), hidden);
     m_panel->setFavourites(m_favourites);
-    m_panel->setChannels(categoryChannels(m_visible, m_category, m_favourites, m_recents), m_category);
+    m_panel->setChannels(categoryChannels(m_visible, m_byId, m_category, m_favourites, m_recents), m_category);
     m_panel->setRows(deriveHomeRows(m_byId, m_favourites, m_recents, m_positions, m_guide, QDateTime::currentDateTime()));
     showBody(Body::content);
     if (!m_focusedList && m_panel->shownCount() > 0) {
