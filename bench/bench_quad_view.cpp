@@ -8,9 +8,12 @@
 // - quad_cpu_percent: the process's CPU time over 10 s with four tiles playing, in % of one core;
 // - quad_stream_resolution: the streams' picture size.
 // Target: every tile's own open to first frame within 1.5x that of one tile alone.
+// video_output names the views' back end; when that is the software one, the GL back end's figures follow
+// with a gl_ prefix, from a run of their own.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_quad_view [runs]
 
 #include "bench_support.h"
+#include "video_output_figures.h"
 
 #include "data/player/quad_view_args.h"
 #include "demo_panel.h"
@@ -178,6 +181,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     applyTheme(darkTheme());
+    bench::printVideoOutput();
     const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
     demo::DemoServer server;
     if (!server.isListening() || !server.hasMedia()) {
@@ -230,5 +234,6 @@ int main(int argc, char **argv)
     std::printf("quad_stream_resolution: %dx%d\n", size.width(), size.height());
     delete screen;
     settle(500);
+    bench::printGlFigures(argc, argv);
     return 0;
 }

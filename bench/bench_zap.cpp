@@ -9,9 +9,12 @@
 //   loop during each zap (median and worst over the zaps); the same meter runs while the peer switches,
 //   for what the machine's load alone costs.
 // Targets: open at most 1.2x and switch at most 1.3x the peer; UI stall under 16 ms. Medians and worst cases.
+// video_output names the view's back end (the automatic choice unless VELMORA_VIDEO_OUTPUT says); when that
+// is the software one, the GL back end's figures follow with a gl_ prefix, from a run of their own.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_zap [runs]
 
 #include "bench_support.h"
+#include "video_output_figures.h"
 
 #include "data/channel.h"
 #include "data/live/visible_channels.h"
@@ -285,21 +288,13 @@ void printCase(const char *name, const std::vector<double> &ours, const std::vec
     bench::print((std::string(name) + "_ratio").c_str(), a >= 0 && b > 0 ? a / b : -1.0);
 }
 
-}  // namespace
-
-int main(int argc, char **argv)
+// All figures of one run, with the process's back end; false when the run could not start.
+bool runZaps(int runs)
 {
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    if (!VideoSurface::canRender()) {
-        std::fprintf(stderr, "bench_zap needs an X display (xvfb-run -a)\n");
-        return 2;
-    }
     demo::DemoServer server;
     if (!server.isListening() || !server.hasMedia()) {
         std::fprintf(stderr, "the demo server could not start with its media\n");
-        return 2;
+        return false;
     }
     MediaPlayer::setExtraCreationOptions({{"ao", "null"}});
     const QString base = server.url();
@@ -308,7 +303,7 @@ int main(int argc, char **argv)
     MpvPeer peer(liveHwdec());
     if (!peer.isReady()) {
         std::fprintf(stderr, "mpv --idle did not come up\n");
-        return 2;
+        return false;
     }
 
     QWidget window;
@@ -320,7 +315,7 @@ int main(int argc, char **argv)
     view->resize(window.size());
     view->show();
     view->setPlayer(engine.get());
-    settle(500);  // the profile's properties and the GL context are in place before any clock runs
+    settle(500);  // the profile's properties and the render context are in place before any clock runs
 
     std::vector<double> tsOpen, hlsOpen, tsPeer, hlsPeer, peerSwitch;
     for (int i = 0; i < runs; ++i) {
@@ -370,5 +365,23 @@ int main(int argc, char **argv)
     [[maybe_unused]] auto all = players.disposeAll();
     QTimer::singleShot(500, &drain, &QEventLoop::quit);
     drain.exec();
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    if (!VideoSurface::canRender()) {
+        std::fprintf(stderr, "bench_zap needs an X display (xvfb-run -a)\n");
+        return 2;
+    }
+    bench::printVideoOutput();
+    if (!runZaps(runs))
+        return 2;
+    bench::printGlFigures(argc, argv);
     return 0;
 }

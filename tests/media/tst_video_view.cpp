@@ -1,4 +1,5 @@
-// The video view on xcb (Xvfb, llvmpipe): real frames of the test pattern through the render API.
+// The video view on xcb (Xvfb): real frames of the test pattern through mpv's render API, on both back ends
+// (the GL one into a QOpenGLWidget, the software one on its render thread).
 
 #include "test_main.h"
 #include "fake_server.h"
@@ -46,15 +47,23 @@ bool showsFrames(QWidget *widget)
     return waitUntil([&] { return litShare(widget->grab().toImage()) > 0.3; }, 5s);
 }
 
+void addBackEnds()
+{
+    QTest::addColumn<VideoOutput>("output");
+    QTest::addRow("gl") << VideoOutput::gl;
+    QTest::addRow("software") << VideoOutput::software;
+}
+
 struct Window
 {
     QWidget top;
-    VideoSurface *surface = new VideoSurface(&top);
-    Window()
+    VideoView *view;
+    explicit Window(VideoOutput output)
+        : view(new VideoView(output, &top))
     {
         auto *layout = new QVBoxLayout(&top);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(surface);
+        layout->addWidget(view);
         top.resize(640, 360);
         top.show();
     }
@@ -75,49 +84,62 @@ private Q_SLOTS:
 
     void cleanup() { QVERIFY(runTask(m_players.disposeAll()).ok()); }
 
+    void surfaceShowsTheProcessChoice()
+    {
+        VideoSurface surface;
+        QVERIFY(surface.videoView());
+        QCOMPARE(surface.videoView()->output(), videoOutput());
+    }
+
+    void rendersTestPattern_data() { addBackEnds(); }
     void rendersTestPattern()
     {
+        QFETCH(VideoOutput, output);
         MediaPlayer player;
-        Window window;
+        Window window(output);
         QVERIFY(QTest::qWaitForWindowExposed(&window.top));
-        QVERIFY(window.surface->videoView());
         QVERIFY(litShare(window.top.grab().toImage()) < 0.05);
 
-        window.surface->setPlayer(&player);
-        QVERIFY(window.surface->videoView()->isRendering());
+        window.view->setPlayer(&player);
+        QVERIFY(window.view->isRendering());
         QVERIFY(waitUntil([&] { return player.propertyText("vo") == QStringLiteral("libmpv"); }));
         QVERIFY(runTask(player.open(clip())).ok());
         QVERIFY(waitUntil([&] { return player.state().position > 500ms; }, 10s));
         QVERIFY(showsFrames(&window.top));
         QCOMPARE(player.state().videoSize, QSize(640, 360));
 
-        window.surface->setPlayer(nullptr);
-        QVERIFY(!window.surface->videoView()->isRendering());
+        window.view->setPlayer(nullptr);
+        QVERIFY(!window.view->isRendering());
         QVERIFY(waitUntil([&] { return player.propertyText("vo") == QStringLiteral("null"); }));
         QVERIFY(player.state().playing);
     }
 
+    void attachedBeforeShown_data() { addBackEnds(); }
     void attachedBeforeShown()
     {
+        QFETCH(VideoOutput, output);
         MediaPlayer player;
         QWidget top;
-        auto *surface = new VideoSurface(&top);
-        surface->setPlayer(&player);
-        QVERIFY(!surface->videoView()->isRendering());
+        auto *view = new VideoView(output, &top);
+        view->setPlayer(&player);
+        // The GL back end needs its context, made once the window is shown; the software one draws at once.
+        QCOMPARE(view->isRendering(), output == VideoOutput::software);
         QVERIFY(runTask(player.open(clip())).ok());
         top.resize(320, 180);
-        surface->resize(320, 180);
+        view->resize(320, 180);
         top.show();
         QVERIFY(QTest::qWaitForWindowExposed(&top));
-        QVERIFY(waitUntil([&] { return surface->videoView()->isRendering(); }));
+        QVERIFY(waitUntil([&] { return view->isRendering(); }));
         QVERIFY(showsFrames(&top));
     }
 
+    void reparentedIntoAnotherWindow_data() { addBackEnds(); }
     void reparentedIntoAnotherWindow()
     {
+        QFETCH(VideoOutput, output);
         MediaPlayer player;
-        Window first;
-        first.surface->setPlayer(&player);
+        Window first(output);
+        first.view->setPlayer(&player);
         QVERIFY(runTask(player.open(clip())).ok());
         QVERIFY(showsFrames(&first.top));
 
@@ -127,40 +149,43 @@ private Q_SLOTS:
         second.resize(480, 270);
         second.show();
         QVERIFY(QTest::qWaitForWindowExposed(&second));
-        layout->addWidget(first.surface);
-        first.surface->show();
-        QVERIFY(waitUntil([&] { return first.surface->videoView()->isRendering(); }));
+        layout->addWidget(first.view);
+        first.view->show();
+        QVERIFY(waitUntil([&] { return first.view->isRendering(); }));
         QVERIFY(showsFrames(&second));
         QCOMPARE(player.propertyText("vo"), QStringLiteral("libmpv"));
         // The video track survives the move (a render context freed under a live output loses it).
         QCOMPARE(player.propertyText("vid"), QStringLiteral("1"));
     }
 
+    void playerReleasedWhileShown_data() { addBackEnds(); }
     void playerReleasedWhileShown()
     {
-        Window window;
+        QFETCH(VideoOutput, output);
+        Window window(output);
         {
             auto player = std::make_unique<MediaPlayer>();
-            window.surface->setPlayer(player.get());
+            window.view->setPlayer(player.get());
             QVERIFY(runTask(player->open(clip())).ok());
             QVERIFY(showsFrames(&window.top));
             QVERIFY(runTask(player->release()).ok());
-            QVERIFY(!window.surface->videoView()->isRendering());
+            QVERIFY(!window.view->isRendering());
             QTest::qWait(100);
         }
         // The player died with the view still holding it: the view just paints black.
-        window.surface->update();
-        QTest::qWait(100);
-        QVERIFY(window.surface->player() == nullptr);
+        window.view->update();
+        QVERIFY(window.view->player() == nullptr);
         QVERIFY(waitUntil([&] { return litShare(window.top.grab().toImage()) < 0.05; }));
     }
 
+    void viewDestroyedWhilePlaying_data() { addBackEnds(); }
     void viewDestroyedWhilePlaying()
     {
+        QFETCH(VideoOutput, output);
         MediaPlayer player;
         {
-            Window window;
-            window.surface->setPlayer(&player);
+            Window window(output);
+            window.view->setPlayer(&player);
             QVERIFY(runTask(player.open(clip())).ok());
             QVERIFY(showsFrames(&window.top));
         }
@@ -169,21 +194,61 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return player.state().position > before + 200ms; }));
     }
 
+    void streamInThreeLines_data() { addBackEnds(); }
     void streamInThreeLines()
     {
+        QFETCH(VideoOutput, output);
         FakeServer server;
         server.serveFile("/live/stream.ts", QStringLiteral(VELMORA_TEST_MEDIA_DIR "/clip.ts"), "video/mp2t");
-        Window window;
+        Window window(output);
         QVERIFY(QTest::qWaitForWindowExposed(&window.top));
 
         auto player = m_players.create(TrackedPlayerProfile::liveTv);
-        window.surface->setPlayer(player.get());
+        window.view->setPlayer(player.get());
         auto opened = runTask(player->open(server.url("/live/stream.ts")));
 
         QVERIFY2(opened.ok(), qPrintable(opened.message()));
         QVERIFY(showsFrames(&window.top));
         QVERIFY(runTask(m_players.dispose(player)).ok());
-        QVERIFY(!window.surface->videoView()->isRendering());
+        QVERIFY(!window.view->isRendering());
+    }
+
+    // A zap reuses the engine and its render context: after a broken stream or one that never starts, the
+    // next channel's frames still reach the view.
+    void rendersAfterABadStream_data()
+    {
+        QTest::addColumn<VideoOutput>("output");
+        QTest::addColumn<QString>("badPath");
+        for (const VideoOutput output : {VideoOutput::gl, VideoOutput::software}) {
+            const char *name = videoOutputName(output).latin1();
+            QTest::addRow("%s, not a video", name) << output << QStringLiteral("/live/broken.ts");
+            QTest::addRow("%s, never starts", name) << output << QStringLiteral("/live/silent.ts");
+        }
+    }
+    void rendersAfterABadStream()
+    {
+        QFETCH(VideoOutput, output);
+        QFETCH(QString, badPath);
+        FakeServer server;
+        server.serveFile("/live/good.ts", QStringLiteral(VELMORA_TEST_MEDIA_DIR "/clip.ts"), "video/mp2t");
+        server.on("GET", QStringLiteral("/live/broken.ts"), FakeReply::text("this is no video at all"));
+        server.on("GET", QStringLiteral("/live/silent.ts"), FakeReply::hang());
+        Window window(output);
+        QVERIFY(QTest::qWaitForWindowExposed(&window.top));
+        auto player = m_players.create(TrackedPlayerProfile::liveTv);
+        window.view->setPlayer(player.get());
+
+        [[maybe_unused]] auto bad = player->open(server.url(badPath));
+        QVERIFY(waitUntil([&] { return server.requests().size() == 1; }));
+        // The broken one fails; the silent one is still opening when the next channel replaces it.
+        if (badPath.contains(QLatin1String("broken")))
+            QVERIFY(waitUntil([&] { return bad.isReady(); }, 8s));
+        auto opened = runTask(player->open(server.url("/live/good.ts")));
+
+        QVERIFY2(opened.ok(), qPrintable(opened.message()));
+        QVERIFY(window.view->isRendering());
+        QVERIFY(showsFrames(&window.top));
+        QCOMPARE(player->propertyText("vo"), QStringLiteral("libmpv"));
     }
 
 private:

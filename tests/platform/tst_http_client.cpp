@@ -1,4 +1,5 @@
 #include "test_main.h"
+#include "endless_server.h"
 #include "fake_server.h"
 #include "task_wait.h"
 
@@ -27,6 +28,8 @@ using namespace velmora::test;
 using namespace std::chrono_literals;
 
 namespace {
+
+enum class Peer { OwnThread, TestThread };
 
 // A port on 127.0.0.1 where nothing listens.
 quint16 closedPort()
@@ -435,6 +438,16 @@ private Q_SLOTS:
         QCOMPARE(error->status(), 404);
         QVERIFY(error->message().contains("Not found"));
         QVERIFY(!QFile::exists(path));
+
+        // A refused body longer than what is kept of it ends the transfer with the status, not a time-out.
+        server.on("GET", "/gone", FakeReply::text(QByteArray(3'000'000, 'e'), 404));
+        HttpClient patient({.receiveTimeout = 3s});
+        auto big = runTask(patient.download(server.url("/gone"), path), 10s);
+        const auto bigError = big.errorAs<HttpException>();
+        QVERIFY2(bigError, qPrintable(big.message()));
+        QCOMPARE(bigError->failure(), HttpFailure::Status);
+        QCOMPARE(bigError->status(), 404);
+        QVERIFY(!QFile::exists(path));
     }
 
     void downloadTimeoutRemovesPartialFile()
@@ -546,26 +559,69 @@ private Q_SLOTS:
     }
 
     // An endless reply is read only up to its cap: the first time the bytes held pass it, the transfer
-    // stops, and it is refused once (a reply too large is not worth another try).
+    // stops, and it is refused once (a reply too large is not worth another try). What is held never
+    // passes the cap by more than one chunk, also when the server floods from a thread of its own.
+    void endlessReplyStopsAtItsCap_data()
+    {
+        QTest::addColumn<int>("peer");
+        QTest::addColumn<qint64>("cap");
+        QTest::addRow("peer on its own thread") << int(Peer::OwnThread) << qint64(8'000'000);
+        QTest::addRow("peer on the test's thread") << int(Peer::TestThread) << qint64(2'000'000);
+    }
+
     void endlessReplyStopsAtItsCap()
     {
-        FakeServer server;
-        server.on("GET", "/live/alice/s3cret/7.ts", FakeReply::endless(QByteArray(64 * 1024, 'x'), 1ms));
-        constexpr qint64 cap = 2'000'000;
+        QFETCH(int, peer);
+        QFETCH(qint64, cap);
+        const auto kind = Peer(peer);
+        FakeServer fake;
+        fake.on("GET", "/live/alice/s3cret/7.ts", FakeReply::endless(QByteArray(64 * 1024, 'x'), 1ms));
+        EndlessServer endless;
+        const QString url = kind == Peer::TestThread ? fake.url("/live/alice/s3cret/7.ts")
+                                                     : endless.url("/live/alice/s3cret/7.ts");
         HttpClient client({.maxBodyBytes = cap});
         QList<qint64> held;
         RequestOptions request;
         request.bufferWatch = [&held](qint64 bytes) { held.append(bytes); };
-        auto r = runTask(client.get(server.url("/live/alice/s3cret/7.ts"), request), 20s);
+        auto r = runTask(client.get(url, request), 20s);
         const auto error = r.errorAs<HttpException>();
         QVERIFY2(error, qPrintable(r.message()));
         QCOMPARE(error->failure(), HttpFailure::TooLarge);
         QVERIFY(!error->isTransient());
         QVERIFY(!held.isEmpty());
-        QVERIFY2(held.last() > cap, qPrintable(QString::number(held.last())));
+        QVERIFY2(held.last() > cap && held.last() <= cap + kReplyReadChunkBytes, qPrintable(QString::number(held.last())));
         for (qsizetype i = 0; i + 1 < held.size(); ++i)
             QVERIFY2(held[i] <= cap, qPrintable(QString::number(held[i])));
-        QCOMPARE(server.count("GET", "/live/alice/s3cret/7.ts"), 1);
+        QCOMPARE(kind == Peer::TestThread ? int(fake.count("GET", "/live/alice/s3cret/7.ts")) : endless.requestCount(), 1);
+    }
+
+    // An endless gzip body unpacking to a thousand times what was sent: past its guard against
+    // decompression bombs Qt reports it as undecompressable but never finishes the reply. That is a
+    // decompression failure at once, not a time-out tried again, and what was held stayed within the cap
+    // and a chunk. A download to a file fails alike.
+    void decompressionBombFailsAtOnce()
+    {
+        EndlessServer server(EndlessServer::Body::Gzip);
+        constexpr qint64 cap = 64'000'000;
+        HttpClient client({.receiveTimeout = 30s, .maxBodyBytes = cap});
+        QList<qint64> held;
+        RequestOptions request;
+        request.bufferWatch = [&held](qint64 bytes) { held.append(bytes); };
+        auto r = runTask(client.get(server.url("/guide.xml"), request), 20s);
+        const auto error = r.errorAs<HttpException>();
+        QVERIFY2(error, qPrintable(r.message()));
+        QCOMPARE(error->failure(), HttpFailure::Decompression);
+        QVERIFY(!error->isTransient());
+        for (const qint64 bytes : held)
+            QVERIFY2(bytes <= cap + kReplyReadChunkBytes, qPrintable(QString::number(bytes)));
+
+        QTemporaryDir dir;
+        auto file = runTask(client.download(server.url("/guide.xml"), dir.filePath("guide.xml")), 20s);
+        const auto fileError = file.errorAs<HttpException>();
+        QVERIFY2(fileError, qPrintable(file.message()));
+        QCOMPARE(fileError->failure(), HttpFailure::Decompression);
+        QVERIFY(!QFile::exists(dir.filePath("guide.xml")));
+        QCOMPARE(server.requestCount(), 2);
     }
 
     // Only what may pass is tried again: time-outs, failed connections and the server's own errors.

@@ -1,45 +1,42 @@
 #pragma once
 
-// Renders a MediaPlayer through mpv's render API. While a render context exists the player's video output
-// is "libmpv"; without one it is "null". The render context belongs to the GL context: it is freed when
-// Qt destroys that context (the widget moved into another window) and made again in initializeGL, and it
-// is always freed before the player's core goes.
+// Shows a MediaPlayer's video. It hosts one back end, by the process's video output: mpv's GL render API
+// in a QOpenGLWidget under a hardware GL, mpv's software renderer on a thread of its own otherwise (see
+// video_output.h). Either way the player's video output is "libmpv" while the view renders it and "null"
+// otherwise, and the render context is always freed before the player's core goes.
 //
-// Never create this on the offscreen platform (any QOpenGLWidget crashes there); use VideoSurface.
+// On the offscreen platform only the software back end can exist (any QOpenGLWidget crashes there), and
+// it is what the process's choice takes there; screens use VideoSurface, which shows no video at all there.
 
-#include <QOpenGLWidget>
+#include "platform/media/video_output.h"
+
 #include <QPointer>
-
-struct mpv_render_context;
+#include <QWidget>
 
 namespace velmora {
 
 class MediaPlayer;
+class VideoBackEnd;
 
-class VideoView : public QOpenGLWidget
+class VideoView : public QWidget
 {
     Q_OBJECT
 public:
     explicit VideoView(QWidget *parent = nullptr);
+    // With a given back end, whatever the process chose (the tests and benchmarks compare both).
+    explicit VideoView(VideoOutput output, QWidget *parent = nullptr);
     ~VideoView() override;
 
     void setPlayer(MediaPlayer *player);
     [[nodiscard]] MediaPlayer *player() const { return m_player; }
-    [[nodiscard]] bool isRendering() const { return m_render != nullptr; }
-
-protected:
-    void initializeGL() override;
-    void paintGL() override;
+    [[nodiscard]] bool isRendering() const;
+    [[nodiscard]] VideoOutput output() const { return m_output; }
 
 private:
-    static void onUpdate(void *context);
-    void createRenderContext();
-    void freeRenderContext(bool switchOutputBack);
-
+    VideoOutput m_output;
+    VideoBackEnd *m_backEnd;
     QPointer<MediaPlayer> m_player;
     QMetaObject::Connection m_releasing;
-    QMetaObject::Connection m_contextGone;
-    mpv_render_context *m_render = nullptr;
 };
 
 }  // namespace velmora

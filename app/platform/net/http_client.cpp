@@ -101,18 +101,19 @@ HttpResponse conclude(QNetworkReply *reply, const ReplyWatch *watch, const Prepa
     response.status = statusOf(reply);
     response.headers = headersOf(reply);
     response.url = reply->url();
-    if (memory && !memory->fits(memory->body.size() + reply->bytesAvailable()))
-        throw replyTooLarge(prepared.description, memory->limit, response.status);
+    if (memory) {
+        if (std::optional<HttpException> failure = drainFailure(memory->drain(reply), reply, prepared.description,
+                                                                memory->limit))
+            throw std::move(*failure);
+    }
     if (!prepared.accept(response.status)) {
-        QByteArray body = memory ? memory->take(reply) : reply->readAll();
+        QByteArray body = memory ? std::move(memory->body) : file->refusedBody + reply->readAll();
         throw failWith(statusFailure(response.status, prepared.description, std::move(body), response.headers));
     }
     if (memory) {
-        response.body = memory->take(reply);
-    } else if (!file->fits(file->received + reply->bytesAvailable())) {
-        throw failWith(replyTooLarge(prepared.description, file->limit, response.status));
-    } else if (!file->complete(reply)) {
-        throw failWith(fileFailure(file->path, file->file.errorString()));
+        response.body = std::move(memory->body);
+    } else if (std::optional<HttpException> failure = drainFailure(file->complete(reply), reply, prepared.description, file)) {
+        throw failWith(std::move(*failure));
     }
     return response;
 }
@@ -126,7 +127,7 @@ QCoro::Task<HttpResponse> perform(Prepared prepared, std::shared_ptr<FileSink> f
 
     ReplyHolder holder(threadNetworkManager()->sendCustomRequest(prepared.request, prepared.method, prepared.body));
     QNetworkReply *reply = holder.get();
-    reply->setReadBufferSize(kReplyReadChunkBytes);
+    boundReadBuffer(reply);
     auto *watch = new ReplyWatch(reply, prepared.timeouts, !prepared.body.isEmpty(), prepared.description,
                                  prepared.cancel);
     std::shared_ptr<MemorySink> memory;

@@ -1,9 +1,11 @@
 #pragma once
 
-// Where a reply's body goes as it arrives: into memory up to a cap, or into a file. Both read Qt's buffer
-// empty on every readyRead, so with the reply's read buffer bounded (kReplyReadChunkBytes) a request
-// holds at most its cap plus one chunk.
+// Where a reply's body goes as it arrives: into memory up to a cap, or into a file. Both read the reply in
+// pieces of at most kReplyReadChunkBytes and test the cap before keeping each one, so with Qt's own read
+// buffer bounded to a chunk as well (boundReadBuffer) a request holds at most its cap plus one chunk, even
+// for a compressed body whose size Qt only learns as it is read.
 
+#include "platform/net/http_exception.h"
 #include "platform/net/http_options.h"
 #include "platform/net/reply_watch.h"
 
@@ -12,10 +14,25 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QNetworkReply;
 
 namespace velmora {
+
+// Limits Qt's buffer of unread reply data to one chunk. Qt hands the limit to its HTTP thread only once
+// the request has started there, and a request with a body (even an empty one) starts from the event
+// loop after sendCustomRequest returns: a limit set before that is lost and the thread then reads as fast
+// as the server sends. So the limit is set at once and again after that start.
+void boundReadBuffer(QNetworkReply *reply);
+
+// How reading what a reply holds ended.
+enum class Drained {
+    All,          // everything held was taken
+    TooLarge,     // the next piece would have passed the limit; it was not taken
+    Undecodable,  // Qt could not decompress the body
+    Refused,      // the sink could not take a piece
+};
 
 // Where a download goes; opened when the first accepted data arrives.
 struct FileSink
@@ -26,6 +43,7 @@ struct FileSink
     bool opened = false;
     qint64 received = 0;
     qint64 limit = 0;   // 0: none
+    QByteArray refusedBody;   // a refused reply's body, for its failure; at most a chunk is kept
 
     [[nodiscard]] bool fits(qint64 size) const { return limit <= 0 || size <= limit; }
 
@@ -33,8 +51,10 @@ struct FileSink
     [[nodiscard]] bool write(const QByteArray &data, const QNetworkReply *reply);
     [[nodiscard]] bool open();
     void discard();
-    // The rest of the body after the last readyRead, then the file closed; false when it cannot be written.
-    [[nodiscard]] bool complete(QNetworkReply *reply);
+    // Writes what the reply holds; Refused when the file cannot be opened or written.
+    [[nodiscard]] Drained drain(QNetworkReply *reply);
+    // The rest of the body after the last readyRead, then the file closed (also created when empty).
+    [[nodiscard]] Drained complete(QNetworkReply *reply);
 };
 
 struct MemorySink
@@ -44,12 +64,20 @@ struct MemorySink
     BufferWatch watch;
 
     [[nodiscard]] bool fits(qint64 size) const { return limit <= 0 || size <= limit; }
-    // What came after the last readyRead, then the whole body.
-    [[nodiscard]] QByteArray take(QNetworkReply *reply);
+    // Moves what the reply holds into body; body never passes the limit.
+    [[nodiscard]] Drained drain(QNetworkReply *reply);
 };
 
-// Accepted data goes straight to the file; a refused reply's body stays in the reply for the exception.
-// Past the sink's limit the transfer fails (TooLarge).
+// The failure a read that stopped short stands for, if any: past limit, undecompressable, or (for a file)
+// unwritable.
+[[nodiscard]] std::optional<HttpException> drainFailure(Drained drained, const QNetworkReply *reply,
+                                                        const QString &description, qint64 limit);
+[[nodiscard]] std::optional<HttpException> drainFailure(Drained drained, const QNetworkReply *reply,
+                                                        const QString &description, const FileSink *file);
+
+// Accepted data goes straight to the file; a refused reply's body is kept for the exception up to a chunk,
+// and the transfer fails with the status as soon as it is longer (Qt would otherwise wait for it to be
+// read). Past the sink's limit the transfer fails (TooLarge).
 void feedFile(QNetworkReply *reply, ReplyWatch *watch, std::shared_ptr<FileSink> sink, StatusFilter accept,
               const QString &description);
 

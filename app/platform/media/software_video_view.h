@@ -1,0 +1,44 @@
+#pragma once
+
+// VideoView's back end where the GL is a software rasteriser or missing: mpv's software render API draws
+// each frame on a thread of its own into memory, and the UI thread only paints the finished image, so
+// neither a frame nor a new stream's video setup holds the UI up. The renderer is always freed before the
+// player's core goes.
+
+#include "platform/media/video_back_end.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+namespace velmora {
+
+class SoftwareFrameRenderer;
+
+class SoftwareVideoView : public QWidget, public VideoBackEnd
+{
+    Q_OBJECT
+public:
+    explicit SoftwareVideoView(QWidget *parent = nullptr);
+    ~SoftwareVideoView() override;
+
+    [[nodiscard]] QWidget *widget() override { return this; }
+    void setPlayer(MediaPlayer *player) override;
+    void playerReleasing() override { freeRenderer(false); }
+    [[nodiscard]] bool isRendering() const override { return m_renderer != nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void createRenderer();
+    void freeRenderer(bool switchOutputBack);
+    [[nodiscard]] QSize pixelSize() const;
+
+    QPointer<MediaPlayer> m_player;
+    std::unique_ptr<SoftwareFrameRenderer> m_renderer;
+};
+
+}  // namespace velmora

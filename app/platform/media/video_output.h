@@ -1,0 +1,33 @@
+#pragma once
+
+// Which way video reaches the screen, chosen once per process. Under a hardware GL, mpv renders through
+// its GL render API into a QOpenGLWidget. Under a software rasteriser (llvmpipe and the like), or where no
+// GL context can be made at all, that would render and compose every frame on the UI thread, which costs
+// more than a frame: there mpv's software renderer draws on a thread of its own instead.
+// VELMORA_VIDEO_OUTPUT=gl|software overrides the choice.
+
+#include <QByteArray>
+#include <QLatin1String>
+
+#include <functional>
+#include <optional>
+
+namespace velmora {
+
+enum class VideoOutput { gl, software };
+
+[[nodiscard]] QLatin1String videoOutputName(VideoOutput output);
+
+// The process's choice: the override, else the probe's (an offscreen GL context, made once, on the UI
+// thread). Cached after the first call.
+[[nodiscard]] VideoOutput videoOutput();
+
+// Whether a GL_RENDERER string names a rasteriser that runs on the CPU.
+[[nodiscard]] bool isSoftwareRasteriser(const QByteArray &glRenderer);
+
+// The decision behind videoOutput(). probeRenderer gives GL_RENDERER, or nothing where no context can be
+// made; it is only called when requested names no output.
+[[nodiscard]] VideoOutput chooseVideoOutput(const QByteArray &requested,
+                                            const std::function<std::optional<QByteArray>()> &probeRenderer);
+
+}  // namespace velmora
