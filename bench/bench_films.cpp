@@ -209,18 +209,19 @@ SeriesEntries syntheticSeries()
 void seriesCase(const SeriesEntries &series)
 {
     const catalogue::FavoriteOverrides none;
+    // As the page does: each key press filters the prepared series into places.
     const PreparedLibrary<SeriesItem> prepared(series);
     for (const LibrarySort sort : kLibrarySorts)
         (void)prepared.order(sort).size();
     bench::print("series_key_name", perKey([&](const QString &text) {
-        (void)filterAndSort(prepared, LibraryFilter{.search = text}, none).size();
+        (void)filterIndexes(prepared, LibraryFilter{.search = text}, none).size();
     }));
     bench::print("series_key_year_unwatched", perKey([&](const QString &text) {
-        (void)filterAndSort(prepared, LibraryFilter{.search = text, .unwatchedOnly = true, .sort = LibrarySort::year}, none)
+        (void)filterIndexes(prepared, LibraryFilter{.search = text, .unwatchedOnly = true, .sort = LibrarySort::year}, none)
             .size();
     }));
     bench::print("series_year_pick", bench::timeRuns(kRuns, [&] {
-        (void)filterAndSort(prepared, LibraryFilter{.year = QStringLiteral("1994")}, none).size();
+        (void)filterIndexes(prepared, LibraryFilter{.year = QStringLiteral("1994")}, none).size();
     }));
     std::vector<double> paints;
     bench::Timing key;
@@ -236,7 +237,7 @@ void seriesCase(const SeriesEntries &series)
         CountingImages images;
         auto screen = std::make_unique<SeriesScreen>(container, nullptr, &images);
         screen->resize(1280, 800);
-        while (screen->gridEntries().size() < kFilms)
+        while (screen->gridCount() < kFilms)
             QCoreApplication::processEvents();
         QElapsedTimer timer;
         timer.start();

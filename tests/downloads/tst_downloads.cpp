@@ -139,6 +139,26 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(ProgrammingError, Download::fromJson(sparse, 0));
     }
 
+    void changesReplaceOnlyWhatTheyGive()
+    {
+        Download d = storedDownload(QStringLiteral("p:vod:1"), DownloadStatus::failed);
+        d.bytesTotal = 99;
+        d.error = QStringLiteral("Connection refused");
+        d.updatedAtMs = 5;
+        const Download progressed = d.copyWith({.status = DownloadStatus::downloading, .bytesDownloaded = 40});
+        QCOMPARE(progressed.status, DownloadStatus::downloading);
+        QCOMPARE(progressed.bytesDownloaded, 40);
+        QCOMPARE(progressed.bytesTotal, std::optional<qint64>(99));
+        QCOMPARE(progressed.error, d.error);
+        QCOMPARE(progressed.updatedAtMs, 5);
+        const Download resized = d.copyWith({.bytesTotal = 120, .error = QStringLiteral("timed out"), .updatedAtMs = 9});
+        QCOMPARE(resized.status, DownloadStatus::failed);
+        QCOMPARE(resized.bytesTotal, std::optional<qint64>(120));
+        QCOMPARE(resized.error, std::optional<QString>(QStringLiteral("timed out")));
+        QCOMPARE(resized.updatedAtMs, 9);
+        QCOMPARE(d.copyWith({}), d);
+    }
+
     void completesWithoutCredentialsInTheStore()
     {
         FakeServer server;

@@ -159,8 +159,15 @@ private Q_SLOTS:
     }
 
     // A saved programme is a file on disk: the broker is asked for nothing, and its end is no failure.
+    void recordingPlaysFromItsFileWithoutALease_data()
+    {
+        QTest::addColumn<int>("surface");
+        QTest::newRow("full") << int(PlaybackSurface::full);
+        QTest::newRow("mini") << int(PlaybackSurface::mini);
+    }
     void recordingPlaysFromItsFileWithoutALease()
     {
+        QFETCH(int, surface);
         SessionRig rig;
         Recording saved;
         saved.id = QStringLiteral("1700000000000_1f");
@@ -180,7 +187,7 @@ private Q_SLOTS:
         channel.providerId = QStringLiteral("A");
         channel.name = saved.title;
         channel.url = saved.filePath;
-        PlaybackSession session(rig.container(), PlaybackSurface::full);
+        PlaybackSession session(rig.container(), PlaybackSurface(surface));
         QSignalSpy failures(&session, &PlaybackSession::streamFailed);
         session.play(channel);
         QVERIFY(waitUntil([&] { return playingFrom(*session.player()); }, 8s));

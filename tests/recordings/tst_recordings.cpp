@@ -181,6 +181,19 @@ private Q_SLOTS:
         QCOMPARE(Recording::fromJson(lenient).bytesDownloaded, 12);
     }
 
+    void changesReplaceOnlyWhatTheyGive()
+    {
+        Recording r = storedRecord(RecordingStatus::downloading);
+        r.bytesTotal = 99;
+        const Recording failed = r.copyWith({.status = RecordingStatus::failed, .error = QStringLiteral("HTTP 404")});
+        QCOMPARE(failed.status, RecordingStatus::failed);
+        QCOMPARE(failed.error, std::optional<QString>(QStringLiteral("HTTP 404")));
+        QCOMPARE(failed.bytesTotal, std::optional<qint64>(99));
+        QCOMPARE(failed.bytesDownloaded, r.bytesDownloaded);
+        QCOMPARE(r.copyWith({.bytesDownloaded = 7, .bytesTotal = 8}).bytesTotal, std::optional<qint64>(8));
+        QCOMPARE(r.copyWith({}), r);
+    }
+
     void completesNewestFirstWithRedactedUrl()
     {
         FakeServer server;

@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QTest>
 
@@ -136,6 +137,48 @@ private Q_SLOTS:
         hero.resize(700, 300);
         QCOMPARE(list.findChildren<Skeleton *>().size(), 30);
         QCOMPARE(grid.findChildren<Skeleton *>().size(), 18);
+    }
+
+    // The grid's rows follow the width it is given: in a scroll area it is as tall as its rows, and shown in
+    // a stack after a stale layout it takes the stack's width and never stretches the window.
+    void skeletonGridHeightFollowsItsWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::addRow("narrow") << 360 << 3;
+        QTest::addRow("wide") << 1280 << 8;
+    }
+    void skeletonGridHeightFollowsItsWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QScrollArea scroll;
+        scroll.setFrameShape(QFrame::NoFrame);
+        scroll.setWidgetResizable(true);
+        scroll.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto *grid = new SkeletonGrid(18);
+        scroll.setWidget(grid);
+        scroll.resize(width, 300);
+        scroll.show();
+        QTRY_COMPARE(grid->width(), width);
+        QCOMPARE(grid->columnsFor(width), columns);
+        const Skeleton *last = grid->findChildren<Skeleton *>().last();
+        QVERIFY(grid->rect().contains(last->geometry()));
+        QCOMPARE(grid->height(), grid->heightForWidth(width));
+
+        QStackedWidget stack;
+        stack.addWidget(new QLabel(QStringLiteral("content")));
+        auto *stale = new SkeletonGrid(18);
+        stack.addWidget(stale);
+        stack.resize(width, 300);
+        stack.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&stack));
+        stale->resize(100, 100);
+        stack.setCurrentWidget(stale);
+        QTRY_COMPARE(stale->width(), width);
+        QCOMPARE(stack.height(), 300);
+        QCOMPARE(stale->findChildren<Skeleton *>().last()->y(), last->y());
     }
 
     void cloudBannerShowsOnlyForAnExpiredSignIn_data()

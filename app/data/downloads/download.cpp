@@ -1,5 +1,6 @@
 #include "data/downloads/download.h"
 
+#include "data/downloads/transfer_changes.h"
 #include "platform/errors.h"
 #include "platform/file_names.h"
 #include "platform/json_values.h"
@@ -64,14 +65,7 @@ DownloadStatus downloadStatusFromName(const QString &name)
 Download Download::copyWith(const Changes &changes) const
 {
     Download next = *this;
-    if (changes.status)
-        next.status = *changes.status;
-    if (changes.bytesDownloaded)
-        next.bytesDownloaded = *changes.bytesDownloaded;
-    if (changes.bytesTotal)
-        next.bytesTotal = changes.bytesTotal;
-    if (changes.error)
-        next.error = changes.error;
+    applyTransferChanges(next, changes);
     if (changes.updatedAtMs)
         next.updatedAtMs = *changes.updatedAtMs;
     return next;

@@ -89,7 +89,8 @@ void PlaybackSession::play(const Channel &channel)
 QCoro::Task<> PlaybackSession::open(Channel channel, quint64 generation)
 {
     const QPointer<PlaybackSession> self(this);
-    if (m_surface == PlaybackSurface::full) {
+    // Multi-view tiles play live channels only, which are never files.
+    if (m_surface != PlaybackSurface::quad) {
         const std::optional<QString> path = co_await downloadedPath(channel);
         if (!self || !isCurrent(generation))
             co_return;

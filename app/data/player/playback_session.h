@@ -30,7 +30,7 @@ class TrackedPlayers;
 
 enum class PlaybackSurface {
     full,  // the full player: a completed download or recording first, else a "live" or "vod" lease
-    mini,  // the floating mini player: a "mini" lease
+    mini,  // the floating mini player: a completed download or recording first, else a "mini" lease
     quad,  // a multi-view tile: a "quad" lease; the player is configured once the lease is granted
 };
 

@@ -1,5 +1,6 @@
 #include "data/recordings/recording.h"
 
+#include "data/downloads/transfer_changes.h"
 #include "platform/errors.h"
 #include "platform/json_values.h"
 #include "platform/stored_names.h"
@@ -67,14 +68,7 @@ RecordingStatus recordingStatusFromName(const QString &name)
 Recording Recording::copyWith(const Changes &changes) const
 {
     Recording next = *this;
-    if (changes.status)
-        next.status = *changes.status;
-    if (changes.bytesDownloaded)
-        next.bytesDownloaded = *changes.bytesDownloaded;
-    if (changes.bytesTotal)
-        next.bytesTotal = changes.bytesTotal;
-    if (changes.error)
-        next.error = changes.error;
+    applyTransferChanges(next, changes);
     return next;
 }
 

@@ -56,11 +56,11 @@ QString kitStyleSheet(const AppTheme &theme)
         .arg(tokens::textTitle)
         + sheetTabsStyleSheet(theme)
         + fillWithTheme(theme,
-                        QStringLiteral("#iconButton { background: transparent; border: 2px solid transparent;"
+                        QStringLiteral("velmora--IconButton { background: transparent; border: 2px solid transparent;"
                                        " padding: 6px; border-radius: {rMedium}; }\n"
-                                       "#iconButton:focus { border-color: {accent}; }\n"
-                                       "#iconButton:hover { background: {hover}; }\n"
-                                       "#iconButton:pressed { background: {outlineVariant}; }\n"
+                                       "velmora--IconButton:focus { border-color: {accent}; }\n"
+                                       "velmora--IconButton:hover { background: {hover}; }\n"
+                                       "velmora--IconButton:pressed { background: {outlineVariant}; }\n"
                                        // A rail's bar is a thin thumb without arrows: Shift+wheel and the
                                        // keys do the scrolling, the thumb only says where the rail is.
                                        "QListView[rail=\"true\"] QScrollBar:horizontal { height: {s1};"

@@ -20,14 +20,16 @@ QString settingsStyleSheet(const AppTheme &theme)
     const auto px = [](int v) { return QString::number(v) + QStringLiteral("px"); };
     return fillWithTheme(
         theme,
+        // A page's own tabs (settings, add provider): flat, the accent under the chosen one.
         QStringLiteral(
-            "#settingsTabs::pane { border: none; }\n"
-            "#settingsTabs QTabBar::tab { background: transparent; color: {secondaryText}; border: none;"
+            "QTabWidget[pageTabs=\"true\"]::pane { border: none; }\n"
+            "QTabWidget[pageTabs=\"true\"] QTabBar { qproperty-drawBase: 0; }\n"
+            "QTabWidget[pageTabs=\"true\"] QTabBar::tab { background: transparent; color: {secondaryText}; border: none;"
             " border-bottom: 2px solid transparent; padding: {s2} {s4}; font-size: {body}; }\n"
-            "#settingsTabs QTabBar::tab:selected { color: {accent}; border-bottom: 2px solid {accent}; }\n"
-            "#settingsTabs QTabBar::tab:hover { color: {onSurface}; }\n"
-            "#settingsTabs QTabBar:focus { border: 1px dotted {outline}; }\n"
-            "#settingsTabs QTabBar QToolButton { background: {page}; border: none; }\n"
+            "QTabWidget[pageTabs=\"true\"] QTabBar::tab:selected { color: {accent}; border-bottom: 2px solid {accent}; }\n"
+            "QTabWidget[pageTabs=\"true\"] QTabBar::tab:hover { color: {onSurface}; }\n"
+            "QTabWidget[pageTabs=\"true\"] QTabBar:focus { border: 1px dotted {outline}; }\n"
+            "QTabWidget[pageTabs=\"true\"] QTabBar QToolButton { background: {page}; border: none; }\n"
             "#settingsList, #settingsListBody { background: transparent; }\n"
             "#settingsTile { border: 2px solid transparent; border-radius: {rMedium}; }\n"
             "#settingsTile[pressable=\"true\"]:hover { background: {hover}; }\n"

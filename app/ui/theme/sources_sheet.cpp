@@ -18,7 +18,6 @@ QString sourcesStyleSheet(const AppTheme &theme)
     const QColor green = toneOf(140, 50, dark ? 70 : 50);
     const auto px = [](int v) { return QString::number(v) + QStringLiteral("px"); };
     return fill(QStringLiteral(
-                    "#addProviderTabs QTabBar::tab { padding: {s2} {s4}; }\n"
                     "#addProviderNote { color: {tertiaryText}; font-size: {caption}; }\n"
                     "#healthDot { border-radius: {dotRadius}; background: {amber}; }\n"
                     "#healthDot[health=\"ok\"] { background: {green}; }\n"

@@ -93,8 +93,53 @@ SkeletonList::SkeletonList(int rows, QWidget *parent)
 SkeletonGrid::SkeletonGrid(int tiles, QWidget *parent)
     : QWidget(parent)
 {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     for (int i = 0; i < tiles; ++i)
         m_tiles << new Skeleton(kPosterWidth, kPosterHeight, radiusMedium, this);
+}
+
+namespace {
+
+constexpr int kGridInset = space3, kGridGap = space3;
+
+struct GridShape
+{
+    int columns, tileWidth, tileHeight;
+};
+
+GridShape gridShapeFor(int width)
+{
+    const int available = std::max(1, width - 2 * kGridInset);
+    const int step = kPosterWidth + kGridGap;
+    const int columns = std::max(1, (available + kGridGap + step - 1) / step);
+    const int tileWidth = std::max(1, (available - (columns - 1) * kGridGap) / columns);
+    return {columns, tileWidth, tileWidth * 3 / 2};
+}
+
+}  // namespace
+
+int SkeletonGrid::columnsFor(int width) const
+{
+    return gridShapeFor(width).columns;
+}
+
+int SkeletonGrid::heightForWidth(int width) const
+{
+    // A hidden page of a stack asks for no room of its own.
+    if (isHidden() || m_tiles.isEmpty())
+        return 0;
+    const GridShape shape = gridShapeFor(width);
+    const int rows = (int(m_tiles.size()) + shape.columns - 1) / shape.columns;
+    return 2 * kGridInset + rows * shape.tileHeight + (rows - 1) * kGridGap;
+}
+
+QSize SkeletonGrid::sizeHint() const
+{
+    constexpr int columns = 4;
+    const int width = 2 * kGridInset + columns * kPosterWidth + (columns - 1) * kGridGap;
+    return {width, heightForWidth(width)};
 }
 
 void SkeletonGrid::resizeEvent(QResizeEvent *event)
@@ -105,18 +150,13 @@ void SkeletonGrid::resizeEvent(QResizeEvent *event)
 
 void SkeletonGrid::layoutTiles()
 {
-    constexpr int inset = space3, gap = space3, maxTile = kPosterWidth;
-    const int available = std::max(1, width() - 2 * inset);
-    const int columns = std::max(1, (available + gap) / (maxTile + gap) + ((available + gap) % (maxTile + gap) ? 1 : 0));
-    const int tileWidth = (available - (columns - 1) * gap) / columns;
-    const int tileHeight = tileWidth * 3 / 2;
+    const GridShape shape = gridShapeFor(width());
     for (int i = 0; i < m_tiles.size(); ++i) {
-        const int row = i / columns, column = i % columns;
-        m_tiles[i]->setFixedSize(tileWidth, tileHeight);
-        m_tiles[i]->move(inset + column * (tileWidth + gap), inset + row * (tileHeight + gap));
+        const int row = i / shape.columns, column = i % shape.columns;
+        m_tiles[i]->setFixedSize(shape.tileWidth, shape.tileHeight);
+        m_tiles[i]->move(kGridInset + column * (shape.tileWidth + kGridGap),
+                         kGridInset + row * (shape.tileHeight + kGridGap));
     }
-    const int rows = (int(m_tiles.size()) + columns - 1) / columns;
-    setMinimumHeight(2 * inset + rows * tileHeight + std::max(0, rows - 1) * gap);
 }
 
 SkeletonHero::SkeletonHero(QWidget *parent)

@@ -34,11 +34,17 @@ public:
     explicit SkeletonList(int rows = 10, QWidget *parent = nullptr);
 };
 
-// Poster-shaped (2:3) tiles at most 160 wide.
+// Poster-shaped (2:3) tiles at most 160 wide. Its height follows the width it is given (height for width),
+// so a grid laid out while hidden never asks for the room of a stale width.
 class SkeletonGrid : public QWidget
 {
 public:
     explicit SkeletonGrid(int tiles = 18, QWidget *parent = nullptr);
+
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override;
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] int columnsFor(int width) const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -27,10 +27,14 @@ QLabel *sparkleLabel(const char *name, int size, QWidget *parent)
 
 }  // namespace
 
-AiAnswerView::AiAnswerView(ProviderContainer &container, QWidget *parent)
+AiAnswerView::AiAnswerView(ProviderContainer &container, const QString &textName, QWidget *parent)
     : QWidget(parent)
+    , m_text(new QLabel(this))
     , m_watch(container)
 {
+    m_text->setObjectName(textName);
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setWordWrap(true);
     hide();
     m_watch(aiRepoProvider, [this](const AsyncValue<std::shared_ptr<AiRepo>> &repo) {
         const std::shared_ptr<AiRepo> *value = repo.valueOrNull();
@@ -57,6 +61,12 @@ void AiAnswerView::askIfOpen()
     m_watch.runQuietly(run(this, std::exchange(m_pending, {}), m_repo));
 }
 
+void AiAnswerView::showAnswer(const QString &text)
+{
+    m_text->setText(text);
+    show();
+}
+
 QCoro::Task<> AiAnswerView::run(QPointer<AiAnswerView> self, Ask ask, std::shared_ptr<AiRepo> repo)
 {
     // The repository stays alive here for as long as its request runs.
@@ -68,8 +78,7 @@ QCoro::Task<> AiAnswerView::run(QPointer<AiAnswerView> self, Ask ask, std::share
 }
 
 AiTonightCard::AiTonightCard(ProviderContainer &container, QWidget *parent)
-    : AiAnswerView(container, parent)
-    , m_text(new QLabel(this))
+    : AiAnswerView(container, QStringLiteral("aiTonightText"), parent)
 {
     setObjectName(QStringLiteral("aiTonightCard"));
     setAttribute(Qt::WA_StyledBackground);
@@ -84,10 +93,7 @@ AiTonightCard::AiTonightCard(ProviderContainer &container, QWidget *parent)
     auto *label = new QLabel(QStringLiteral("Tonight's pick"), this);
     label->setObjectName(QStringLiteral("aiTonightLabel"));
     column->addWidget(label);
-    m_text->setObjectName(QStringLiteral("aiTonightText"));
-    m_text->setTextFormat(Qt::PlainText);
-    m_text->setWordWrap(true);
-    column->addWidget(m_text);
+    column->addWidget(answerLabel());
     row->addLayout(column, 1);
 }
 
@@ -100,27 +106,18 @@ void AiTonightCard::setInputs(const std::optional<TonightInputs> &inputs)
     });
 }
 
-void AiTonightCard::showAnswer(const QString &text)
-{
-    m_text->setText(text);
-    show();
-}
-
 AiBlurb::AiBlurb(ProviderContainer &container, QWidget *parent)
-    : AiAnswerView(container, parent)
-    , m_text(new QLabel(this))
+    : AiAnswerView(container, QStringLiteral("aiBlurbText"), parent)
 {
     setObjectName(QStringLiteral("aiBlurb"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, space1);
     row->setSpacing(space2);
     row->addWidget(sparkleLabel("aiBlurbGlyph", iconInField, this), 0, Qt::AlignTop);
-    m_text->setObjectName(QStringLiteral("aiBlurbText"));
-    m_text->setTextFormat(Qt::PlainText);
-    m_text->setWordWrap(true);
+    QLabel *text = answerLabel();
     // Two lines at most: the label's height holds two, the rest is cut.
-    m_text->setMaximumHeight(2 * m_text->fontMetrics().lineSpacing() + space1);
-    row->addWidget(m_text, 1);
+    text->setMaximumHeight(2 * text->fontMetrics().lineSpacing() + space1);
+    row->addWidget(text, 1);
 }
 
 void AiBlurb::setInputs(const std::optional<BlurbInputs> &inputs)
@@ -132,9 +129,8 @@ void AiBlurb::setInputs(const std::optional<BlurbInputs> &inputs)
 
 void AiBlurb::showAnswer(const QString &text)
 {
-    m_text->setText(text);
-    m_text->setToolTip(text);
-    show();
+    answerLabel()->setToolTip(text);
+    AiAnswerView::showAnswer(text);
 }
 
 }  // namespace velmora

@@ -28,15 +28,20 @@ public:
 
 protected:
     using Ask = std::function<QCoro::Task<std::optional<QString>>(std::shared_ptr<AiRepo>)>;
-    AiAnswerView(ProviderContainer &container, QWidget *parent);
+    // textName: the object name of the answer's label.
+    AiAnswerView(ProviderContainer &container, const QString &textName, QWidget *parent);
     // The question of this rebuild (none: nothing to ask yet); only the first one asked is ever sent.
     void offer(Ask ask);
-    virtual void showAnswer(const QString &text) = 0;
+    // The answer's label, plain text and wrapped; the view lays it out.
+    [[nodiscard]] QLabel *answerLabel() const { return m_text; }
+    // Puts the answer in its label and shows the view.
+    virtual void showAnswer(const QString &text);
 
 private:
     void askIfOpen();
     static QCoro::Task<> run(QPointer<AiAnswerView> self, Ask ask, std::shared_ptr<AiRepo> repo);
 
+    QLabel *m_text;
     Watch m_watch;
     std::shared_ptr<AiRepo> m_repo;
     Ask m_pending;
@@ -50,12 +55,6 @@ class AiTonightCard : public AiAnswerView
 public:
     explicit AiTonightCard(ProviderContainer &container, QWidget *parent = nullptr);
     void setInputs(const std::optional<TonightInputs> &inputs);
-
-protected:
-    void showAnswer(const QString &text) override;
-
-private:
-    QLabel *m_text;
 };
 
 class AiBlurb : public AiAnswerView
@@ -66,10 +65,8 @@ public:
     void setInputs(const std::optional<BlurbInputs> &inputs);
 
 protected:
+    // The whole text also as the tooltip: the label shows two lines at most.
     void showAnswer(const QString &text) override;
-
-private:
-    QLabel *m_text;
 };
 
 }  // namespace velmora

@@ -16,14 +16,6 @@ using namespace tokens;
 
 namespace {
 
-qreal tileEmphasis(const QStyleOptionViewItem &option)
-{
-    if (!(option.state & QStyle::State_HasFocus))
-        return 0.0;
-    const auto *grid = qobject_cast<const TileGridView *>(option.widget);
-    return grid ? grid->focusEmphasis() : 1.0;
-}
-
 int hubLineHeight(const QFont &base, int pixels)
 {
     return QFontMetrics(pixelFont(base, pixels)).height();
@@ -60,12 +52,6 @@ int hubTileMargin()
     return focusGlow + focusRingWidth;
 }
 
-MediaTileDelegate::MediaTileDelegate(ImageSource *images, QObject *parent)
-    : QStyledItemDelegate(parent)
-    , m_images(images)
-{
-}
-
 QSize MediaTileDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
     return QSize(mediaTileWidth + 2 * hubTileMargin(), mediaTileHeight + 2 * hubTileMargin());
@@ -83,7 +69,7 @@ void MediaTileDelegate::paintCollage(QPainter &painter, const QRectF &box, const
         for (qsizetype i = 0; i < shown.size(); ++i) {
             const qreal height = box.height() / qreal(shown.size());
             const QRectF cell(box.left() + column * half, box.top() + i * height, half, height);
-            const QImage image = imageFor(m_images, QUrl(shown[i]), cell.size().toSize(), view);
+            const QImage image = imageFor(images(), QUrl(shown[i]), cell.size().toSize(), view);
             if (!image.isNull())
                 paintImage(painter, cell, 0, image);
         }
@@ -131,14 +117,8 @@ void MediaTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->drawEllipse(QRectF(box.left() + space3, labelRect.center().y() - mediaDot / 2.0, mediaDot, mediaDot));
     drawHubLine(*painter, labelRect, index.data(Qt::DisplayRole).toString(), label, Qt::white);
     painter->setClipping(false);
-    paintFocusRing(*painter, theme, box, radiusCard, tileEmphasis(option));
+    paintFocusRing(*painter, theme, box, radiusCard, focusEmphasisOf(option));
     painter->restore();
-}
-
-ContinueTileDelegate::ContinueTileDelegate(ImageSource *images, QObject *parent)
-    : QStyledItemDelegate(parent)
-    , m_images(images)
-{
 }
 
 QSize ContinueTileDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
@@ -150,8 +130,7 @@ QSize ContinueTileDelegate::sizeHint(const QStyleOptionViewItem &option, const Q
 
 void ContinueTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const auto *model = qobject_cast<const TileListModel *>(index.model());
-    const Tile *tile = model ? model->tileAt(index) : nullptr;
+    const Tile *tile = tileOf(index);
     if (!tile)
         return;
     const AppTheme &theme = windowThemeOf(option.widget);
@@ -165,7 +144,7 @@ void ContinueTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     shape.addRoundedRect(frame, radiusCard, radiusCard);
     painter->save();
     painter->setClipPath(shape);
-    const QImage image = imageFor(m_images, tile->image, frame.size().toSize(), option.widget);
+    const QImage image = imageFor(images(), tile->image, frame.size().toSize(), option.widget);
     if (image.isNull())
         painter->fillRect(frame, colors.subtleSurface);
     else
@@ -186,14 +165,8 @@ void ContinueTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         drawHubLine(*painter, QRectF(frame.left(), titleRect.bottom(), frame.width(), QFontMetrics(subtitle).height()),
                  tile->subtitle, subtitle, colors.tertiaryText);
     }
-    paintFocusRing(*painter, theme, frame, radiusCard, tileEmphasis(option));
+    paintFocusRing(*painter, theme, frame, radiusCard, focusEmphasisOf(option));
     painter->restore();
-}
-
-RecentChannelDelegate::RecentChannelDelegate(ImageSource *images, QObject *parent)
-    : QStyledItemDelegate(parent)
-    , m_images(images)
-{
 }
 
 QSize RecentChannelDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
@@ -204,8 +177,7 @@ QSize RecentChannelDelegate::sizeHint(const QStyleOptionViewItem &option, const 
 
 void RecentChannelDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const auto *model = qobject_cast<const TileListModel *>(index.model());
-    const Tile *tile = model ? model->tileAt(index) : nullptr;
+    const Tile *tile = tileOf(index);
     if (!tile)
         return;
     const AppTheme &theme = windowThemeOf(option.widget);
@@ -218,7 +190,7 @@ void RecentChannelDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     shape.addRoundedRect(card, radiusCard, radiusCard);
     painter->fillPath(shape, colors.subtleSurface);
     const QImage logo = tile->image.isEmpty() ? QImage()
-                                              : imageFor(m_images, tile->image, (card.size() * 0.7).toSize(), option.widget);
+                                              : imageFor(images(), tile->image, (card.size() * 0.7).toSize(), option.widget);
     if (logo.isNull()) {
         const QRectF glyph(card.center().x() - channelGlyph / 2.0, card.center().y() - channelGlyph / 2.0, channelGlyph,
                            channelGlyph);
@@ -233,7 +205,7 @@ void RecentChannelDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->setPen(colors.primaryText);
     painter->drawText(nameRect, Qt::AlignHCenter | Qt::AlignTop,
                       QFontMetrics(name).elidedText(tile->title, Qt::ElideRight, int(nameRect.width())));
-    paintFocusRing(*painter, theme, card, radiusCard, tileEmphasis(option));
+    paintFocusRing(*painter, theme, card, radiusCard, focusEmphasisOf(option));
     painter->restore();
 }
 

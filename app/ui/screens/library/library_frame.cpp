@@ -2,6 +2,7 @@
 
 #include "ui/router/router.h"
 #include "ui/routes.h"
+#include "ui/screens/library/page_column.h"
 #include "ui/screens/library/poster_lists.h"
 #include "ui/widgets/line_icons.h"
 #include "ui/widgets/page_bar.h"
@@ -40,18 +41,12 @@ LibraryFrame::LibraryFrame(const LibraryFrameTexts &texts, LibraryFrameCallbacks
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("libraryFrame"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout *layout = pageColumn(this);
     buildBar(texts.title, std::move(callbacks.onSort));
     m_states = new QStackedWidget(this);
     // The skeleton sets its minimum height from its own width, which is stale while it is not the shown
     // state; in a scroll area that minimum stays inside and never stretches the window.
-    auto *skeletonScroll = new QScrollArea(m_states);
-    skeletonScroll->setObjectName(QStringLiteral("librarySkeleton"));
-    skeletonScroll->setFrameShape(QFrame::NoFrame);
-    skeletonScroll->setWidgetResizable(true);
-    skeletonScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea *skeletonScroll = pageScrollArea(QStringLiteral("librarySkeleton"), m_states);
     skeletonScroll->setWidget(new SkeletonGrid(kFrameSkeletonTiles));
     m_skeleton = skeletonScroll;
     m_failure = new QLabel(m_states);

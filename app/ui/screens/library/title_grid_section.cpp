@@ -4,6 +4,7 @@
 #include "ui/models/tile_list_model.h"
 #include "ui/router/router.h"
 #include "ui/routes.h"
+#include "ui/screens/library/page_column.h"
 #include "ui/screens/library/poster_lists.h"
 #include "ui/theme/poster_look.h"
 #include "ui/theme/text_role.h"
@@ -81,11 +82,7 @@ void TitleGridSection::setHiddenCount(qsizetype hidden)
 
 QScrollArea *titleColumn(QWidget *parent, QVBoxLayout **sections)
 {
-    auto *scroll = new QScrollArea(parent);
-    scroll->setObjectName(QStringLiteral("titleScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea *scroll = pageScrollArea(QStringLiteral("titleScroll"), parent);
     auto *column = new QWidget;
     column->setObjectName(QStringLiteral("titleSections"));
     *sections = new QVBoxLayout(column);
@@ -119,16 +116,22 @@ void TitlePageBody::showList(bool list)
     m_states->setCurrentWidget(list ? static_cast<QWidget *>(m_list) : m_empty);
 }
 
+QLabel *pageTitleLabel(const QString &text, QWidget *parent)
+{
+    QLabel *label = plainLabel(text, parent);
+    label->setObjectName(QStringLiteral("pageTitle"));
+    setTextRole(label, TextRole::Title);
+    return label;
+}
+
 TitleWithLine::TitleWithLine(const QString &title, QWidget *parent)
     : QWidget(parent)
-    , m_title(plainLabel(title, this))
+    , m_title(pageTitleLabel(title, this))
     , m_line(plainLabel({}, this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_title->setObjectName(QStringLiteral("pageTitle"));
-    setTextRole(m_title, TextRole::Title);
     m_line->setObjectName(QStringLiteral("pageTitleLine"));
     setTextRole(m_line, TextRole::Secondary);
     column->addWidget(m_title);

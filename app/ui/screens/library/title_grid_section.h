@@ -72,6 +72,9 @@ private:
     QScrollArea *m_list;
 };
 
+// A page's title as its bar shows a plain one.
+[[nodiscard]] QLabel *pageTitleLabel(const QString &text, QWidget *parent = nullptr);
+
 // A bar title with a secondary line under it (the bucket's counts).
 class TitleWithLine : public QWidget
 {

@@ -20,6 +20,8 @@
 #include <QStyleOption>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velmora {
 
 using namespace tokens;
@@ -87,7 +89,8 @@ void PaletteDialog::buildPanel()
     m_field = new QLineEdit(m_panel);
     m_field->setObjectName(QStringLiteral("paletteField"));
     m_field->setPlaceholderText(QStringLiteral("Type a command, or search movies & series…"));
-    m_field->addAction(lineIcon(LineGlyph::search, AppColors::of(this).secondaryText), QLineEdit::LeadingPosition);
+    m_field->addAction(lineIcon(LineGlyph::search, AppColors::fromScheme(activeTheme().scheme).secondaryText),
+                       QLineEdit::LeadingPosition);
     m_field->installEventFilter(this);
     column->addWidget(m_field);
     auto *divider = new QWidget(m_panel);
@@ -169,7 +172,8 @@ void PaletteDialog::addRow(LineGlyph icon, const QString &title, const QString &
     auto *item = new QListWidgetItem(m_list);
     item->setText(subtitle.isEmpty() ? title : title + QLatin1Char('\n') + subtitle);
     item->setToolTip(title);
-    item->setIcon(lineIcon(icon, AppColors::of(this).secondaryText));
+    // The scrim behind the panel is dark in both themes: the panel itself is in the active theme.
+    item->setIcon(lineIcon(icon, AppColors::fromScheme(activeTheme().scheme).secondaryText));
     m_rows.append(entry);
 }
 
@@ -253,9 +257,13 @@ void PaletteDialog::place()
     int listHeight = 0;
     for (int i = 0; i < m_list->count(); ++i)
         listHeight += m_list->sizeHintForRow(i);
-    m_list->setFixedHeight(std::max(0, listHeight + 2 * m_list->frameWidth()));
+    const int wanted = std::max(0, listHeight + 2 * m_list->frameWidth());
+    m_list->setFixedHeight(wanted);
     m_panel->setFixedWidth(std::max(0, width));
     const int room = std::min(paletteMaxHeight, m_window->height() - paletteTop - space6);
+    // A long list scrolls inside the room the field and the footer leave it, never over the footer.
+    const int others = m_panel->layout()->sizeHint().height() - wanted;
+    m_list->setFixedHeight(std::clamp(room - others, 0, wanted));
     const int height = std::min(room, m_panel->layout()->sizeHint().height());
     m_panel->setGeometry((m_window->width() - width) / 2, paletteTop, width, std::max(0, height));
 }

@@ -43,6 +43,7 @@ SettingsScreen::SettingsScreen(ProviderContainer &container, QWidget *parent)
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setWordWrap(true);
     m_tabs->setObjectName(QStringLiteral("settingsTabs"));
+    m_tabs->setProperty("pageTabs", true);
     m_tabs->setDocumentMode(true);
     m_tabs->setUsesScrollButtons(true);
     m_tabs->tabBar()->setExpanding(false);

@@ -78,6 +78,7 @@ AddProviderScreen::AddProviderScreen(ProviderContainer &container, QWidget *pare
     setObjectName(QStringLiteral("addProviderScreen"));
     auto *bar = new PageBar(QStringLiteral("Add provider"), this);
     m_tabs->setObjectName(QStringLiteral("addProviderTabs"));
+    m_tabs->setProperty("pageTabs", true);
     m_tabs->setUsesScrollButtons(true);
     m_tabs->setDocumentMode(true);
 

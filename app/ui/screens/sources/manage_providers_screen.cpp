@@ -7,6 +7,7 @@
 #include "ui/theme/text_role.h"
 #include "ui/theme/theme_tokens.h"
 #include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/line_icons.h"
 #include "ui/widgets/page_bar.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/snack_bar_host.h"
@@ -230,15 +231,11 @@ QWidget *ManageProvidersScreen::tile(const IptvProviderPtr &source)
     texts->addWidget(subtitle);
     layout->addLayout(texts, 1);
     const QString id = source->id;
-    auto *edit = new QToolButton(row);
+    auto *edit = new IconButton(LineGlyph::pencil, QStringLiteral("Edit"), row);
     edit->setObjectName(QStringLiteral("providerEdit"));
-    edit->setText(QStringLiteral("✎"));
-    edit->setToolTip(QStringLiteral("Edit"));
     connect(edit, &QToolButton::clicked, this, [this, id] { this->edit(id); });
-    auto *remove = new QToolButton(row);
+    auto *remove = new IconButton(LineGlyph::bin, QStringLiteral("Remove"), row);
     remove->setObjectName(QStringLiteral("providerRemove"));
-    remove->setText(QStringLiteral("✕"));
-    remove->setToolTip(QStringLiteral("Remove"));
     connect(remove, &QToolButton::clicked, this, [this, id] { this->remove(id); });
     layout->addWidget(edit);
     layout->addWidget(remove);

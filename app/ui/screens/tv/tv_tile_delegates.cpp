@@ -15,15 +15,6 @@ using namespace tv_look;
 
 namespace {
 
-// How far the tile at index is focused, 0..1, with the view's animation.
-qreal focusOf(const QStyleOptionViewItem &option)
-{
-    if (!(option.state & QStyle::State_HasFocus))
-        return 0.0;
-    const auto *view = qobject_cast<const TileGridView *>(option.widget);
-    return view ? view->focusEmphasis() : 1.0;
-}
-
 qreal hoverOf(const QStyleOptionViewItem &option, const QModelIndex &index)
 {
     const auto *view = qobject_cast<const TileGridView *>(option.widget);
@@ -70,6 +61,18 @@ void paintRing(QPainter &p, const QRectF &box, qreal focus)
     p.drawPath(ring);
 }
 
+// Readies p for a tile's box as focus has grown and lifted it, its halo painted; returns its rounded shape.
+QPainterPath raisedTile(QPainter &p, const QRectF &box, qreal focus, int lift)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    growAndLift(p, box, focus, lift);
+    QPainterPath shape;
+    shape.addRoundedRect(box, tileRadius, tileRadius);
+    paintHalo(p, shape, focus);
+    return shape;
+}
+
 void paintTitle(QPainter &p, const QRectF &box, const QString &title, const QFont &font, int maxLines)
 {
     const QRectF room = box.adjusted(channelLogoInset / 2.0, 0, -channelLogoInset / 2.0, 0);
@@ -91,10 +94,9 @@ void paintHover(QPainter &p, const QPainterPath &shape, qreal hover)
 }  // namespace
 
 TvTileDelegate::TvTileDelegate(QSize tileSize, int listHeight, ImageSource *images, QObject *parent)
-    : QStyledItemDelegate(parent)
+    : ImageTileDelegate(images, parent)
     , m_tile(tileSize)
     , m_listHeight(listHeight)
-    , m_images(images)
 {
 }
 
@@ -111,22 +113,16 @@ QRectF TvTileDelegate::boxIn(const QRect &item) const
 
 void TvTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const auto *model = qobject_cast<const TileListModel *>(index.model());
-    const Tile *tile = model ? model->tileAt(index) : nullptr;
+    const Tile *tile = tileOf(index);
     if (!tile)
         return;
-    const qreal focus = focusOf(option);
+    const qreal focus = focusEmphasisOf(option);
     const QRectF box = boxIn(option.rect);
     QPainter &p = *painter;
     p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    growAndLift(p, box, focus, tileLift);
-    QPainterPath shape;
-    shape.addRoundedRect(box, tileRadius, tileRadius);
-    paintHalo(p, shape, focus);
+    const QPainterPath shape = raisedTile(p, box, focus, tileLift);
 
-    const QImage image = imageFor(m_images, tile->image, m_tile, option.widget);
+    const QImage image = imageFor(images(), tile->image, m_tile, option.widget);
     if (!image.isNull()) {
         paintImage(p, box, tileRadius, image);
     } else {
@@ -170,12 +166,6 @@ void TvTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     p.restore();
 }
 
-ChannelTileDelegate::ChannelTileDelegate(ImageSource *images, QObject *parent)
-    : QStyledItemDelegate(parent)
-    , m_images(images)
-{
-}
-
 QSize ChannelTileDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
     return {channelTile.width() + tileGap, channelRailList};
@@ -183,25 +173,19 @@ QSize ChannelTileDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIn
 
 void ChannelTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const auto *model = qobject_cast<const TileListModel *>(index.model());
-    const Tile *tile = model ? model->tileAt(index) : nullptr;
+    const Tile *tile = tileOf(index);
     if (!tile)
         return;
-    const qreal focus = focusOf(option);
+    const qreal focus = focusEmphasisOf(option);
     const QRectF box(option.rect.left() + (option.rect.width() - channelTile.width()) / 2.0,
                      option.rect.top() + (option.rect.height() - channelTile.height()) / 2.0, channelTile.width(),
                      channelTile.height());
     QPainter &p = *painter;
     p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    growAndLift(p, box, focus, channelLift);
-    QPainterPath shape;
-    shape.addRoundedRect(box, tileRadius, tileRadius);
-    paintHalo(p, shape, focus);
+    const QPainterPath shape = raisedTile(p, box, focus, channelLift);
     p.fillPath(shape, tvColour(surface));
     const QSize logoSize = box.adjusted(channelLogoInset, channelLogoInset, -channelLogoInset, -channelLogoInset).size().toSize();
-    const QImage logo = imageFor(m_images, tile->image, logoSize, option.widget);
+    const QImage logo = imageFor(images(), tile->image, logoSize, option.widget);
     if (!logo.isNull())
         paintContained(p, box.adjusted(channelLogoInset, channelLogoInset, -channelLogoInset, -channelLogoInset), logo);
     else

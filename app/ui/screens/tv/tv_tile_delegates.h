@@ -5,14 +5,13 @@
 // and shadow, grown by 8 % and lifted, the title and subtitle under it) and the channel tile (`_ChannelTile`:
 // the logo contained, else the name). The view's focus emphasis drives the animation.
 
+#include "ui/models/image_tile_delegate.h"
+
 #include <QSize>
-#include <QStyledItemDelegate>
 
 namespace velmora {
 
-class ImageSource;
-
-class TvTileDelegate : public QStyledItemDelegate
+class TvTileDelegate : public ImageTileDelegate
 {
     Q_OBJECT
 public:
@@ -29,20 +28,16 @@ public:
 private:
     QSize m_tile;
     int m_listHeight;
-    ImageSource *m_images;
 };
 
-class ChannelTileDelegate : public QStyledItemDelegate
+class ChannelTileDelegate : public ImageTileDelegate
 {
     Q_OBJECT
 public:
-    explicit ChannelTileDelegate(ImageSource *images, QObject *parent = nullptr);
+    using ImageTileDelegate::ImageTileDelegate;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-
-private:
-    ImageSource *m_images;
 };
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/detail_tokens.h"
 #include "ui/theme/poster_look.h"
+#include "ui/theme/theme_tokens.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -17,6 +17,7 @@
 #include "ui/screens/library/detail/extras_rail.h"
 #include "ui/screens/library/detail/similar_rails.h"
 #include "ui/screens/library/duration_text.h"
+#include "ui/screens/library/page_column.h"
 #include "ui/screens/library/tmdb_poster.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/detail_tokens.h"
@@ -119,24 +120,10 @@ QString factsText(const VodItem &film)
 
 MovieDetailScreen::MovieDetailScreen(ProviderContainer &container, MovieDetailKey key, QWidget *parent,
                                      ImageSource *images)
-    : QWidget(parent)
-    , m_watch(container)
-    , m_key(std::move(key))
-    , m_loader(container.read(imageLoaderProvider))
+    : TitleDetailPage(container, std::move(key), QStringLiteral("movieDetailScreen"), parent, images)
 {
-    setObjectName(QStringLiteral("movieDetailScreen"));
-    if (!images) {
-        m_ownImages = std::make_unique<LoaderImageSource>(m_loader);
-        images = m_ownImages.get();
-    }
-    m_posters = new TmdbPoster(container, images, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("detailScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QVBoxLayout *layout = pageColumn(this);
+    m_scroll = pageScrollArea(QStringLiteral("detailScroll"), this);
     auto *page = new QWidget(m_scroll);
     page->setObjectName(QStringLiteral("detailPage"));
     auto *column = new QVBoxLayout(page);

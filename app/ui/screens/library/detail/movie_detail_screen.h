@@ -9,6 +9,7 @@
 #include "data/playback/playback_position.h"
 #include "data/tmdb/tmdb_records.h"
 #include "platform/state/watch.h"
+#include "ui/screens/library/detail/title_detail_page.h"
 
 #include <QWidget>
 
@@ -28,14 +29,11 @@ class DetailBarActions;
 class DetailPoster;
 class DownloadButton;
 class ExtrasRail;
-class ImageLoader;
 class ImageSource;
-class LoaderImageSource;
 class PageBar;
 class SimilarMoviesRail;
-class TmdbPoster;
 
-class MovieDetailScreen : public QWidget
+class MovieDetailScreen : public TitleDetailPage<MovieDetailKey>
 {
     Q_OBJECT
 public:
@@ -44,7 +42,6 @@ public:
                       ImageSource *images = nullptr);
     ~MovieDetailScreen() override;
 
-    [[nodiscard]] const MovieDetailKey &key() const { return m_key; }
     [[nodiscard]] QPushButton *playButton() const { return m_play; }
     [[nodiscard]] QPushButton *restartButton() const { return m_restart; }
     [[nodiscard]] DownloadButton *downloadButton() const { return m_download; }
@@ -78,11 +75,6 @@ private:
     [[nodiscard]] QCoro::Task<> restart();
     void openFilm(const VodItem &film);
 
-    Watch m_watch;
-    MovieDetailKey m_key;
-    std::shared_ptr<ImageLoader> m_loader;
-    std::unique_ptr<LoaderImageSource> m_ownImages;
-    TmdbPoster *m_posters = nullptr;
     std::optional<qint64> m_resumeMs;
 
     QScrollArea *m_scroll = nullptr;

@@ -14,6 +14,7 @@
 #include "ui/screens/library/detail/episode_list.h"
 #include "ui/screens/library/detail/series_header.h"
 #include "ui/screens/library/detail/similar_rails.h"
+#include "ui/screens/library/page_column.h"
 #include "ui/screens/library/tmdb_poster.h"
 #include "ui/theme/detail_tokens.h"
 #include "ui/theme/text_role.h"
@@ -35,20 +36,9 @@ using namespace tokens;
 
 SeriesDetailScreen::SeriesDetailScreen(ProviderContainer &container, SeriesDetailKey key, QWidget *parent,
                                        ImageSource *images)
-    : QWidget(parent)
-    , m_watch(container)
-    , m_key(std::move(key))
-    , m_loader(container.read(imageLoaderProvider))
+    : TitleDetailPage(container, std::move(key), QStringLiteral("seriesDetailScreen"), parent, images)
 {
-    setObjectName(QStringLiteral("seriesDetailScreen"));
-    if (!images) {
-        m_ownImages = std::make_unique<LoaderImageSource>(m_loader);
-        images = m_ownImages.get();
-    }
-    m_posters = new TmdbPoster(container, images, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout *layout = pageColumn(this);
     buildBar(layout);
     m_states = new QStackedWidget(this);
     auto *loading = new QWidget(m_states);
@@ -59,11 +49,7 @@ SeriesDetailScreen::SeriesDetailScreen(ProviderContainer &container, SeriesDetai
     m_message->setObjectName(QStringLiteral("detailEmpty"));
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
-    m_content = new QScrollArea(m_states);
-    m_content->setObjectName(QStringLiteral("detailScroll"));
-    m_content->setFrameShape(QFrame::NoFrame);
-    m_content->setWidgetResizable(true);
-    m_content->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_content = pageScrollArea(QStringLiteral("detailScroll"), m_states);
     m_content->setWidget(buildContent());
     for (QWidget *state : {m_loading, static_cast<QWidget *>(m_message), static_cast<QWidget *>(m_content)})
         m_states->addWidget(state);

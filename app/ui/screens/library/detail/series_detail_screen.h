@@ -7,6 +7,7 @@
 #include "data/catalogue/catalogue_keys.h"
 #include "data/playback/playback_position.h"
 #include "platform/state/watch.h"
+#include "ui/screens/library/detail/title_detail_page.h"
 
 #include <QMap>
 #include <QWidget>
@@ -25,14 +26,11 @@ namespace velmora {
 
 class DetailBarActions;
 class EpisodeList;
-class ImageLoader;
 class ImageSource;
-class LoaderImageSource;
 class SeriesHeader;
 class SimilarSeriesRail;
-class TmdbPoster;
 
-class SeriesDetailScreen : public QWidget
+class SeriesDetailScreen : public TitleDetailPage<SeriesDetailKey>
 {
     Q_OBJECT
 public:
@@ -40,7 +38,6 @@ public:
                        ImageSource *images = nullptr);
     ~SeriesDetailScreen() override;
 
-    [[nodiscard]] const SeriesDetailKey &key() const { return m_key; }
     [[nodiscard]] std::optional<int> selectedSeason() const { return m_season; }
     [[nodiscard]] QList<QPushButton *> seasonChips() const { return m_chips; }
     [[nodiscard]] EpisodeList *episodes() const { return m_episodes; }
@@ -63,12 +60,6 @@ private:
     void showEpisodes();
     void play(const Episode &episode);
     void openSeries(const SeriesItem &series);
-
-    Watch m_watch;
-    SeriesDetailKey m_key;
-    std::shared_ptr<ImageLoader> m_loader;
-    std::unique_ptr<LoaderImageSource> m_ownImages;
-    TmdbPoster *m_posters = nullptr;
 
     AsyncStatus m_status = AsyncStatus::Loading;
     QString m_error;

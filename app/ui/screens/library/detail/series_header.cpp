@@ -6,6 +6,7 @@
 #include "ui/screens/library/detail/clamped_label.h"
 #include "ui/screens/library/detail/detail_poster.h"
 #include "ui/screens/library/detail/detail_rules.h"
+#include "ui/theme/app_theme.h"
 #include "ui/theme/detail_tokens.h"
 #include "ui/theme/poster_look.h"
 #include "ui/theme/theme_tokens.h"

@@ -2,7 +2,7 @@
 
 #include "data/catalogue/catalogue_loader.h"
 #include "data/catalogue/item_extras.h"
-#include "ui/screens/library/poster_tile.h"
+#include "ui/screens/library/series_tiles.h"
 
 namespace velmora {
 
@@ -10,47 +10,10 @@ namespace {
 
 const QString kHeading = QStringLiteral("More like this");
 
-std::optional<ProviderKind> kindOf(const IptvProviderPtr &provider)
-{
-    return provider ? std::optional<ProviderKind>(provider->kind) : std::nullopt;
-}
-
-Tile similarFilmTile(const VodItem &film, const IptvProviderPtr &provider)
-{
-    PosterTileInputs inputs;
-    inputs.id = film.id;
-    inputs.title = film.title;
-    inputs.subtitle = film.year;
-    inputs.posterUrl = film.poster;
-    inputs.lookupTitle = film.title;
-    inputs.lookupYear = film.year;
-    inputs.kind = TmdbKind::movie;
-    inputs.source = kindOf(provider);
-    return posterTile(inputs);
-}
-
-Tile similarSeriesTile(const SeriesItem &series, const IptvProviderPtr &provider)
-{
-    PosterTileInputs inputs;
-    inputs.id = series.id;
-    inputs.title = series.title;
-    inputs.subtitle = series.year;
-    inputs.posterUrl = series.poster;
-    inputs.lookupTitle = series.title;
-    inputs.kind = TmdbKind::tv;
-    inputs.count = series.unplayedCount;
-    inputs.source = kindOf(provider);
-    return posterTile(inputs);
-}
-
-}  // namespace
-
-namespace {
-
 // Feeds a rail from the similar titles of one item, within the cap: what both rails share.
 template <typename Item, typename Family>
 void feedRail(PosterRail *rail, Watch &watch, const Family &family, ItemRefKey key, QList<Item> &shown,
-              Tile (*tileOf)(const Item &, const IptvProviderPtr &), std::function<void(const Item &)> onChoose)
+              Tile (*tileOf)(const LibraryEntry<Item> &), std::function<void(const Item &)> onChoose)
 {
     struct Feed
     {
@@ -63,7 +26,7 @@ void feedRail(PosterRail *rail, Watch &watch, const Family &family, ItemRefKey k
         shown = feed->cap.keep(feed->found);
         QList<Tile> tiles;
         for (const Item &item : shown)
-            tiles.append(tileOf(item, provider));
+            tiles.append(tileOf(LibraryEntry<Item>{item, provider}));
         rail->setTiles(std::move(tiles));
     };
     QObject::connect(rail, &PosterRail::tileChosen, rail, [&shown, onChoose = std::move(onChoose)](int row) {
@@ -89,7 +52,7 @@ SimilarMoviesRail::SimilarMoviesRail(ProviderContainer &container, PosterSource 
 {
     setObjectName(QStringLiteral("similarRail"));
     feedRail(this, m_watch, similarMoviesProvider, ItemRefKey{std::move(nativeId), std::move(provider)}, m_shown,
-             &similarFilmTile, std::move(onChoose));
+             &plainFilmTile, std::move(onChoose));
 }
 
 SimilarSeriesRail::SimilarSeriesRail(ProviderContainer &container, PosterSource *posters, IptvProviderPtr provider,
@@ -99,7 +62,7 @@ SimilarSeriesRail::SimilarSeriesRail(ProviderContainer &container, PosterSource 
 {
     setObjectName(QStringLiteral("similarRail"));
     feedRail(this, m_watch, similarSeriesProvider, ItemRefKey{std::move(nativeId), std::move(provider)}, m_shown,
-             &similarSeriesTile, std::move(onChoose));
+             &plainSeriesTile, std::move(onChoose));
 }
 
 }  // namespace velmora
