@@ -17,3 +17,11 @@ function(velmora_unity_batches target size)
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
+
+# GNU ld spends seconds on each of the many programs that link the library; lld a fraction of that. Without
+# lld (a machine that lacks the package) the default linker does the same job, slower.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld VELMORA_HAVE_LLD)
+if(VELMORA_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()

@@ -14,6 +14,7 @@ packages=(
   openssl  # makes the https test server's certificate at build time
   zbar-tools  # zbarimg reads the pairing QR code back in a test (which skips without it)
   clang libclang-rt-14-dev
+  lld  # links the many test programs in a fraction of GNU ld's time
 )
 # The guide parser reads untrusted XML: expat's security updates matter.
 kept_current=(libexpat1 libexpat1-dev)

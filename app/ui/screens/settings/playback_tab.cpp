@@ -36,10 +36,10 @@ constexpr int kSwatch = 22;
 constexpr int kSliderWidth = 240;
 
 // A round colour choice; the chosen one has a ring in the accent colour, the others in the outline colour.
-class ColorSwatch : public QAbstractButton
+class SubtitleColorSwatch : public QAbstractButton
 {
 public:
-    ColorSwatch(qint64 argb, QWidget *parent)
+    SubtitleColorSwatch(qint64 argb, QWidget *parent)
         : QAbstractButton(parent)
         , m_color(QColor::fromRgba(QRgb(quint32(argb))))
     {
@@ -199,7 +199,7 @@ void PlaybackTab::addSubtitleStyle(SettingsList *list)
     // Exclusive: a click on the chosen colour keeps it chosen.
     auto *group = new QButtonGroup(swatches);
     for (const qint64 argb : settings_text::kTextColors) {
-        auto *swatch = new ColorSwatch(argb, swatches);
+        auto *swatch = new SubtitleColorSwatch(argb, swatches);
         group->addButton(swatch);
         connect(swatch, &QAbstractButton::clicked, this,
                 [this, argb] { save([argb](SubtitlePrefsNotifier &n) { return n.setTextColor(argb); }); });
