@@ -8,6 +8,7 @@
 #include "ui/theme/text_role.h"
 #include "ui/theme/theme_tokens.h"
 #include "ui/widgets/busy_indicator.h"
+#include "ui/widgets/divider.h"
 #include "ui/widgets/line_icons.h"
 #include "ui/widgets/page_bar.h"
 #include "ui/widgets/plain_label.h"
@@ -140,11 +141,7 @@ void DevicesScreen::fill(const QList<SessionInfo> &sessions)
         if (!isRecentSession(session, now))
             continue;
         if (shown++ > 0) {
-            auto *divider = new QWidget(m_rows);
-            divider->setObjectName(QStringLiteral("deviceDivider"));
-            divider->setAttribute(Qt::WA_StyledBackground);
-            divider->setFixedHeight(1);
-            m_rowsLayout->addWidget(divider);
+            m_rowsLayout->addWidget(makeDivider(QStringLiteral("deviceDivider"), m_rows));
         }
         m_rowsLayout->addWidget(new DeviceTile(m_watch.container(), session, now, m_rows));
     }

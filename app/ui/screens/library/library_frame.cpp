@@ -4,6 +4,7 @@
 #include "ui/routes.h"
 #include "ui/screens/library/page_column.h"
 #include "ui/screens/library/poster_lists.h"
+#include "ui/widgets/divider.h"
 #include "ui/widgets/line_icons.h"
 #include "ui/widgets/page_bar.h"
 #include "ui/widgets/section_title.h"
@@ -23,17 +24,6 @@ namespace velmora {
 namespace {
 
 constexpr int kFrameSkeletonTiles = 18;
-
-QFrame *frameDivider(bool vertical, QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setObjectName(QStringLiteral("libraryDivider"));
-    if (vertical)
-        line->setFixedWidth(1);
-    else
-        line->setFixedHeight(1);
-    return line;
-}
 
 }  // namespace
 
@@ -85,14 +75,14 @@ QWidget *LibraryFrame::buildLibrary(const LibraryFrameCallbacks &callbacks)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_chips = new ProviderChips(callbacks.onSource, library);
-    m_chipsDivider = frameDivider(false, library);
+    m_chipsDivider = makeDivider(QStringLiteral("libraryDivider"), library);
     column->addWidget(m_chips);
     column->addWidget(m_chipsDivider);
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     m_sidebar = new ProviderSidebar(callbacks.onSource, library);
-    m_sideDivider = frameDivider(true, library);
+    m_sideDivider = makeDivider(QStringLiteral("libraryDivider"), library, Qt::Vertical);
     row->addWidget(m_sidebar);
     row->addWidget(m_sideDivider);
     // One body in both layouts: its search field keeps showing the text that filters the grid.

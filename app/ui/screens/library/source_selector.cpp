@@ -1,6 +1,7 @@
 #include "ui/screens/library/library_layout.h"
 
 #include "ui/theme/theme_tokens.h"
+#include "ui/widgets/divider.h"
 #include "ui/widgets/line_icons.h"
 
 #include <QFrame>
@@ -60,7 +61,7 @@ ProviderSidebar::ProviderSidebar(SourceSelect onSelect, QWidget *parent)
 void ProviderSidebar::setSources(const QList<IptvProviderPtr> &sources, const std::optional<QString> &selected)
 {
     clear(m_list, m_entries);
-    for (QFrame *divider : findChildren<QFrame *>(QStringLiteral("libraryDivider"), Qt::FindDirectChildrenOnly))
+    for (QWidget *divider : findChildren<QWidget *>(QStringLiteral("libraryDivider"), Qt::FindDirectChildrenOnly))
         divider->deleteLater();
     const QColor iconColour = palette().color(QPalette::WindowText);
     QPushButton *all = selectorButton(QStringLiteral("sourceEntry"), QStringLiteral("All sources"), !selected, this);
@@ -69,9 +70,7 @@ void ProviderSidebar::setSources(const QList<IptvProviderPtr> &sources, const st
     m_entries.append(all);
     int at = 0;
     m_list->insertWidget(at++, all);
-    auto *divider = new QFrame(this);
-    divider->setObjectName(QStringLiteral("libraryDivider"));
-    divider->setFixedHeight(1);
+    QWidget *divider = makeDivider(QStringLiteral("libraryDivider"), this);
     m_list->insertWidget(at++, divider);
     for (const IptvProviderPtr &source : sources) {
         const QString name = fontMetrics().elidedText(source->name, Qt::ElideRight, kWidth - 4 * space4);

@@ -7,6 +7,7 @@
 #include "ui/theme/text_role.h"
 #include "ui/theme/theme_mode_controller.h"
 #include "ui/theme/theme_tokens.h"
+#include "ui/widgets/divider.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QHBoxLayout>
@@ -93,11 +94,7 @@ void PaletteDialog::buildPanel()
                        QLineEdit::LeadingPosition);
     m_field->installEventFilter(this);
     column->addWidget(m_field);
-    auto *divider = new QWidget(m_panel);
-    divider->setObjectName(QStringLiteral("paletteDivider"));
-    divider->setAttribute(Qt::WA_StyledBackground);
-    divider->setFixedHeight(1);
-    column->addWidget(divider);
+    column->addWidget(makeDivider(QStringLiteral("paletteDivider"), m_panel));
     m_list = new QListWidget(m_panel);
     m_list->setObjectName(QStringLiteral("paletteList"));
     m_list->setFrameShape(QFrame::NoFrame);

@@ -3,6 +3,7 @@
 #include "ui/router/router.h"
 #include "ui/theme/text_role.h"
 #include "ui/theme/theme_tokens.h"
+#include "ui/widgets/divider.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QHBoxLayout>
@@ -172,11 +173,7 @@ QLabel *SettingsList::addHeading(const QString &text)
 
 QWidget *SettingsList::addDivider()
 {
-    auto *line = new QWidget(widget());
-    line->setObjectName(QStringLiteral("settingsDivider"));
-    line->setAttribute(Qt::WA_StyledBackground);
-    line->setFixedHeight(1);
-    return add(line);
+    return add(makeDivider(QStringLiteral("settingsDivider"), widget()));
 }
 
 void SettingsList::clear()

@@ -59,8 +59,7 @@ void ClampedLabel::relayout()
 
 int ClampedLabel::heightForWidth(int width) const
 {
-    const auto [shown, cut] = layoutFor(width);
-    (void)cut;
+    const QString shown = layoutFor(width).first;
     if (shown.isEmpty())
         return 0;
     const int lines = int(shown.count(u'\n')) + 1;

@@ -6,6 +6,7 @@
 #include "ui/theme/detail_tokens.h"
 #include "ui/theme/poster_look.h"
 #include "ui/theme/theme_tokens.h"
+#include "ui/widgets/divider.h"
 #include "ui/widgets/line_icons.h"
 #include "ui/widgets/plain_label.h"
 
@@ -211,9 +212,7 @@ void EpisodeList::setEpisodes(const QList<Episode> &episodes, const QMap<QString
     m_rows.clear();
     for (const Episode &episode : episodes) {
         if (!m_rows.isEmpty()) {
-            auto *divider = new QFrame(this);
-            divider->setObjectName(QStringLiteral("episodeDivider"));
-            divider->setFixedHeight(1);
+            QWidget *divider = makeDivider(QStringLiteral("episodeDivider"), this);
             m_column->addWidget(divider);
             m_items.append(divider);
         }
