@@ -8,6 +8,7 @@
 #include "data/live/channel_prefs_cloud.h"
 #include "data/playback/playback_cloud.h"
 #include "data/settings/subtitle_prefs_cloud.h"
+#include "data/settings/subtitle_prefs_notifier.h"
 #include "data/sources/providers_cloud.h"
 #include "record_fields.h"
 #include "source_builder.h"
@@ -372,6 +373,27 @@ private Q_SLOTS:
         QVERIFY(!runTask(f.repo->area<SubtitlePrefsCloud>().pull()).value());
         f.account.server.fail("GET", "/api/collections/subtitle_prefs/*", 500);
         QVERIFY(!runTask(f.repo->area<SubtitlePrefsCloud>().pull()).value());
+    }
+
+    // A store's pull still waiting when the container goes ends there, and the sign-in's background refresh
+    // ends with its connection: nothing is left holding the account's client.
+    void aPullStillWaitingEndsWithTheContainer()
+    {
+        AccountFixture account;
+        account.addSignedInUser("alice@example.com");
+        account.server.hang("POST", "/api/collections/users/auth-refresh");
+        account.server.hang("GET", "/api/collections/subtitle_prefs/records");
+        auto container = account.container();
+        auto repo = runTask(container->readAsync(syncRepoProvider));
+        QVERIFY2(repo.ok(), qPrintable(repo.message()));
+        const std::weak_ptr<RecordApiClient> client = repo.value()->connection()->sharedClient();
+        repo = {};
+        [[maybe_unused]] const auto loading = container->read(subtitlePrefsProvider);
+        QVERIFY(waitUntil([&] {
+            return account.server.http().count("GET", "/api/collections/subtitle_prefs/records") == 1;
+        }));
+        container.reset();
+        QVERIFY(client.expired());
     }
 
     void anotherAccountsRecordsStayUnseen()

@@ -110,6 +110,18 @@ private Q_SLOTS:
         }
     }
 
+    // A source that goes before the host answered ends its wait there: the answer may never come.
+    void aGoneSourceEndsItsInitialLinkWait()
+    {
+        ChannelMessenger messenger;
+        auto source = std::make_unique<DeepLinkSource>(messenger);
+        bool ended = false;
+        QCoro::connect(source->takeInitialLink(), &messenger, [&](const std::optional<QString> &) { ended = true; });
+        QVERIFY(!ended);
+        source.reset();
+        QVERIFY(ended);
+    }
+
     void oneDialogAtATimeAndTheSameLinkAfterItClosed()
     {
         LinkFixture f;

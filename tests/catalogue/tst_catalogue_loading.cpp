@@ -134,6 +134,34 @@ private Q_SLOTS:
         QCOMPARE(server.requests().size(), before + 1);
     }
 
+    // A series still loading when the container goes ends its requests there: nothing is left holding its
+    // source (such a request was reported at exit by the sanitizer).
+    void aSeriesStillLoadingEndsWithTheContainer_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("xtream") << int(ProviderKind::xtream);
+        QTest::newRow("emby") << int(ProviderKind::emby);
+        QTest::newRow("plex") << int(ProviderKind::plex);
+    }
+    void aSeriesStillLoadingEndsWithTheContainer()
+    {
+        QFETCH(int, kind);
+        m_server->setFallback([](const CapturedRequest &) { return FakeReply::hang(); });
+        IptvProviderPtr source = ProviderKind(kind) == ProviderKind::xtream
+                                     ? sources::xtream("x1", m_server->url("/"), "ann").ptr()
+                                     : mediaServer(ProviderKind(kind), m_server->url(), "tok", "u1");
+        const std::weak_ptr<const IptvProvider> held = source;
+        SeriesItem series;
+        series.seriesId = 9;
+        series.nativeId = QStringLiteral("s9");
+        Fixture f;
+        [[maybe_unused]] const auto loading = f.container->read(seriesDetailProvider(SeriesDetailKey{source, series}));
+        source.reset();
+        QVERIFY(waitUntil([&] { return !m_server->requests().isEmpty(); }));
+        f.container.reset();
+        QVERIFY(held.expired());
+    }
+
     void xtreamFailures_data()
     {
         QTest::addColumn<bool>("withPassword");

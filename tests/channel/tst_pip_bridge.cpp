@@ -122,6 +122,28 @@ private Q_SLOTS:
         QTest::qWait(10);
     }
 
+    // A page that goes while the host plays for it still stops the host, and waits for no answer: under the
+    // sanitizer, a stop left waiting on the answer dropped below is reported at exit.
+    void aGoneActiveSessionStillStopsTheHost()
+    {
+        std::vector<MethodReply> unanswered;
+        QStringList methods;
+        const MethodChannel host(PipBridge::channelName(), ChannelSide::Host);
+        host.setMethodCallHandler([&](const MethodCall &call, MethodReply reply) {
+            methods.append(call.method);
+            unanswered.push_back(std::move(reply));
+        });
+        auto *session = new PipSession;
+        host.notify(QStringLiteral("onWillStart"));
+        host.notify(QStringLiteral("onDidStart"));
+        QVERIFY(waitUntil([&] { return session->isActive(); }));
+        delete session;
+        QVERIFY(waitUntil([&] { return methods.contains(QStringLiteral("stop")); }));
+        host.setMethodCallHandler({});
+        unanswered.clear();
+        QTest::qWait(10);
+    }
+
     void startSendsTheUrlAsGiven()
     {
         ScriptedHost host;

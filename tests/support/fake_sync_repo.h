@@ -84,7 +84,7 @@ private:
             m_fake.pushedSubtitlePrefs.append(data);
             return m_fake.push(QStringLiteral("subtitlePrefs:"));
         }
-        QCoro::Task<std::optional<QJsonObject>> pull() override
+        QCoro::Task<std::optional<QJsonObject>> pull(std::optional<CancelToken>) override
         {
             m_fake.calls << QStringLiteral("pull:subtitlePrefs");
             if (m_fake.pullFails)

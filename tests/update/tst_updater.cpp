@@ -216,6 +216,38 @@ private Q_SLOTS:
         QCOMPARE(u.account.http().count("GET", kManifestPath), 0);
     }
 
+    // A check or a download still running when the container goes ends there: nothing is left holding the
+    // notifier (such a check was reported at exit by the sanitizer).
+    void aRunningCheckOrDownloadEndsWithTheContainer_data()
+    {
+        QTest::addColumn<bool>("downloading");
+        QTest::newRow("check") << false;
+        QTest::newRow("download") << true;
+    }
+    void aRunningCheckOrDownloadEndsWithTheContainer()
+    {
+        QFETCH(bool, downloading);
+        Updater u;
+        std::shared_ptr<UpdaterNotifier> updater;
+        if (downloading) {
+            u.offer(manifest(42, u.downloads->url("/v.AppImage")));
+            u.downloads->on("GET", "/v.AppImage", FakeReply::hang());
+            updater = u.startOffered();
+            QVERIFY(updater);
+            [[maybe_unused]] QCoro::Task<> running = updater->downloadAndInstall();
+            QVERIFY(waitUntil([&] { return u.downloads->count("GET", "/v.AppImage") == 1; }));
+        } else {
+            u.account.hang("GET", kManifestPath);
+            updater = u.start();
+            QVERIFY(waitUntil([&] { return u.account.http().count("GET", kManifestPath) == 1; }));
+        }
+        const std::weak_ptr<UpdaterNotifier> held = updater;
+        updater.reset();
+        u.progressWatch.close();
+        u.container.reset();
+        QVERIFY(held.expired());
+    }
+
     void downloadsIntoTheCacheChecksTheSumAndShowsTheFile()
     {
         Updater u;

@@ -49,18 +49,18 @@ QCoro::Task<QList<QString>> plexSectionKeys(const PlexClient &client, QString se
     co_return keys;
 }
 
-QCoro::Task<SeriesDetail> embySeriesDetail(SeriesDetailKey key)
+QCoro::Task<SeriesDetail> embySeriesDetail(SeriesDetailKey key, std::optional<CancelToken> cancel)
 {
     const EmbyJellyfinClient client = EmbyJellyfinClient::fromProvider(*key.provider);
-    QByteArray body = co_await client.episodesReply(key.series.nativeId);
+    QByteArray body = co_await client.episodesReply(key.series.nativeId, std::move(cancel));
     auto work = [body = std::move(body)]() mutable { return server_records::embySeriesDetail(std::move(body)); };
     co_return co_await runInBackground("emby episodes", std::move(work));
 }
 
-QCoro::Task<SeriesDetail> plexSeriesDetail(SeriesDetailKey key)
+QCoro::Task<SeriesDetail> plexSeriesDetail(SeriesDetailKey key, std::optional<CancelToken> cancel)
 {
     const PlexClient client = PlexClient::fromProvider(*key.provider);
-    QByteArray seasonsBody = co_await client.childrenReply(key.series.nativeId);
+    QByteArray seasonsBody = co_await client.childrenReply(key.series.nativeId, cancel);
     auto readSeasons = [body = std::move(seasonsBody)]() mutable { return server_records::plexSeasons(std::move(body)); };
     const QList<server_records::PlexSeason> seasons = co_await runInBackground("plex seasons", std::move(readSeasons));
     SeriesDetail detail;
@@ -68,7 +68,7 @@ QCoro::Task<SeriesDetail> plexSeriesDetail(SeriesDetailKey key)
         // A season without a key has no episodes to ask for, and so no entry.
         if (!season.ratingKey)
             continue;
-        QByteArray body = co_await client.childrenReply(*season.ratingKey);
+        QByteArray body = co_await client.childrenReply(*season.ratingKey, cancel);
         auto readEpisodes = [body = std::move(body), number = season.number]() mutable {
             return server_records::plexEpisodes(std::move(body), number);
         };
@@ -175,7 +175,7 @@ QCoro::Task<QList<SeriesItem>> loadSeriesList(IptvProviderPtr source)
     co_return co_await loadList(std::move(source), series);
 }
 
-QCoro::Task<SeriesDetail> loadSeriesDetail(SeriesDetailKey key)
+QCoro::Task<SeriesDetail> loadSeriesDetail(SeriesDetailKey key, std::optional<CancelToken> cancel)
 {
     requireSource(key.provider);
     switch (key.provider->kind) {
@@ -183,14 +183,14 @@ QCoro::Task<SeriesDetail> loadSeriesDetail(SeriesDetailKey key)
         const XtreamApi api = apiOf(*key.provider);
         const QList<std::pair<QString, QString>> query{
             {QStringLiteral("series_id"), QString::number(key.series.seriesId)}};
-        QByteArray body = co_await api.replyBody(QStringLiteral("get_series_info"), query);
+        QByteArray body = co_await api.replyBody(QStringLiteral("get_series_info"), query, std::move(cancel));
         co_return co_await xtream::seriesDetailInBackground(std::move(body));
     }
     case ProviderKind::emby:
     case ProviderKind::jellyfin:
-        co_return co_await embySeriesDetail(std::move(key));
+        co_return co_await embySeriesDetail(std::move(key), std::move(cancel));
     case ProviderKind::plex:
-        co_return co_await plexSeriesDetail(std::move(key));
+        co_return co_await plexSeriesDetail(std::move(key), std::move(cancel));
     case ProviderKind::m3u:
         break;
     }
@@ -206,7 +206,13 @@ const FutureProviderFamily<IptvProviderPtr, QList<SeriesItem>> seriesListProvide
     {.name = "seriesListProvider"});
 
 const FutureProviderFamily<SeriesDetailKey, SeriesDetail> seriesDetailProvider(
-    [](Ref, SeriesDetailKey key) -> QCoro::Task<SeriesDetail> { co_return co_await loadSeriesDetail(key); },
+    [](Ref ref, SeriesDetailKey key) -> QCoro::Task<SeriesDetail> {
+        // Nobody waits for a superseded or disposed build: its requests end with it, else a series still
+        // loading when the container goes would hold its requests to the end of the process.
+        const CancelToken superseded;
+        ref.onDispose([superseded] { superseded.cancel(); });
+        co_return co_await loadSeriesDetail(key, superseded);
+    },
     {.name = "seriesDetailProvider"});
 
 VELMORA_INSTANTIATE_ELEMENTS(FUTURE, QList<VodItem>);

@@ -7,17 +7,22 @@
 #include "data/catalogue/catalogue_keys.h"
 #include "data/catalogue/catalogue_records.h"
 #include "data/sources/iptv_provider.h"
+#include "platform/net/cancel_token.h"
 #include "platform/state/state.h"
 
 #include <QCoroTask>
 #include <QList>
+
+#include <optional>
 
 namespace velmora {
 
 // Any failing request or reply of the wrong shape fails the whole load; nothing partial is returned.
 [[nodiscard]] QCoro::Task<QList<VodItem>> loadVodItems(IptvProviderPtr source);
 [[nodiscard]] QCoro::Task<QList<SeriesItem>> loadSeriesList(IptvProviderPtr source);
-[[nodiscard]] QCoro::Task<SeriesDetail> loadSeriesDetail(SeriesDetailKey key);
+// The series' requests end when cancel fires.
+[[nodiscard]] QCoro::Task<SeriesDetail> loadSeriesDetail(SeriesDetailKey key,
+                                                         std::optional<CancelToken> cancel = std::nullopt);
 
 extern const FutureProviderFamily<IptvProviderPtr, QList<VodItem>> vodItemsProvider;
 extern const FutureProviderFamily<IptvProviderPtr, QList<SeriesItem>> seriesListProvider;

@@ -74,11 +74,13 @@ XtreamApi::XtreamApi(XtreamCredentials credentials, HttpOptions options)
 {
 }
 
-QCoro::Task<QByteArray> XtreamApi::call(const QString &action,
-                                        const QList<std::pair<QString, QString>> &extra) const
+QCoro::Task<QByteArray> XtreamApi::call(const QString &action, const QList<std::pair<QString, QString>> &extra,
+                                        std::optional<CancelToken> cancel) const
 {
+    RequestOptions request = requestFor(action);
+    request.cancel = std::move(cancel);
     return bodyOf(m_http.get(m_credentials.playerApiUrl(action, extra).toString(QUrl::FullyEncoded),
-                             requestFor(action)));
+                             std::move(request)));
 }
 
 QCoro::Task<QJsonObject> XtreamApi::accountInfo() const

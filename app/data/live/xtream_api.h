@@ -46,17 +46,20 @@ public:
     [[nodiscard]] QCoro::Task<QList<Channel>> liveChannels(QString providerId,
                                                            xtream::CategoryNames categoryNames) const;
 
-    // The body of a reply as it came, for readers that map it straight into records.
+    // The body of a reply as it came, for readers that map it straight into records. The request ends
+    // when cancel fires.
     [[nodiscard]] QCoro::Task<QByteArray> replyBody(const QString &action,
-                                                    const QList<std::pair<QString, QString>> &extra = {}) const
+                                                    const QList<std::pair<QString, QString>> &extra = {},
+                                                    std::optional<CancelToken> cancel = std::nullopt) const
     {
-        return call(action, extra);
+        return call(action, extra, std::move(cancel));
     }
 
 private:
     // GET <base>/player_api.php with username, password, then action when given, then extra, in order.
     [[nodiscard]] QCoro::Task<QByteArray> call(const QString &action = {},
-                                               const QList<std::pair<QString, QString>> &extra = {}) const;
+                                               const QList<std::pair<QString, QString>> &extra = {},
+                                               std::optional<CancelToken> cancel = std::nullopt) const;
 
     XtreamCredentials m_credentials;
     HttpClient m_http;

@@ -99,11 +99,11 @@ QCoro::Task<> PipBridge::start(qint64 positionMs, QString url)
     co_await channel.invokeMethod(QStringLiteral("start"), std::move(arguments));
 }
 
-QCoro::Task<> PipBridge::stop()
+QCoro::Task<> PipBridge::stop(std::optional<CancelToken> cancel)
 {
     const MethodChannel channel = pipChannel();
     try {
-        co_await channel.invokeMethod(QStringLiteral("stop"));
+        co_await channel.invokeMethod(QStringLiteral("stop"), {}, std::move(cancel));
     } catch (const ChannelError &) {
         // A host that cannot stop has nothing playing for us.
     }

@@ -39,8 +39,8 @@ public:
     // False on every failure: no host handler, an error answer, an answer that is not a bool.
     static QCoro::Task<bool> isSupported(std::optional<CancelToken> cancel = std::nullopt);
     static QCoro::Task<> start(qint64 positionMs, QString url);
-    // Never fails.
-    static QCoro::Task<> stop();
+    // Never fails. A fired cancel ends the wait for the host's answer; the call has gone out by then.
+    static QCoro::Task<> stop(std::optional<CancelToken> cancel = std::nullopt);
     // Installs the handler on first use.
     static PipEvents &events();
 

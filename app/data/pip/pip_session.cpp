@@ -61,12 +61,13 @@ void PipSession::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
-    m_calls.cancel();
     disconnect(&PipBridge::events(), nullptr, this, nullptr);
     if (m_active) {
-        // Fire and forget: stop never fails and touches nothing of ours.
-        [[maybe_unused]] auto stopping = PipBridge::stop();
+        // Sent before the cancel below, which then ends only the wait for the host's answer: nobody is
+        // left to read it. stop never fails.
+        [[maybe_unused]] auto stopping = PipBridge::stop(m_calls);
     }
+    m_calls.cancel();
 }
 
 void PipSession::onEvent(const PipEvent &event)

@@ -85,10 +85,11 @@ QString EmbyJellyfinClient::userPath(const QString &rest) const
     return QStringLiteral("/Users/") + urlComponent(m_userId.value_or(QString())) + rest;
 }
 
-QCoro::Task<QByteArray> EmbyJellyfinClient::replyBody(QString path, QList<QPair<QString, QString>> query) const
+QCoro::Task<QByteArray> EmbyJellyfinClient::replyBody(QString path, QList<QPair<QString, QString>> query,
+                                                      std::optional<CancelToken> cancel) const
 {
     // A whole library's list may take minutes to come.
-    const RequestOptions options{.query = std::move(query), .deadline = kListDeadline};
+    const RequestOptions options{.query = std::move(query), .cancel = std::move(cancel), .deadline = kListDeadline};
     HttpResponse reply = co_await m_http.get(path, options);
     co_return std::move(reply.body);
 }
@@ -162,10 +163,11 @@ QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::episodes(QString seriesId) cons
                     {{QStringLiteral("UserId"), m_userId.value_or(QString())}, {QStringLiteral("Fields"), kListC}});
 }
 
-QCoro::Task<QByteArray> EmbyJellyfinClient::episodesReply(QString seriesId) const
+QCoro::Task<QByteArray> EmbyJellyfinClient::episodesReply(QString seriesId, std::optional<CancelToken> cancel) const
 {
     return replyBody(QStringLiteral("/Shows/") + urlComponent(seriesId) + QStringLiteral("/Episodes"),
-                     {{QStringLiteral("UserId"), m_userId.value_or(QString())}, {QStringLiteral("Fields"), kListC}});
+                     {{QStringLiteral("UserId"), m_userId.value_or(QString())}, {QStringLiteral("Fields"), kListC}},
+                     std::move(cancel));
 }
 
 QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::collections() const

@@ -61,7 +61,8 @@ public:
     // The same requests' reply bodies as they came, for the catalogue to read off the UI thread.
     [[nodiscard]] QCoro::Task<QByteArray> moviesReply() const;
     [[nodiscard]] QCoro::Task<QByteArray> seriesReply() const;
-    [[nodiscard]] QCoro::Task<QByteArray> episodesReply(QString seriesId) const;
+    [[nodiscard]] QCoro::Task<QByteArray> episodesReply(QString seriesId,
+                                                        std::optional<CancelToken> cancel = std::nullopt) const;
     // These give an empty list on any failure.
     [[nodiscard]] QCoro::Task<QList<EmbyItem>> collections() const;
     [[nodiscard]] QCoro::Task<QList<EmbyItem>> collectionItems(QString collectionId) const;
@@ -113,7 +114,8 @@ private:
     [[nodiscard]] static HttpHeaders serverHeaders(const std::optional<QString> &token, const QString &baseUrl);
     [[nodiscard]] QString userPath(const QString &rest = {}) const;
     [[nodiscard]] QCoro::Task<QList<EmbyItem>> itemList(QString path, QList<QPair<QString, QString>> query) const;
-    [[nodiscard]] QCoro::Task<QByteArray> replyBody(QString path, QList<QPair<QString, QString>> query) const;
+    [[nodiscard]] QCoro::Task<QByteArray> replyBody(QString path, QList<QPair<QString, QString>> query,
+                                                    std::optional<CancelToken> cancel = std::nullopt) const;
     [[nodiscard]] QCoro::Task<QList<EmbyItem>> itemListOrEmpty(QString path,
                                                                QList<QPair<QString, QString>> query) const;
     [[nodiscard]] QCoro::Task<QList<EmbyItem>> extras(QString itemId, QString kind) const;

@@ -83,10 +83,11 @@ PlexServices PlexClient::services()
     return plexServicesSlot();
 }
 
-QCoro::Task<QByteArray> PlexClient::replyBody(QString path, QList<QPair<QString, QString>> query) const
+QCoro::Task<QByteArray> PlexClient::replyBody(QString path, QList<QPair<QString, QString>> query,
+                                              std::optional<CancelToken> cancel) const
 {
     // A whole library's list may take minutes to come.
-    const RequestOptions options{.query = std::move(query), .deadline = kListDeadline};
+    const RequestOptions options{.query = std::move(query), .cancel = std::move(cancel), .deadline = kListDeadline};
     HttpResponse reply = co_await m_http.get(path, options);
     co_return std::move(reply.body);
 }
@@ -141,9 +142,10 @@ QCoro::Task<QList<PlexItem>> PlexClient::children(QString ratingKey) const
                          {}, QStringLiteral("Metadata"));
 }
 
-QCoro::Task<QByteArray> PlexClient::childrenReply(QString ratingKey) const
+QCoro::Task<QByteArray> PlexClient::childrenReply(QString ratingKey, std::optional<CancelToken> cancel) const
 {
-    return replyBody(QStringLiteral("/library/metadata/") + urlComponent(ratingKey) + QStringLiteral("/children"), {});
+    return replyBody(QStringLiteral("/library/metadata/") + urlComponent(ratingKey) + QStringLiteral("/children"), {},
+                     std::move(cancel));
 }
 
 QCoro::Task<QList<PlexItem>> PlexClient::collections(QString sectionKey) const

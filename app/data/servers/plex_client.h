@@ -73,7 +73,8 @@ public:
     [[nodiscard]] QCoro::Task<QList<PlexItem>> children(QString ratingKey) const;
     // The same requests' reply bodies as they came, for the catalogue to read off the UI thread.
     [[nodiscard]] QCoro::Task<QByteArray> sectionItemsReply(QString sectionKey, int type) const;
-    [[nodiscard]] QCoro::Task<QByteArray> childrenReply(QString ratingKey) const;
+    [[nodiscard]] QCoro::Task<QByteArray> childrenReply(QString ratingKey,
+                                                        std::optional<CancelToken> cancel = std::nullopt) const;
     // These give an empty list on any failure.
     [[nodiscard]] QCoro::Task<QList<PlexItem>> collections(QString sectionKey) const;
     [[nodiscard]] QCoro::Task<QList<PlexItem>> collectionItems(QString collectionKey) const;
@@ -105,7 +106,8 @@ public:
     [[nodiscard]] static QByteArray basicCredentials(const QString &userName, const QString &password);
 
 private:
-    [[nodiscard]] QCoro::Task<QByteArray> replyBody(QString path, QList<QPair<QString, QString>> query) const;
+    [[nodiscard]] QCoro::Task<QByteArray> replyBody(QString path, QList<QPair<QString, QString>> query,
+                                                    std::optional<CancelToken> cancel = std::nullopt) const;
     [[nodiscard]] QCoro::Task<QList<PlexItem>> containerList(QString path, QList<QPair<QString, QString>> query,
                                                              QString list) const;
     [[nodiscard]] QCoro::Task<QList<PlexItem>> containerListOrEmpty(QString path, QString list,

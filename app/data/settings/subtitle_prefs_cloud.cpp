@@ -22,9 +22,9 @@ QCoro::Task<> SubtitlePrefsCloud::push(QJsonObject data)
     co_await bestEffort(m_repo.upsert(kSubtitlePrefs, kEveryRecord, body, SyncRepo::OnUpdateFailure::Create));
 }
 
-QCoro::Task<std::optional<QJsonObject>> SubtitlePrefsCloud::pull()
+QCoro::Task<std::optional<QJsonObject>> SubtitlePrefsCloud::pull(std::optional<CancelToken> cancel)
 {
-    const std::optional<QJsonObject> found = co_await m_repo.findFirst(kSubtitlePrefs, kEveryRecord);
+    const std::optional<QJsonObject> found = co_await m_repo.findFirst(kSubtitlePrefs, kEveryRecord, std::move(cancel));
     if (!found)
         co_return std::nullopt;
     co_return cloud::dataObject(found->value(QStringLiteral("data")));

@@ -17,8 +17,8 @@ public:
 
     // Swallows its failures.
     [[nodiscard]] virtual QCoro::Task<> push(QJsonObject data);
-    // None when there is no record, it is malformed or the look-up fails.
-    [[nodiscard]] virtual QCoro::Task<std::optional<QJsonObject>> pull();
+    // None when there is no record, it is malformed or the look-up fails or is cancelled.
+    [[nodiscard]] virtual QCoro::Task<std::optional<QJsonObject>> pull(std::optional<CancelToken> cancel = std::nullopt);
 
 private:
     SyncRepo &m_repo;

@@ -52,6 +52,10 @@ void SubtitlePrefsNotifier::writeLocal(PrefStore &p, const SubtitlePrefs &r)
 
 QCoro::Task<SubtitlePrefs> SubtitlePrefsNotifier::build(Ref ref)
 {
+    // A superseded or disposed build's pull is read by nobody; left running it would hold the sync repo
+    // and its connection after the container went.
+    const CancelToken superseded;
+    ref.onDispose([superseded] { superseded.cancel(); });
     m_deps = co_await StoreDeps::watch(ref, StoreDeps::Needs::ProfilePrefsAndSync);
     const StoreDeps deps = m_deps;
     const SubtitlePrefs local = readLocal(*deps.prefs);
@@ -60,7 +64,7 @@ QCoro::Task<SubtitlePrefs> SubtitlePrefsNotifier::build(Ref ref)
         co_return local;
     std::optional<SubtitlePrefs> cloud;
     try {
-        const std::optional<QJsonObject> data = co_await sync->area<SubtitlePrefsCloud>().pull();
+        const std::optional<QJsonObject> data = co_await sync->area<SubtitlePrefsCloud>().pull(superseded);
         if (data)
             cloud = SubtitlePrefs::fromJson(*data);
     } catch (...) {

@@ -51,8 +51,13 @@ UpdaterNotifier::UpdaterNotifier()
 {
 }
 
-UpdateState UpdaterNotifier::build(Ref)
+UpdateState UpdaterNotifier::build(Ref ref)
 {
+    // A rebuild keeps whatever runs: it reports into the new state.
+    ref.onDispose([ref, unmounted = m_unmounted] {
+        if (!ref.mounted())
+            unmounted.cancel();
+    });
     const std::weak_ptr<Notifier<UpdateState>> weak = weak_from_this();
     QTimer::singleShot(0, [weak] {
         const std::shared_ptr<Notifier<UpdateState>> alive = weak.lock();
@@ -77,7 +82,9 @@ QCoro::Task<> UpdaterNotifier::check()
         while (base.endsWith(QLatin1Char('/')))
             base.chop(1);
         const QString manifestUrl = base + QStringLiteral("/latest-") + defaultPlatform() + QStringLiteral(".json");
-        const HttpResponse reply = co_await m_http.get(manifestUrl);
+        RequestOptions request;
+        request.cancel = m_unmounted;
+        const HttpResponse reply = co_await m_http.get(manifestUrl, std::move(request));
         if (!mounted() || reply.body.trimmed().isEmpty())
             co_return;
         const UpdateManifest manifest = UpdateManifest::fromJson(reply.jsonObject());
@@ -121,6 +128,7 @@ QCoro::Task<> UpdaterNotifier::downloadAndInstall()
         };
         RequestOptions request;
         request.maxBodyBytes = manifest.sizeBytes;
+        request.cancel = m_unmounted;
         try {
             co_await m_http.download(manifest.url, target, progress, request);
         } catch (const HttpException &e) {

@@ -21,16 +21,17 @@ public:
 
     // Schedules a check for right after the current step and returns the initial state.
     UpdateState build(Ref ref);
-    // Never fails: every failure leaves the state as it was.
+    // Never fails: every failure leaves the state as it was. Ends when the container goes.
     [[nodiscard]] QCoro::Task<> check();
     // Never fails: a failure lands in the state's error. Ignored unless an update is available and no
-    // download runs.
+    // download runs. Ends when the container goes.
     [[nodiscard]] QCoro::Task<> downloadAndInstall();
     // Back to the initial state (a running download goes on and reports into it).
     void dismiss();
 
 private:
     HttpClient m_http;
+    CancelToken m_unmounted;   // fired when the element goes: its requests would hold the notifier to the end
     bool m_downloading = false;   // its own flag: dismiss or a check may clear the progress figure
 };
 

@@ -29,6 +29,7 @@ DeepLinkSource::DeepLinkSource(ChannelMessenger &messenger, QObject *parent)
 
 DeepLinkSource::~DeepLinkSource()
 {
+    m_gone.cancel();
     if (m_messenger)
         m_channel.setMethodCallHandler({});
 }
@@ -40,7 +41,7 @@ QCoro::Task<std::optional<QString>> DeepLinkSource::takeInitialLink()
     m_initialTaken = true;
     const QPointer<DeepLinkSource> self(this);
     try {
-        const ChannelValue link = co_await m_channel.invokeMethod(QStringLiteral("getInitialLink"));
+        const ChannelValue link = co_await m_channel.invokeMethod(QStringLiteral("getInitialLink"), {}, m_gone);
         if (!self)
             co_return std::nullopt;
         if (const QString *text = link.text(); text && !text->isEmpty())

@@ -28,7 +28,8 @@ public:
     ~DeepLinkSource() override;
 
     // The link the application was started with, the first time only: a listener made again later (after
-    // a gate) must not open the same approval twice. None when the host has none, or cannot be asked.
+    // a gate) must not open the same approval twice. None when the host has none, or cannot be asked, or
+    // this source goes first.
     [[nodiscard]] QCoro::Task<std::optional<QString>> takeInitialLink();
 
 Q_SIGNALS:
@@ -38,6 +39,9 @@ private:
     // Both may go with the application object, in either order.
     QPointer<ChannelMessenger> m_messenger;
     MethodChannel m_channel;
+    // Cancelled when this source goes: the host's answer may never be delivered then (its messenger may go
+    // with it), and the wait would outlive everything.
+    CancelToken m_gone;
     bool m_initialTaken = false;
 };
 

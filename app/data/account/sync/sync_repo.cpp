@@ -59,13 +59,16 @@ QString SyncRepo::whereEquals(const QString &field, const QString &value)
     return buildFilter({{field, FilterOp::Equal, value}});
 }
 
-QCoro::Task<std::optional<QJsonObject>> SyncRepo::findFirst(QString collection, QString filter)
+QCoro::Task<std::optional<QJsonObject>> SyncRepo::findFirst(QString collection, QString filter,
+                                                            std::optional<CancelToken> cancel)
 {
     auto client = signedInClient();
     if (!client)
         co_return std::nullopt;
     try {
-        co_return co_await client->getFirstListItem(collection, filter);
+        RequestOptions options;
+        options.cancel = std::move(cancel);
+        co_return co_await client->getFirstListItem(collection, filter, std::move(options));
     } catch (...) {
         // Any failure of the look-up counts as no record.
         co_return std::nullopt;

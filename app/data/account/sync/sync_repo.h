@@ -80,8 +80,9 @@ public:
     // The filter of records whose field equals the value.
     [[nodiscard]] static QString whereEquals(const QString &field, const QString &value);
     // The first record the filter finds (an empty filter: the first of all); none when there is none or
-    // the look-up fails.
-    [[nodiscard]] QCoro::Task<std::optional<QJsonObject>> findFirst(QString collection, QString filter);
+    // the look-up fails or is cancelled.
+    [[nodiscard]] QCoro::Task<std::optional<QJsonObject>> findFirst(QString collection, QString filter,
+                                                                    std::optional<CancelToken> cancel = std::nullopt);
     [[nodiscard]] QCoro::Task<QList<QJsonObject>> list(QString collection, ListQuery query = {});
     [[nodiscard]] QCoro::Task<> create(QString collection, QJsonObject body);
     // Updates the first record the filter finds, or creates one when there is none; with Create, also
