@@ -87,6 +87,19 @@ private Q_SLOTS:
 
     void cleanup() { QVERIFY(runTask(m_players.disposeAll()).ok()); }
 
+    // First of all, before anything asks for the choice: it is made right after the window's first frame.
+    void choiceMadeAfterTheFirstFrame()
+    {
+        QVERIFY(!isVideoOutputChosen());
+        QWidget top;
+        top.resize(200, 100);
+        top.show();
+        chooseVideoOutputAfterFirstFrame(top.windowHandle());
+        QVERIFY(!isVideoOutputChosen());
+        QVERIFY(QTest::qWaitForWindowExposed(&top));
+        QVERIFY(waitUntil([] { return isVideoOutputChosen(); }));
+    }
+
     void surfaceShowsTheProcessChoice()
     {
         VideoSurface surface;
