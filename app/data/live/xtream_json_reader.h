@@ -561,7 +561,9 @@ inline void readFields(Reader &reader, sj::object &object, std::initializer_list
 {
     forEachField(reader, object, [&](std::string_view key, sj::value value) {
         for (const FieldSlot &slot : slots) {
-            if (slot.key == key) {
+            // Length and first byte rule out nearly every other key before the bytes are compared.
+            if (slot.key.size() == key.size() && !key.empty() && slot.key.front() == key.front()
+                && std::memcmp(slot.key.data(), key.data(), key.size()) == 0) {
                 *slot.value = slot.numeric ? reader.read(value).numeric() : reader.read(value);
                 return;
             }
