@@ -6,7 +6,9 @@
 #include "platform/errors.h"
 #include "platform/parallel_runs.h"
 
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace velmora;
 
@@ -252,6 +254,37 @@ private Q_SLOTS:
         QVERIFY2(inOrder.contains(words), qPrintable(inOrder));
         QCOMPARE(failureOf([&] { return readWith(4, 700, read); }), inOrder);
         QCOMPARE(failureOf([&] { return readWith(1, 0, read); }), inOrder);
+    }
+
+    // Read from a pool job while every other pool thread is busy: the reading does not wait for helpers
+    // that cannot start.
+    void runsFinishOnABusyPool()
+    {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        QSemaphore release;
+        QSemaphore busy;
+        const int others = pool->maxThreadCount() - 1;
+        for (int i = 0; i < others; ++i) {
+            pool->start([&] {
+                busy.release();
+                release.acquire();
+            });
+        }
+        QVERIFY(busy.tryAcquire(others, 5000));
+        const QByteArray films = variedList("stream_id", 300);
+        setParallelRunThreadsForTests(4);
+        setJsonListRunBytesForTests(500);
+        QSemaphore done;
+        qsizetype read = 0;
+        pool->start([&] {
+            read = xtream::vodItemsFromReply(films, kProvider).size();
+            done.release();
+        });
+        const bool finished = done.tryAcquire(1, 10000);
+        release.release(others);
+        pool->waitForDone();
+        QVERIFY(finished);
+        QCOMPARE(read, 300);
     }
 
     void theEntryLimitHoldsAcrossRuns()
