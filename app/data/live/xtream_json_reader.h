@@ -56,8 +56,9 @@ struct FieldValue
     Kind kind = Kind::missing;
     qint64 integer = 0;
     double real = 0;
-    // A text without escapes stays in place in the reply (plainText, not null then) until someone asks for
-    // it: a text that repeats from entry to entry is compared there and built once. Others are in text.
+    // A text's UTF-8 stays where it was read (plainText, not null then) until someone asks for it: in the
+    // reply when it has no escapes, else unescaped in the parser's buffer, which holds it while the document
+    // is read. A text that repeats from entry to entry is compared there and built once. Others are in text.
     QString text;
     std::string_view plainText;
     // A number's own token ("6.0" stays "6.0"); points into the reply, so it lives as long as the reading.
@@ -390,7 +391,7 @@ private:
         }
         std::string_view text;
         check(value.get_string().get(text));
-        result.text = QString::fromUtf8(text.data(), qsizetype(text.size()));
+        result.plainText = text;
     }
 
     void readNumber(sj::value &value, FieldValue &result)
