@@ -2,7 +2,6 @@
 
 #include "data/catalogue/catalogue_limits.h"
 #include "data/catalogue/field_texts.h"
-#include "data/catalogue/record_pages.h"
 #include "data/live/xtream_json_reader.h"
 
 #include <charconv>
@@ -118,15 +117,6 @@ ListEntryTexts listEntryTexts(const QString &providerId, QLatin1StringView kind,
     result.poster = optionalText(texts, poster, posterPlace);
     result.plot = optionalText(texts, plot, plotPlace);
     return result;
-}
-
-// A list that says up front it is too long is refused before anything is mapped.
-template <typename Item>
-void reserveChecked(QList<Item> &items, qsizetype count, const char *list)
-{
-    checkCatalogueCount(count, list);
-    items.reserve(count);
-    adviseHugePages(items);
 }
 
 sj::json_type typeOf(Reader &reader, sj::value &value)
@@ -290,8 +280,8 @@ QList<Item> listItems(QByteArray &text, const QString &action, const QString &pr
             mapItem(run, reader, object, index, item);
         };
     };
-    return mapListInRuns<Item>(text, action, newMapper,
-                               [list](QList<Item> &items, qsizetype count) { reserveChecked(items, count, list); });
+    // A list that says up front it is too long is refused before anything is mapped.
+    return mapListInRuns<Item>(text, action, newMapper, [list](qsizetype count) { checkCatalogueCount(count, list); });
 }
 
 }  // namespace

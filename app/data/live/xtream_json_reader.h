@@ -3,6 +3,7 @@
 // The simdjson reading that the Xtream list replies share: big replies are read straight into records,
 // a run of entries at a time, without a JSON tree. Only the list mappers include this.
 
+#include "data/catalogue/record_pages.h"
 #include "data/live/json_list_batches.h"
 #include "platform/errors.h"
 #include "platform/parallel_runs.h"
@@ -25,6 +26,8 @@
 #include <cstring>
 #include <exception>
 #include <initializer_list>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -705,13 +708,63 @@ void mapListInBatches(QByteArray &text, const QString &action, MapEntry &&mapEnt
     }
 }
 
+// The records of a split list, each made in its place in a list allocated at the list's length by the run
+// that reads it, on whatever thread; the list holds them once every run has succeeded. A list made at its
+// length first would touch all its memory on one thread, while the whole reply is still there.
+template <typename Item>
+class RecordsInPlace
+{
+public:
+    explicit RecordsInPlace(const JsonListBatches &batches)
+        : m_batches(batches)
+        , m_storage(QTypedArrayData<Item>::allocate(batches.elements))
+        , m_made(std::size_t(batches.slices.size()), 0)
+    {
+        if (!m_storage.data())
+            qBadAlloc();
+        adviseHugePages(m_storage.data(), std::size_t(batches.elements) * sizeof(Item));
+    }
+    RecordsInPlace(const RecordsInPlace &) = delete;
+    RecordsInPlace &operator=(const RecordsInPlace &) = delete;
+
+    ~RecordsInPlace()
+    {
+        if (m_storage.size == m_batches.elements)
+            return;
+        for (std::size_t run = 0; run < m_made.size(); ++run) {
+            Item *const first = m_storage.data() + m_batches.firstElements[qsizetype(run)];
+            std::destroy(first, first + m_made[run]);
+        }
+    }
+
+    // Only the thread reading `run` makes its records, in order.
+    Item &make(qsizetype run, qsizetype index)
+    {
+        Item *const item = new (m_storage.data() + index) Item();
+        ++m_made[std::size_t(run)];
+        return *item;
+    }
+
+    // Once every run made all its records.
+    QList<Item> list()
+    {
+        m_storage.size = m_batches.elements;
+        return QList<Item>(m_storage);
+    }
+
+private:
+    const JsonListBatches &m_batches;
+    QArrayDataPointer<Item> m_storage;
+    std::vector<qsizetype> m_made;
+};
+
 // Maps every entry of a list reply into records, the runs of a big list on a few threads at once
-// (parallel_runs.h). mapper(reader, object, index, item) fills the record of one entry in its place in the
-// list; newMapper() makes one mapper per run, which it may keep what it likes in. The records, their order
-// and the failures are those of reading the runs one after the other. reserve(items, n) is told the number
-// of entries first when the reply could be split.
-template <typename Item, typename NewMapper, typename Reserve>
-QList<Item> mapListInRuns(QByteArray &text, const QString &action, NewMapper &&newMapper, Reserve &&reserve)
+// (parallel_runs.h). mapper(reader, object, index, item) fills the record of one entry, made in its place in
+// the list; newMapper() makes one mapper per run, which it may keep what it likes in. The records, their order
+// and the failures are those of reading the runs one after the other. checkCount(n) is told the number of
+// entries first when the reply could be split.
+template <typename Item, typename NewMapper, typename CheckCount>
+QList<Item> mapListInRuns(QByteArray &text, const QString &action, NewMapper &&newMapper, CheckCount &&checkCount)
 {
     QList<Item> items;
     const std::optional<JsonListBatches> batches = splitJsonList(text, jsonListRunBytes());
@@ -724,11 +777,10 @@ QList<Item> mapListInRuns(QByteArray &text, const QString &action, NewMapper &&n
         (void)mapListDocument(reader, action, 0, mapEntry);
         return items;
     }
-    reserve(items, batches->elements);
-    // Every record is made in its final place, so runs read at once need no joining: the list is made at
-    // its length first, and each run fills its own part.
-    items.resize(batches->elements);
-    Item *const records = items.data();
+    checkCount(batches->elements);
+    if (batches->elements == 0)
+        return items;
+    RecordsInPlace<Item> records(*batches);
     const qsizetype runs = batches->slices.size();
     const int threads = parallelRunThreads(runs);
     struct Buffers
@@ -748,7 +800,7 @@ QList<Item> mapListInRuns(QByteArray &text, const QString &action, NewMapper &&n
             // The parser and the splitter count the same elements; a run that says otherwise is refused.
             if (index >= end)
                 throw MalformedJson{simdjson::TAPE_ERROR, -1};
-            mapper(reader, object, index, records[index]);
+            mapper(reader, object, index, records.make(run, index));
         };
         Reader reader(own.batch, own.parser);
         if (mapListDocument(reader, action, batches->firstElements[run], mapEntry) != end)
@@ -760,7 +812,7 @@ QList<Item> mapListInRuns(QByteArray &text, const QString &action, NewMapper &&n
     };
     if (const std::optional<RunFailure> failure = forEachRunInParallel(runs, threads, readRun, finishRun))
         rethrowRunFailure(failure->error, text, *batches, failure->run, pages);
-    return items;
+    return records.list();
 }
 
 // A number field every entry must have (an id): its truncated value. Not a number, or out of range, fails
