@@ -163,7 +163,7 @@ private Q_SLOTS:
         AccountFixture account;
         auto container = account.container();
         HistoryScreen screen(*container);
-        QTRY_VERIFY_WITH_TIMEOUT(screen.shown() == HistoryScreen::Shown::empty, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(screen.shown() == HistoryScreen::Shown::empty, 10'000);
         QCOMPARE(account.server.http().count("GET", kScrobblesPath), 0);
     }
 

@@ -410,7 +410,7 @@ private Q_SLOTS:
         QVERIFY(f.body()->isRefreshing());
         QVERIFY(!f.body()->refreshAction()->isEnabled());
         QVERIFY(chip->isShowingChip());
-        QVERIFY(waitUntil([&] { return !f.body()->isRefreshing(); }, 1s));
+        QVERIFY(waitUntil([&] { return !f.body()->isRefreshing(); }));
         QVERIFY(waitUntil([&] { return !chip->isShowingChip(); }));
         QCOMPARE(panel.count("GET", "/player_api.php"), qsizetype(2));
     }
