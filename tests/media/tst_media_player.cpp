@@ -191,7 +191,8 @@ private Q_SLOTS:
         const QString source = path.isEmpty() ? media("no-such-clip.mp4") : server.url(path);
         auto opened = runTask(player->open(source));
         QVERIFY2(opened.ok(), qPrintable(opened.message()));
-        QVERIFY(errors.wait(10000));
+        // The failure may already have come while the open was answered.
+        QVERIFY(waitUntil([&] { return !errors.isEmpty(); }, 10s));
         QTest::qWait(300);
         QCOMPARE(errors.count(), 1);
         QVERIFY(!errors.first().first().toString().isEmpty());

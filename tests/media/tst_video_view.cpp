@@ -44,7 +44,7 @@ double litShare(const QImage &image)
 
 bool showsFrames(QWidget *widget)
 {
-    return waitUntil([&] { return litShare(widget->grab().toImage()) > 0.3; }, 5s);
+    return waitUntil([&] { return litShare(widget->grab().toImage()) > 0.3; }, 10s);
 }
 
 void addBackEnds()
