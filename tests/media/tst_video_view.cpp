@@ -201,7 +201,7 @@ private Q_SLOTS:
         QCOMPARE_LT(dropped() - droppedBefore, 8);
 
         hide(false);
-        QVERIFY(waitUntil([&] { return backEnd->framesDrawn() > drawn; }, 2s));
+        QVERIFY(waitUntil([&] { return backEnd->framesDrawn() > drawn; }));
         QVERIFY(showsFrames(&top));
     }
 
