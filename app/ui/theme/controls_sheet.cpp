@@ -1,5 +1,5 @@
 // Qt's stock controls as the theme draws them wherever a screen does not name them: dialogs on a raised
-// surface, flat tool buttons, combo boxes like the text fields.
+// surface, flat tool buttons, outlined combo boxes.
 #include "ui/theme/family_sheets.h"
 
 #include "ui/theme/sheet_text.h"
@@ -20,17 +20,16 @@ QString controlsStyleSheet(const AppTheme &theme)
             "QToolButton:hover { background: {hover}; }\n"
             "QToolButton:pressed { background: {outlineVariant}; }\n"
             "QToolButton:focus { border: 2px solid {accent}; border-radius: {rMedium}; }\n"
-            // The base style still draws the arrow.
-            "QComboBox { background: {field}; color: {onSurface}; border: 1px solid {outlineVariant};"
+            // Left to the base style, the drop-down keeps its arrow (a styled one draws none); on a clear
+            // background the base style's bevel around it vanishes too.
+            "QComboBox { background: transparent; color: {onSurface}; border: 1px solid {outlineVariant};"
             " border-radius: {rSmall}; padding: {s1} {s2}; }\n"
             "QComboBox:focus { border-color: {accent}; }\n"
-            "QComboBox::drop-down { border: none; width: {s6}; }\n"
             "QComboBox QAbstractItemView { background: {raised}; color: {onSurface}; border: 1px solid {raisedBorder};"
             " outline: none; selection-background-color: {primaryContainer}; selection-color: {onPrimaryContainer}; }\n"),
         {{"raised", css(theme.raisedSurface)},
          {"raisedBorder", css(theme.raisedBorder)},
-         {"s1", px(space1)},
-         {"s6", px(space6)}});
+         {"s1", px(space1)}});
 }
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 #include "platform/net/redact.h"
 #include "ui/screens/sources/edit_provider_dialog.h"
 #include "ui/screens/sources/provider_pools.h"
+#include "ui/theme/app_theme.h"
 #include "ui/theme/text_role.h"
 #include "ui/theme/theme_tokens.h"
 #include "ui/widgets/confirm_dialog.h"
@@ -28,16 +29,16 @@ using namespace tokens;
 namespace manage_form {
 
 
-QString kindGlyph(ProviderKind kind)
+LineGlyph kindGlyph(ProviderKind kind)
 {
     switch (kind) {
-    case ProviderKind::xtream: return QStringLiteral("▣");
-    case ProviderKind::m3u: return QStringLiteral("☰");
-    case ProviderKind::emby: return QStringLiteral("◉");
-    case ProviderKind::jellyfin: return QStringLiteral("☁");
-    case ProviderKind::plex: return QStringLiteral("▤");
+    case ProviderKind::xtream: return LineGlyph::television;
+    case ProviderKind::m3u: return LineGlyph::list;
+    case ProviderKind::emby: return LineGlyph::film;
+    case ProviderKind::jellyfin: return LineGlyph::cloud;
+    case ProviderKind::plex: return LineGlyph::subscriptions;
     }
-    return {};
+    return LineGlyph::server;
 }
 
 const char *stateName(HealthState state)
@@ -205,7 +206,8 @@ QWidget *ManageProvidersScreen::tile(const IptvProviderPtr &source)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(space3, space2, space2, space2);
     layout->setSpacing(space3);
-    QLabel *icon = plainLabel(kindGlyph(source->kind), row);
+    auto *icon = new LineIconLabel(kindGlyph(source->kind), iconSize,
+                                   [](const QWidget *w) { return AppColors::fromScheme(windowThemeOf(w).scheme).primaryText; }, row);
     icon->setObjectName(QStringLiteral("providerKindIcon"));
     layout->addWidget(icon);
     auto *texts = new QVBoxLayout;
