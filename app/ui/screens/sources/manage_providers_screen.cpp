@@ -10,6 +10,7 @@
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/line_icons.h"
 #include "ui/widgets/page_bar.h"
+#include "ui/widgets/provider_glyph.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/snack_bar_host.h"
 #include "ui/widgets/state_view.h"
@@ -28,18 +29,6 @@ using namespace tokens;
 
 namespace manage_form {
 
-
-LineGlyph kindGlyph(ProviderKind kind)
-{
-    switch (kind) {
-    case ProviderKind::xtream: return LineGlyph::television;
-    case ProviderKind::m3u: return LineGlyph::list;
-    case ProviderKind::emby: return LineGlyph::film;
-    case ProviderKind::jellyfin: return LineGlyph::cloud;
-    case ProviderKind::plex: return LineGlyph::subscriptions;
-    }
-    return LineGlyph::server;
-}
 
 const char *stateName(HealthState state)
 {
@@ -206,7 +195,7 @@ QWidget *ManageProvidersScreen::tile(const IptvProviderPtr &source)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(space3, space2, space2, space2);
     layout->setSpacing(space3);
-    auto *icon = new LineIconLabel(kindGlyph(source->kind), iconSize,
+    auto *icon = new LineIconLabel(providerGlyph(source->kind), iconSize,
                                    [](const QWidget *w) { return AppColors::fromScheme(windowThemeOf(w).scheme).primaryText; }, row);
     icon->setObjectName(QStringLiteral("providerKindIcon"));
     layout->addWidget(icon);
