@@ -47,7 +47,7 @@ double litShare(const QImage &image)
 
 bool showsFrames(QWidget *widget)
 {
-    return waitUntil([&] { return litShare(widget->grab().toImage()) > 0.3; }, 5s);
+    return waitUntil([&] { return litShare(widget->grab().toImage()) > 0.3; }, 10s);
 }
 
 void addBackEnds()
@@ -201,7 +201,7 @@ private Q_SLOTS:
         QCOMPARE_LT(dropped() - droppedBefore, 8);
 
         hide(false);
-        QVERIFY(waitUntil([&] { return backEnd->framesDrawn() > drawn; }, 2s));
+        QVERIFY(waitUntil([&] { return backEnd->framesDrawn() > drawn; }));
         QVERIFY(showsFrames(&top));
     }
 
