@@ -2,8 +2,8 @@
 // get_vod_streams reply of 100,000 films (about 30 MB), a get_series reply of 450,000 series (about 270 MB),
 // and Emby and Plex replies of 20,000 films each beside Qt's JSON parse of the same bytes. The series' peak
 // memory is taken in a process of its own. Targets: the films under 150 ms; the series under 1.5 s and under
-// 2x the JSON at peak; Emby at most 0.5x of Qt's parse. Each reply is taken over by the mapping, as the
-// loaders do.
+// 2x the JSON at peak; Emby at most 0.5x of Qt's parse; the last line says whether all are met. Each reply
+// is taken over by the mapping, as the loaders do.
 
 #include "bench_support.h"
 
@@ -11,7 +11,9 @@
 #include "data/catalogue/xtream_catalogue.h"
 #include "data/servers/emby_jellyfin_client.h"
 #include "data/servers/plex_client.h"
+#include "platform/parallel_runs.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,8 +21,11 @@
 #include <simdjson.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <limits>
+#include <optional>
 
 extern char **environ;
 
@@ -210,16 +215,41 @@ int seriesPeak(const QString &provider)
     return 0;
 }
 
-int runInOwnProcess(const char *self, const char *mode)
+// Runs this program again with mode and passes its output on; the child's "name: value" lines are kept.
+std::optional<QHash<QByteArray, double>> runInOwnProcess(const char *self, const char *mode)
 {
     std::fflush(stdout);
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
     char *const args[] = {const_cast<char *>(self), const_cast<char *>(mode), nullptr};
     pid_t child = 0;
-    if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, args, environ) != 0)
-        return 1;
+    const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    QByteArray output;
+    char chunk[4096];
+    for (ssize_t got; (got = read(pipeEnds[0], chunk, sizeof chunk)) > 0;)
+        output.append(chunk, got);
+    close(pipeEnds[0]);
+    std::fwrite(output.constData(), 1, std::size_t(output.size()), stdout);
+    if (spawned != 0)
+        return std::nullopt;
     int status = 0;
     waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    QHash<QByteArray, double> values;
+    for (const QByteArray &line : output.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            values.insert(line.left(colon), line.mid(colon + 1).trimmed().toDouble());
+    }
+    return values;
 }
 
 }  // namespace
@@ -234,16 +264,21 @@ int main(int argc, char **argv)
     std::printf("simdjson_active_implementation: %s\n", simdjson::get_active_implementation()->name().c_str());
     std::printf("simdjson_index_kernel: %s\n", qPrintable(kernels.index));
     std::printf("simdjson_ondemand_kernel: %s\n", qPrintable(kernels.values));
+    // The runs of a big list are read on this many threads at once (the cores this process may use).
+    bench::print("xtream_reader_threads", (long long)parallelRunThreads(std::numeric_limits<int>::max()));
 
     const QByteArray films = syntheticFilms(100000);
-    report("xtream_films", films.size(), timeRuns(7, films, [&](QByteArray body) {
-               return xtream::vodItemsFromReply(std::move(body), provider);
-           }));
+    const Timing filmTiming = timeRuns(7, films, [&](QByteArray body) {
+        return xtream::vodItemsFromReply(std::move(body), provider);
+    });
+    report("xtream_films", films.size(), filmTiming);
 
     const QByteArray series = syntheticSeries(450000);
-    report("xtream_series", series.size(), timeRuns(3, series, [&](QByteArray body) {
-               return xtream::seriesItemsFromReply(std::move(body), provider);
-           }));
+    const Timing seriesTiming = timeRuns(3, series, [&](QByteArray body) {
+        return xtream::seriesItemsFromReply(std::move(body), provider);
+    });
+    report("xtream_series", series.size(), seriesTiming);
+    double embyRatio = 0;
 
     // Emby: the records read from the reply, beside Qt's JSON parse of the same bytes alone (the peer).
     {
@@ -256,7 +291,8 @@ int main(int argc, char **argv)
         });
         report("emby_films", emby.size(), ours);
         report("emby_qjsondocument_parse", emby.size(), peer);
-        bench::print("emby_films_over_qjsondocument_ratio", ours.median / peer.median);
+        embyRatio = ours.median / peer.median;
+        bench::print("emby_films_over_qjsondocument_ratio", embyRatio);
     }
 
     {
@@ -272,5 +308,11 @@ int main(int argc, char **argv)
         bench::print("plex_films_over_qjsondocument_ratio", ours.median / peer.median);
     }
 
-    return runInOwnProcess(argv[0], "--series-peak");
+    const std::optional<QHash<QByteArray, double>> peak = runInOwnProcess(argv[0], "--series-peak");
+    if (!peak)
+        return 1;
+    const double peakRatio = peak->value("xtream_series_peak_over_json_ratio", 99);
+    const bool met = filmTiming.median < 150 && seriesTiming.median < 1500 && peakRatio < 2 && embyRatio <= 0.5;
+    std::printf("targets: %s\n", met ? "met" : "missed");
+    return 0;
 }

@@ -3,15 +3,29 @@
 // layers of the player's channel sheet; medians and worst cases. The peak of a
 // loaded line-up is taken in a process of its own.
 // Target: every layer's worst key press under 16 ms on one core; worst_case_ms is the worst of every case
-// above but by_id (the map the screen derives once per line-up), the targets line says whether it is met.
+// above but by_id and groups (the screen derives both once per line-up), the targets line says whether it
+// is met.
+// live_home_display is the screen itself (offscreen, in a process of its own) showing the same line-up
+// again, as it does on every change of favourites, recents, positions or guide.
 
 #include "bench_support.h"
 
+#include "data/guide/epg_index_provider.h"
+#include "data/live/channel_loader.h"
+#include "data/sources/providers_notifier.h"
+#include "platform/images/image_loader.h"
+#include "platform/services.h"
+#include "platform/store/memory_credential_store.h"
+#include "platform/store/memory_pref_store.h"
 #include "ui/models/channel_filters.h"
 #include "ui/models/channel_list_model.h"
+#include "ui/screens/live/channel_panel.h"
 #include "ui/screens/live/home_derivations.h"
+#include "ui/screens/live/home_screen.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
 
 #include <algorithm>
 #include <cstdio>
@@ -58,12 +72,68 @@ bench::Timing perKey(Press press)
     return bench::combined(samples);
 }
 
+// Runs the event loop until done() holds, at most 30 s.
+template <typename Done>
+bool spinUntil(Done done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 30'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+// The screen over memory stores and one playlist whose line-up is the synthetic one, without a guide.
+bench::Timing homeDisplays(const QList<Channel> &lineUp)
+{
+    ProviderContainer container({
+        sharedPrefsProvider.overrideWithValue(std::shared_ptr<PrefStore>(std::make_shared<MemoryPrefStore>())),
+        credentialStoreProvider.overrideWithValue(std::shared_ptr<CredentialStore>(std::make_shared<MemoryCredentialStore>())),
+        imageLoaderProvider.overrideWithValue(std::shared_ptr<ImageLoader>()),
+        channelsProvider.overrideWith([lineUp](Ref, IptvProviderPtr) -> QCoro::Task<QList<Channel>> { co_return lineUp; }),
+        epgIndexProvider.overrideWith([](Ref, IptvProviderPtr) -> QCoro::Task<EpgIndex> { co_return EpgIndex(); }),
+    });
+    IptvProvider source;
+    source.id = QStringLiteral("big");
+    source.name = QStringLiteral("Big playlist");
+    source.kind = ProviderKind::m3u;
+    source.m3uUrl = QStringLiteral("http://127.0.0.1:9/big.m3u");
+    bool added = false;
+    [](ProviderContainer &c, IptvProvider p, bool &done) -> QCoro::Task<> {
+        co_await c.notifier(providersProvider)->add(p);
+        done = true;
+    }(container, source, added);
+    HomeScreen home(container);
+    home.resize(1280, 800);
+    home.show();
+    if (!spinUntil([&] { return added && home.panel()->shownCount() == lineUp.size(); })) {
+        std::fprintf(stderr, "the live home never showed the line-up\n");
+        return {-1, -1};
+    }
+    // Choosing the shown category again displays everything again, nothing having changed.
+    return bench::timeRuns(15, [&] { home.chooseCategory(home.category()); });
+}
+
+// The screen's case runs in a process of its own with a widget application, so that this process stays
+// as small as the line-up's peak case (which starts as a copy of it) needs; its lines are passed on.
+void printHomeDisplays()
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--home-display")});
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fprintf(stderr, "the live home's display case failed\n");
+        return;
+    }
+    std::fputs(child.readAllStandardOutput().constData(), stdout);
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
     if (bench::peakCase(argc, argv)) {
+        QCoreApplication app(argc, argv);
         const double base = bench::currentRssMb();
         const QList<Channel> lineUp = syntheticLineUp();
         ChannelListModel model;
@@ -74,6 +144,14 @@ int main(int argc, char **argv)
         bench::reportPeak(base);
         return 0;
     }
+    if (argc == 2 && qstrcmp(argv[1], "--home-display") == 0) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        bench::print("live_home_display", homeDisplays(syntheticLineUp()));
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
     const QList<Channel> lineUp = syntheticLineUp();
     bench::print("line_up_channels", static_cast<long long>(lineUp.size()));
 
@@ -131,11 +209,13 @@ int main(int argc, char **argv)
     const bench::Timing layeredFavourites = perKey(panelKey);
     bench::print("layered_favourites_key", layeredFavourites);
 
+    printHomeDisplays();
+
     const bench::Peak peak = bench::peakInOwnProcess(QStringLiteral("lineup"));
     bench::print("lineup_peak_rss_mb", peak.peakMb);
     bench::print("lineup_growth_rss_mb", peak.growthMb());
     double worst = 0;
-    for (const bench::Timing &t : {groups, all, inGroup, favouritesOnly, panelAll, panelGroup, panelFavourites,
+    for (const bench::Timing &t : {all, inGroup, favouritesOnly, panelAll, panelGroup, panelFavourites,
                                    layeredGroup, layeredFavourites})
         worst = std::max(worst, t.worstMs);
     bench::print("worst_case_ms", worst);

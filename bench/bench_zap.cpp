@@ -5,6 +5,8 @@
 // - ts_open, hls_open: an idle engine opens a stream;
 // - switch_40, switch_50000: the player page's own zap path on a line-up of that size (the peer: a
 //   `loadfile replace` while playing), the first zap included;
+// - first_video_view_ms: the first video view, from its making to its render context, the output chosen
+//   before (as the application does after its first frame; video_output_probe_ms is that choice's cost);
 // - zap_ui_stall_median_ms, zap_ui_stall_max_ms: the longest the UI thread went without serving its event
 //   loop during each zap (median and worst over the zaps); the same meter runs while the peer switches,
 //   for what the machine's load alone costs.
@@ -42,6 +44,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <clocale>
@@ -58,6 +61,15 @@ void settle(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Runs the event loop until done() holds or the time-out passes.
+void spinUntil(const std::function<bool()> &done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < kTimeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
 }
 
 QString liveHwdec()
@@ -311,10 +323,17 @@ bool runZaps(int runs)
     window.show();
     TrackedPlayers players;
     std::shared_ptr<MediaPlayer> engine = players.create(TrackedPlayerProfile::liveTv);
+    spinUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); });
+    // What the first play waits for besides its stream, with the output chosen already (the application
+    // chooses it after its first frame): the first view, up to its render context.
+    QElapsedTimer firstView;
+    firstView.start();
     auto *view = new VideoView(&window);
     view->resize(window.size());
     view->show();
     view->setPlayer(engine.get());
+    spinUntil([&] { return view->isRendering(); });
+    bench::print("first_video_view_ms", double(firstView.nsecsElapsed()) / 1e6);
     settle(500);  // the profile's properties and the render context are in place before any clock runs
 
     std::vector<double> tsOpen, hlsOpen, tsPeer, hlsPeer, peerSwitch;

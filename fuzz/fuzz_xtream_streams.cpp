@@ -5,9 +5,44 @@
 #include "data/live/json_list_batches.h"
 #include "data/live/xtream_live_lists.h"
 #include "platform/errors.h"
+#include "platform/parallel_runs.h"
 
 #include <cstdint>
 #include <cstdlib>
+
+namespace {
+
+using namespace velmora;
+
+// The records, or the failure's type and words.
+template <typename Read>
+auto outcomeOf(Read &&read) -> std::pair<decltype(read()), QString>
+{
+    try {
+        return {read(), QString()};
+    } catch (const Exception &e) {
+        return {{}, QStringLiteral("Exception: ") + e.message()};
+    } catch (const ProgrammingError &e) {
+        return {{}, QStringLiteral("ProgrammingError: ") + e.message()};
+    }
+}
+
+// A list read in runs of a few bytes on several threads gives what it gives read a run after the other.
+template <typename Read>
+void checkRunsInParallel(qsizetype runBytes, Read &&read)
+{
+    setJsonListRunBytesForTests(runBytes);
+    setParallelRunThreadsForTests(1);
+    const auto inOrder = outcomeOf(read);
+    setParallelRunThreadsForTests(3);
+    const auto inParallel = outcomeOf(read);
+    setParallelRunThreadsForTests(0);
+    setJsonListRunBytesForTests(0);
+    if (inOrder != inParallel)
+        std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -56,8 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const Exception &) {
     } catch (const ProgrammingError &) {
     }
+    const qsizetype runBytes = 1 + qsizetype(size % 13);
+    checkRunsInParallel(runBytes, [&] { return xtream::vodItemsFromReply(body, QStringLiteral("p")); });
+    checkRunsInParallel(runBytes, [&] { return xtream::seriesItemsFromReply(body, QStringLiteral("p")); });
     // Runs of a few bytes, so that the splitting of big lists is fuzzed too: slices in order, inside the
-    // text, never overlapping.
+    // text, never overlapping, each knowing its first element's place.
     if (const auto batches = splitJsonList(QByteArrayView(body), qsizetype(size % 7))) {
         qsizetype next = 0;
         for (const auto &[offset, length] : batches->slices) {
@@ -65,8 +103,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 std::abort();
             next = offset + length;
         }
-        if (batches->slices.size() > batches->elements)
+        if (batches->slices.size() > batches->elements || batches->firstElements.size() != batches->slices.size())
             std::abort();
+        for (qsizetype i = 0; i < batches->firstElements.size(); ++i) {
+            const qsizetype first = batches->firstElements[i];
+            if ((i == 0 ? first != 0 : first <= batches->firstElements[i - 1]) || first >= batches->elements)
+                std::abort();
+        }
     }
     return 0;
 }

@@ -1,9 +1,14 @@
 #include "test_main.h"
+#include "data/catalogue/catalogue_limits.h"
 #include "data/catalogue/xtream_catalogue.h"
+#include "data/live/json_list_batches.h"
 #include "data/live/xtream_live_lists.h"
 #include "platform/errors.h"
+#include "platform/parallel_runs.h"
 
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace velmora;
 
@@ -16,6 +21,49 @@ QByteArray seriesInfo(const QByteArray &episodes)
     return QByteArray("{\"info\":{\"name\":\"Show\"},\"episodes\":") + episodes + '}';
 }
 
+// Entries of every shape the readers meet: ids as text, escapes, nulls, repeats, fields nobody reads.
+QByteArray variedList(const char *idKey, int entries, const QHash<int, QByteArray> &replaced = {})
+{
+    QByteArray json = "[";
+    for (int i = 0; i < entries; ++i) {
+        if (i > 0)
+            json += i % 7 == 0 ? ",\n " : ",";
+        if (replaced.contains(i)) {
+            json += replaced.value(i);
+            continue;
+        }
+        const QByteArray n = QByteArray::number(i);
+        json += "{\"" + QByteArray(idKey) + "\":" + (i % 3 ? n : "\"" + n + "\"") + ",\"name\":\"T" + n
+            + (i % 5 ? "\"" : " \\u00e9\\\"\"") + ",\"stream_icon\":\"http:\\/\\/p\\/" + n
+            + ".jpg\",\"cover\":\"\",\"rating\":" + (i % 4 ? "6.0" : "\"7\"") + ",\"year\":"
+            + (i % 6 ? "\"2021\"" : "null") + ",\"plot\":\"P" + n + "\",\"container_extension\":"
+            + (i % 2 ? "\"mkv\"" : "null") + ",\"x\":[{\"y\":[1,2]}]}";
+    }
+    return json + "]";
+}
+
+// The records or the failure's words of a list read with the given threads, in runs of about runBytes.
+template <typename Read>
+auto readWith(int threads, qsizetype runBytes, Read &&read)
+{
+    setParallelRunThreadsForTests(threads);
+    setJsonListRunBytesForTests(runBytes);
+    return read();
+}
+
+template <typename Read>
+QString failureOf(Read &&read)
+{
+    try {
+        (void)read();
+    } catch (const Exception &e) {
+        return QStringLiteral("Exception: ") + e.message();
+    } catch (const ProgrammingError &e) {
+        return QStringLiteral("ProgrammingError: ") + e.message();
+    }
+    return QStringLiteral("accepted");
+}
+
 }  // namespace
 
 class TestXtreamCatalogue : public QObject
@@ -23,6 +71,12 @@ class TestXtreamCatalogue : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup()
+    {
+        setParallelRunThreadsForTests(0);
+        setJsonListRunBytesForTests(0);
+    }
+
     void films()
     {
         const QList<VodItem> items = xtream::vodItemsFromReply(
@@ -151,6 +205,97 @@ private Q_SLOTS:
         } catch (const ProgrammingError &e) {
             QVERIFY2(e.message().contains(words), qPrintable(e.message()));
         }
+    }
+
+    // Runs read on several threads join into the list one thread reads, in the same order.
+    void runsReadInParallelAsInOrder()
+    {
+        const QByteArray films = variedList("stream_id", 600);
+        const QByteArray series = variedList("series_id", 600);
+        const auto readFilms = [&] { return xtream::vodItemsFromReply(films, kProvider); };
+        const auto readSeries = [&] { return xtream::seriesItemsFromReply(series, kProvider); };
+        const QList<VodItem> wholeFilms = readWith(1, 0, readFilms);
+        const QList<SeriesItem> wholeSeries = readWith(1, 0, readSeries);
+        QCOMPARE(wholeFilms.size(), 600);
+        QCOMPARE(wholeFilms[5].title, QString::fromUtf8("T5 \xC3\xA9\""));
+        QCOMPARE(wholeFilms[599].id, QStringLiteral("x1:vod:599"));
+        for (const qsizetype runBytes : {qsizetype(1), qsizetype(700), qsizetype(5000)}) {
+            for (const int threads : {1, 4}) {
+                QVERIFY(readWith(threads, runBytes, readFilms) == wholeFilms);
+                QVERIFY(readWith(threads, runBytes, readSeries) == wholeSeries);
+            }
+        }
+    }
+
+    // The failure is the one reading the runs in order gives: the first fault, where it is.
+    void aFailingRunFailsAsInOrder_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("words");
+        const QByteArray badId = "{\"stream_id\":\"abc\"}";
+        const QByteArray malformed = "{\"stream_id\":1,}";
+        QTest::newRow("a middle entry's id") << variedList("stream_id", 600, {{301, badId}})
+                                             << QString("ProgrammingError: Entry 301 of");
+        QTest::newRow("two entries' ids") << variedList("stream_id", 600, {{120, badId}, {480, badId}})
+                                          << QString("Entry 120 of");
+        QTest::newRow("a middle entry malformed") << variedList("stream_id", 600, {{301, malformed}})
+                                                  << QString("Exception: Malformed JSON");
+        QTest::newRow("a wrong id, then malformed") << variedList("stream_id", 600, {{100, badId}, {500, malformed}})
+                                                    << QString("Exception: Malformed JSON");
+        QTest::newRow("an entry no object") << variedList("stream_id", 600, {{450, "[1]"}})
+                                            << QString("Entry 450 of the reply to get_vod_streams is not an object");
+    }
+    void aFailingRunFailsAsInOrder()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, words);
+        const auto read = [&] { return xtream::vodItemsFromReply(body, kProvider); };
+        const QString inOrder = failureOf([&] { return readWith(1, 700, read); });
+        QVERIFY2(inOrder.contains(words), qPrintable(inOrder));
+        QCOMPARE(failureOf([&] { return readWith(4, 700, read); }), inOrder);
+        QCOMPARE(failureOf([&] { return readWith(1, 0, read); }), inOrder);
+    }
+
+    // Read from a pool job while every other pool thread is busy: the reading does not wait for helpers
+    // that cannot start.
+    void runsFinishOnABusyPool()
+    {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        QSemaphore release;
+        QSemaphore busy;
+        const int others = pool->maxThreadCount() - 1;
+        for (int i = 0; i < others; ++i) {
+            pool->start([&] {
+                busy.release();
+                release.acquire();
+            });
+        }
+        QVERIFY(busy.tryAcquire(others, 5000));
+        const QByteArray films = variedList("stream_id", 300);
+        setParallelRunThreadsForTests(4);
+        setJsonListRunBytesForTests(500);
+        QSemaphore done;
+        qsizetype read = 0;
+        pool->start([&] {
+            read = xtream::vodItemsFromReply(films, kProvider).size();
+            done.release();
+        });
+        const bool finished = done.tryAcquire(1, 10000);
+        release.release(others);
+        pool->waitForDone();
+        QVERIFY(finished);
+        QCOMPARE(read, 300);
+    }
+
+    void theEntryLimitHoldsAcrossRuns()
+    {
+        QByteArray body = "[";
+        body += QByteArray("{},").repeated(kMaxCatalogueEntries);
+        body += "{}]";
+        const QString films = failureOf([&] { return readWith(4, 64, [&] { return xtream::vodItemsFromReply(body, kProvider); }); });
+        QCOMPARE(films, QStringLiteral("ProgrammingError: The film list holds more than 2000000 entries"));
+        const QString series = failureOf([&] { return readWith(4, 64, [&] { return xtream::seriesItemsFromReply(body, kProvider); }); });
+        QCOMPARE(series, QStringLiteral("ProgrammingError: The series list holds more than 2000000 entries"));
     }
 
     void seriesDetail()

@@ -162,6 +162,44 @@ private Q_SLOTS:
                  (QStringList{"s:7", "s:3"}));
     }
 
+    // What the home derives from a line-up is kept for that line-up value and its filters (marking the
+    // setup done filters nothing), and follows another line-up (even of the same ids) or other filters.
+    void derivedLineUpFollowsTheLineUpAndFilters()
+    {
+        HomeLineUp derived;
+        const QList<Channel> first = lineUp();
+        const CategorySelection news = CategorySelection::ofGroup(QStringLiteral("news"));
+        derived.update(first, {});
+        const QList<Channel> picked = derived.channelsOf(news, {}, {});
+        QCOMPARE(ids(picked), (QStringList{"s:1", "s:4", "s:8"}));
+        QCOMPARE(derived.byId().value("s:1"), &first[0]);
+
+        ChannelPrefs setupDone;
+        setupDone.setupCompleted = true;
+        derived.update(QList<Channel>(first), setupDone);
+        QVERIFY(derived.channelsOf(news, {}, {}).isSharedWith(picked));
+
+        ChannelPrefs hidden;
+        hidden.hiddenChannels = {"s:4"};
+        derived.update(first, hidden);
+        QCOMPARE(derived.allCount(), first.size());
+        QCOMPARE(derived.hiddenCount(), 1);
+        QVERIFY(!derived.byId().contains("s:4"));
+        QCOMPARE(derived.groups(), QList<GroupSummary>({{2, "Movies"}, {2, "news"}, {2, "Sports"}}));
+        QCOMPARE(ids(derived.channelsOf(news, {}, {})), (QStringList{"s:1", "s:8"}));
+
+        QList<Channel> renamed = lineUp();
+        renamed[0].name = QStringLiteral("BBC One");
+        derived.update(renamed, hidden);
+        QCOMPARE(derived.byId().value("s:1")->name, QStringLiteral("BBC One"));
+        QCOMPARE(derived.channelsOf(news, {}, {}).first().name, QStringLiteral("BBC One"));
+        QCOMPARE(ids(derived.channelsOf(CategorySelection::favorites(), {"s:8", "s:4"}, {})), QStringList{"s:8"});
+
+        derived.clear();
+        QVERIFY(derived.visible().isEmpty() && derived.byId().isEmpty() && derived.groups().isEmpty());
+        QCOMPARE(derived.allCount(), 0);
+    }
+
     void hiddenChannelFilter()
     {
         ChannelPrefs prefs;

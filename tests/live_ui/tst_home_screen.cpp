@@ -317,6 +317,11 @@ private Q_SLOTS:
 
         f.home()->chooseCategory(CategorySelection::all());
         QTRY_COMPARE(f.panel()->rows()->rowTitles(), QStringList({"Recently watched"}));
+        // Shown again with nothing changed, the sidebar keeps its rows (and with them its scroll place).
+        QListWidgetItem *firstGroup = f.home()->sidebar()->categories()->item(4);
+        QVERIFY(firstGroup);
+        f.home()->chooseCategory(CategorySelection::all());
+        QCOMPARE(f.home()->sidebar()->categories()->item(4), firstGroup);
         QVERIFY(!f.panel()->rows()->isHidden());
         QTest::keyClicks(f.panel()->searchField(), "port");
         QCOMPARE(f.panel()->shownCount(), 5);  // the group "Sports" matches

@@ -8,10 +8,13 @@
 
 #include "data/player/tracked_players.h"
 #include "platform/media/media_player.h"
+#include "platform/media/software_video_view.h"
 #include "platform/media/video_surface.h"
 #include "platform/media/video_view.h"
 
 #include <QImage>
+#include <QLabel>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QTest>
 
@@ -84,6 +87,19 @@ private Q_SLOTS:
 
     void cleanup() { QVERIFY(runTask(m_players.disposeAll()).ok()); }
 
+    // First of all, before anything asks for the choice: it is made right after the window's first frame.
+    void choiceMadeAfterTheFirstFrame()
+    {
+        QVERIFY(!isVideoOutputChosen());
+        QWidget top;
+        top.resize(200, 100);
+        top.show();
+        chooseVideoOutputAfterFirstFrame(top.windowHandle());
+        QVERIFY(!isVideoOutputChosen());
+        QVERIFY(QTest::qWaitForWindowExposed(&top));
+        QVERIFY(waitUntil([] { return isVideoOutputChosen(); }));
+    }
+
     void surfaceShowsTheProcessChoice()
     {
         VideoSurface surface;
@@ -122,7 +138,8 @@ private Q_SLOTS:
         QWidget top;
         auto *view = new VideoView(output, &top);
         view->setPlayer(&player);
-        // The GL back end needs its context, made once the window is shown; the software one draws at once.
+        // The GL back end needs its context, made once the window is shown; the software one has it at once
+        // and draws once shown.
         QCOMPARE(view->isRendering(), output == VideoOutput::software);
         QVERIFY(runTask(player.open(clip())).ok());
         top.resize(320, 180);
@@ -130,6 +147,61 @@ private Q_SLOTS:
         top.show();
         QVERIFY(QTest::qWaitForWindowExposed(&top));
         QVERIFY(waitUntil([&] { return view->isRendering(); }));
+        QVERIFY(showsFrames(&top));
+    }
+
+    // Off screen the software back end draws nothing, yet takes every frame from mpv, so the playback runs on;
+    // back on screen it shows the current frame at once.
+    void hiddenViewDrawsNoFrames_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addRow("another page shown") << QStringLiteral("page");
+        QTest::addRow("window minimised") << QStringLiteral("minimise");
+        QTest::addRow("window closed") << QStringLiteral("close");
+    }
+    void hiddenViewDrawsNoFrames()
+    {
+        QFETCH(QString, way);
+        MediaPlayer player;
+        QStackedWidget top;
+        auto *view = new VideoView(VideoOutput::software, &top);
+        top.addWidget(view);
+        auto *other = new QLabel(QStringLiteral("another page"), &top);
+        top.addWidget(other);
+        top.resize(320, 180);
+        top.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&top));
+        auto *backEnd = view->findChild<SoftwareVideoView *>();
+        QVERIFY(backEnd);
+        view->setPlayer(&player);
+        QVERIFY(runTask(player.open(clip())).ok());
+        QVERIFY(showsFrames(&top));
+
+        const auto hide = [&](bool hidden) {
+            if (way == QLatin1String("page"))
+                top.setCurrentWidget(hidden ? static_cast<QWidget *>(other) : view);
+            else if (way == QLatin1String("minimise"))
+                hidden ? top.showMinimized() : top.showNormal();
+            else
+                top.setVisible(!hidden);
+        };
+        const auto playFor = [&](std::chrono::milliseconds span) {
+            const auto from = player.state().position;
+            return waitUntil([&] { return player.state().position > from + span; });
+        };
+        const auto dropped = [&] { return player.propertyText("frame-drop-count").toInt(); };
+        hide(true);
+        // A frame being drawn as the view went may still land.
+        QVERIFY(playFor(200ms));
+        const quint64 drawn = backEnd->framesDrawn();
+        const int droppedBefore = dropped();
+        QVERIFY(playFor(600ms));
+        QCOMPARE(backEnd->framesDrawn(), drawn);
+        // Frames left untaken would be dropped, all 15 of them; a loaded machine may drop a few anyway.
+        QCOMPARE_LT(dropped() - droppedBefore, 8);
+
+        hide(false);
+        QVERIFY(waitUntil([&] { return backEnd->framesDrawn() > drawn; }, 2s));
         QVERIFY(showsFrames(&top));
     }
 

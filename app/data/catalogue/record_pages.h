@@ -9,25 +9,33 @@
 #include <sys/mman.h>
 #endif
 
+#include <cstddef>
 #include <cstdint>
 
 namespace velmora {
 
-template <typename Item>
-void adviseHugePages(const QList<Item> &items)
+// The whole huge pages inside [data, data + bytes).
+inline void adviseHugePages(const void *data, std::size_t bytes)
 {
 #if defined(__linux__)
     constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
-    const auto begin = reinterpret_cast<std::uintptr_t>(items.constData());
-    const std::uintptr_t end = begin + std::uintptr_t(items.capacity()) * sizeof(Item);
-    // Only whole huge pages inside the list's own memory.
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t end = begin + bytes;
     const std::uintptr_t from = (begin + kHugePage - 1) & ~(kHugePage - 1);
     const std::uintptr_t to = end & ~(kHugePage - 1);
     if (to > from)
         madvise(reinterpret_cast<void *>(from), std::size_t(to - from), MADV_HUGEPAGE);
 #else
-    Q_UNUSED(items);
+    Q_UNUSED(data);
+    Q_UNUSED(bytes);
 #endif
+}
+
+// Only whole huge pages inside the list's own memory.
+template <typename Item>
+void adviseHugePages(const QList<Item> &items)
+{
+    adviseHugePages(items.constData(), std::size_t(items.capacity()) * sizeof(Item));
 }
 
 }  // namespace velmora

@@ -10,36 +10,26 @@
 
 namespace velmora {
 
-// Named, as sources are compiled in batches and file-local names must not meet.
-namespace record_text_widening {
+namespace {
 
-// Widens ASCII bytes into out, 16 at a time where SSE2 is there (every x86-64 has it); false, with out
-// partly written, at the first byte that is not ASCII.
-bool widenAscii(std::string_view bytes, char16_t *out)
+// Whether every byte is below 0x80; 16 at a time where SSE2 (baseline x86-64) is there.
+bool isAscii(std::string_view bytes)
 {
-    const char *in = bytes.data();
-    const std::size_t size = bytes.size();
     std::size_t at = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (; at + 16 <= size; at += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + at));
+    for (; at + 16 <= bytes.size(); at += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes.data() + at));
         if (_mm_movemask_epi8(chunk) != 0)
             return false;
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + at), _mm_unpacklo_epi8(chunk, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + at + 8), _mm_unpackhi_epi8(chunk, zero));
     }
 #endif
-    for (; at < size; ++at) {
-        const auto c = static_cast<unsigned char>(in[at]);
-        if (c >= 0x80)
-            return false;
-        out[at] = c;
-    }
-    return true;
+    unsigned char seen = 0;
+    for (; at < bytes.size(); ++at)
+        seen |= static_cast<unsigned char>(bytes[at]);
+    return seen < 0x80;
 }
 
-}  // namespace record_text_widening
+}  // namespace
 
 RecordTexts::RecordTexts(qsizetype room)
     : m_buffer(room, Qt::Uninitialized)
@@ -59,16 +49,27 @@ void RecordTexts::append(QStringView text)
 void RecordTexts::appendLatin1(std::string_view latin1)
 {
     Q_ASSERT(m_out + qsizetype(latin1.size()) < m_buffer.constData() + m_buffer.size() + 1);
-    for (const char c : latin1)
-        *m_out++ = QLatin1Char(c);
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    // Each byte widened to its UTF-16 unit, 16 at a time.
+    const __m128i zero = _mm_setzero_si128();
+    for (; at + 16 <= latin1.size(); at += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(latin1.data() + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(m_out), _mm_unpacklo_epi8(chunk, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(m_out + 8), _mm_unpackhi_epi8(chunk, zero));
+        m_out += 16;
+    }
+#endif
+    for (; at < latin1.size(); ++at)
+        *m_out++ = QLatin1Char(latin1[at]);
 }
 
 void RecordTexts::appendUtf8(std::string_view utf8)
 {
     Q_ASSERT(m_out + qsizetype(utf8.size()) < m_buffer.constData() + m_buffer.size() + 1);
     // Most titles and addresses are ASCII, which widens as it is; the rest is decoded.
-    if (record_text_widening::widenAscii(utf8, reinterpret_cast<char16_t *>(m_out))) {
-        m_out += qsizetype(utf8.size());
+    if (isAscii(utf8)) {
+        appendLatin1(utf8);
         return;
     }
     // As QString::fromUtf8 decodes: a leading byte order mark is dropped, bad bytes become replacement

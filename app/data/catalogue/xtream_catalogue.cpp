@@ -2,7 +2,6 @@
 
 #include "data/catalogue/catalogue_limits.h"
 #include "data/catalogue/field_texts.h"
-#include "data/catalogue/record_pages.h"
 #include "data/live/xtream_json_reader.h"
 
 #include <charconv>
@@ -120,15 +119,6 @@ ListEntryTexts listEntryTexts(const QString &providerId, QLatin1StringView kind,
     return result;
 }
 
-// A list that says up front it is too long is refused before anything is mapped.
-template <typename Item>
-void reserveChecked(QList<Item> &items, qsizetype count, const char *list)
-{
-    checkCatalogueCount(count, list);
-    items.reserve(count);
-    adviseHugePages(items);
-}
-
 sj::json_type typeOf(Reader &reader, sj::value &value)
 {
     sj::json_type type;
@@ -214,77 +204,99 @@ QList<Episode> seasonEpisodes(Reader &reader, sj::value value, int memberSeason,
     return episodes;
 }
 
+// What the mapping of one run keeps: the provider's id, copied once per run so that records made on several
+// threads at once do not all count references on one text, and the texts that repeat from entry to entry.
+struct RunTexts
+{
+    RunTexts(const QString &provider, const QString &replyAction)
+        : providerId(provider.constData(), provider.size())
+        , action(replyAction)
+    {
+    }
+
+    QString providerId;
+    const QString &action;
+    RepeatedText exts;
+    RepeatedText ratings;
+    RepeatedText years;
+};
+
+void mapFilm(RunTexts &run, Reader &reader, sj::object &object, qsizetype index, VodItem &item)
+{
+    checkCatalogueCount(index + 1, "film list");
+    FilmEntry entry;
+    readFields(reader, object,
+               {{"stream_id", &entry.streamId, true},
+                {"name", &entry.name},
+                {"stream_icon", &entry.icon},
+                {"rating", &entry.rating},
+                {"year", &entry.year},
+                {"container_extension", &entry.ext}});
+    item.streamId = requiredNumber(entry.streamId, "stream_id", index, run.action);
+    ListEntryTexts texts = listEntryTexts(run.providerId, QLatin1StringView(":vod:"), item.streamId,
+                                          textOf(entry.name), nonEmptyTextOf(entry.icon));
+    item.id = std::move(texts.id);
+    item.nativeId = std::move(texts.nativeId);
+    item.providerId = run.providerId;
+    item.title = std::move(texts.title);
+    item.poster = std::move(texts.poster);
+    item.rating = run.ratings.share(entry.rating);
+    item.year = run.years.share(entry.year);
+    item.ext = run.exts.share(entry.ext).value_or(kDefaultExt);
+}
+
+void mapSeries(RunTexts &run, Reader &reader, sj::object &object, qsizetype index, SeriesItem &item)
+{
+    checkCatalogueCount(index + 1, "series list");
+    SeriesEntry entry;
+    readFields(reader, object,
+               {{"series_id", &entry.seriesId, true},
+                {"name", &entry.name},
+                {"cover", &entry.cover},
+                {"plot", &entry.plot},
+                {"rating", &entry.rating},
+                {"releaseDate", &entry.releaseDate}});
+    item.seriesId = requiredNumber(entry.seriesId, "series_id", index, run.action);
+    ListEntryTexts texts = listEntryTexts(run.providerId, QLatin1StringView(":series:"), item.seriesId,
+                                          textOf(entry.name), nonEmptyTextOf(entry.cover), textOf(entry.plot));
+    item.id = std::move(texts.id);
+    item.nativeId = std::move(texts.nativeId);
+    item.providerId = run.providerId;
+    item.title = std::move(texts.title);
+    item.poster = std::move(texts.poster);
+    item.plot = std::move(texts.plot);
+    item.rating = run.ratings.share(entry.rating);
+    item.year = run.years.share(entry.releaseDate);
+}
+
+// A list's records, each run of it mapped by mapItem with texts of its own.
+template <typename Item, typename MapItem>
+QList<Item> listItems(QByteArray &text, const QString &action, const QString &providerId, MapItem mapItem,
+                      const char *list)
+{
+    const auto newMapper = [&] {
+        return [run = RunTexts(providerId, action), mapItem](Reader &reader, sj::object &object, qsizetype index,
+                                                            Item &item) mutable {
+            mapItem(run, reader, object, index, item);
+        };
+    };
+    // A list that says up front it is too long is refused before anything is mapped.
+    return mapListInRuns<Item>(text, action, newMapper, [list](qsizetype count) { checkCatalogueCount(count, list); });
+}
+
 }  // namespace
 
 QList<VodItem> vodItemsFromReply(QByteArray body, const QString &providerId)
 {
     return mapReply(std::move(body), "get_vod_streams", [&](QByteArray &text, const QString &action) {
-        QList<VodItem> items;
-        RepeatedText exts;
-        RepeatedText ratings;
-        RepeatedText years;
-        const auto mapEntry = [&](Reader &reader, sj::object &object, qsizetype index) {
-            checkCatalogueCount(index + 1, "film list");
-            FilmEntry entry;
-            readFields(reader, object,
-                       {{"stream_id", &entry.streamId, true},
-                        {"name", &entry.name},
-                        {"stream_icon", &entry.icon},
-                        {"rating", &entry.rating},
-                        {"year", &entry.year},
-                        {"container_extension", &entry.ext}});
-            VodItem item;
-            item.streamId = requiredNumber(entry.streamId, "stream_id", index, action);
-            ListEntryTexts texts = listEntryTexts(providerId, QLatin1StringView(":vod:"), item.streamId,
-                                                  textOf(entry.name), nonEmptyTextOf(entry.icon));
-            item.id = std::move(texts.id);
-            item.nativeId = std::move(texts.nativeId);
-            item.providerId = providerId;
-            item.title = std::move(texts.title);
-            item.poster = std::move(texts.poster);
-            item.rating = ratings.share(entry.rating);
-            item.year = years.share(entry.year);
-            item.ext = exts.share(entry.ext).value_or(kDefaultExt);
-            items.append(std::move(item));
-        };
-        mapListInBatches(text, action, mapEntry, [&](qsizetype count) { reserveChecked(items, count, "film list"); });
-        return items;
+        return listItems<VodItem>(text, action, providerId, mapFilm, "film list");
     });
 }
 
 QList<SeriesItem> seriesItemsFromReply(QByteArray body, const QString &providerId)
 {
     return mapReply(std::move(body), "get_series", [&](QByteArray &text, const QString &action) {
-        QList<SeriesItem> items;
-        RepeatedText ratings;
-        RepeatedText years;
-        const auto mapEntry = [&](Reader &reader, sj::object &object, qsizetype index) {
-            checkCatalogueCount(index + 1, "series list");
-            SeriesEntry entry;
-            readFields(reader, object,
-                       {{"series_id", &entry.seriesId, true},
-                        {"name", &entry.name},
-                        {"cover", &entry.cover},
-                        {"plot", &entry.plot},
-                        {"rating", &entry.rating},
-                        {"releaseDate", &entry.releaseDate}});
-            SeriesItem item;
-            item.seriesId = requiredNumber(entry.seriesId, "series_id", index, action);
-            ListEntryTexts texts = listEntryTexts(providerId, QLatin1StringView(":series:"), item.seriesId,
-                                                  textOf(entry.name), nonEmptyTextOf(entry.cover), textOf(entry.plot));
-            item.id = std::move(texts.id);
-            item.nativeId = std::move(texts.nativeId);
-            item.providerId = providerId;
-            item.title = std::move(texts.title);
-            item.poster = std::move(texts.poster);
-            item.plot = std::move(texts.plot);
-            item.rating = ratings.share(entry.rating);
-            item.year = years.share(entry.releaseDate);
-            items.append(std::move(item));
-        };
-        mapListInBatches(text, action, mapEntry,
-                         [&](qsizetype count) { reserveChecked(items, count, "series list"); });
-        return items;
+        return listItems<SeriesItem>(text, action, providerId, mapSeries, "series list");
     });
 }
 

@@ -1,5 +1,6 @@
 #include "data/live/json_list_batches.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -10,6 +11,9 @@
 namespace velmora {
 
 namespace {
+
+constexpr qsizetype kRunBytes = 1 << 20;
+std::atomic<qsizetype> s_runBytesForTests{0};
 
 bool isJsonSpace(char c)
 {
@@ -180,6 +184,7 @@ std::optional<JsonListBatches> splitJsonList(QByteArrayView text, qsizetype batc
         return batches;
     }
     const char *batchStart = p;
+    batches.firstElements.append(0);
     while (true) {
         if (p == end)
             return std::nullopt;
@@ -200,9 +205,22 @@ std::optional<JsonListBatches> splitJsonList(QByteArrayView text, qsizetype batc
         if (last)
             return skipSpace(p + 1, end) == end ? std::optional(batches) : std::nullopt;
         p = skipSpace(p + 1, end);
-        if (!batchStart)
+        if (!batchStart) {
             batchStart = p;
+            batches.firstElements.append(batches.elements);
+        }
     }
+}
+
+qsizetype jsonListRunBytes()
+{
+    const qsizetype bytes = s_runBytesForTests.load();
+    return bytes > 0 ? bytes : kRunBytes;
+}
+
+void setJsonListRunBytesForTests(qsizetype bytes)
+{
+    s_runBytesForTests.store(bytes);
 }
 
 }  // namespace velmora

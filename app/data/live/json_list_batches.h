@@ -17,9 +17,15 @@ namespace velmora {
 struct JsonListBatches
 {
     QList<std::pair<qsizetype, qsizetype>> slices;  // offset and length in the text
+    QList<qsizetype> firstElements;  // the place in the list of each slice's first element
     qsizetype elements = 0;
 };
 
 [[nodiscard]] std::optional<JsonListBatches> splitJsonList(QByteArrayView text, qsizetype batchBytes);
+
+// The length of the runs big lists are read in: about 1 MB.
+[[nodiscard]] qsizetype jsonListRunBytes();
+// Tests only: a small length gives many runs from little text; 0 restores the default.
+void setJsonListRunBytesForTests(qsizetype bytes);
 
 }  // namespace velmora

@@ -3,8 +3,10 @@
 // The simdjson reading that the Xtream list replies share: big replies are read straight into records,
 // a run of entries at a time, without a JSON tree. Only the list mappers include this.
 
+#include "data/catalogue/record_pages.h"
 #include "data/live/json_list_batches.h"
 #include "platform/errors.h"
+#include "platform/parallel_runs.h"
 
 #include <QByteArray>
 #include <QList>
@@ -18,12 +20,18 @@
 #include <unistd.h>
 #endif
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <initializer_list>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 namespace velmora::xtream::json {
 
@@ -51,8 +59,9 @@ struct FieldValue
     Kind kind = Kind::missing;
     qint64 integer = 0;
     double real = 0;
-    // A text without escapes stays in place in the reply (plainText, not null then) until someone asks for
-    // it: a text that repeats from entry to entry is compared there and built once. Others are in text.
+    // A text's UTF-8 stays where it was read (plainText, not null then) until someone asks for it: in the
+    // reply when it has no escapes, else unescaped in the parser's buffer, which holds it while the document
+    // is read. A text that repeats from entry to entry is compared there and built once. Others are in text.
     QString text;
     std::string_view plainText;
     // A number's own token ("6.0" stays "6.0"); points into the reply, so it lives as long as the reading.
@@ -71,24 +80,34 @@ struct FieldValue
     {
         if (kind != Kind::text)
             return *this;
-        const QString digits = textValue();
-        if (digits.isEmpty() || digits.size() > 19)
-            return *this;
-        const qsizetype start = digits.front() == u'-' ? 1 : 0;
-        if (start == digits.size())
-            return *this;
-        for (qsizetype i = start; i < digits.size(); ++i) {
-            if (digits[i] < u'0' || digits[i] > u'9')
-                return *this;
-        }
-        bool ok = false;
-        const qint64 parsed = digits.toLongLong(&ok);
-        if (!ok)
+        // Text with escapes is rare here: it is made into bytes first.
+        const QByteArray escaped = plainText.data() ? QByteArray() : text.toUtf8();
+        const std::optional<qint64> parsed =
+            decimal(plainText.data() ? plainText : std::string_view(escaped.constData(), std::size_t(escaped.size())));
+        if (!parsed)
             return *this;
         FieldValue result;
         result.kind = Kind::integer;
-        result.integer = parsed;
+        result.integer = *parsed;
         return result;
+    }
+    // Optional '-', then digits, 1 to 19 characters in all, within 64 bits.
+    [[nodiscard]] static std::optional<qint64> decimal(std::string_view digits)
+    {
+        if (digits.empty() || digits.size() > 19)
+            return std::nullopt;
+        const std::size_t start = digits.front() == '-' ? 1 : 0;
+        if (start == digits.size())
+            return std::nullopt;
+        for (std::size_t i = start; i < digits.size(); ++i) {
+            if (digits[i] < '0' || digits[i] > '9')
+                return std::nullopt;
+        }
+        qint64 value = 0;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (error != std::errc() || end != digits.data() + digits.size())
+            return std::nullopt;
+        return value;
     }
     // The value taken as text: the JSON value's own text form (7.3 gives "7.3", 6.0 gives "6.0", 7 gives
     // "7"); null or missing give nothing.
@@ -225,48 +244,37 @@ public:
         return result;
     }
 
-    // Reads a value nobody needs, so that malformed text anywhere in the reply is still noticed.
+    // Checks a value nobody needs, so that malformed text anywhere in the reply is still noticed. A scalar
+    // whose token is plainly well-formed is left unread (on-demand steps over it); any other goes through
+    // the parser's own reading, which reports what is wrong with it.
     void skip(sj::value value)
     {
-        sj::json_type type;
-        check(value.type().get(type));
-        switch (type) {
-        case sj::json_type::array: {
-            sj::array array;
-            check(value.get_array().get(array));
-            for (auto element : array) {
-                sj::value item;
-                check(element.get(item));
-                skip(item);
-            }
+        const std::string_view token = value.raw_json_token();
+        switch (token.empty() ? '\0' : token.front()) {
+        case '"':
+            // The index has checked its end and its UTF-8; only escapes are left to check.
+            if (!std::memchr(token.data(), '\\', token.size()))
+                return;
             break;
-        }
-        case sj::json_type::object: {
-            sj::object object;
-            check(value.get_object().get(object));
-            for (auto fieldResult : object) {
-                sj::field field;
-                check(std::move(fieldResult).get(field));
-                (void)key(field);
-                skip(field.value());
-            }
+        case 't':
+        case 'f':
+        case 'n':
+            if (isAtom(withoutBlanks(token)))
+                return;
             break;
-        }
-        case sj::json_type::string: {
-            // Only a text with escapes needs unescaping to be checked; the rest was checked with the index.
-            if (plainStringToken(value.raw_json_token()).data()) {
-                sj::raw_json_string raw;
-                check(value.get_raw_json_string().get(raw));
-            } else {
-                std::string_view text;
-                check(value.get_string().get(text));
-            }
+        case '-':
+        case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+            if (isPlainNumber(withoutBlanks(token)))
+                return;
             break;
-        }
+        case '[':
+        case '{':
+            skipContainer(value);
+            return;
         default:
-            (void)read(value);
             break;
         }
+        skipByReading(value);
     }
 
     // The key of a field without unescaping it into the parser's buffer, unless it has escapes.
@@ -281,6 +289,76 @@ public:
     }
 
 private:
+    static std::string_view withoutBlanks(std::string_view token)
+    {
+        while (!token.empty() && isJsonBlank(token.back()))
+            token.remove_suffix(1);
+        return token;
+    }
+
+    static bool isAtom(std::string_view token) { return token == "null" || token == "true" || token == "false"; }
+
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+    // A number the parser surely takes: at most 18 characters, -?(0|[1-9][0-9]*)(.[0-9]+)?, no exponent.
+    static bool isPlainNumber(std::string_view token)
+    {
+        if (token.empty() || token.size() > 18)
+            return false;
+        std::size_t at = token.front() == '-' ? 1 : 0;
+        if (at == token.size() || !isDigit(token[at]))
+            return false;
+        if (token[at] == '0')
+            ++at;
+        else
+            while (at < token.size() && isDigit(token[at]))
+                ++at;
+        if (at < token.size() && token[at] == '.') {
+            const std::size_t fraction = ++at;
+            while (at < token.size() && isDigit(token[at]))
+                ++at;
+            if (at == fraction)
+                return false;
+        }
+        return at == token.size();
+    }
+
+    void skipContainer(sj::value &value)
+    {
+        sj::json_type type;
+        check(value.type().get(type));
+        if (type == sj::json_type::array) {
+            sj::array array;
+            check(value.get_array().get(array));
+            for (auto element : array) {
+                sj::value item;
+                check(element.get(item));
+                skip(item);
+            }
+            return;
+        }
+        sj::object object;
+        check(value.get_object().get(object));
+        for (auto fieldResult : object) {
+            sj::field field;
+            check(std::move(fieldResult).get(field));
+            (void)key(field);
+            skip(field.value());
+        }
+    }
+
+    void skipByReading(sj::value &value)
+    {
+        sj::json_type type;
+        check(value.type().get(type));
+        if (type != sj::json_type::string) {
+            (void)read(value);
+            return;
+        }
+        std::string_view text;
+        check(value.get_string().get(text));
+    }
+
     // The content of a string token (its quotes and the blanks after it included) when it holds no escape;
     // a null view when it has one.
     static std::string_view plainStringToken(std::string_view token)
@@ -323,7 +401,7 @@ private:
         }
         std::string_view text;
         check(value.get_string().get(text));
-        result.text = QString::fromUtf8(text.data(), qsizetype(text.size()));
+        result.plainText = text;
     }
 
     void readNumber(sj::value &value, FieldValue &result)
@@ -494,7 +572,9 @@ inline void readFields(Reader &reader, sj::object &object, std::initializer_list
 {
     forEachField(reader, object, [&](std::string_view key, sj::value value) {
         for (const FieldSlot &slot : slots) {
-            if (slot.key == key) {
+            // Length and first byte rule out nearly every other key before the bytes are compared.
+            if (slot.key.size() == key.size() && !key.empty() && slot.key.front() == key.front()
+                && std::memcmp(slot.key.data(), key.data(), key.size()) == 0) {
                 *slot.value = slot.numeric ? reader.read(value).numeric() : reader.read(value);
                 return;
             }
@@ -576,14 +656,42 @@ private:
     bool m_released = false;
 };
 
+// Turns the failure of one run of a split list into the reply's failure. Malformed text is reported at its
+// place in the whole reply: by the caller's check of the whole reply while every page is there, else here.
+// A wrong shape counts only once the whole reply is known to be well-formed.
+[[noreturn]] inline void rethrowRunFailure(const std::exception_ptr &failure, const QByteArray &text,
+                                           const JsonListBatches &batches, qsizetype run, const ReadPages &pages)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const MalformedJson &error) {
+        if (!pages.released())
+            throw;
+        const qsizetype offset = batches.slices[run].first;
+        throw MalformedJson{error.code, error.offset < 0 ? -1 : offset + error.offset - 1, true};
+    } catch (WrongShape &shape) {
+        // Pages given back can no longer be checked: the runs read so far were, the rest is checked here.
+        if (!pages.released())
+            throw;
+        QByteArray batch;
+        for (qsizetype rest = run; rest < batches.slices.size(); ++rest) {
+            const auto [restOffset, restLength] = batches.slices[rest];
+            fillBatch(batch, text, restOffset, restLength);
+            if (const std::optional<MalformedJson> error = syntaxError(batch))
+                throw MalformedJson{error->code, error->offset < 0 ? -1 : restOffset + error->offset - 1, true};
+        }
+        shape.syntaxChecked = true;
+        throw;
+    }
+}
+
 // Maps every entry of a list reply. The parser's index of a whole reply of tens of thousands of entries
 // costs about as much memory as the reply; a run of entries at a time keeps that small. reserve(n) is told
 // the number of entries first when the reply could be split.
 template <typename MapEntry, typename Reserve>
 void mapListInBatches(QByteArray &text, const QString &action, MapEntry &&mapEntry, Reserve &&reserve)
 {
-    constexpr qsizetype kBatchBytes = 1 << 20;
-    const std::optional<JsonListBatches> batches = splitJsonList(text, kBatchBytes);
+    const std::optional<JsonListBatches> batches = splitJsonList(text, jsonListRunBytes());
     if (!batches) {
         Reader reader(text);
         (void)mapListDocument(reader, action, 0, mapEntry);
@@ -600,25 +708,118 @@ void mapListInBatches(QByteArray &text, const QString &action, MapEntry &&mapEnt
         try {
             Reader reader(batch, parser);
             index = mapListDocument(reader, action, index, mapEntry);
-        } catch (const MalformedJson &error) {
-            if (!pages.released())
-                throw;
-            throw MalformedJson{error.code, error.offset < 0 ? -1 : offset + error.offset - 1, true};
-        } catch (WrongShape &shape) {
-            // Pages given back can no longer be checked: the runs read so far were, the rest is checked here.
-            if (!pages.released())
-                throw;
-            for (qsizetype rest = run; rest < batches->slices.size(); ++rest) {
-                const auto [restOffset, restLength] = batches->slices[rest];
-                fillBatch(batch, text, restOffset, restLength);
-                if (const std::optional<MalformedJson> error = syntaxError(batch))
-                    throw MalformedJson{error->code, error->offset < 0 ? -1 : restOffset + error->offset - 1, true};
-            }
-            shape.syntaxChecked = true;
-            throw;
+        } catch (...) {
+            rethrowRunFailure(std::current_exception(), text, *batches, run, pages);
         }
         pages.releaseBefore(offset + length);
     }
+}
+
+// The records of a split list, each made in its place in a list allocated at the list's length by the run
+// that reads it, on whatever thread; the list holds them once every run has succeeded. A list made at its
+// length first would touch all its memory on one thread, while the whole reply is still there.
+template <typename Item>
+class RecordsInPlace
+{
+public:
+    explicit RecordsInPlace(const JsonListBatches &batches)
+        : m_batches(batches)
+        , m_storage(QTypedArrayData<Item>::allocate(batches.elements))
+        , m_made(std::size_t(batches.slices.size()), 0)
+    {
+        if (!m_storage.data())
+            qBadAlloc();
+        adviseHugePages(m_storage.data(), std::size_t(batches.elements) * sizeof(Item));
+    }
+    RecordsInPlace(const RecordsInPlace &) = delete;
+    RecordsInPlace &operator=(const RecordsInPlace &) = delete;
+
+    ~RecordsInPlace()
+    {
+        if (m_storage.size == m_batches.elements)
+            return;
+        for (std::size_t run = 0; run < m_made.size(); ++run) {
+            Item *const first = m_storage.data() + m_batches.firstElements[qsizetype(run)];
+            std::destroy(first, first + m_made[run]);
+        }
+    }
+
+    // Only the thread reading `run` makes its records, in order.
+    Item &make(qsizetype run, qsizetype index)
+    {
+        Item *const item = new (m_storage.data() + index) Item();
+        ++m_made[std::size_t(run)];
+        return *item;
+    }
+
+    // Once every run made all its records.
+    QList<Item> list()
+    {
+        m_storage.size = m_batches.elements;
+        return QList<Item>(m_storage);
+    }
+
+private:
+    const JsonListBatches &m_batches;
+    QArrayDataPointer<Item> m_storage;
+    std::vector<qsizetype> m_made;
+};
+
+// Maps every entry of a list reply into records, the runs of a big list on a few threads at once
+// (parallel_runs.h). mapper(reader, object, index, item) fills the record of one entry, made in its place in
+// the list; newMapper() makes one mapper per run, which it may keep what it likes in. The records, their order
+// and the failures are those of reading the runs one after the other. checkCount(n) is told the number of
+// entries first when the reply could be split.
+template <typename Item, typename NewMapper, typename CheckCount>
+QList<Item> mapListInRuns(QByteArray &text, const QString &action, NewMapper &&newMapper, CheckCount &&checkCount)
+{
+    QList<Item> items;
+    const std::optional<JsonListBatches> batches = splitJsonList(text, jsonListRunBytes());
+    if (!batches) {
+        auto mapper = newMapper();
+        auto mapEntry = [&](Reader &reader, sj::object &object, qsizetype index) {
+            mapper(reader, object, index, items.emplaceBack());
+        };
+        Reader reader(text);
+        (void)mapListDocument(reader, action, 0, mapEntry);
+        return items;
+    }
+    checkCount(batches->elements);
+    if (batches->elements == 0)
+        return items;
+    RecordsInPlace<Item> records(*batches);
+    const qsizetype runs = batches->slices.size();
+    const int threads = parallelRunThreads(runs);
+    struct Buffers
+    {
+        QByteArray batch;
+        sj::parser parser;
+    };
+    std::vector<Buffers> buffers(static_cast<std::size_t>(threads));
+    ReadPages pages(text);
+    const auto readRun = [&](qsizetype run, int slot) {
+        Buffers &own = buffers[std::size_t(slot)];
+        const auto [offset, length] = batches->slices[run];
+        fillBatch(own.batch, text, offset, length);
+        const qsizetype end = run + 1 < runs ? batches->firstElements[run + 1] : batches->elements;
+        auto mapper = newMapper();
+        auto mapEntry = [&](Reader &reader, sj::object &object, qsizetype index) {
+            // The parser and the splitter count the same elements; a run that says otherwise is refused.
+            if (index >= end)
+                throw MalformedJson{simdjson::TAPE_ERROR, -1};
+            mapper(reader, object, index, records.make(run, index));
+        };
+        Reader reader(own.batch, own.parser);
+        if (mapListDocument(reader, action, batches->firstElements[run], mapEntry) != end)
+            throw MalformedJson{simdjson::TAPE_ERROR, -1};
+    };
+    const auto finishRun = [&](qsizetype run) {
+        const auto [offset, length] = batches->slices[run];
+        pages.releaseBefore(offset + length);
+    };
+    if (const std::optional<RunFailure> failure = forEachRunInParallel(runs, threads, readRun, finishRun))
+        rethrowRunFailure(failure->error, text, *batches, failure->run, pages);
+    return records.list();
 }
 
 // A number field every entry must have (an id): its truncated value. Not a number, or out of range, fails

@@ -7,7 +7,7 @@
 
 namespace velmora {
 
-std::unique_ptr<SoftwareFrameRenderer> SoftwareFrameRenderer::create(mpv_handle *handle, QSize size,
+std::unique_ptr<SoftwareFrameRenderer> SoftwareFrameRenderer::create(mpv_handle *handle, QSize size, bool shown,
                                                                      std::function<void()> frameReady)
 {
     mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_SW)},
@@ -17,13 +17,15 @@ std::unique_ptr<SoftwareFrameRenderer> SoftwareFrameRenderer::create(mpv_handle 
         qWarning("media engine: no render context: %s", mpv_error_string(rc));
         return nullptr;
     }
-    return std::unique_ptr<SoftwareFrameRenderer>(new SoftwareFrameRenderer(context, size, std::move(frameReady)));
+    return std::unique_ptr<SoftwareFrameRenderer>(
+        new SoftwareFrameRenderer(context, size, shown, std::move(frameReady)));
 }
 
-SoftwareFrameRenderer::SoftwareFrameRenderer(mpv_render_context *context, QSize size,
+SoftwareFrameRenderer::SoftwareFrameRenderer(mpv_render_context *context, QSize size, bool shown,
                                              std::function<void()> frameReady)
     : m_context(context)
     , m_frameReady(std::move(frameReady))
+    , m_onScreen(shown)
     , m_size(size)
 {
     m_thread = std::thread([this] { run(); });
@@ -53,6 +55,19 @@ void SoftwareFrameRenderer::setSize(QSize size)
     m_wake.notify_one();
 }
 
+void SoftwareFrameRenderer::setShown(bool shown)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (shown == m_onScreen)
+            return;
+        m_onScreen = shown;
+        // What was last taken from mpv while hidden is the frame to show.
+        m_redraw = m_redraw || shown;
+    }
+    m_wake.notify_one();
+}
+
 bool SoftwareFrameRenderer::paint(QPainter &painter, const QRect &target)
 {
     std::lock_guard lock(m_mutex);
@@ -77,14 +92,20 @@ void SoftwareFrameRenderer::run()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_stop || m_updated || m_redraw; });
+        // A redraw asked for while hidden waits until the view is shown.
+        m_wake.wait(lock, [this] { return m_stop || m_updated || (m_redraw && m_onScreen); });
         if (m_stop)
             return;
-        const bool redraw = std::exchange(m_redraw, false);
         m_updated = false;
+        const bool shown = m_onScreen;
+        const bool redraw = shown && std::exchange(m_redraw, false);
         const QSize size = m_size;
         lock.unlock();
-        const bool drawn = drawFrame(size, redraw);
+        bool drawn = false;
+        if (shown && !size.isEmpty())
+            drawn = drawFrame(size, redraw);
+        else
+            skipFrame();
         lock.lock();
         if (drawn) {
             std::swap(m_shown, m_drawing);
@@ -99,7 +120,7 @@ void SoftwareFrameRenderer::run()
 bool SoftwareFrameRenderer::drawFrame(QSize size, bool redraw)
 {
     const bool newFrame = (mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME) != 0;
-    if ((!newFrame && !redraw) || size.isEmpty())
+    if (!newFrame && !redraw)
         return false;
     if (m_drawing.size() != size)
         m_drawing = QImage(size, QImage::Format_RGB32);
@@ -115,7 +136,24 @@ bool SoftwareFrameRenderer::drawFrame(QSize size, bool redraw)
                                  {MPV_RENDER_PARAM_SW_POINTER, m_drawing.bits()},
                                  {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
-    return mpv_render_context_render(m_context, params) >= 0;
+    if (mpv_render_context_render(m_context, params) < 0)
+        return false;
+    m_framesDrawn.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
+// Nothing to draw on (hidden or no size): the frame counts as shown for mpv's timing, and stays the one a
+// later redraw draws.
+void SoftwareFrameRenderer::skipFrame()
+{
+    if ((mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME) == 0)
+        return;
+    int skip = 1;
+    int block = 0;
+    mpv_render_param params[] = {{MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
+                                 {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
+                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
+    mpv_render_context_render(m_context, params);
 }
 
 }  // namespace velmora

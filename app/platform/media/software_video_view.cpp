@@ -35,6 +35,27 @@ void SoftwareVideoView::paintEvent(QPaintEvent *)
         painter.fillRect(rect(), Qt::black);
 }
 
+void SoftwareVideoView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_shown = true;
+    if (m_renderer)
+        m_renderer->setShown(true);
+}
+
+void SoftwareVideoView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_shown = false;
+    if (m_renderer)
+        m_renderer->setShown(false);
+}
+
+quint64 SoftwareVideoView::framesDrawn() const
+{
+    return m_renderer ? m_renderer->framesDrawn() : 0;
+}
+
 void SoftwareVideoView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -52,7 +73,7 @@ void SoftwareVideoView::createRenderer()
     if (m_renderer || !m_player || !m_player->nativeHandle() || m_player->isReleasing())
         return;
     // Called on the render thread, which is joined before this view dies.
-    m_renderer = SoftwareFrameRenderer::create(m_player->nativeHandle(), pixelSize(), [this] {
+    m_renderer = SoftwareFrameRenderer::create(m_player->nativeHandle(), pixelSize(), m_shown, [this] {
         QMetaObject::invokeMethod(this, "update", Qt::QueuedConnection);
     });
     if (m_renderer)

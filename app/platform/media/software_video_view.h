@@ -2,8 +2,8 @@
 
 // VideoView's back end where the GL is a software rasteriser or missing: mpv's software render API draws
 // each frame on a thread of its own into memory, and the UI thread only paints the finished image, so
-// neither a frame nor a new stream's video setup holds the UI up. The renderer is always freed before the
-// player's core goes.
+// neither a frame nor a new stream's video setup holds the UI up. While the view is not on screen no frame
+// is drawn. The renderer is always freed before the player's core goes.
 
 #include "platform/media/video_back_end.h"
 
@@ -27,10 +27,15 @@ public:
     void setPlayer(MediaPlayer *player) override;
     void playerReleasing() override { freeRenderer(false); }
     [[nodiscard]] bool isRendering() const override { return m_renderer != nullptr; }
+    // Frames drawn by the current renderer (0 without one).
+    [[nodiscard]] quint64 framesDrawn() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // Spontaneous ones too: a minimised window hides its widgets this way.
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void createRenderer();
@@ -39,6 +44,8 @@ private:
 
     QPointer<MediaPlayer> m_player;
     std::unique_ptr<SoftwareFrameRenderer> m_renderer;
+    // On screen: shown and not hidden since, by the widget's own or an ancestor's hiding or minimising.
+    bool m_shown = false;
 };
 
 }  // namespace velmora

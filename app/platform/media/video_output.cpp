@@ -4,6 +4,8 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QTimer>
+#include <QWindow>
 
 namespace velmora {
 
@@ -25,6 +27,35 @@ std::optional<QByteArray> probeGlRenderer()
     context.doneCurrent();
     return name;
 }
+
+std::optional<VideoOutput> &chosenOutput()
+{
+    static std::optional<VideoOutput> chosen;
+    return chosen;
+}
+
+// Waits for the window's first exposure; its frame is painted while that event is handled, and the choice
+// follows as the next thing the event loop does.
+class FirstFrameWatch : public QObject
+{
+public:
+    explicit FirstFrameWatch(QWindow *window)
+        : QObject(window)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, [] { (void)videoOutput(); });
+            deleteLater();
+        }
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -59,8 +90,25 @@ VideoOutput chooseVideoOutput(const QByteArray &requested,
 
 VideoOutput videoOutput()
 {
-    static const VideoOutput chosen = chooseVideoOutput(qgetenv("VELMORA_VIDEO_OUTPUT"), &probeGlRenderer);
-    return chosen;
+    std::optional<VideoOutput> &chosen = chosenOutput();
+    if (!chosen)
+        chosen = chooseVideoOutput(qgetenv("VELMORA_VIDEO_OUTPUT"), &probeGlRenderer);
+    return *chosen;
+}
+
+bool isVideoOutputChosen()
+{
+    return chosenOutput().has_value();
+}
+
+void chooseVideoOutputAfterFirstFrame(QWindow *window)
+{
+    if (isVideoOutputChosen())
+        return;
+    if (window && window->isExposed())
+        QTimer::singleShot(0, [] { (void)videoOutput(); });
+    else if (window)
+        new FirstFrameWatch(window);
 }
 
 }  // namespace velmora

@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+class QWindow;
+
 namespace velmora {
 
 enum class VideoOutput { gl, software };
@@ -21,6 +23,11 @@ enum class VideoOutput { gl, software };
 // The process's choice: the override, else the probe's (an offscreen GL context, made once, on the UI
 // thread). Cached after the first call.
 [[nodiscard]] VideoOutput videoOutput();
+// Whether the choice is made already (the first VideoView then waits for nothing).
+[[nodiscard]] bool isVideoOutputChosen();
+// Makes the choice on the UI thread right after the window's first frame, so that the probe (it loads the
+// GL stack: 100-300 ms) is not paid at the first play. A VideoView made before that probes itself.
+void chooseVideoOutputAfterFirstFrame(QWindow *window);
 
 // Whether a GL_RENDERER string names a rasteriser that runs on the CPU.
 [[nodiscard]] bool isSoftwareRasteriser(const QByteArray &glRenderer);

@@ -1,5 +1,6 @@
 #include "app_entry.h"
 
+#include "platform/media/video_output.h"
 #include "platform/state/provider_container.h"
 #include "ui/shell/app_exit_hook.h"
 #include "ui/shell/demo_trust.h"
@@ -46,6 +47,7 @@ extern "C" int velmora_app_run_hosted(const VelmoraHostHooks *hooks)
         if (hooks->windowReady)
             hooks->windowReady(window, hooks->context);
         window->show();
+        chooseVideoOutputAfterFirstFrame(window->windowHandle());
         startScreenshotTourFromEnvironment(*window, *app);
         status = QApplication::exec();
         delete window.data();  // a window still open (a signal or the quit action ended the loop) goes first

@@ -138,10 +138,13 @@ void ChannelPanel::setChannels(const QList<Channel> &channels, const CategorySel
     m_search->setPlaceholderText(searchHint(category));
     m_empty->setText(emptyListText(category));
     const QList<Channel> &held = m_model.channels();
-    const bool same = held.size() == channels.size()
-        && std::equal(held.begin(), held.end(), channels.begin(), [](const Channel &a, const Channel &b) {
-               return a.id == b.id && a.name == b.name && a.logo == b.logo && a.group == b.group;
-           });
+    // The list given last time again (the line-up's, kept between displays) needs no look at its channels.
+    const bool same = channels.isSharedWith(m_given)
+        || (held.size() == channels.size()
+            && std::equal(held.begin(), held.end(), channels.begin(), [](const Channel &a, const Channel &b) {
+                   return a.id == b.id && a.name == b.name && a.logo == b.logo && a.group == b.group;
+               }));
+    m_given = channels;
     if (!same) {
         m_model.setItems(channels);
         if (m_list->model()->rowCount() > 0 && !m_list->currentIndex().isValid())
@@ -177,6 +180,7 @@ void ChannelPanel::refreshGuide()
 void ChannelPanel::showFailure(const QString &text)
 {
     m_failureText->setText(text);
+    m_given.clear();
     m_model.setItems({});
     m_rowsWanted = false;
     m_failed = true;

@@ -73,6 +73,7 @@ private:
 
     Actions m_actions;
     ChannelListModel m_model;
+    QList<Channel> m_given;  // what setChannels was given last, so the same list again is known at once
     ChannelFilters m_filters;
     QAbstractItemModel *m_view;  // the filters' last layer
     CategorySelection m_category;

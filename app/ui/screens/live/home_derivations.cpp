@@ -239,4 +239,48 @@ QString emptyListText(const CategorySelection &category)
     }
 }
 
+bool HomeLineUp::sameFilters(const ChannelPrefs &prefs) const
+{
+    // Only what visibleLineUp reads; marking the setup done changes nothing shown.
+    return prefs.languages == m_filters.languages && prefs.categories == m_filters.categories
+        && prefs.hiddenGroups == m_filters.hiddenGroups && prefs.hiddenChannels == m_filters.hiddenChannels;
+}
+
+void HomeLineUp::update(const QList<Channel> &all, const ChannelPrefs &prefs)
+{
+    if (m_derived && all.isSharedWith(m_all) && sameFilters(prefs))
+        return;
+    clear();
+    m_all = all;
+    m_filters = prefs;
+    m_visible = visibleLineUp(m_all, m_filters);
+    m_byId = channelsById(m_visible);
+    m_groups = deriveGroups(m_visible);
+    m_derived = true;
+}
+
+void HomeLineUp::clear()
+{
+    m_derived = false;
+    m_byId.clear();
+    m_picked.clear();
+    m_pickedCategory.reset();
+    m_groups.clear();
+    m_visible.clear();
+    m_all.clear();
+    m_filters = ChannelPrefs{};
+}
+
+QList<Channel> HomeLineUp::channelsOf(const CategorySelection &category, const QStringList &favourites,
+                                      const QStringList &recents)
+{
+    if (category.kind != CategoryKind::group)
+        return categoryChannels(m_visible, m_byId, category, favourites, recents);
+    if (m_pickedCategory != category) {
+        m_picked = categoryChannels(m_visible, m_byId, category, favourites, recents);
+        m_pickedCategory = category;
+    }
+    return m_picked;
+}
+
 }  // namespace velmora

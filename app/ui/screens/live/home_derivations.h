@@ -1,7 +1,8 @@
 #pragma once
 
 // What the live-TV home shows, derived from its sources, line-up and selection. Plain functions, so the
-// rules are tested without a window; the screen re-derives them on every change.
+// rules are tested without a window; the screen re-derives them on every change, the line-up's own
+// structures once per line-up (HomeLineUp).
 
 #include "data/channel.h"
 #include "data/live/channel_prefs.h"
@@ -80,5 +81,42 @@ struct GroupSummary
 
 // A repeated id maps to its first channel.
 [[nodiscard]] QHash<QString, const Channel *> channelsById(const QList<Channel> &channels);
+
+// What the home derives from one line-up through its filters: the visible channels, their map by id, their
+// groups and the chosen group's channels. Derived once per line-up and kept while the line-up (the
+// provider's value, by identity) and the filters stay the same, so showing the home again after a
+// favourite, a recent, a position or the guide changed costs next to nothing on 50,000 channels.
+class HomeLineUp
+{
+public:
+    // Derives everything again when the line-up is another value or the filters differ; else keeps it.
+    void update(const QList<Channel> &all, const ChannelPrefs &prefs);
+    // Drops what was derived (the line-up failed or went).
+    void clear();
+
+    [[nodiscard]] const QList<Channel> &visible() const { return m_visible; }
+    // Points into visible(); valid until the next update that derives again, or clear().
+    [[nodiscard]] const QHash<QString, const Channel *> &byId() const { return m_byId; }
+    [[nodiscard]] const QList<GroupSummary> &groups() const { return m_groups; }
+    [[nodiscard]] qsizetype allCount() const { return m_all.size(); }
+    [[nodiscard]] qsizetype hiddenCount() const { return m_all.size() - m_visible.size(); }
+
+    // As categoryChannels over visible(); a group's channels are picked once per line-up and group.
+    [[nodiscard]] QList<Channel> channelsOf(const CategorySelection &category, const QStringList &favourites,
+                                            const QStringList &recents);
+
+private:
+    [[nodiscard]] bool sameFilters(const ChannelPrefs &prefs) const;
+
+    bool m_derived = false;
+    // Held, so no other line-up can take its place in memory and pass for it.
+    QList<Channel> m_all;
+    ChannelPrefs m_filters;
+    QList<Channel> m_visible;
+    QHash<QString, const Channel *> m_byId;
+    QList<GroupSummary> m_groups;
+    std::optional<CategorySelection> m_pickedCategory;
+    QList<Channel> m_picked;
+};
 
 }  // namespace velmora

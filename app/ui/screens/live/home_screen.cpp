@@ -169,7 +169,7 @@ void HomeScreen::buildChannelColumn(QVBoxLayout *column)
     column->addWidget(m_banners);
     const auto guide = [this](const QModelIndex &index) {
         RowGuide rowGuide;
-        const Channel *channel = m_byId.value(index.data(ChannelListModel::IdRole).toString());
+        const Channel *channel = m_lineUp.byId().value(index.data(ChannelListModel::IdRole).toString());
         if (!channel || !channel->epgChannelId)
             return rowGuide;
         const QDateTime now = QDateTime::currentDateTime();
@@ -359,25 +359,24 @@ void HomeScreen::render()
     if (m_channels.hasError())
         return renderFailure(QStringLiteral("Failed to load channels:\n") + redact(m_channels.errorMessage()));
 
-    const QList<Channel> &all = m_channels.requireValue();
     const ChannelPrefs linePrefs = prefs();
-    m_visible = visibleLineUp(all, linePrefs);
-    m_byId = channelsById(m_visible);
-    const qsizetype hidden = all.size() - m_visible.size();
-    const QList<GroupSummary> groups = deriveGroups(m_visible);
+    m_lineUp.update(m_channels.requireValue(), linePrefs);
+    const QHash<QString, const Channel *> &byId = m_lineUp.byId();
 
     const HomePickerState picker{.options = m_options,
                                  .selected = m_selected,
-                                 .groups = groups,
+                                 .groups = m_lineUp.groups(),
                                  .category = m_category,
                                  .favouriteCount = m_favourites.size(),
                                  .recentCount = m_recents.size()};
     m_sidebar->setState(picker);
     m_narrow->setState(picker);
-    m_banners->show(chooseBanner(linePrefs, all.size(), hidden), all.size(), hidden);
+    const qsizetype all = m_lineUp.allCount();
+    const qsizetype hidden = m_lineUp.hiddenCount();
+    m_banners->show(chooseBanner(linePrefs, all, hidden), all, hidden);
     m_panel->setFavourites(m_favourites);
-    m_panel->setChannels(categoryChannels(m_visible, m_byId, m_category, m_favourites, m_recents), m_category);
-    m_panel->setRows(deriveHomeRows(m_byId, m_favourites, m_recents, m_positions, m_guide, QDateTime::currentDateTime()));
+    m_panel->setChannels(m_lineUp.channelsOf(m_category, m_favourites, m_recents), m_category);
+    m_panel->setRows(deriveHomeRows(byId, m_favourites, m_recents, m_positions, m_guide, QDateTime::currentDateTime()));
     showBody(Body::content);
     if (!m_focusedList && m_panel->shownCount() > 0) {
         m_focusedList = focusIfTopRoute(m_panel->list());
@@ -396,8 +395,7 @@ void HomeScreen::renderFailure(const QString &text)
                                  .recentCount = m_recents.size()};
     m_sidebar->setState(picker);
     m_narrow->setState(picker);
-    m_visible.clear();
-    m_byId.clear();
+    m_lineUp.clear();
     m_banners->show(HomeBanner::none, 0, 0);
     m_panel->showFailure(text);
     showBody(Body::content);
@@ -482,9 +480,9 @@ QCoro::Task<> HomeScreen::confirmAndRemove(QPointer<HomeScreen> self, IptvProvid
 
 void HomeScreen::openQuadView(const QStringList &firstIds)
 {
-    if (m_visible.isEmpty())
+    if (m_lineUp.visible().isEmpty())
         return;
-    m_watch.run(pickQuadChannels(this, m_visible, firstIds), [this](const QString &why) { showSnackBar(this, redact(why)); });
+    m_watch.run(pickQuadChannels(this, m_lineUp.visible(), firstIds), [this](const QString &why) { showSnackBar(this, redact(why)); });
 }
 
 QCoro::Task<> HomeScreen::pickQuadChannels(QPointer<HomeScreen> self, QList<Channel> channels, QStringList firstIds)

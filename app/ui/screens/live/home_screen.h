@@ -2,7 +2,8 @@
 
 // The live-TV home on "/live": pick a live source, narrow its line-up by category and search, start a
 // channel. It keeps only its selection (source, category, query); everything else is re-derived from the
-// watched providers on every change (ui/screens/live/home_derivations.h, home_rows.h).
+// watched providers on every change (ui/screens/live/home_derivations.h, home_rows.h), the line-up's own
+// structures once per line-up.
 
 #include "data/guide/epg_index.h"
 #include "data/live/channel_prefs.h"
@@ -111,10 +112,9 @@ private:
     EpgIndex m_guide;
     PlaybackPositions m_positions;
 
-    // Derived on every render.
+    // Derived on every render, but the line-up's structures only once per line-up.
     QList<LiveProviderOption> m_options;
-    QList<Channel> m_visible;
-    QHash<QString, const Channel *> m_byId;
+    HomeLineUp m_lineUp;
     bool m_library = false;
     bool m_wide = true;
     bool m_focusedList = false;

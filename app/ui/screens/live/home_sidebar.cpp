@@ -19,8 +19,6 @@ using namespace tokens;
 
 namespace {
 
-constexpr int kCountRole = Qt::UserRole + 1;
-
 QLabel *sectionLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -151,12 +149,6 @@ void HomeSidebar::setState(const HomePickerState &state)
     }
     m_remove->setVisible(state.selected && !state.selected->shared);
 
-    const QStringList before = [this] {
-        QStringList keys;
-        for (int i = 0; i < m_categories->count(); ++i)
-            keys << m_categories->item(i)->text() + u'|' + m_categories->item(i)->data(kCountRole).toString();
-        return keys;
-    }();
     QList<std::tuple<QString, QString, std::optional<CategorySelection>>> rows;
     const auto count = [](qsizetype n) { return n == 0 ? QString() : QString::number(n); };
     rows.append({QStringLiteral("All channels"), QString(), CategorySelection::all()});
@@ -168,7 +160,8 @@ void HomeSidebar::setState(const HomePickerState &state)
     QStringList after;
     for (const auto &[label, n, category] : rows)
         after << label + u'|' + n;
-    if (after != before) {
+    if (after != m_shownRows) {
+        m_shownRows = after;
         m_categories->clear();
         m_rows.clear();
         for (const auto &[label, n, category] : rows) {
@@ -181,7 +174,6 @@ void HomeSidebar::setState(const HomePickerState &state)
                 continue;
             }
             item->setText(n.isEmpty() ? label : label + QStringLiteral("  ·  ") + n);
-            item->setData(kCountRole, n);
             item->setToolTip(label);
             m_rows.append(*category);
         }

@@ -53,6 +53,7 @@ private:
     QPushButton *m_remove;
     QListWidget *m_categories;
     QList<CategorySelection> m_rows;  // the category of each list row; dividers hold none
+    QStringList m_shownRows;          // what the rows were built for: an unchanged state keeps the scroll place
     bool m_updating = false;
 };
 
