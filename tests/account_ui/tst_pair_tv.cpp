@@ -172,6 +172,7 @@ private Q_SLOTS:
         f.screen->poll();
         f.screen->poll();
         QVERIFY(waitUntil([&] { return f.signedOn(); }));
+        QVERIFY(waitUntil([&] { return f.account.server.http().count("POST", "/api/collections/users/auth-refresh") > 0; }));
         QTest::qWait(100);
         QCOMPARE(f.account.server.http().count("POST", "/api/collections/users/auth-refresh"), 1);
         QCOMPARE(f.container->read(signOnStateProvider)->user.email, QStringLiteral("alice@example.com"));

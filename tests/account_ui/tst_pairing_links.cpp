@@ -214,6 +214,7 @@ private Q_SLOTS:
         PairApproveDialog *dialog = openDialog(*container, window, "AB12");
         QVERIFY(dialog);
         QVERIFY(waitUntil([&] { return account.server.http().count("GET", "/api/velmora/pair/info") > 0; }));
+        QVERIFY(waitUntil([&] { return dialog->titleText() == title && dialog->messageText() == message; }));
         QTest::qWait(50);
         QCOMPARE(dialog->titleText(), title);
         QCOMPARE(dialog->messageText(), message);

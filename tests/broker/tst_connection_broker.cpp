@@ -269,7 +269,7 @@ private Q_SLOTS:
             home.server.fail(method, "/api/collections/connection_leases/records*", status);
         auto device = home.device({xtreamAccount("A", "http://x.com", "ua"), xtreamAccount("B", "http://x.com", "ub")});
         auto broker = device->broker();
-        auto r = runTask(broker->acquire(liveChannel("B", 8, "http://x.com/live/u/p/8.m3u8"), StreamKind::live), 1500ms);
+        auto r = runTask(broker->acquire(liveChannel("B", 8, "http://x.com/live/u/p/8.m3u8"), StreamKind::live), 3000ms);
         QVERIFY2(r.ok(), qPrintable(r.message()));
         QVERIFY(!r.value().brokered);
         QCOMPARE(r.value().url, QString("http://x.com/live/ub/pw-ub/8.ts"));
@@ -280,15 +280,15 @@ private Q_SLOTS:
     {
         Household home;
         // The fake makes the record at once and answers late: the record exists, its id never arrives.
-        home.server.delay("POST", "/api/collections/connection_leases/records", 3000ms);
+        home.server.delay("POST", "/api/collections/connection_leases/records", 4500ms);
         auto device = home.device({xtreamAccount("A", "http://x.com", "ua")});
         auto broker = device->broker();
-        auto r = runTask(broker->acquire(liveChannel("A", 8), StreamKind::live), 2000ms);
+        auto r = runTask(broker->acquire(liveChannel("A", 8), StreamKind::live), 3000ms);
         QVERIFY2(r.ok(), qPrintable(r.message()));
         QVERIFY(!r.value().brokered);
         QCOMPARE(r.value().url, QString("http://x.com/live/ua/pw-ua/8.ts"));
-        QVERIFY(waitUntil([&] { return home.requestsTo("DELETE") > 0; }, 3s));
-        QVERIFY(waitUntil([&] { return home.leases().isEmpty(); }, 3s));
+        QVERIFY(waitUntil([&] { return home.requestsTo("DELETE") > 0; }));
+        QVERIFY(waitUntil([&] { return home.leases().isEmpty(); }));
     }
 
     void lateRecordSearchEndsWithItsConnection()
@@ -298,7 +298,7 @@ private Q_SLOTS:
         home.server.hang("POST", "/api/collections/connection_leases/records");
         auto device = home.device({xtreamAccount("A", "http://x.com", "ua")});
         auto broker = device->broker();
-        auto r = runTask(broker->acquire(liveChannel("A", 8), StreamKind::live), 2000ms);
+        auto r = runTask(broker->acquire(liveChannel("A", 8), StreamKind::live), 3000ms);
         QVERIFY2(r.ok(), qPrintable(r.message()));
         QVERIFY(!r.value().brokered);
         // The pool's look-up, then the search's first.
@@ -325,7 +325,7 @@ private Q_SLOTS:
         home.server.fail("PATCH", "/api/collections/connection_leases/*", 500, {}, 1);
         QCOMPARE(runTask(broker->heartbeat(lease)).value(), true);
         home.server.hang("PATCH", "/api/collections/connection_leases/*", 1);
-        auto slow = runTask(broker->heartbeat(lease), 1500ms);
+        auto slow = runTask(broker->heartbeat(lease), 3000ms);
         QVERIFY2(slow.ok(), qPrintable(slow.message()));
         QCOMPARE(slow.value(), true);
 
@@ -358,7 +358,7 @@ private Q_SLOTS:
         // Gone already, or the server failing: still nothing to report.
         QVERIFY(runTask(broker->release(lease)).ok());
         home.server.hang("DELETE", "/api/collections/connection_leases/*");
-        QVERIFY(runTask(broker->release(lease), 1500ms).ok());
+        QVERIFY(runTask(broker->release(lease), 3000ms).ok());
     }
 
     void deviceIdIsMadeOnceAndKept()

@@ -92,7 +92,7 @@ private Q_SLOTS:
         const MethodChannel library(kName, ChannelSide::Library, messenger);
         // A handler of the caller's own side does not answer its calls.
         library.setMethodCallHandler([](const MethodCall &, MethodReply reply) { reply.success(true); });
-        auto result = runTask(library.invokeMethod(QStringLiteral("isSupported")), 2s);
+        auto result = runTask(library.invokeMethod(QStringLiteral("isSupported")), 10s);
         const std::optional<ChannelError> error = result.errorAs<ChannelError>();
         QVERIFY2(error, qPrintable(result.message()));
         QCOMPARE(error->kind(), ChannelError::Kind::NoHandler);

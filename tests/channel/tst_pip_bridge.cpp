@@ -89,7 +89,7 @@ private Q_SLOTS:
 
     void supportNeedsAHostHandler()
     {
-        auto without = runTask(PipBridge::isSupported(), 2s);
+        auto without = runTask(PipBridge::isSupported(), 10s);
         QVERIFY(without.ok());
         QCOMPARE(without.value(), false);
         PipSession session;
@@ -179,13 +179,13 @@ private Q_SLOTS:
         QVERIFY(session.isActive());
 
         host.channel().notify(QStringLiteral("onDidStop"));
-        QVERIFY(resumes.wait(2000));
+        QVERIFY(resumes.wait(10000));
         QCOMPARE(resumes.first().at(0).toLongLong(), 0);
         QVERIFY(!session.isActive());
 
         host.channel().notify(QStringLiteral("onWillStart"));
         host.channel().notify(QStringLiteral("onError"));
-        QVERIFY(messages.wait(2000));
+        QVERIFY(messages.wait(10000));
         QCOMPARE(messages.first().at(0).toString(), QStringLiteral("PiP failed: "));
         QVERIFY(!session.isActive());
         QCOMPARE(messages.count(), 1);

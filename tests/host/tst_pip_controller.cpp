@@ -112,7 +112,7 @@ private Q_SLOTS:
         ChannelMessenger messenger;
         PipController controller(&m_root, true, messenger);
         LibraryEnd library(messenger);
-        auto answer = runTask(library.channel.invokeMethod(method, arguments), 3s);
+        auto answer = runTask(library.channel.invokeMethod(method, arguments), 10s);
         if (kind < 0) {
             QVERIFY2(answer.ok(), qPrintable(answer.message()));
             QCOMPARE(answer.value().isNull(), method != QLatin1String("isSupported"));

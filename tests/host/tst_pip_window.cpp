@@ -50,13 +50,13 @@ private Q_SLOTS:
         PipWindow *window = controller.window();
         QVERIFY(window && window->isVisible());
         QVERIFY(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        QTest::qWait(800);
         // Something other than one flat colour: the test pattern is being drawn.
-        const QImage frame = window->screen()->grabWindow(window->winId()).toImage();
-        QVERIFY(!frame.isNull());
-        const QRgb corner = frame.pixel(frame.width() / 4, frame.height() / 2);
-        const QRgb middle = frame.pixel(frame.width() / 2, frame.height() / 3);
-        QVERIFY2(corner != middle, "the floating window shows no picture");
+        const auto showsPicture = [window] {
+            const QImage frame = window->screen()->grabWindow(window->winId()).toImage();
+            return !frame.isNull()
+                   && frame.pixel(frame.width() / 4, frame.height() / 2) != frame.pixel(frame.width() / 2, frame.height() / 3);
+        };
+        QVERIFY2(waitUntil(showsPicture, 10s), "the floating window shows no picture");
         const QString shots = qEnvironmentVariable("VELMORA_SHOT_DIR");
         if (!shots.isEmpty())
             QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(shots).filePath(QStringLiteral("pip_window.png")));

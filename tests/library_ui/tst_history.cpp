@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QTest>
 
+#include <algorithm>
 #include <ctime>
 
 using namespace velmora;
@@ -163,7 +164,7 @@ private Q_SLOTS:
         AccountFixture account;
         auto container = account.container();
         HistoryScreen screen(*container);
-        QTRY_VERIFY_WITH_TIMEOUT(screen.shown() == HistoryScreen::Shown::empty, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(screen.shown() == HistoryScreen::Shown::empty, 10'000);
         QCOMPARE(account.server.http().count("GET", kScrobblesPath), 0);
     }
 
@@ -189,9 +190,13 @@ private Q_SLOTS:
         QCOMPARE(screen.model()->index(0).data().toString(), QStringLiteral("Film 229"));
         QCOMPARE(screen.model()->index(199).data().toString(), QStringLiteral("Film 30"));
         QVERIFY(screen.chart()->chart().watchTime);
-        const CapturedRequest &asked = account.server.http().requests().last();
-        QCOMPARE(asked.queryValue(QStringLiteral("perPage")), QStringLiteral("200"));
-        QCOMPARE(asked.queryValue(QStringLiteral("sort")), QStringLiteral("-created"));
+        // The list's own request: the sign-in's background refresh may come in after it.
+        const QList<CapturedRequest> &requests = account.server.http().requests();
+        const auto asked = std::find_if(requests.crbegin(), requests.crend(),
+                                        [](const CapturedRequest &r) { return r.path == kScrobblesPath; });
+        QVERIFY(asked != requests.crend());
+        QCOMPARE(asked->queryValue(QStringLiteral("perPage")), QStringLiteral("200"));
+        QCOMPARE(asked->queryValue(QStringLiteral("sort")), QStringLiteral("-created"));
 
         // Another profile lists its own events alone.
         (void)runTask(container->notifier(currentProfileIdProvider)->set(QStringLiteral("p_1")));

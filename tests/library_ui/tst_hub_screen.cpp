@@ -164,9 +164,11 @@ private Q_SLOTS:
             f.setResult(resultWith(false, result == 2));
         f.open();
         QVERIFY(f.shows(shown));
-        QTest::qWait(200);
         // The kick provisions only when nothing did yet and there is a source to provision for.
-        QCOMPARE(f.provisioningRuns(), qsizetype(result == 0 && !list.isEmpty() ? 1 : 0));
+        const qsizetype runs = result == 0 && !list.isEmpty() ? 1 : 0;
+        QVERIFY(waitUntil([&] { return f.provisioningRuns() >= runs; }));
+        QTest::qWait(200);
+        QCOMPARE(f.provisioningRuns(), runs);
         QCOMPARE(f.hub()->shown(), shown);
         if (shown == HubScreen::Shown::live)
             QVERIFY(qobject_cast<HomeScreen *>(f.hub()->page()));
@@ -410,7 +412,7 @@ private Q_SLOTS:
         QVERIFY(f.body()->isRefreshing());
         QVERIFY(!f.body()->refreshAction()->isEnabled());
         QVERIFY(chip->isShowingChip());
-        QVERIFY(waitUntil([&] { return !f.body()->isRefreshing(); }, 1s));
+        QVERIFY(waitUntil([&] { return !f.body()->isRefreshing(); }));
         QVERIFY(waitUntil([&] { return !chip->isShowingChip(); }));
         QCOMPARE(panel.count("GET", "/player_api.php"), qsizetype(2));
     }

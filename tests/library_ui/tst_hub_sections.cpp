@@ -215,8 +215,8 @@ private Q_SLOTS:
         HubFixture f;
         f.open(demoLike());
         QTRY_VERIFY(f.hub() && f.rail(QStringLiteral("Latest Series")));
-        QCOMPARE(f.shownRails(), (QStringList{"My Media", "Continue Watching", "Latest Movies", "Latest Series",
-                                              "Drama", "Horror"}));
+        QTRY_COMPARE(f.shownRails(), (QStringList{"My Media", "Continue Watching", "Latest Movies", "Latest Series",
+                                                  "Drama", "Horror"}));
         QCOMPARE(f.tiles("My Media"), (QStringList{"Live TV", "Movies", "TV Shows", "Tonight", "Downloads", "History"}));
         QVERIFY(f.hub()->shownSkeletons().isEmpty());
         QVERIFY(f.hub()->heroSkeleton()->isHidden());
@@ -232,8 +232,8 @@ private Q_SLOTS:
         QTRY_VERIFY(f.rail(QStringLiteral("Latest Movies")));
         QCOMPARE(f.tiles("Latest Movies"), (QStringList{"Alpha", "Beta"}));
         // "Horror" is counted from a title the profile may not see: no rail; "Picked for you" shows for PG.
-        QCOMPARE(f.shownRails(), (QStringList{"My Media", "Continue Watching", "Picked for you", "Latest Movies",
-                                              "Latest Series", "Drama"}));
+        QTRY_COMPARE(f.shownRails(), (QStringList{"My Media", "Continue Watching", "Picked for you", "Latest Movies",
+                                                  "Latest Series", "Drama"}));
         for (const HeroEntry &slide : f.hub()->hero()->slides())
             QVERIFY(slide.title != QStringLiteral("Grown-up"));
     }
@@ -250,7 +250,7 @@ private Q_SLOTS:
         };
         f.open({}, {recentlyAddedMoviesProvider.overrideWith(never)});
         QTRY_VERIFY(f.hub() && !f.hub()->heroSkeleton()->isHidden());
-        QCOMPARE(f.hub()->shownSkeletons().size(), 1);  // "Latest Movies"; the others have loaded empty
+        QTRY_COMPARE(f.hub()->shownSkeletons().size(), 1);  // "Latest Movies"; the others have loaded empty
         QCOMPARE(f.shownRails(), QStringList{"My Media"});
         f.close();
         f.open({});
@@ -289,7 +289,7 @@ private Q_SLOTS:
     {
         HubFixture f;
         f.open(demoLike());
-        QTRY_VERIFY(f.rail(QStringLiteral("Latest Series")));
+        QTRY_VERIFY(f.rail(QStringLiteral("Latest Series")) && f.rail(QStringLiteral("Continue Watching")));
         f.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
         TileGridView *media = f.hub()->myMediaView();
@@ -313,7 +313,7 @@ private Q_SLOTS:
     {
         HubFixture f;
         f.open(demoLike());
-        QTRY_VERIFY(f.rail(QStringLiteral("Latest Series")));
+        QTRY_VERIFY(f.rail(QStringLiteral("Latest Series")) && f.rail(QStringLiteral("Continue Watching")));
         Q_EMIT f.rail("My Media")->tileChosen(3);
         QTRY_COMPARE(f.pushedPath, QStringLiteral("/tonight"));
         f.router->pop();

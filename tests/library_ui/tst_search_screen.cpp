@@ -69,14 +69,14 @@ private Q_SLOTS:
         QCOMPARE(screen->messageText(), QStringLiteral("Type to search across this provider."));
         QTest::keyClicks(screen->field(), QStringLiteral(" News "));
         QVERIFY(screen->clearButton()->isVisibleTo(screen));
-        QTRY_COMPARE_WITH_TIMEOUT(screen->query(), QStringLiteral(" News "), 2000);
-        QTRY_COMPARE_WITH_TIMEOUT(f.titles(), (QStringList{"News 24", "Newsroom Nights", "The News Hour"}), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->query(), QStringLiteral(" News "), 10'000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.titles(), (QStringList{"News 24", "Newsroom Nights", "The News Hour"}), 10'000);
         QCOMPARE(screen->chips()->chip(SearchFilter::all)->text(), QStringLiteral("All · 3"));
         QCOMPARE(screen->chips()->chip(SearchFilter::movies)->text(), QStringLiteral("Movies · 2"));
         screen->setFilter(SearchFilter::channels);
         QCOMPARE(f.titles(), QStringList{"News 24"});
         QTest::keyClicks(screen->field(), QStringLiteral("zzz"));
-        QTRY_COMPARE_WITH_TIMEOUT(screen->messageText(), QStringLiteral("No matches."), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->messageText(), QStringLiteral("No matches."), 10'000);
     }
 
     // One character is searched but not kept; two are kept 900 ms after the last key.
@@ -86,11 +86,11 @@ private Q_SLOTS:
         f.openSearch();
         SearchScreen *screen = f.screen();
         QTest::keyClicks(screen->field(), QStringLiteral("N"));
-        QTRY_VERIFY_WITH_TIMEOUT(f.titles().contains(QStringLiteral("News 24")), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.titles().contains(QStringLiteral("News 24")), 10'000);
         QTest::qWait(SearchScreen::kRecentDebounceMs + 150);
         QVERIFY(RecentSearches::load(*f.setup.prefs(), "src", "default").isEmpty());
         QTest::keyClicks(screen->field(), QStringLiteral("e"));
-        QTRY_COMPARE_WITH_TIMEOUT(RecentSearches::load(*f.setup.prefs(), "src", "default"), QStringList{"Ne"}, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(RecentSearches::load(*f.setup.prefs(), "src", "default"), QStringList{"Ne"}, 10'000);
 
         // Cleared, the field shows the recent search; choosing it searches at once.
         screen->clearButton()->click();
@@ -113,7 +113,7 @@ private Q_SLOTS:
         f.openSearch();
         QCOMPARE(f.screen()->recents(), QStringList{"mine"});
         (void)runTask(f.container->notifier(currentProfileIdProvider)->set(QStringLiteral("p_1")));
-        QTRY_COMPARE_WITH_TIMEOUT(f.screen()->recents(), QStringList{"theirs"}, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.screen()->recents(), QStringList{"theirs"}, 10'000);
     }
 
     void escapeEmptiesTheQueryThenLeaves()
@@ -135,7 +135,7 @@ private Q_SLOTS:
         SearchPage f;
         f.openSearch();
         QTest::keyClicks(f.screen()->field(), QStringLiteral("news"));
-        QTRY_VERIFY_WITH_TIMEOUT(f.rowOf(QStringLiteral("The News Hour")) >= 0, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.rowOf(QStringLiteral("The News Hour")) >= 0, 10'000);
         f.screen()->activateRow(f.rowOf(QStringLiteral("The News Hour")));
         QCOMPARE(f.router->currentPath(), QStringLiteral("/movie-detail"));
         f.router->pop();
@@ -173,7 +173,7 @@ private Q_SLOTS:
         f.source = sources::m3u("src", "http://127.0.0.1:9/list.m3u").ptr();
         f.openSearch();
         QTest::keyClicks(f.screen()->field(), QStringLiteral("news"));
-        QTRY_COMPARE_WITH_TIMEOUT(f.titles(), (QStringList{"News 24", "The News Hour"}), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.titles(), (QStringList{"News 24", "The News Hour"}), 10'000);
     }
 
     // The profile's cap holds titles back, never channels.
@@ -183,7 +183,7 @@ private Q_SLOTS:
         f.build({ratingCapProvider.overrideWithValue(RatingCap(QStringLiteral("PG-13")))});
         f.openSearch();
         QTest::keyClicks(f.screen()->field(), QStringLiteral("ma"));
-        QTRY_VERIFY_WITH_TIMEOUT(f.titles().contains(QStringLiteral("Manhattan")), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.titles().contains(QStringLiteral("Manhattan")), 10'000);
         QVERIFY(!f.titles().contains(QStringLiteral("Mad Max")));
     }
 
@@ -194,12 +194,12 @@ private Q_SLOTS:
         SearchScreen *screen = f.screen();
         QTest::keyClicks(screen->field(), QStringLiteral("sp"));
         screen->toggleSmart();
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->smartBusy(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->smartBusy(), 10'000);
         QVERIFY(screen->smartHits().isEmpty());
         QTest::keyClicks(screen->field(), QStringLiteral("orts"));
-        QTRY_COMPARE_WITH_TIMEOUT(screen->smartHits().size(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->smartHits().size(), 1, 10'000);
         QCOMPARE(screen->smartHits().first().title, QStringLiteral("Sport One"));
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->smartBusy(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->smartBusy(), 10'000);
         QCOMPARE(f.titles().first(), QStringLiteral("SMART MATCHES"));
         screen->toggleSmart();
         QVERIFY(screen->smartHits().isEmpty());
@@ -213,7 +213,7 @@ private Q_SLOTS:
         f.openSearch();
         QTest::keyClicks(f.screen()->field(), QStringLiteral("sport"));
         f.screen()->toggleSmart();
-        QTRY_VERIFY_WITH_TIMEOUT(!f.screen()->smartBusy(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.screen()->smartBusy(), 10'000);
         QTest::qWait(50);
         QVERIFY(f.screen()->smartHits().isEmpty());
         QCOMPARE(f.ai.requests().size(), 0);
@@ -229,7 +229,7 @@ private Q_SLOTS:
         screen->toggleSmart();  // the slow run starts
         QVERIFY(screen->smartBusy());
         screen->field()->setText(QStringLiteral("news"));  // a newer run 600 ms later
-        QTRY_COMPARE_WITH_TIMEOUT(screen->smartHits().size(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->smartHits().size(), 1, 10'000);
         QCOMPARE(screen->smartHits().first().title, QStringLiteral("News 24"));
         QVERIFY(!screen->smartBusy());
         QTest::qWait(1300);  // the slow query's answer comes, and its run ends

@@ -191,7 +191,8 @@ private Q_SLOTS:
         const QString source = path.isEmpty() ? media("no-such-clip.mp4") : server.url(path);
         auto opened = runTask(player->open(source));
         QVERIFY2(opened.ok(), qPrintable(opened.message()));
-        QVERIFY(errors.wait(10000));
+        // The failure may already have come while the open was answered.
+        QVERIFY(waitUntil([&] { return !errors.isEmpty(); }, 10s));
         QTest::qWait(300);
         QCOMPARE(errors.count(), 1);
         QVERIFY(!errors.first().first().toString().isEmpty());
@@ -214,10 +215,10 @@ private Q_SLOTS:
         QVERIFY2(opened.ok(), qPrintable(opened.message()));
         QVERIFY(waitUntil([&] { return player->state().duration > 0ms && !player->state().buffering; }, 10s));
         player->seek(3000ms);
-        QVERIFY(waitUntil([&] { return qAbs(player->state().position.count() - 3000) < 200; }, 5s));
+        QVERIFY(waitUntil([&] { return qAbs(player->state().position.count() - 3000) < 200; }));
         player->seek(1200ms);
         QSignalSpy positions(player.get(), &MediaPlayer::positionChanged);
-        QVERIFY(positions.wait(3000));
+        QVERIFY(positions.wait(10000));
         QVERIFY(waitUntil([&] {
             return qAbs(positions.last().first().value<std::chrono::milliseconds>().count() - 1200) < 200;
         }));

@@ -24,6 +24,25 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Counts the show events a widget gets, to tell a view the platform put back on screen.
+class ShowCounter : public QObject
+{
+public:
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++shows;
+        return false;
+    }
+};
+
+}  // namespace
+
+namespace {
+
 QString clip()
 {
     return QStringLiteral(VELMORA_TEST_MEDIA_DIR "/clip.mp4");
@@ -47,7 +66,7 @@ double litShare(const QImage &image)
 
 bool showsFrames(QWidget *widget)
 {
-    return waitUntil([&] { return litShare(widget->grab().toImage()) > 0.3; }, 5s);
+    return waitUntil([&] { return litShare(widget->grab().toImage()) > 0.3; }, 10s);
 }
 
 void addBackEnds()
@@ -190,18 +209,23 @@ private Q_SLOTS:
             return waitUntil([&] { return player.state().position > from + span; });
         };
         const auto dropped = [&] { return player.propertyText("frame-drop-count").toInt(); };
+        ShowCounter shown;
+        backEnd->installEventFilter(&shown);
         hide(true);
         // A frame being drawn as the view went may still land.
         QVERIFY(playFor(200ms));
         const quint64 drawn = backEnd->framesDrawn();
         const int droppedBefore = dropped();
         QVERIFY(playFor(600ms));
+        if (shown.shows > 0 && way == QLatin1String("minimise"))
+            QSKIP("Without a window manager the X server keeps a minimised window on screen, and Qt shows it "
+                  "again on its next expose.");
         QCOMPARE(backEnd->framesDrawn(), drawn);
         // Frames left untaken would be dropped, all 15 of them; a loaded machine may drop a few anyway.
         QCOMPARE_LT(dropped() - droppedBefore, 8);
 
         hide(false);
-        QVERIFY(waitUntil([&] { return backEnd->framesDrawn() > drawn; }, 2s));
+        QVERIFY(waitUntil([&] { return backEnd->framesDrawn() > drawn; }));
         QVERIFY(showsFrames(&top));
     }
 

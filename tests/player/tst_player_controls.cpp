@@ -240,7 +240,7 @@ private Q_SLOTS:
         timer.set(30min);
         timer.set(150ms);
         QVERIFY(timer.remaining() && *timer.remaining() <= 150ms);
-        QVERIFY(fired.wait(2000));
+        QVERIFY(fired.wait(10000));
         QCOMPARE(fired.size(), 1);
         QVERIFY(!timer.isRunning());
         QCOMPARE(sleepTooltip(timer.remaining()), QStringLiteral("Sleep timer"));

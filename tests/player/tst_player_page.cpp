@@ -18,6 +18,7 @@
 #include "platform/media/media_player.h"
 #include "task_wait.h"
 #include "test_paths.h"
+#include "ui/screens/player/controls_auto_hide.h"
 #include "ui/screens/player/live_guide_sheet.h"
 #include "ui/screens/player/live_info_panel.h"
 #include "ui/screens/player/player_controls.h"
@@ -26,6 +27,7 @@
 #include "ui/screens/player/video_frame.h"
 #include "ui/screens/player/zap_banner.h"
 
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -125,9 +127,9 @@ private Q_SLOTS:
         QVERIFY(screen->isHidePending());
         screen->setHideDelay(200ms);
         screen->controls()->seekForwardPressed();  // a seek restarts the timer with the new delay
-        QVERIFY(waitUntil([&] { return !screen->controlsVisible(); }, 2s));
+        QVERIFY(waitUntil([&] { return !screen->controlsVisible(); }));
         // Once faded out the bars are out of the mouse and focus chain.
-        QVERIFY(waitUntil([&] { return screen->controls()->isHidden(); }, 2s));
+        QVERIFY(waitUntil([&] { return screen->controls()->isHidden(); }));
         QVERIFY(waitUntil([&] { return screen->hasFocus(); }));
         press(screen, Qt::Key_Space);
         QVERIFY(screen->controlsVisible());
@@ -295,7 +297,7 @@ private Q_SLOTS:
         QVERIFY(!screen->sleepTimer().isRunning());
         QCOMPARE(screen->zapBanner()->nameText(), QStringLiteral("A:live:3"));
         QCOMPARE(screen->zapBanner()->detailText(), QStringLiteral("News"));  // no guide: the group
-        QVERIFY(waitUntil([&] { return !screen->zapBannerVisible(); }, 3s));
+        QVERIFY(waitUntil([&] { return !screen->zapBannerVisible(); }));
         QVERIFY(screen->zapBanner()->isHidden());
         screen->zap(1);  // from the last down wraps to the first
         QCOMPARE(screen->channel().id, QStringLiteral("A:live:1"));
@@ -466,7 +468,7 @@ private Q_SLOTS:
         PlayerScreen *screen = rig.open(false);
         screen->setHideDelay(200ms);
         screen->controls()->seekForwardPressed();
-        QVERIFY(waitUntil([&] { return !screen->controlsVisible(); }, 2s));
+        QVERIFY(waitUntil([&] { return !screen->controlsVisible(); }));
         QCOMPARE(screen->cursor().shape(), Qt::BlankCursor);  // the pointer hides with the controls
         const auto moveTo = [&](QPoint at) {
             QWidget *video = screen->videoFrame();
@@ -474,16 +476,24 @@ private Q_SLOTS:
                              Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(video, &move);
         };
+        // Timed where the timer fires, not where the test looks: a busy machine only looks late.
+        auto *autoHide = screen->findChild<ControlsAutoHide *>();
+        QVERIFY(autoHide);
+        QElapsedTimer clock;
+        qint64 hiddenAt = -1;
+        connect(autoHide, &ControlsAutoHide::timedOut, this, [&] { hiddenAt = clock.elapsed(); });
         moveTo({40, 40});
+        clock.start();
         QVERIFY(screen->controlsVisible());
         QVERIFY(screen->isHidePending());
         QVERIFY(screen->cursor().shape() != Qt::BlankCursor);
         // Each movement starts the delay again; a still pointer lets the controls go.
         QTest::qWait(120);
+        const qint64 movedAgainAt = clock.elapsed();
         moveTo({60, 40});
-        QTest::qWait(120);
         QVERIFY(screen->controlsVisible());
-        QVERIFY(waitUntil([&] { return !screen->controlsVisible(); }, 2s));
+        QVERIFY(waitUntil([&] { return !screen->controlsVisible(); }));
+        QVERIFY2(hiddenAt >= movedAgainAt + 180, qPrintable(QStringLiteral("%1 %2").arg(hiddenAt).arg(movedAgainAt)));
         delete screen;
     }
 
@@ -496,7 +506,7 @@ private Q_SLOTS:
         const QPoint at = diagnostics->mapTo(screen, diagnostics->rect().center());
         screen->setHideDelay(100ms);
         screen->controls()->seekForwardPressed();
-        QVERIFY(waitUntil([&] { return screen->controls()->isHidden(); }, 2s));
+        QVERIFY(waitUntil([&] { return screen->controls()->isHidden(); }));
         QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(screen->mapToGlobal(at)), Qt::LeftButton,
                             Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(screen, &release);
@@ -562,7 +572,7 @@ private Q_SLOTS:
         // Whole minutes left plus one: a fresh 30-minute timer reads 30.
         QVERIFY(waitUntil([&] { return screen->controls()->sleepButton()->toolTip() == QStringLiteral("Sleep in 30 min"); }));
         screen->setSleep(200ms);
-        QVERIFY(waitUntil([&] { return !player->state().playing; }, 3s));
+        QVERIFY(waitUntil([&] { return !player->state().playing; }));
         QCOMPARE(screen->controls()->sleepButton()->toolTip(), QStringLiteral("Sleep timer"));
         delete screen;
     }

@@ -193,6 +193,18 @@ bool isShown(const QWidget *w)
     return w && w->isVisible();
 }
 
+// Pauses the page's item as soon as it is loaded and seeks to position: a window of a few seconds of a short
+// clip is then still there however late a busy machine gets to look.
+[[nodiscard]] bool holdAt(const Pages &pages, std::chrono::milliseconds position)
+{
+    MediaPlayer *player = pages.page()->playback().player().get();
+    if (!waitUntil([player] { return player->state().duration > 0ms; }, std::chrono::milliseconds(playWaitMs())))
+        return false;
+    player->pause();
+    player->seek(position);
+    return true;
+}
+
 }  // namespace
 
 class TestPlayerSkips : public QObject
@@ -312,10 +324,10 @@ private Q_SLOTS:
         ContainerBuilder setup = clipWithChapters(QStringLiteral("Main@0,End Credits@1500"));
         Pages pages(setup.build());
         pages.router->push(routes::play, itemOfE(QStringLiteral("E:vod:1")));
+        QVERIFY(holdAt(pages, 2'000ms));
         QTRY_VERIFY_WITH_TIMEOUT(isShown(pages.page()->skipCreditsButton()), playWaitMs());
         QVERIFY(!isShown(pages.page()->upNextCard()));
         QVERIFY(!isShown(pages.page()->skipIntroButton()));
-        pages.page()->playback().player()->pause();
         pages.page()->skipCreditsButton()->click();
         QTRY_VERIFY(pages.positionMs() >= 4'500);
     }
@@ -342,9 +354,9 @@ private Q_SLOTS:
         QVERIFY(runTask(pages.container->readAsync(subtitlePrefsProvider)).ok());
         pages.router->push(routes::play, itemOfE(QStringLiteral("E:episode:1")));
         QTRY_VERIFY_WITH_TIMEOUT(pages.positionMs() >= 3'000, playWaitMs());
+        pages.page()->playback().player()->pause();
         QTest::qWait(200);
         QVERIFY(!isShown(pages.page()->skipIntroButton()));
-        pages.page()->playback().player()->pause();
         pages.page()->playback().player()->seek(500ms);
         QTRY_VERIFY(isShown(pages.page()->skipIntroButton()));
         QTest::qWait(100);
@@ -371,6 +383,7 @@ private Q_SLOTS:
         pages.router->push(routes::play, episodeChannel(*northern->provider, northern->item, first[0]));
 
         PlayerScreen *page = pages.page();
+        QVERIFY(holdAt(pages, 500ms));
         QTRY_VERIFY_WITH_TIMEOUT(isShown(page->skipIntroButton()), playWaitMs());
         page->controls()->findChild<QToolButton *>(QStringLiteral("playerDiagnostics"))->click();
         QVERIFY(isShown(page->diagnosticsPanel()));
@@ -391,6 +404,7 @@ private Q_SLOTS:
         QVERIFY(card.showRing);
         QVERIFY(card.seconds >= 1 && card.seconds <= 5);
         QVERIFY(!isShown(page->skipCreditsButton()));
+        page->playback().player()->play();
         QTRY_COMPARE_WITH_TIMEOUT(pages.played.size(), 2, playWaitMs());
         QCOMPARE(pages.played.last(), episodeChannel(*northern->provider, northern->item, first[1]).id);
         QTest::qWait(300);
@@ -412,10 +426,8 @@ private Q_SLOTS:
         const QList<Episode> episodes = detail.episodes(detail.seasonNumbers().first());
         pages.router->push(routes::play, episodeChannel(*entry.provider, entry.item, episodes[0]));
         PlayerScreen *page = pages.page();
-        QTRY_VERIFY_WITH_TIMEOUT(page->playback().player()->state().duration > 0ms, playWaitMs());
-        page->playback().player()->seek(7'500ms);
+        QVERIFY(holdAt(pages, 7'500ms));
         QTRY_VERIFY_WITH_TIMEOUT(isShown(page->upNextCard()), playWaitMs());
-        page->playback().player()->pause();
         QVERIFY(!page->upNextCard()->view().showRing);
         page->playback().player()->seek(11'500ms);
         QTest::qWait(400);

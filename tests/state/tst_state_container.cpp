@@ -316,7 +316,7 @@ private Q_SLOTS:
         auto sub = container.listen(flakyProvider, [&](const auto *, const AsyncValue<QString> &v) { seen << v.status(); });
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(waitUntil([&] { return container.read(flakyProvider).hasValue(); }, 3s));
+        QVERIFY(waitUntil([&] { return container.read(flakyProvider).hasValue(); }));
         // Two failures: retries after 200 ms and 400 ms.
         QVERIFY2(timer.elapsed() >= 550, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(counts.flaky, 3);
@@ -330,7 +330,7 @@ private Q_SLOTS:
         counts.failUntil = 1000;
         ProviderContainer container({}, RetryPolicy{10, 1ms, 2ms});
         auto sub = container.listen(flakyProvider, [](const auto *, const auto &) {});
-        QVERIFY(waitUntil([&] { return counts.flaky == 11; }, 3s));
+        QVERIFY(waitUntil([&] { return counts.flaky == 11; }));
         spin(100ms);
         QCOMPARE(counts.flaky, 11);  // the first build and ten retries
         const auto state = container.read(flakyProvider);
@@ -339,7 +339,7 @@ private Q_SLOTS:
         QCOMPARE(state.errorMessage(), QStringLiteral("network down"));
 
         container.invalidate(flakyProvider);
-        QVERIFY(waitUntil([&] { return counts.flaky == 22; }, 3s));
+        QVERIFY(waitUntil([&] { return counts.flaky == 22; }));
     }
 
     void programmingErrorIsNotRetried()
@@ -436,7 +436,7 @@ private Q_SLOTS:
         QCOMPARE(container.read(fragileProvider), 1);
         counts.diskFull = true;
         container.notifier(counterProvider)->set(2);
-        QVERIFY(waitUntil([&] { return errors.size() == 3; }, 2s));  // the build and its two retries
+        QVERIFY(waitUntil([&] { return errors.size() == 3; }));  // the build and its two retries
         spin(50ms);
         QCOMPARE(errors, QStringList(3, QStringLiteral("disk full")));
         QVERIFY_THROWS_EXCEPTION(Exception, container.read(fragileProvider));

@@ -124,9 +124,10 @@ TaskResult<T> runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = 15s
     return std::move(state->result);
 }
 
-// Spins the event loop until pred() holds or the limit passes; returns pred().
+// Spins the event loop until pred() holds or the limit passes; returns pred(). The default only bounds a
+// hang: on a loaded 2-core machine what takes milliseconds alone can take seconds.
 template<typename Pred>
-bool waitUntil(Pred pred, std::chrono::milliseconds limit = 5s)
+bool waitUntil(Pred pred, std::chrono::milliseconds limit = 15s)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!pred()) {

@@ -290,16 +290,17 @@ private Q_SLOTS:
         QSignalSpy started(window.data(), &MainWindow::closeSequenceStarted);
         QElapsedTimer timer;
         timer.start();
+        // When it goes, not when the test looks: a busy machine may look late.
+        qint64 destroyedAt = -1;
+        connect(window.data(), &QObject::destroyed, this, [&] { destroyedAt = timer.elapsed(); });
         window->close();
         QTest::qWait(100);
         window->close();
         QCOMPARE(started.size(), 1);
         QVERIFY(window);
-        QTest::qWait(900);
-        QVERIFY(window);  // not before the 1200 ms wait
-        QCOMPARE(players->trackedCount(), 0);
-        QVERIFY(waitUntil([&] { return window.isNull(); }, 3s));
-        QVERIFY2(timer.elapsed() >= 1150, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(waitUntil([&] { return players->trackedCount() == 0; }));
+        QVERIFY(waitUntil([&] { return window.isNull(); }));
+        QVERIFY2(destroyedAt >= 1150, qPrintable(QString::number(destroyedAt)));  // not before the 1200 ms wait
     }
 };
 

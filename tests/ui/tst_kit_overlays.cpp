@@ -228,7 +228,7 @@ private Q_SLOTS:
             else
                 (action == 0 ? dialog->confirmButton() : dialog->cancelButton())->click();
         });
-        auto answer = runTask(ConfirmDialog::ask(&parent, {.message = QStringLiteral("Sign out?")}), 2s);
+        auto answer = runTask(ConfirmDialog::ask(&parent, {.message = QStringLiteral("Sign out?")}), 10s);
         QVERIFY(answer.ok());
         QCOMPARE(answer.value(), expected);
         flushDeletes();

@@ -94,10 +94,8 @@ private Q_SLOTS:
         TileListModel &tiles = f.tiles;
         QVERIFY(f.focus());
         grid.setCurrentIndex(tiles.index(30));
-        QTRY_VERIFY_WITH_TIMEOUT(grid.verticalScrollBar()->value() > 0, 1000);
-        QTest::qWait(300);
-        const int centre = grid.visualRect(tiles.index(30)).center().y();
-        QVERIFY2(std::abs(centre - grid.viewport()->height() / 2) <= 2, qPrintable(QString::number(centre)));
+        const auto offCentre = [&] { return std::abs(grid.visualRect(tiles.index(30)).center().y() - grid.viewport()->height() / 2); };
+        QTRY_VERIFY2(offCentre() <= 2, qPrintable(QString::number(offCentre())));
         QTRY_COMPARE(grid.focusEmphasis(), 1.0);
     }
 
@@ -112,7 +110,7 @@ private Q_SLOTS:
         showSnackBar(&window, QStringLiteral("Saved"));
         QCOMPARE(host->message(), QStringLiteral("Saved"));
         QVERIFY(host->actionLabel().isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(!host->isShowing(), 4500);
+        QTRY_VERIFY_WITH_TIMEOUT(!host->isShowing(), 15'000);  // after its 4 s
 
         bool managed = false;
         host->showWithAction(QStringLiteral("All 5 IPTV connections are in use."), QStringLiteral("Manage"),

@@ -1,11 +1,18 @@
 #include "test_main.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/theme_tokens.h"
+#include "ui/widgets/confirm_dialog.h"
 
 #include <QRegularExpression>
 #include <QList>
 
 #include <cmath>
 #include <utility>
+#include <QImage>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QWidget>
 
@@ -84,7 +91,8 @@ private Q_SLOTS:
             const QList<std::pair<const char *, QColor>> backgrounds{{"page", theme.pageBackground},
                                                                      {"surface", s.surface},
                                                                      {"container", s.surfaceContainer},
-                                                                     {"high container", s.surfaceContainerHigh}};
+                                                                     {"high container", s.surfaceContainerHigh},
+                                                                     {"dialog", theme.raisedSurface}};
             for (const auto &[where, background] : backgrounds) {
                 QTest::addRow("%s: primary text on %s", name, where) << colors.primaryText << background;
                 QTest::addRow("%s: secondary text on %s", name, where) << colors.secondaryText << background;
@@ -135,6 +143,90 @@ private Q_SLOTS:
             const QString sheet = theme.styleSheet();
             QVERIFY(!sheet.contains(QRegularExpression(QStringLiteral("\\{[a-zA-Z0-9]+\\}"))));
             QVERIFY(sheet.contains(theme.attentionSurface.name()));
+        }
+    }
+
+    void scrollBarsAreTheThemes_data()
+    {
+        QTest::addColumn<bool>("light");
+        QTest::addColumn<bool>("vertical");
+        QTest::addRow("dark, vertical") << false << true;
+        QTest::addRow("dark, horizontal") << false << false;
+        QTest::addRow("light, vertical") << true << true;
+        QTest::addRow("light, horizontal") << true << false;
+    }
+
+    // Every bar, also one in a scroll area named after it was built: thin, no arrows, the theme's thumb.
+    void scrollBarsAreTheThemes()
+    {
+        QFETCH(bool, light);
+        QFETCH(bool, vertical);
+        const AppTheme theme = light ? lightTheme() : darkTheme();
+        applyTheme(theme);
+        QScrollArea area;
+        area.setObjectName(QStringLiteral("homeRowStrip"));
+        auto *content = new QWidget;
+        content->setFixedSize(3000, 3000);
+        area.setWidget(content);
+        area.resize(400, 300);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QScrollBar *bar = vertical ? area.verticalScrollBar() : area.horizontalScrollBar();
+        QTRY_VERIFY(bar->isVisible());
+        QCOMPARE(vertical ? bar->width() : bar->height(), tokens::scrollBarThickness);
+
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = bar->orientation();
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = option.sliderValue = bar->value();
+        option.pageStep = bar->pageStep();
+        option.singleStep = bar->singleStep();
+        option.subControls = QStyle::SC_All;
+        for (QStyle::SubControl arrow : {QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSubLine}) {
+            const QRect r = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, arrow, bar);
+            QVERIFY2(r.width() <= 0 || r.height() <= 0, "an arrow button");
+        }
+        const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+        QVERIFY(!thumb.isEmpty());
+        const QImage shot = bar->grab().toImage();
+        QCOMPARE(shot.pixelColor(thumb.center()).rgb(), theme.scrollThumb.rgb());
+        QCOMPARE(vertical ? shot.pixelColor(thumb.center().x(), shot.height() - 2).rgb()
+                          : shot.pixelColor(shot.width() - 2, thumb.center().y()).rgb(),
+                 shot.pixelColor(0, 0).rgb());  // the track shows what is behind it
+    }
+
+    // Qt draws square corners once a radius passes half the height, which the pill radius did on every button.
+    void buttonsKeepRoundCorners()
+    {
+        for (const AppTheme &theme : {darkTheme(), lightTheme()}) {
+            applyTheme(theme);
+            QWidget page;
+            auto *button = new QPushButton(QStringLiteral("Play"), &page);
+            page.resize(200, 100);
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            // Through the page: a button's own grab fills its corners with its background.
+            const QImage shot = page.grab(button->geometry()).toImage();
+            QCOMPARE(shot.pixelColor(shot.width() / 2, 3).rgb(), theme.scheme.primary.rgb());
+            QVERIFY(shot.pixelColor(0, 0).rgb() != theme.scheme.primary.rgb());
+            QVERIFY(shot.pixelColor(shot.width() - 1, shot.height() - 1).rgb() != theme.scheme.primary.rgb());
+        }
+    }
+
+    // A dialog over a page of the page's colour looked as if it cut the tiles behind it.
+    void dialogsStandAboveThePage()
+    {
+        for (const AppTheme &theme : {darkTheme(), lightTheme()}) {
+            applyTheme(theme);
+            QVERIFY(theme.raisedSurface.rgb() != theme.pageBackground.rgb());
+            ConfirmDialog dialog({.title = QStringLiteral("Remove?"), .confirmLabel = QStringLiteral("Remove")});
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            const QImage shot = dialog.grab().toImage();
+            QCOMPARE(shot.pixelColor(0, shot.height() / 2).rgb(), theme.raisedBorder.rgb());
+            QCOMPARE(shot.pixelColor(tokens::space2, shot.height() / 2).rgb(), theme.raisedSurface.rgb());
         }
     }
 };

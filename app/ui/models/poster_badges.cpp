@@ -4,6 +4,7 @@
 #include "ui/theme/poster_look.h"
 #include "ui/theme/theme_tokens.h"
 #include "ui/widgets/line_icons.h"
+#include "ui/widgets/provider_glyph.h"
 
 #include <QFontMetrics>
 #include <QLinearGradient>
@@ -15,18 +16,6 @@ namespace velmora {
 using namespace poster_look;
 
 namespace {
-
-LineGlyph sourceGlyph(ProviderKind kind)
-{
-    switch (kind) {
-    case ProviderKind::xtream: return LineGlyph::television;
-    case ProviderKind::m3u: return LineGlyph::list;
-    case ProviderKind::emby: return LineGlyph::film;
-    case ProviderKind::jellyfin: return LineGlyph::cloud;
-    case ProviderKind::plex: return LineGlyph::subscriptions;
-    }
-    return LineGlyph::server;
-}
 
 void paintGlyph(QPainter &painter, LineGlyph glyph, const QColor &colour, const QRectF &at)
 {
@@ -89,7 +78,7 @@ void paintSourceBadge(QPainter &painter, const QRectF &box, ProviderKind kind)
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgba(sourceBadge));
     painter.drawRoundedRect(badge, sourceRadius, sourceRadius);
-    paintGlyph(painter, sourceGlyph(kind), QColor::fromRgba(onPicture),
+    paintGlyph(painter, providerGlyph(kind), QColor::fromRgba(onPicture),
                badge.adjusted(sourcePad, sourcePad, -sourcePad, -sourcePad));
 }
 

@@ -33,7 +33,7 @@ QString accountStyleSheet(const AppTheme &theme)
                     "QPushButton#pairRestart { background: {tonal}; color: {onTonal}; }\n"
                     "QPushButton#pairRestart:disabled { background: {disabledFill}; color: {disabledText}; }\n"
                     "#pairApproveMessage { color: {muted}; }\n"
-                    "#pairApproveCode { background: {highest}; border-radius: {rMedium}; padding: {s3};"
+                    "#pairApproveCode { background: {codeBox}; border-radius: {rMedium}; padding: {s3};"
                     " font-family: monospace; font-size: {dialogCode}; font-weight: 700; letter-spacing: {codeSpacing}; }\n"
                     "#pairApproveHint { color: {muted}; font-size: {caption}; }\n"
                     "#pairApproveError { color: {error}; font-size: {caption}; }\n"
@@ -58,6 +58,7 @@ QString accountStyleSheet(const AppTheme &theme)
                  {"disabledFill", css(withOpacity(s.onSurface, 0.12))},
                  {"disabledText", css(text.disabledText)},
                  {"highest", css(s.surfaceContainerHigh)},
+                 {"codeBox", css(s.surfaceContainerHighest)},
                  {"outline", css(s.outlineVariant)},
                  {"error", css(s.error)},
                  {"errorContainer", css(withOpacity(s.error, 0.16))},

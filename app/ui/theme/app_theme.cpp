@@ -21,6 +21,11 @@ void finishTheme(AppTheme &t)
     t.attentionSurface = t.scheme.primaryContainer;
     t.onAttentionSurface = t.scheme.onPrimaryContainer;
     t.catchupBorder = QColor::fromRgba(0x66FFB088);
+    const bool light = t.scheme.brightness == Brightness::Light;
+    t.raisedSurface = light ? t.scheme.surfaceContainerLowest : t.scheme.surfaceContainerHigh;
+    t.raisedBorder = t.scheme.outlineVariant;
+    t.scrollThumb = t.scheme.outlineVariant;
+    t.scrollThumbHover = t.scheme.outline;
 }
 
 AppTheme s_active = darkTheme();
@@ -100,7 +105,7 @@ QString AppTheme::styleSheet() const
     const AppColors text = AppColors::fromScheme(s);
     const auto px = [](int v) { return QString::number(v) + QStringLiteral("px"); };
     return fill(QStringLiteral(
-                    "QMainWindow, QDialog { background: {page}; }\n"
+                    "QMainWindow { background: {page}; }\n"
                     // The ring's room is always there, so a button keeps its size when it takes the focus.
                     "QPushButton { background: {primary}; color: {onPrimary}; border: 2px solid transparent;"
                     " border-radius: {pill}; padding: {buttonY} {buttonX}; }\n"
@@ -108,7 +113,6 @@ QString AppTheme::styleSheet() const
                     "QPushButton:disabled { background: {disabledFill}; color: {disabledText}; }\n"
                     "QPushButton[flat=\"true\"] { background: transparent; color: {primary}; }\n"
                     "QPushButton[flat=\"true\"]:focus { border-color: {accent}; }\n"
-                    "QToolButton:focus { border: 2px solid {accent}; border-radius: {rMedium}; }\n"
                     "QLineEdit { background: {field}; color: {onSurface}; border: 1px solid {outlineVariant};"
                     " border-radius: {rSmall}; padding: {s2}; }\n"
                     "QLineEdit:focus { border: 2px solid {primary}; }\n"
@@ -167,10 +171,11 @@ QString AppTheme::styleSheet() const
                  {"s2", px(space2)},
                  {"buttonX", px(space4)},
                  {"buttonY", px(space2 - 2)},
-                 {"pill", px(radiusPill)},
+                 {"pill", px(pillRadius(space2 - 2, 1))},
                  {"rSmall", px(radiusSmall)},
                  {"rMedium", px(radiusMedium)},
                  {"rCard", px(radiusCard)}})
+           + controlsStyleSheet(*this) + scrollBarStyleSheet(*this)
            + kitStyleSheet(*this) + liveStyleSheet(*this) + playerStyleSheet(*this) + guideStyleSheet(*this) + wizardStyleSheet(*this)
            + sourcesStyleSheet(*this) + libraryStyleSheet(*this) + searchStyleSheet(*this)
            + accountStyleSheet(*this) + settingsStyleSheet(*this) + quadStyleSheet(*this)

@@ -37,6 +37,11 @@ struct AppTheme
     QColor attentionSurface;
     QColor onAttentionSurface;
     QColor catchupBorder;  // a past programme that can be replayed
+    // Windows over a page (dialogs): a step above the page in both themes, edged with the divider colour.
+    QColor raisedSurface;
+    QColor raisedBorder;
+    QColor scrollThumb;
+    QColor scrollThumbHover;
 
     [[nodiscard]] QPalette palette() const;
     [[nodiscard]] QString styleSheet() const;

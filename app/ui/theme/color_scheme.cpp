@@ -105,6 +105,8 @@ ColorScheme ColorScheme::fromSeed(QColor seed, Brightness brightness)
     s.surfaceContainerLow = neutral(light ? 96 : 10);
     s.surfaceContainer = neutral(light ? 94 : 12);
     s.surfaceContainerHigh = neutral(light ? 92 : 17);
+    s.surfaceContainerLowest = neutral(light ? 100 : 4);
+    s.surfaceContainerHighest = neutral(light ? 90 : 22);
     s.background = s.surface;
     s.onBackground = s.onSurface;
     s.outline = neutralVariant(light ? 50 : 60);

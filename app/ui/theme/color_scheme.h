@@ -16,6 +16,7 @@ struct ColorScheme
     QColor surface, onSurface, onSurfaceVariant, surfaceContainerLow, surfaceContainer, surfaceContainerHigh;
     QColor background, onBackground, outline, outlineVariant, inverseSurface, onInverseSurface;
     QColor error, onError;
+    QColor surfaceContainerLowest, surfaceContainerHighest;
 
     static ColorScheme fromSeed(QColor seed, Brightness brightness);
 };

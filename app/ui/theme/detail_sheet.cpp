@@ -47,8 +47,8 @@ QString detailStyleSheet(const AppTheme &theme)
          {"display", px(textDisplay)},
          {"title", px(textTitle)},
          {"heading", px(textHeading)},
-         {"rChip", px(chipHeight / 2)},
-         {"pill", px(radiusPill)}});
+         {"rChip", px(pillRadius(space1, 1))},
+         {"pill", px(pillRadius(space2 - 2, 1))}});
 }
 
 }  // namespace velmora

@@ -12,6 +12,10 @@ namespace velmora {
 
 // Sheets, dialogs, form errors, state views.
 [[nodiscard]] QString kitStyleSheet(const AppTheme &theme);
+// Qt's stock controls where no screen names them: dialogs, tool buttons, combo boxes.
+[[nodiscard]] QString controlsStyleSheet(const AppTheme &theme);
+// Every scroll bar, in every screen.
+[[nodiscard]] QString scrollBarStyleSheet(const AppTheme &theme);
 // The live home and the track overrides list.
 [[nodiscard]] QString liveStyleSheet(const AppTheme &theme);
 // The full player: video on black whatever the theme.

@@ -20,7 +20,7 @@ QString guideStyleSheet(const AppTheme &theme)
                     "#guideChip:checked { background: {primaryContainer}; color: {onPrimaryContainer};"
                     " border-color: {primaryContainer}; }\n"
                     "#guideChip:focus { border: 2px solid {accent}; }\n"
-                    "#guideGroupPicker { background: {field}; color: {onSurface}; border: 1px solid {outlineVariant};"
+                    "#guideGroupPicker { background: transparent; color: {onSurface}; border: 1px solid {outlineVariant};"
                     " border-radius: {rSmall}; padding: {s1} {s2}; }\n"
                     "#guideGroupPicker:disabled { color: {disabledText}; }\n"
                     "#guideMessage { color: {secondaryText}; padding: {s6}; }\n"

@@ -50,7 +50,7 @@ QString hubSectionsStyleSheet(const AppTheme &theme)
          {"heroTitle", px(hub_look::heroTitle)},
          {"s4", px(space4)},
          {"rCard", px(radiusCard)},
-         {"rPill", px(radiusPill)}});
+         {"rPill", px(pillRadius(6, 2))}});
 }
 
 }  // namespace velmora

@@ -20,8 +20,9 @@ QString sheetTabsStyleSheet(const AppTheme &theme)
                     " border-bottom: 2px solid transparent; padding: {s2} {s4}; }\n"
                     "#bottomSheet QTabBar::tab:selected { color: {text}; border-bottom: 2px solid {primary}; }\n"
                     "#bottomSheet QTabBar::tab:hover { color: {text}; }\n"
+                    // The chosen row's fill marks the current row; Qt's dotted focus frame would box its text.
                     "#bottomSheet QListView, #bottomSheet QListWidget { background: transparent; border: none;"
-                    " color: {text}; }\n"
+                    " color: {text}; outline: none; }\n"
                     "#bottomSheet QListView::item { padding: {s2}; border-radius: {rSmall}; }\n"
                     "#bottomSheet QListView::item:hover { background: {hover}; }\n"
                     "#bottomSheet QListView::item:selected { background: {selected}; color: {onSelected}; }\n"),
@@ -45,7 +46,6 @@ QString kitStyleSheet(const AppTheme &theme)
                "#sheetScrim { background: %1; }\n"
                "#bottomSheet { background: %2; border-top-left-radius: %3px; border-top-right-radius: %3px; }\n"
                "#bottomSheetGrip { background: %4; border-radius: %5px; }\n"
-               "#confirmDialog { background: %2; }\n"
                "#dialogTitle { font-size: %9px; font-weight: 600; }\n"
                "#dialogMessage, #stateErrorText { color: %6; }\n"
                "#formError { color: %7; }\n"
@@ -60,18 +60,8 @@ QString kitStyleSheet(const AppTheme &theme)
                                        " padding: 6px; border-radius: {rMedium}; }\n"
                                        "velmora--IconButton:focus { border-color: {accent}; }\n"
                                        "velmora--IconButton:hover { background: {hover}; }\n"
-                                       "velmora--IconButton:pressed { background: {outlineVariant}; }\n"
-                                       // A rail's bar is a thin thumb without arrows: Shift+wheel and the
-                                       // keys do the scrolling, the thumb only says where the rail is.
-                                       "QListView[rail=\"true\"] QScrollBar:horizontal { height: {s1};"
-                                       " background: transparent; border: none; }\n"
-                                       "QListView[rail=\"true\"] QScrollBar::handle:horizontal {"
-                                       " background: {outlineVariant}; border-radius: {half}; min-width: {s8}; }\n"
-                                       "QListView[rail=\"true\"] QScrollBar::add-line,"
-                                       " QListView[rail=\"true\"] QScrollBar::sub-line { width: 0px; }\n"),
-                        {{"s1", QString::number(tokens::space1) + QStringLiteral("px")},
-                         {"half", QString::number(tokens::space1 / 2) + QStringLiteral("px")},
-                         {"s8", QString::number(tokens::space8) + QStringLiteral("px")}});
+                                       "velmora--IconButton:pressed { background: {outlineVariant}; }\n"),
+                        {});
 }
 
 }  // namespace velmora

@@ -26,12 +26,6 @@ QString liveStyleSheet(const AppTheme &theme)
                     "#homeCategories::item:selected { background: {primaryContainer}; color: {onPrimaryContainer}; }\n"
                     "#homeCategories::item:disabled { padding: 0px; margin: {s1} {s3}; min-height: 1px; max-height: 1px;"
                     " background: {border}; border-radius: 0px; }\n"
-                    "#homeChipStrip QScrollBar:horizontal, #homeRowStrip QScrollBar:horizontal { height: {s1};"
-                    " background: transparent; border: none; }\n"
-                    "#homeChipStrip QScrollBar::handle:horizontal, #homeRowStrip QScrollBar::handle:horizontal {"
-                    " background: {border}; border-radius: 2px; min-width: {s8}; }\n"
-                    "#homeChipStrip QScrollBar::add-line, #homeChipStrip QScrollBar::sub-line,"
-                    " #homeRowStrip QScrollBar::add-line, #homeRowStrip QScrollBar::sub-line { width: 0px; }\n"
                     "#homeNavEntry, #homeBarAction { background: transparent; border: 2px solid transparent;"
                     " color: {secondary}; padding: {s2}; border-radius: {rMedium}; }\n"
                     "#homeNavEntry:focus, #homeBarAction:focus { border-color: {accent}; }\n"
@@ -39,7 +33,7 @@ QString liveStyleSheet(const AppTheme &theme)
                     "#homeNavEntry:hover, #homeBarAction:hover { background: {high}; }\n"
                     "#homeNavEntry:checked { color: {accent}; font-weight: 700; }\n"
                     "#homeNavEntry:disabled { color: {disabled}; }\n"
-                    "#homeChip { background: {high}; color: {onSurface}; border-radius: {rPill};"
+                    "#homeChip { background: {high}; color: {onSurface}; border-radius: {rChip};"
                     " padding: {s1} {s3}; }\n"
                     "#homeChip:checked { background: {primary}; color: {onPrimary}; }\n"
                     "#homeChipStrip, #homeChipRow, #homeRowStrip, #homeRowCards { background: transparent; }\n"
@@ -75,10 +69,9 @@ QString liveStyleSheet(const AppTheme &theme)
                  {"s1", QString::number(space1) + QStringLiteral("px")},
                  {"s2", QString::number(space2) + QStringLiteral("px")},
                  {"s3", QString::number(space3) + QStringLiteral("px")},
-                 {"s8", QString::number(space8) + QStringLiteral("px")},
                  {"rMedium", QString::number(radiusMedium) + QStringLiteral("px")},
                  {"rCard", QString::number(radiusCard) + QStringLiteral("px")},
-                 {"rPill", QString::number(radiusPill) + QStringLiteral("px")}});
+                 {"rChip", QString::number(pillRadius(space1, 1)) + QStringLiteral("px")}});
 }
 
 }  // namespace velmora

@@ -42,7 +42,7 @@ QString barRules()
         "QToolButton[playerIcon=\"true\"]:focus, #playerChannelsText:focus, #playerLiveBadge:focus"
         " { border: {ring} solid {accent}; }\n"
         "#playerChannelsText { color: {white}; background: {faint}; border: none;"
-        " border-radius: {rPill}; padding: {s1} {s3}; }\n"
+        " border-radius: {rChip}; padding: {s1} {s3}; }\n"
         "#playerLiveBadge { color: {white}; background: {live}; border: none; border-radius: {s2};"
         " padding: {s1} {s2}; font-size: {caption}; font-weight: 700; }\n"
         "#playerLiveBadge[behind=\"true\"] { background: {faint}; color: {dim}; }\n"
@@ -150,7 +150,8 @@ QList<std::pair<const char *, QString>> sizeValues()
             {"s8", px(space8)},
             {"rSmall", px(radiusSmall)},
             {"rCard", px(radiusCard)},
-            {"rPill", px(radiusPill)},
+            {"rPill", px(pillRadius(space2))},
+            {"rChip", px(pillRadius(space1))},
             {"ring", px(focusRingWidth)},
             {"groove", px(kGrooveRadius)},
             {"overhang", px(kHandleOverhang)},

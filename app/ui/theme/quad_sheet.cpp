@@ -98,7 +98,7 @@ QString quadStyleSheet(const AppTheme &theme)
                  {"s2", px(space2)},
                  {"s4", px(space4)},
                  {"rCard", px(radiusCard)},
-                 {"rPill", px(radiusPill)}});
+                 {"rPill", px(pillRadius(space2))}});
 }
 
 }  // namespace velmora

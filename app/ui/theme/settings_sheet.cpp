@@ -53,7 +53,7 @@ QString settingsStyleSheet(const AppTheme &theme)
             "#settingsSlider::handle:horizontal { background: {accent}; width: {handle}; margin: {handleMargin} 0;"
             " border-radius: {handleRadius}; }\n"
             "#settingsSlider::handle:horizontal:focus { border: 2px solid {onSurface}; }\n"
-            "#speedChoice { background: {field}; color: {onSurface}; border: 1px solid {outlineVariant};"
+            "#speedChoice { background: transparent; color: {onSurface}; border: 1px solid {outlineVariant};"
             " border-radius: {rSmall}; padding: {s1} {s2}; }\n"
             "#speedChoice:focus { border: 2px solid {accent}; }\n"
             "#aiCostNote { color: {tertiaryText}; font-size: {caption}; }\n"

@@ -2,6 +2,11 @@
 
 #include "ui/theme/theme_tokens.h"
 
+#include <QFontMetrics>
+#include <QGuiApplication>
+
+#include <algorithm>
+
 namespace velmora {
 
 QColor withOpacity(QColor c, double opacity)
@@ -14,6 +19,14 @@ QString css(const QColor &c)
 {
     return c.alpha() == 255 ? c.name(QColor::HexRgb)
                             : QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
+}
+
+int pillRadius(int verticalPadding, int border)
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return tokens::radiusPill;
+    const int line = QFontMetrics(QGuiApplication::font()).height();
+    return std::min(tokens::radiusPill, (line + 2 * (verticalPadding + border)) / 2);
 }
 
 QString fill(QString text, const QList<std::pair<const char *, QString>> &values)

@@ -15,6 +15,9 @@ namespace velmora {
 
 [[nodiscard]] QColor withOpacity(QColor c, double opacity);
 [[nodiscard]] QString css(const QColor &c);
+// The roundest corner a one-line button of the application's font keeps: Qt draws square corners once the
+// radius passes half the height. Never more than the pill token.
+[[nodiscard]] int pillRadius(int verticalPadding, int border = 0);
 // Replaces every {name} by its value.
 [[nodiscard]] QString fill(QString text, const QList<std::pair<const char *, QString>> &values);
 // fill() with the names every screen family's rules use (surfaces, outlines, accent, secondary texts, the body and

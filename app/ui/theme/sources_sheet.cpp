@@ -24,7 +24,6 @@ QString sourcesStyleSheet(const AppTheme &theme)
                     "#healthDot[health=\"error\"] { background: {error}; }\n"
                     "#embyConnectCard, #providerTile, #poolSummary, #sharedLiveNotice { background: {container};"
                     " border-radius: {rMedium}; }\n"
-                    "#providerKindIcon { font-size: {icon}; }\n"
                     "#providerRemove { color: {error}; }\n"
                     "QLabel#poolChip { border: 1px solid {outline}; border-radius: {rSmall}; padding: 2px {s2}; }\n"
                     "#poolWarningIcon { color: {amber}; }\n"
@@ -40,7 +39,6 @@ QString sourcesStyleSheet(const AppTheme &theme)
                 {{"tertiaryText", css(text.tertiaryText)},
                  {"secondaryText", css(text.secondaryText)},
                  {"caption", px(textCaption)},
-                 {"icon", px(textIcon)},
                  {"amber", css(amber)},
                  {"green", css(green)},
                  {"error", css(s.error)},

@@ -65,6 +65,8 @@ inline constexpr int sheetHandleArea = 24;  // the strip that takes the drag
 inline constexpr int sheetMaxWidth = 720;   // wider windows centre the sheet
 inline constexpr double scrimOpacity = 0.5;
 inline constexpr int dialogWidth = 400;
+inline constexpr int scrollBarThickness = 10;  // every scroll bar's track
+inline constexpr int scrollThumbInset = 2;     // the thumb's clearance inside the track
 inline constexpr int imageFadeMs = 150;
 
 // The live home's rows of channel cards.

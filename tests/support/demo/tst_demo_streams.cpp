@@ -182,7 +182,7 @@ private Q_SLOTS:
         QTest::qWait(3000);
         QVERIFY(player->state().playing);
         QVERIFY2(player->state().position > before + 2s, qPrintable(QString::number(player->state().position.count())));
-        QVERIFY(showsFrames(&screen.top, 2s));
+        QVERIFY(showsFrames(&screen.top));
     }
 
 private:

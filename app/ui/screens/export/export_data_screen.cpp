@@ -102,7 +102,8 @@ QWidget *ExportDataScreen::kindTile(const QString &title, LineGlyph glyph, const
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(space4, space3, space4, space3);
     row->setSpacing(space3);
-    auto *icon = new LineIconLabel(glyph, iconSize, [](const QWidget *w) { return themeAt(w).scheme.primary; }, tile);
+    // The circle's tinted fill gives the label a palette that says nothing about the theme.
+    auto *icon = new LineIconLabel(glyph, iconSize, [](const QWidget *w) { return windowThemeOf(w).scheme.primary; }, tile);
     icon->setObjectName(QStringLiteral("exportKindIcon"));
     icon->setFixedSize(rowAvatar, rowAvatar);
     icon->setAlignment(Qt::AlignCenter);

@@ -29,7 +29,9 @@ CollectionScreen::CollectionScreen(ProviderContainer &container, CollectionKey k
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new PageBar(m_key.name, this));
+    auto *bar = new PageBar(m_key.name, this);
+    bar->setContentsMargins(tokens::space4, tokens::space2, tokens::space4, tokens::space2);
+    layout->addWidget(bar);
 
     auto *body = new QWidget(this);
     m_states = new QStackedLayout(body);

@@ -4,6 +4,7 @@
 #include "ui/models/loader_image_source.h"
 #include "ui/screens/library/tmdb_poster.h"
 #include "ui/widgets/line_icons.h"
+#include "ui/theme/theme_tokens.h"
 #include "ui/widgets/page_bar.h"
 
 #include <QVBoxLayout>
@@ -17,6 +18,7 @@ QVBoxLayout *columnUnder(QWidget *page, PageBar *bar, const QString &refreshName
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    bar->setContentsMargins(tokens::space4, tokens::space2, tokens::space4, tokens::space2);
     auto *reload = new IconButton(LineGlyph::refresh, QStringLiteral("Refresh"), bar);
     reload->setObjectName(refreshName);
     QObject::connect(reload, &IconButton::clicked, page, std::move(onRefresh));

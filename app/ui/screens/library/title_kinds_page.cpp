@@ -5,6 +5,7 @@
 #include "ui/screens/library/page_posters.h"
 #include "ui/screens/library/title_grid_section.h"
 #include "ui/screens/library/tmdb_poster.h"
+#include "ui/theme/theme_tokens.h"
 #include "ui/widgets/page_bar.h"
 
 #include <QVBoxLayout>
@@ -20,7 +21,9 @@ TitleKindsPage::TitleKindsPage(ProviderContainer &container, const TitleKindsTex
     setObjectName(texts.objectName);
     m_posters = pagePosters(container, images, m_ownImages, this);
     QVBoxLayout *layout = pageColumn(this);
-    layout->addWidget(new PageBar(barTitle, this));
+    auto *bar = new PageBar(barTitle, this);
+    bar->setContentsMargins(tokens::space4, tokens::space2, tokens::space4, tokens::space2);
+    layout->addWidget(bar);
     m_body = new TitlePageBody(texts.empty, this);
     m_filmSection = new TitleGridSection(m_posters, [this](int row) {
         if (row >= 0 && row < m_films.size())

@@ -82,7 +82,7 @@ void ProfileTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 void ProfileTileDelegate::paintProfileTile(QPainter &painter, const QStyleOptionViewItem &option,
                                            const QModelIndex &index, const QRectF &box) const
 {
-    const AppColors colors = AppColors::of(option.widget);
+    const AppColors colors = AppColors::fromScheme(windowThemeOf(option.widget).scheme);
     const QColor color = index.data(TileListModel::TintRole).value<QColor>();
     const bool current = index.data(TileListModel::IdRole).toString() == m_currentId;
     QColor fill = color;
@@ -121,7 +121,7 @@ void ProfileTileDelegate::paintProfileTile(QPainter &painter, const QStyleOption
 void ProfileTileDelegate::paintAddTile(QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index,
                                        const QRectF &box) const
 {
-    const AppColors colors = AppColors::of(option.widget);
+    const AppColors colors = AppColors::fromScheme(windowThemeOf(option.widget).scheme);
     const QRectF shape = box.adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(colors.subtleBorder, 1));
     painter.setBrush(Qt::NoBrush);

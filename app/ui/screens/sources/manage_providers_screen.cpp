@@ -4,11 +4,13 @@
 #include "platform/net/redact.h"
 #include "ui/screens/sources/edit_provider_dialog.h"
 #include "ui/screens/sources/provider_pools.h"
+#include "ui/theme/app_theme.h"
 #include "ui/theme/text_role.h"
 #include "ui/theme/theme_tokens.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/line_icons.h"
 #include "ui/widgets/page_bar.h"
+#include "ui/widgets/provider_glyph.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/snack_bar_host.h"
 #include "ui/widgets/state_view.h"
@@ -27,18 +29,6 @@ using namespace tokens;
 
 namespace manage_form {
 
-
-QString kindGlyph(ProviderKind kind)
-{
-    switch (kind) {
-    case ProviderKind::xtream: return QStringLiteral("▣");
-    case ProviderKind::m3u: return QStringLiteral("☰");
-    case ProviderKind::emby: return QStringLiteral("◉");
-    case ProviderKind::jellyfin: return QStringLiteral("☁");
-    case ProviderKind::plex: return QStringLiteral("▤");
-    }
-    return {};
-}
 
 const char *stateName(HealthState state)
 {
@@ -205,7 +195,8 @@ QWidget *ManageProvidersScreen::tile(const IptvProviderPtr &source)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(space3, space2, space2, space2);
     layout->setSpacing(space3);
-    QLabel *icon = plainLabel(kindGlyph(source->kind), row);
+    auto *icon = new LineIconLabel(providerGlyph(source->kind), iconSize,
+                                   [](const QWidget *w) { return AppColors::fromScheme(windowThemeOf(w).scheme).primaryText; }, row);
     icon->setObjectName(QStringLiteral("providerKindIcon"));
     layout->addWidget(icon);
     auto *texts = new QVBoxLayout;

@@ -74,6 +74,7 @@ void SeriesDetailScreen::buildBar(QVBoxLayout *layout)
                                                  WatchlistTitle{WatchlistTitleKind::show, series.title, series.year}},
                                      bar);
     bar->addAction(m_actions);
+    bar->setContentsMargins(space4, space2, space4, space2);
     layout->addWidget(bar);
 }
 
