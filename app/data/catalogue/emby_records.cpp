@@ -1,12 +1,16 @@
 #include "data/catalogue/catalogue_limits.h"
+#include "data/catalogue/emby_item_runs.h"
 #include "data/catalogue/field_texts.h"
+#include "data/catalogue/json_key_match.h"
 #include "data/catalogue/record_pages.h"
 #include "data/catalogue/server_json_fields.h"
 #include "data/catalogue/server_records.h"
 #include "data/servers/emby_items.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <type_traits>
+#include <vector>
 
 namespace velmora::server_records {
 
@@ -46,12 +50,12 @@ UserData readUserData(Reader &reader, sj::value value)
     }
     sj::object object;
     reader.check(value.get_object().get(object));
-    forEachField(reader, object, [&](std::string_view key, sj::value field) {
-        if (key == "PlaybackPositionTicks")
+    forEachMember(reader, object, [&](std::string_view key, sj::value field) {
+        if (isKey(key, "PlaybackPositionTicks"))
             data.positionMs = ticksToMs(reader, field);
-        else if (key == "IsFavorite")
+        else if (isKey(key, "IsFavorite"))
             data.favourite = isTrue(reader, field);
-        else if (key == "UnplayedItemCount")
+        else if (isKey(key, "UnplayedItemCount"))
             data.unplayed = count(reader, field);
         else
             reader.skip(field);
@@ -59,13 +63,28 @@ UserData readUserData(Reader &reader, sj::value value)
     return data;
 }
 
-// What one list's items share: repeated texts, and the image addresses' parts after the item id.
+// An actor's texts as the reply holds them, until the item's texts are written.
+struct CastText
+{
+    TextOf name;
+    TextOf role;
+    TextOf id;
+    bool pictured = false;
+    bool plainId = false;
+    RecordTexts::Place namePlace;
+    RecordTexts::Place rolePlace;
+    RecordTexts::Place thumbPlace;
+};
+
+// What one list's items share: repeated texts, the image addresses' parts after the item id, and the
+// buffer an item's actors are gathered in.
 struct ListReading
 {
     const EmbyListContext &context;
     SharedTexts shared;
     QString posterAfterId = context.images.afterId(kPosterWidth);
     QString castAfterId = context.images.afterId(kCastThumbWidth);
+    std::vector<CastText> cast{};
 };
 
 // A value taken as text that must be there: "" for null or missing.
@@ -88,87 +107,93 @@ bool isPlainUrlComponent(const TextOf &id)
     return std::all_of(id.text.begin(), id.text.end(), [&](QChar c) { return plain(c.unicode()); });
 }
 
-// An image address written into a record's texts: the items base, the id, then what follows it.
-struct ImageText
+// An image address written into a record's texts: the items base, the id, then what follows it. An id that
+// needs encoding gets an address of its own.
+class ImageText
 {
-    const EmbyImageUrls &images;
-    const TextOf &id;
-    const QString &afterId;
-    int width;
+public:
+    // inTexts: isPlainUrlComponent(id), which a caller that makes several of one id finds once.
+    ImageText(const EmbyImageUrls &images, const TextOf &id, const QString &afterId, int width, bool inTexts)
+        : m_images(images)
+        , m_id(id)
+        , m_afterId(afterId)
+        , m_width(width)
+        , m_inTexts(inTexts)
+    {
+    }
 
-    [[nodiscard]] bool inTexts() const { return isPlainUrlComponent(id); }
     [[nodiscard]] qsizetype room() const
     {
-        return inTexts() ? images.itemsBase.size() + id.room() + afterId.size() : 0;
+        return m_inTexts ? m_images.itemsBase.size() + m_id.room() + m_afterId.size() : 0;
     }
     RecordTexts::Place add(RecordTexts &texts) const
     {
-        if (!inTexts())
+        if (!m_inTexts)
             return {};
-        texts.append(images.itemsBase);
-        appendText(texts, id);
-        texts.append(afterId);
+        texts.append(m_images.itemsBase);
+        appendText(texts, m_id);
+        texts.append(m_afterId);
         return texts.finishText();
     }
     [[nodiscard]] QString take(const RecordTexts &texts, RecordTexts::Place place) const
     {
-        if (inTexts())
+        if (m_inTexts)
             return texts.text(place);
-        return images.url(id.utf8.data() ? QString::fromUtf8(id.utf8.data(), qsizetype(id.utf8.size())) : id.text,
-                          width);
+        const QString id = m_id.utf8.data() ? QString::fromUtf8(m_id.utf8.data(), qsizetype(m_id.utf8.size())) : m_id.text;
+        return m_images.url(id, m_width);
     }
+
+private:
+    const EmbyImageUrls &m_images;
+    const TextOf &m_id;
+    const QString &m_afterId;
+    int m_width;
+    bool m_inTexts;
 };
 
-// One cast member's texts in one allocation: its name, role and picture.
-CastMember castMember(const TextOf &name, const TextOf &role, const std::optional<ImageText> &thumb)
+// Whether the value is anything but null.
+bool isThere(Reader &reader, sj::value value)
 {
-    RecordTexts texts(name.room() + role.room() + (thumb ? thumb->room() : 0));
-    const RecordTexts::Place namePlace = addText(texts, name);
-    const RecordTexts::Place rolePlace = role.present ? addText(texts, role) : RecordTexts::Place{};
-    const RecordTexts::Place thumbPlace = thumb ? thumb->add(texts) : RecordTexts::Place{};
-    CastMember member;
-    member.name = texts.text(namePlace);
-    member.role = optionalText(texts, role, rolePlace);
-    if (thumb)
-        member.thumb = thumb->take(texts, thumbPlace);
-    return member;
+    if (plainText(value).data())
+        return true;
+    const bool there = typeOf(reader, value) != sj::json_type::null;
+    reader.skip(value);
+    return there;
 }
 
-// Actors only, in order, at most kCastLimit; the rest is read past unmapped.
-QList<CastMember> readCast(Reader &reader, sj::value value, const ListReading &list)
+// Actors only, in order, at most kCastLimit, gathered into list.cast; the rest is read past unmapped.
+void readCast(Reader &reader, sj::value value, ListReading &list)
 {
-    QList<CastMember> cast;
+    list.cast.clear();
     forEachObject(reader, value, [&](sj::object &person) {
         FieldValue name;
         FieldValue role;
         FieldValue id;
         bool actor = false;
         bool pictured = false;
-        forEachField(reader, person, [&](std::string_view key, sj::value field) {
-            if (key == "Type")
+        forEachMember(reader, person, [&](std::string_view key, sj::value field) {
+            if (isKey(key, "Type"))
                 actor = textIs(reader, field, "Actor");
-            else if (key == "Name")
-                name = reader.read(field);
-            else if (key == "Role")
-                role = reader.read(field);
-            else if (key == "Id")
-                id = reader.read(field);
-            else if (key == "PrimaryImageTag") {
-                pictured = typeOf(reader, field) != sj::json_type::null;
-                reader.skip(field);
-            }
+            else if (isKey(key, "Name"))
+                name = valueOf(reader, field);
+            else if (isKey(key, "Role"))
+                role = valueOf(reader, field);
+            else if (isKey(key, "Id"))
+                id = valueOf(reader, field);
+            else if (isKey(key, "PrimaryImageTag"))
+                pictured = isThere(reader, field);
             else
                 reader.skip(field);
         });
-        if (cast.size() == kCastLimit || !actor)
+        if (qsizetype(list.cast.size()) == kCastLimit || !actor)
             return;
-        const TextOf idText = presentTextOf(id);
-        std::optional<ImageText> thumb;
-        if (pictured)
-            thumb.emplace(ImageText{list.context.images, idText, list.castAfterId, kCastThumbWidth});
-        cast.append(castMember(presentTextOf(name), textOf(role), thumb));
+        CastText &member = list.cast.emplace_back();
+        member.name = presentTextOf(name);
+        member.role = textOf(role);
+        member.id = presentTextOf(id);
+        member.pictured = pictured;
+        member.plainId = pictured && isPlainUrlComponent(member.id);
     });
-    return cast;
 }
 
 // The first media source's container; "mkv" without one.
@@ -193,8 +218,8 @@ QString firstContainer(Reader &reader, sj::value value, SharedTexts &shared)
         first = false;
         sj::object object;
         reader.check(source.get_object().get(object));
-        forEachField(reader, object, [&](std::string_view key, sj::value field) {
-            if (key == "Container")
+        forEachMember(reader, object, [&](std::string_view key, sj::value field) {
+            if (isKey(key, "Container"))
                 container = text(reader, field, &shared);
             else
                 reader.skip(field);
@@ -219,22 +244,78 @@ TextOf firstText(Reader &reader, sj::value value)
         if (first.present)
             reader.skip(entry);
         else
-            first = presentTextOf(reader.read(entry));
+            first = presentTextOf(valueOf(reader, entry));
     }
     return first;
 }
 
-// The item's own texts in one allocation: id (with the native id as its end), title, plot, tagline, poster.
+// The texts of one item as the reply holds them, until they are written into the record.
+struct ItemTexts
+{
+    FieldValue nativeId;
+    FieldValue title;
+    FieldValue plot;
+    TextOf tagline;
+};
+
+ImageText castThumb(const CastText &member, const ListReading &list)
+{
+    return ImageText(list.context.images, member.id, list.castAfterId, kCastThumbWidth, member.plainId);
+}
+
+// The actors' texts, written after the item's own.
+void addCastTexts(RecordTexts &texts, ListReading &list)
+{
+    for (CastText &member : list.cast) {
+        member.namePlace = addText(texts, member.name);
+        if (member.role.present)
+            member.rolePlace = addText(texts, member.role);
+        if (member.pictured)
+            member.thumbPlace = castThumb(member, list).add(texts);
+    }
+}
+
+qsizetype castRoom(const ListReading &list)
+{
+    qsizetype room = 0;
+    for (const CastText &member : list.cast) {
+        room += member.name.room() + member.role.room();
+        if (member.pictured)
+            room += castThumb(member, list).room();
+    }
+    return room;
+}
+
+QList<CastMember> takeCast(const RecordTexts &texts, const ListReading &list)
+{
+    QList<CastMember> cast;
+    cast.reserve(qsizetype(list.cast.size()));
+    for (const CastText &member : list.cast) {
+        CastMember &made = cast.emplaceBack();
+        made.name = texts.text(member.namePlace);
+        made.role = optionalText(texts, member.role, member.rolePlace);
+        if (member.pictured)
+            made.thumb = castThumb(member, list).take(texts, member.thumbPlace);
+    }
+    return cast;
+}
+
+// All of an item's texts in one allocation: id (with the native id as its end), title, plot, tagline, poster,
+// then each actor's name, role and picture.
 template <typename Record>
-void setItemTexts(Record &record, const TextOf &nativeId, const TextOf &title, const TextOf &plot,
-                  const TextOf &tagline, const ListReading &list)
+void setItemTexts(Record &record, const ItemTexts &item, ListReading &list)
 {
     constexpr bool isFilm = std::is_same_v<Record, VodItem>;
     const QLatin1StringView kind = isFilm ? QLatin1StringView(":vod:") : QLatin1StringView(":series:");
-    const ImageText poster{list.context.images, nativeId, list.posterAfterId, kPosterWidth};
+    const TextOf nativeId = presentTextOf(item.nativeId);
+    const TextOf title = textOf(item.title);
+    const TextOf plot = textOf(item.plot);
+    const TextOf &tagline = item.tagline;
+    const ImageText poster(list.context.images, nativeId, list.posterAfterId, kPosterWidth,
+                           isPlainUrlComponent(nativeId));
     const QString &providerId = list.context.providerId;
     RecordTexts texts(providerId.size() + kind.size() + nativeId.room() + title.room() + plot.room()
-                      + tagline.room() + poster.room());
+                      + tagline.room() + poster.room() + castRoom(list));
     texts.append(providerId);
     texts.appendLatin1(std::string_view(kind.data(), std::size_t(kind.size())));
     appendText(texts, nativeId);
@@ -243,6 +324,7 @@ void setItemTexts(Record &record, const TextOf &nativeId, const TextOf &title, c
     const RecordTexts::Place plotPlace = plot.present ? addText(texts, plot) : RecordTexts::Place{};
     const RecordTexts::Place taglinePlace = tagline.present ? addText(texts, tagline) : RecordTexts::Place{};
     const RecordTexts::Place posterPlace = poster.add(texts);
+    addCastTexts(texts, list);
     record.id = texts.text(id);
     record.nativeId = texts.text(id.from(providerId.size() + kind.size()));
     record.title = title.present ? texts.text(titlePlace) : kUntitled;
@@ -250,79 +332,156 @@ void setItemTexts(Record &record, const TextOf &nativeId, const TextOf &title, c
     if constexpr (isFilm)
         record.tagline = optionalText(texts, tagline, taglinePlace);
     record.poster = poster.take(texts, posterPlace);
+    if (!list.cast.empty())
+        record.cast = takeCast(texts, list);
 }
 
-// One item of a film or series list, its fields in whatever order the server wrote them.
-template <typename Record>
-Record readItem(Reader &reader, sj::object &object, ListReading &list)
+enum class ItemField : std::uint8_t {
+    other,
+    id,
+    name,
+    overview,
+    productionYear,
+    communityRating,
+    officialRating,
+    dateCreated,
+    genres,
+    studios,
+    people,
+    userData,
+    mediaSources,
+    runTimeTicks,
+    taglines,
+};
+
+ItemField itemField(std::string_view key)
 {
-    constexpr bool isFilm = std::is_same_v<Record, VodItem>;
-    Record record;
+    switch (key.size()) {
+    case 2:
+        return isKey(key, "Id") ? ItemField::id : ItemField::other;
+    case 4:
+        return isKey(key, "Name") ? ItemField::name : ItemField::other;
+    case 6:
+        return isKey(key, "Genres") ? ItemField::genres : isKey(key, "People") ? ItemField::people : ItemField::other;
+    case 7:
+        return isKey(key, "Studios") ? ItemField::studios : ItemField::other;
+    case 8:
+        return isKey(key, "Overview")   ? ItemField::overview
+               : isKey(key, "UserData") ? ItemField::userData
+               : isKey(key, "Taglines") ? ItemField::taglines
+                                        : ItemField::other;
+    case 11:
+        return isKey(key, "DateCreated") ? ItemField::dateCreated : ItemField::other;
+    case 12:
+        return isKey(key, "MediaSources")   ? ItemField::mediaSources
+               : isKey(key, "RunTimeTicks") ? ItemField::runTimeTicks
+                                            : ItemField::other;
+    case 14:
+        return isKey(key, "ProductionYear")   ? ItemField::productionYear
+               : isKey(key, "OfficialRating") ? ItemField::officialRating
+                                              : ItemField::other;
+    case 15:
+        return isKey(key, "CommunityRating") ? ItemField::communityRating : ItemField::other;
+    default:
+        return ItemField::other;
+    }
+}
+
+std::optional<qint64> dateOf(const FieldValue &date)
+{
+    if (date.kind != FieldValue::Kind::text)
+        return std::nullopt;
+    return date.plainText.data() ? embyDate(date.plainText) : embyDate(date.text);
+}
+
+// A field only films have; false when the key is none of them.
+bool readFilmField(Reader &reader, ItemField field, sj::value value, VodItem &record, ItemTexts &item,
+                   ListReading &list)
+{
+    switch (field) {
+    case ItemField::mediaSources:
+        record.ext = firstContainer(reader, value, list.shared);
+        return true;
+    case ItemField::runTimeTicks:
+        record.durationMs = ticksToMs(reader, value);
+        return true;
+    case ItemField::taglines:
+        item.tagline = firstText(reader, value);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// One field of an item of a film or series list.
+template <typename Record>
+void readItemField(Reader &reader, std::string_view key, sj::value value, Record &record, ItemTexts &item,
+                   UserData &userData, ListReading &list)
+{
+    const ItemField field = itemField(key);
+    switch (field) {
+    case ItemField::id:
+        item.nativeId = valueOf(reader, value);
+        return;
+    case ItemField::name:
+        item.title = valueOf(reader, value);
+        return;
+    case ItemField::overview:
+        item.plot = valueOf(reader, value);
+        return;
+    case ItemField::productionYear:
+        record.year = text(reader, value, &list.shared);
+        return;
+    case ItemField::communityRating:
+        record.rating = text(reader, value, &list.shared);
+        return;
+    case ItemField::officialRating:
+        record.ageRating = text(reader, value, &list.shared);
+        return;
+    case ItemField::dateCreated:
+        record.addedAtMs = dateOf(valueOf(reader, value));
+        return;
+    case ItemField::genres:
+        record.genres = texts(reader, value, &list.shared);
+        return;
+    case ItemField::studios:
+        record.studios = namesOf(reader, value, "Name", &list.shared);
+        return;
+    case ItemField::people:
+        readCast(reader, value, list);
+        return;
+    case ItemField::userData:
+        userData = readUserData(reader, value);
+        return;
+    default:
+        break;
+    }
+    if constexpr (std::is_same_v<Record, VodItem>) {
+        if (readFilmField(reader, field, value, record, item, list))
+            return;
+    }
+    reader.skip(value);
+}
+
+// One item of a film or series list, its fields in whatever order the server wrote them, read into record.
+template <typename Record>
+void readItem(Reader &reader, sj::object &object, Record &record, ListReading &list)
+{
     record.providerId = list.context.providerId;
-    FieldValue nativeId;
-    FieldValue title;
-    FieldValue plot;
-    TextOf tagline;
-    UserData userData;
-    if constexpr (isFilm)
+    if constexpr (std::is_same_v<Record, VodItem>)
         record.ext = kServerExt;
-    forEachField(reader, object, [&](std::string_view key, sj::value value) {
-        if (key == "Id")
-            nativeId = reader.read(value);
-        else if (key == "Name")
-            title = reader.read(value);
-        else if (key == "Overview")
-            plot = reader.read(value);
-        else if (key == "ProductionYear")
-            record.year = text(reader, value, &list.shared);
-        else if (key == "CommunityRating")
-            record.rating = text(reader, value, &list.shared);
-        else if (key == "OfficialRating")
-            record.ageRating = text(reader, value, &list.shared);
-        else if (key == "DateCreated") {
-            const FieldValue date = reader.read(value);
-            record.addedAtMs = date.kind == FieldValue::Kind::text ? embyDate(date.textValue()) : std::nullopt;
-        } else if (key == "Genres")
-            record.genres = texts(reader, value, &list.shared);
-        else if (key == "Studios")
-            record.studios = namesOf(reader, value, "Name", &list.shared);
-        else if (key == "People")
-            record.cast = readCast(reader, value, list);
-        else if (key == "UserData")
-            userData = readUserData(reader, value);
-        else if constexpr (isFilm) {
-            if (key == "MediaSources")
-                record.ext = firstContainer(reader, value, list.shared);
-            else if (key == "RunTimeTicks")
-                record.durationMs = ticksToMs(reader, value);
-            else if (key == "Taglines")
-                tagline = firstText(reader, value);
-            else
-                reader.skip(value);
-        } else {
-            reader.skip(value);
-        }
+    ItemTexts item;
+    UserData userData;
+    list.cast.clear();
+    forEachMember(reader, object, [&](std::string_view key, sj::value value) {
+        readItemField(reader, key, value, record, item, userData, list);
     });
-    setItemTexts(record, presentTextOf(nativeId), textOf(title), textOf(plot), tagline, list);
+    setItemTexts(record, item, list);
     record.isFavorite = userData.favourite;
-    if constexpr (isFilm)
+    if constexpr (std::is_same_v<Record, VodItem>)
         record.viewOffsetMs = userData.positionMs;
     else
         record.unplayedCount = userData.unplayed;
-    return record;
-}
-
-// Calls onItem(reader, object) for each object of the reply's "Items" list.
-template <typename OnItem>
-void forEachItem(QByteArray &text, OnItem &&onItem)
-{
-    Reader reader(text);
-    sj::object root = rootObject(reader, kNoItems);
-    readMember(reader, root, "Items", kNoItems, [&](sj::value items) {
-        if (!forEachObject(reader, items, [&](sj::object &object) { onItem(reader, object); }))
-            throw WrongShape{kNoItems};
-    });
-    reader.expectEnd();
 }
 
 template <typename Record>
@@ -334,8 +493,9 @@ QList<Record> readList(QByteArray body, const EmbyListContext &context, const ch
         records.reserve(estimate);
         adviseHugePages(records);
         ListReading reading{context, {}};
-        forEachItem(text, [&](Reader &reader, sj::object &object) {
-            records.append(readItem<Record>(reader, object, reading));
+        forEachEmbyItem(text, kNoItems, [&](Reader &reader, sj::object &object) {
+            // Read in its place in the list: a record is big, and moving it in costs a copy of it.
+            readItem(reader, object, records.emplaceBack(), reading);
             checkCatalogueCount(records.size(), list);
         });
         return records;
@@ -346,20 +506,20 @@ Episode readEpisode(Reader &reader, sj::object &object)
 {
     Episode episode;
     episode.ext = kServerExt;
-    forEachField(reader, object, [&](std::string_view key, sj::value value) {
-        if (key == "ParentIndexNumber")
+    forEachMember(reader, object, [&](std::string_view key, sj::value value) {
+        if (isKey(key, "ParentIndexNumber"))
             episode.season = requiredIndex(reader, value, "ParentIndexNumber");
-        else if (key == "IndexNumber")
+        else if (isKey(key, "IndexNumber"))
             episode.number = requiredIndex(reader, value, "IndexNumber");
-        else if (key == "Id")
+        else if (isKey(key, "Id"))
             episode.nativeId = presentText(reader, value);
-        else if (key == "Name")
+        else if (isKey(key, "Name"))
             episode.title = presentText(reader, value);
-        else if (key == "Overview")
+        else if (isKey(key, "Overview"))
             episode.plot = text(reader, value);
-        else if (key == "RunTimeTicks")
+        else if (isKey(key, "RunTimeTicks"))
             episode.durationMs = ticksToMs(reader, value);
-        else if (key == "OfficialRating")
+        else if (isKey(key, "OfficialRating"))
             episode.ageRating = text(reader, value);
         else
             reader.skip(value);
@@ -383,7 +543,7 @@ SeriesDetail embySeriesDetail(QByteArray body)
 {
     return xtream::json::mapReply(std::move(body), "/Shows/Episodes", [](QByteArray &text, const QString &) {
         SeriesDetail detail;
-        emby_reading::forEachItem(text, [&](server_json::Reader &reader, server_json::sj::object &object) {
+        forEachEmbyItem(text, emby_reading::kNoItems, [&](server_json::Reader &reader, server_json::sj::object &object) {
             Episode episode = emby_reading::readEpisode(reader, object);
             const int season = episode.season;
             detail.season(season).append(std::move(episode));

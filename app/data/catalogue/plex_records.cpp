@@ -22,7 +22,7 @@ QList<CastMember> readCast(Reader &reader, sj::value value, const PlexImageUrls 
     QList<CastMember> cast;
     forEachObject(reader, value, [&](sj::object &role) {
         CastMember member;
-        forEachField(reader, role, [&](std::string_view key, sj::value field) {
+        forEachMember(reader, role, [&](std::string_view key, sj::value field) {
             if (key == "tag")
                 member.name = presentText(reader, field);
             else if (key == "role")
@@ -53,7 +53,7 @@ Record readItem(Reader &reader, sj::object &object, const PlexListContext &conte
     std::optional<QString> studio;
     std::optional<qint64> leaves;
     std::optional<qint64> viewed;
-    forEachField(reader, object, [&](std::string_view key, sj::value value) {
+    forEachMember(reader, object, [&](std::string_view key, sj::value value) {
         if (key == "ratingKey")
             record.nativeId = presentText(reader, value);
         else if (key == "title")
@@ -128,7 +128,7 @@ void forEachMetadata(QByteArray &text, OnItem &&onItem)
             throw WrongShape{kNoContainer};
         sj::object object;
         reader.check(container.get_object().get(object));
-        forEachField(reader, object, [&](std::string_view key, sj::value value) {
+        forEachMember(reader, object, [&](std::string_view key, sj::value value) {
             if (key == "Metadata")
                 forEachObject(reader, value, [&](sj::object &item) { onItem(reader, item); });
             else
@@ -172,7 +172,7 @@ QList<PlexSeason> plexSeasons(QByteArray body)
         QList<PlexSeason> seasons;
         plex_reading::forEachMetadata(text, [&](server_json::Reader &reader, server_json::sj::object &object) {
             PlexSeason season;
-            server_json::forEachField(reader, object, [&](std::string_view key, server_json::sj::value value) {
+            server_json::forEachMember(reader, object, [&](std::string_view key, server_json::sj::value value) {
                 if (key == "index")
                     season.number = server_json::requiredIndex(reader, value, "index");
                 else if (key == "ratingKey")
@@ -194,7 +194,7 @@ QList<Episode> plexEpisodes(QByteArray body, int season)
             Episode episode;
             episode.season = season;
             episode.ext = plex_reading::kServerExt;
-            server_json::forEachField(reader, object, [&](std::string_view key, server_json::sj::value value) {
+            server_json::forEachMember(reader, object, [&](std::string_view key, server_json::sj::value value) {
                 if (key == "index")
                     episode.number = server_json::requiredIndex(reader, value, "index");
                 else if (key == "ratingKey")

@@ -9,11 +9,11 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace velmora::server_json {
 
@@ -28,12 +28,19 @@ public:
     [[nodiscard]] std::optional<QString> text(const FieldValue &value);
 
 private:
-    struct BytesHash
+    struct Entry
     {
-        using is_transparent = void;
-        size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>()(bytes); }
+        std::string bytes;
+        QString text;
     };
-    std::unordered_map<std::string, QString, BytesHash, std::equal_to<>> m_texts;
+    static constexpr std::size_t kMaxShared = 4096;
+    // Open addressing at most half full, on a hash of the bytes: a look-up takes a compare or two.
+    static constexpr std::size_t kSlots = 2 * kMaxShared;
+
+    [[nodiscard]] static std::size_t slotOf(std::string_view bytes);
+
+    std::vector<Entry> m_entries;
+    std::vector<std::uint16_t> m_slots;  // 0 for free, else the entry's index + 1
 };
 
 // The value taken as text; null or missing give nothing. With shared, a repeated value shares its text.
@@ -62,6 +69,29 @@ private:
 [[nodiscard]] QList<QString> namesOf(Reader &reader, sj::value value, std::string_view field,
                                      SharedTexts *shared = nullptr);
 
+// The key of a field, in place in the reply unless it has escapes. Keys are short: they are searched 16
+// bytes at a time, which the parser's padding after the text always allows.
+[[nodiscard]] std::string_view fieldKey(Reader &reader, sj::field &field);
+
+// The content of a text value in place when it has no escapes; a null view for any other value, which the
+// caller then reads. The value is left unread: the parser steps over it, and the index has already checked
+// such a text (its end and its UTF-8).
+[[nodiscard]] std::string_view plainText(sj::value &value);
+
+// The value as Reader::read gives it, a text without escapes taken in place without reading it.
+[[nodiscard]] FieldValue valueOf(Reader &reader, sj::value value);
+
+// Calls onField(key, value) for every member of an object; the callback reads or skips the value.
+template <typename OnField>
+void forEachMember(Reader &reader, sj::object &object, OnField &&onField)
+{
+    for (auto fieldResult : object) {
+        sj::field field;
+        reader.check(std::move(fieldResult).get(field));
+        onField(fieldKey(reader, field), field.value());
+    }
+}
+
 // Calls onItem(object) for each object of a list and skips every other entry; false when the value is no
 // list (it is skipped then).
 template <typename OnItem>
@@ -76,12 +106,14 @@ bool forEachObject(Reader &reader, sj::value value, OnItem &&onItem)
     for (auto element : list) {
         sj::value entry;
         reader.check(std::move(element).get(entry));
-        if (typeOf(reader, entry) != sj::json_type::object) {
+        sj::object object;
+        // A value of another type is left as it was, to be checked by skipping it.
+        const error_code code = entry.get_object().get(object);
+        if (code == simdjson::INCORRECT_TYPE) {
             reader.skip(entry);
             continue;
         }
-        sj::object object;
-        reader.check(entry.get_object().get(object));
+        reader.check(code);
         onItem(object);
     }
     return true;
@@ -93,7 +125,7 @@ template <typename OnValue>
 void readMember(Reader &reader, sj::object &root, std::string_view key, const QString &missing, OnValue &&onValue)
 {
     bool found = false;
-    forEachField(reader, root, [&](std::string_view name, sj::value value) {
+    forEachMember(reader, root, [&](std::string_view name, sj::value value) {
         if (name == key) {
             found = true;
             onValue(value);

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <optional>
+#include <string_view>
 
 namespace velmora::server_records {
 
@@ -52,5 +53,7 @@ struct PlexSeason
 // Epoch milliseconds of an ISO-8601 date and time (floored before 1970; no zone is UTC; offsets up to
 // ±14:00); none for anything else.
 [[nodiscard]] std::optional<qint64> embyDate(QStringView text);
+// The same from the UTF-8 bytes of the text, without making the text.
+[[nodiscard]] std::optional<qint64> embyDate(std::string_view utf8);
 
 }  // namespace velmora::server_records

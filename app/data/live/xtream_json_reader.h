@@ -162,6 +162,13 @@ public:
         check(parser.iterate(m_begin, std::size_t(body.size()), std::size_t(body.capacity())).get(m_document));
         m_started = true;
     }
+    // A part of a bigger text, read where it lies; capacity counts the bytes readable from begin on.
+    Reader(const char *begin, std::size_t size, std::size_t capacity, sj::parser &parser)
+        : m_begin(begin)
+    {
+        check(parser.iterate(begin, size, capacity).get(m_document));
+        m_started = true;
+    }
     Reader(const Reader &) = delete;
     Reader &operator=(const Reader &) = delete;
 

@@ -4,6 +4,8 @@
 #include "ui/models/loader_image_source.h"
 #include "ui/screens/library/tmdb_poster.h"
 
+#include <QWidget>
+
 namespace velmora {
 
 TmdbPoster *pagePosters(ProviderContainer &container, ImageSource *images, std::unique_ptr<LoaderImageSource> &owned,
