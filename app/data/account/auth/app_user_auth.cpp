@@ -9,10 +9,10 @@ namespace {
 
 const QString kNotSignedIn = QStringLiteral("Not signed in");
 
-QCoro::Task<> registerSession(QString baseUrl, std::shared_ptr<AuthStore> store)
+QCoro::Task<> registerSession(QString baseUrl, std::shared_ptr<AuthStore> store, CancelToken cancel)
 {
     const SessionsRepo repo(std::move(baseUrl), [store] { return store->token(); });
-    co_await repo.registerDevice(currentAppVersion(), defaultDeviceLabel(), defaultPlatform());
+    co_await repo.registerDevice(currentAppVersion(), defaultDeviceLabel(), defaultPlatform(), std::move(cancel));
 }
 
 }  // namespace
@@ -47,6 +47,7 @@ AppUserAuth::~AppUserAuth()
 void AppUserAuth::dispose()
 {
     QObject::disconnect(m_subscription);
+    m_registrations.cancel();
 }
 
 std::optional<AppUser> AppUserAuth::currentUser() const
@@ -109,7 +110,7 @@ void AppUserAuth::maybeRegisterSession()
     if (token.isEmpty() || token == m_registeredToken)
         return;
     m_registeredToken = token;
-    [[maybe_unused]] auto registration = registerSession(m_client->baseUrl(), m_client->sharedAuthStore());
+    [[maybe_unused]] auto registration = registerSession(m_client->baseUrl(), m_client->sharedAuthStore(), m_registrations);
 }
 
 const FutureProvider<std::shared_ptr<AppUserAuth>> appUserAuthProvider(

@@ -6,6 +6,7 @@
 
 #include "data/account/provisioning/provisioning.h"
 #include "data/account/sync/sync_repo.h"
+#include "platform/net/cancel_token.h"
 #include "platform/state/state.h"
 
 #include <QMetaObject>
@@ -53,6 +54,8 @@ private:
     std::shared_ptr<Clock> m_clock;
     QString m_registeredToken;
     QMetaObject::Connection m_subscription;
+    // The device registrations it started end with it.
+    CancelToken m_registrations;
 };
 
 extern const FutureProvider<std::shared_ptr<AppUserAuth>> appUserAuthProvider;

@@ -41,11 +41,13 @@ RequestOptions SessionsRepo::authorised() const
     return options;
 }
 
-QCoro::Task<> SessionsRepo::registerDevice(QString appVersion, QString deviceLabel, QString platform) const
+QCoro::Task<> SessionsRepo::registerDevice(QString appVersion, QString deviceLabel, QString platform,
+                                           std::optional<CancelToken> cancel) const
 {
     RequestOptions options = authorised();
     if (options.headers.isEmpty())
         co_return;
+    options.cancel = std::move(cancel);
     const HttpBody body = HttpBody::json(QJsonObject{{QStringLiteral("device_label"), deviceLabel},
                                           {QStringLiteral("platform"), platform},
                                           {QStringLiteral("app_version"), appVersion}});

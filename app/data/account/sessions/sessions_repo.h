@@ -30,7 +30,8 @@ public:
     SessionsRepo(QString baseUrl, TokenSource token);
 
     // Only with a token; nothing is read back and every failure is swallowed.
-    [[nodiscard]] QCoro::Task<> registerDevice(QString appVersion, QString deviceLabel, QString platform) const;
+    [[nodiscard]] QCoro::Task<> registerDevice(QString appVersion, QString deviceLabel, QString platform,
+                                              std::optional<CancelToken> cancel = std::nullopt) const;
     // False only for a 401 whose "error" is "revoked"; true without a token, on any other answer and when
     // the server cannot be reached (an offline device stays signed in).
     [[nodiscard]] QCoro::Task<bool> heartbeat() const;
