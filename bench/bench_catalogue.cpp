@@ -1,7 +1,8 @@
 // Maps synthetic catalogue replies into records and prints their figures (medians and worst runs): an Xtream
 // get_vod_streams reply of 100,000 films (about 30 MB), a get_series reply of 450,000 series (about 270 MB),
-// and Emby and Plex replies of 20,000 films each beside Qt's JSON parse of the same bytes. The series' peak
-// memory is taken in a process of its own. Targets: the films under 150 ms; the series under 1.5 s and under
+// and Emby and Plex replies of 20,000 films each beside Qt's JSON parse of the same bytes (Emby also on one
+// thread: big lists are read on several, xtream_reader_threads). The series' peak memory is taken in a
+// process of its own. Targets: the films under 150 ms; the series under 1.5 s and under
 // 2x the JSON at peak; Emby at most 0.5x of Qt's parse; the last line says whether all are met. Each reply
 // is taken over by the mapping, as the loaders do.
 
@@ -293,6 +294,13 @@ int main(int argc, char **argv)
         report("emby_qjsondocument_parse", emby.size(), peer);
         embyRatio = ours.median / peer.median;
         bench::print("emby_films_over_qjsondocument_ratio", embyRatio);
+        // The same reading on one thread, beside the peer, which has only one.
+        setParallelRunThreadsForTests(1);
+        const Timing oneThread =
+            timeRuns(7, emby, [&](QByteArray body) { return server_records::embyFilms(std::move(body), context); });
+        setParallelRunThreadsForTests(0);
+        report("emby_films_one_thread", emby.size(), oneThread);
+        bench::print("emby_films_one_thread_over_qjsondocument_ratio", oneThread.median / peer.median);
     }
 
     {

@@ -1,9 +1,11 @@
 #include "test_main.h"
 #include "data/catalogue/server_records.h"
 #include "platform/errors.h"
+#include "platform/parallel_runs.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace velmora;
@@ -32,11 +34,16 @@ QByteArray embyListItem(int n, const QByteArray &extra = {})
     return item;
 }
 
-QByteArray embyItemList(int items)
+// With gapEvery, an entry that is no object follows every gapEvery-th item.
+QByteArray embyItemList(int items, int gapEvery = 0)
 {
+    static const QByteArray kNoObjects[] = {"null", "7", "\"x\"", "[{\"Name\":\"no\"}]"};
     QByteArray list = "[";
-    for (int i = 0; i < items; ++i)
+    for (int i = 0; i < items; ++i) {
         list += (i ? "," : "") + embyListItem(i);
+        if (gapEvery && i % gapEvery == 0)
+            list += "," + kNoObjects[(i / gapEvery) % 4];
+    }
     return list + "]";
 }
 
@@ -159,27 +166,46 @@ void TestServerListReading::unknownFieldsLeaveRecordsAsTheyWere()
              QStringLiteral("http://h/Items/a1/Images/Primary?maxWidth=200&quality=85"));
 }
 
-// A big reply that opens with its list is read a run of items at a time; the records and the failures
-// are those of reading it whole (as a reply whose list comes second is read).
+// A big reply that opens with its list is read a run of items at a time, runs on several threads at once;
+// the records and the failures are those of reading it whole (as a reply whose list comes second is read).
 void TestServerListReading::bigListsReadInRuns_data()
 {
     QTest::addColumn<QByteArray>("after");
-    QTest::addRow("counts after") << QByteArray(R"(,"TotalRecordCount":6000,"StartIndex":0})");
-    QTest::addRow("a bracket in a text after") << QByteArray(R"(,"Note":"a ] b"})");
-    QTest::addRow("a second list after") << QByteArray(R"(,"Items":[)" + embyListItem(9999) + "]}");
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("gapEvery");
+    QTest::addRow("counts after") << QByteArray(R"(,"TotalRecordCount":6000,"StartIndex":0})") << 4 << 0;
+    QTest::addRow("a bracket in a text after") << QByteArray(R"(,"Note":"a ] b"})") << 4 << 0;
+    QTest::addRow("a second list after") << QByteArray(R"(,"Items":[)" + embyListItem(9999) + "]}") << 4 << 0;
+    QTest::addRow("one thread") << QByteArray("}") << 1 << 0;
+    // Runs then make fewer records than they have entries: the later ones close up.
+    QTest::addRow("entries that are no objects") << QByteArray("}") << 4 << 97;
+    QTest::addRow("entries that are no objects, one thread") << QByteArray("}") << 1 << 97;
 }
 
 void TestServerListReading::bigListsReadInRuns()
 {
     QFETCH(QByteArray, after);
-    const QByteArray list = embyItemList(6000);
+    QFETCH(int, threads);
+    QFETCH(int, gapEvery);
+    setParallelRunThreadsForTests(threads);
+    const auto restore = qScopeGuard([] { setParallelRunThreadsForTests(0); });
+    const QByteArray list = embyItemList(6000, gapEvery);
     QVERIFY(list.size() > 2 * (1 << 20));
     const QByteArray inRuns = R"({"Items":)" + list + after;
     const QByteArray whole = R"({"Before":1,"Items":)" + list + after;
-    const QList<VodItem> films = server_records::embyFilms(inRuns, kEmbyContext);
+    QList<VodItem> films = server_records::embyFilms(inRuns, kEmbyContext);
     QCOMPARE(films, server_records::embyFilms(whole, kEmbyContext));
     QVERIFY(films.size() >= 6000);
-    QCOMPARE(films[4499].title, QStringLiteral("Film 4499"));
+    for (const int n : {0, 1, 4499, 5999})
+        QCOMPARE(films[n].title, QStringLiteral("Film %1").arg(n));
+
+    // Records of one list share buffers for their texts: one kept alone, and changed, stays itself.
+    VodItem kept = films[4499];
+    films.clear();
+    kept.title += u'!';
+    QCOMPARE(kept.title, QStringLiteral("Film 4499!"));
+    QCOMPARE(kept.id, QStringLiteral("p:vod:i4499"));
+    QCOMPARE(kept.cast.first().name, QStringLiteral("A 4499"));
 
     // Malformed text in a run is named at its place in the whole reply.
     QByteArray broken = inRuns;

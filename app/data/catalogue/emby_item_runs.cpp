@@ -1,9 +1,13 @@
 #include "data/catalogue/emby_item_runs.h"
 
 #include "data/live/json_list_batches.h"
+#include "platform/parallel_runs.h"
 
+#include <algorithm>
+#include <exception>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace velmora::server_records {
 
@@ -60,76 +64,55 @@ std::optional<ItemRuns> itemRuns(const QByteArray &text)
     return ItemRuns{begin, last + 1, std::move(*batches)};
 }
 
-void visitObjects(Reader &reader, sj::value list, const QString &missing, const EmbyItemVisitor &onItem)
+template <typename OnItem>
+void visitObjects(Reader &reader, sj::value list, const QString &missing, OnItem &&onItem)
 {
     if (!forEachObject(reader, list, [&](sj::object &object) { onItem(reader, object); }))
         throw WrongShape{missing};
 }
 
-// Puts "[" before and "]" after one run in the reply itself, so that the run is parsed where it lies, and
-// the bytes back as they were when done: a failure is then found again in the whole reply as it came.
-class RunInPlace
+// Each run is copied out as a list of its own ("[" + run + "]", with the parser's padding) into its
+// thread's buffer: runs read at once must not write into the reply they share.
+void readRuns(const QByteArray &text, const ItemRuns &runs, const QString &missing, int maxThreads,
+              const EmbyItemReading &reading)
 {
-public:
-    RunInPlace(QByteArray &text, qsizetype offset, qsizetype length)
-        : m_before(text.data() + offset - 1)
-        , m_after(text.data() + offset + length)
-        , m_beforeWas(*m_before)
-        , m_afterWas(*m_after)
+    const JsonListBatches &batches = runs.batches;
+    const int threads = std::max(1, std::min(maxThreads, parallelRunThreads(batches.slices.size())));
+    reading.beginRuns(batches, threads);
+    struct Buffers
     {
-        *m_before = '[';
-        *m_after = ']';
-    }
-    RunInPlace(const RunInPlace &) = delete;
-    RunInPlace &operator=(const RunInPlace &) = delete;
-    ~RunInPlace()
-    {
-        *m_before = m_beforeWas;
-        *m_after = m_afterWas;
-    }
-
-    [[nodiscard]] const char *begin() const { return m_before; }
-    [[nodiscard]] std::size_t size() const { return std::size_t(m_after + 1 - m_before); }
-
-private:
-    char *m_before;
-    char *m_after;
-    char m_beforeWas;
-    char m_afterWas;
-};
-
-void readRuns(QByteArray &text, const ItemRuns &runs, const QString &missing, const EmbyItemVisitor &onItem)
-{
-    // The parser reads a little past the end of each run: the rest of the reply, or this room after it.
-    // The runs are written in place: a shared reply is copied first, which leaves it no room.
-    text.detach();
-    if (text.capacity() - text.size() < qsizetype(simdjson::SIMDJSON_PADDING))
-        text.reserve(text.size() + qsizetype(simdjson::SIMDJSON_PADDING));
-    const char *const data = text.data();
-    const std::size_t room = std::size_t(text.capacity());
-    sj::parser parser;
-    for (const auto &[offset, length] : runs.batches.slices) {
-        const RunInPlace run(text, runs.begin + offset, length);
-        Reader reader(run.begin(), run.size(), room - std::size_t(run.begin() - data), parser);
+        QByteArray batch;
+        sj::parser parser;
+    };
+    std::vector<Buffers> buffers(static_cast<std::size_t>(threads));
+    const auto readRun = [&](qsizetype run, int slot) {
+        Buffers &own = buffers[std::size_t(slot)];
+        const auto [offset, length] = batches.slices[run];
+        fillBatch(own.batch, text, runs.begin + offset, length);
+        Reader reader(own.batch, own.parser);
         sj::value list;
         reader.check(reader.document().get_value().get(list));
-        visitObjects(reader, list, missing, onItem);
+        visitObjects(reader, list, missing,
+                     [&](Reader &itemReader, sj::object &object) { reading.runItem(run, slot, itemReader, object); });
         reader.expectEnd();
-    }
+    };
+    if (const std::optional<RunFailure> failure =
+            forEachRunInParallel(batches.slices.size(), threads, readRun, [](qsizetype) {}))
+        std::rethrow_exception(failure->error);
 }
 
-void readWhole(QByteArray &text, const QString &missing, const EmbyItemVisitor &onItem)
+void readWhole(QByteArray &text, const QString &missing, const EmbyItemReading &reading)
 {
     Reader reader(text);
     sj::object root = rootObject(reader, missing);
-    readMember(reader, root, "Items", missing, [&](sj::value items) { visitObjects(reader, items, missing, onItem); });
+    readMember(reader, root, "Items", missing, [&](sj::value items) { visitObjects(reader, items, missing, reading.item); });
     reader.expectEnd();
 }
 
 // The reply with its list left out ("[]" in its place) is read whole: its first "Items" is the list, read
-// in runs where it stands; any later one is read as it is.
-void readAroundRuns(QByteArray &text, const ItemRuns &runs, const QString &missing,
-                    const EmbyItemVisitor &onItem)
+// in runs from the reply itself; any later one is read as it is.
+void readAroundRuns(QByteArray &text, const ItemRuns &runs, const QString &missing, int maxThreads,
+                    const EmbyItemReading &reading)
 {
     QByteArray around;
     around.reserve(text.size() - (runs.end - runs.begin) + 2 + qsizetype(simdjson::SIMDJSON_PADDING));
@@ -140,9 +123,9 @@ void readAroundRuns(QByteArray &text, const ItemRuns &runs, const QString &missi
     readMember(reader, root, "Items", missing, [&](sj::value items) {
         if (std::exchange(inRuns, false)) {
             reader.skip(items);
-            readRuns(text, runs, missing, onItem);
+            readRuns(text, runs, missing, maxThreads, reading);
         } else {
-            visitObjects(reader, items, missing, onItem);
+            visitObjects(reader, items, missing, reading.item);
         }
     });
     reader.expectEnd();
@@ -150,12 +133,23 @@ void readAroundRuns(QByteArray &text, const ItemRuns &runs, const QString &missi
 
 }  // namespace emby_item_runs
 
-void forEachEmbyItem(QByteArray &text, const QString &missing, const EmbyItemVisitor &onItem)
+void readEmbyItems(QByteArray &text, const QString &missing, int maxThreads, const EmbyItemReading &reading)
 {
     if (const std::optional<emby_item_runs::ItemRuns> runs = emby_item_runs::itemRuns(text))
-        emby_item_runs::readAroundRuns(text, *runs, missing, onItem);
+        emby_item_runs::readAroundRuns(text, *runs, missing, maxThreads, reading);
     else
-        emby_item_runs::readWhole(text, missing, onItem);
+        emby_item_runs::readWhole(text, missing, reading);
+}
+
+void forEachEmbyItem(QByteArray &text, const QString &missing, const EmbyItemVisitor &onItem)
+{
+    EmbyItemReading reading;
+    reading.item = onItem;
+    reading.beginRuns = [](const JsonListBatches &, int) {};
+    reading.runItem = [&](qsizetype, int, server_json::Reader &reader, server_json::sj::object &object) {
+        onItem(reader, object);
+    };
+    readEmbyItems(text, missing, 1, reading);
 }
 
 }  // namespace velmora::server_records

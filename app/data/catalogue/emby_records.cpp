@@ -6,9 +6,11 @@
 #include "data/catalogue/server_json_fields.h"
 #include "data/catalogue/server_records.h"
 #include "data/servers/emby_items.h"
+#include "platform/parallel_runs.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -85,6 +87,7 @@ struct ListReading
     QString posterAfterId = context.images.afterId(kPosterWidth);
     QString castAfterId = context.images.afterId(kCastThumbWidth);
     std::vector<CastText> cast{};
+    TextChunks chunks{0};
 };
 
 // A value taken as text that must be there: "" for null or missing.
@@ -315,7 +318,8 @@ void setItemTexts(Record &record, const ItemTexts &item, ListReading &list)
                            isPlainUrlComponent(nativeId));
     const QString &providerId = list.context.providerId;
     RecordTexts texts(providerId.size() + kind.size() + nativeId.room() + title.room() + plot.room()
-                      + tagline.room() + poster.room() + castRoom(list));
+                          + tagline.room() + poster.room() + castRoom(list),
+                      list.chunks);
     texts.append(providerId);
     texts.appendLatin1(std::string_view(kind.data(), std::size_t(kind.size())));
     appendText(texts, nativeId);
@@ -488,17 +492,49 @@ template <typename Record>
 QList<Record> readList(QByteArray body, const EmbyListContext &context, const char *list)
 {
     const qsizetype estimate = std::min(body.size() / kTypicalItemBytes, kMaxCatalogueEntries);
+    // Libraries' replies take about half as many UTF-16 characters of texts as they have bytes.
+    const qsizetype expectedChars = body.size() / 2;
     return xtream::json::mapReply(std::move(body), "/Items", [&](QByteArray &text, const QString &) {
+        // The items of a reply read whole, or of a list after the first.
         QList<Record> records;
-        records.reserve(estimate);
-        adviseHugePages(records);
-        ListReading reading{context, {}};
-        forEachEmbyItem(text, kNoItems, [&](Reader &reader, sj::object &object) {
+        std::optional<ListReading> reading;
+        // The runs of a big reply's list, each thread with a reading of its own.
+        std::optional<xtream::json::RecordsInPlace<Record>> inRuns;
+        std::vector<ListReading> threadReadings;
+        qsizetype inRunsCount = 0;
+        EmbyItemReading items;
+        items.item = [&](Reader &reader, sj::object &object) {
+            if (!reading) {
+                reading.emplace(ListReading{context, {}});
+                if (!inRuns) {
+                    reading->chunks = TextChunks(expectedChars);
+                    records.reserve(estimate);
+                    adviseHugePages(records);
+                }
+            }
             // Read in its place in the list: a record is big, and moving it in costs a copy of it.
-            readItem(reader, object, records.emplaceBack(), reading);
-            checkCatalogueCount(records.size(), list);
-        });
-        return records;
+            readItem(reader, object, records.emplaceBack(), *reading);
+            checkCatalogueCount(inRunsCount + records.size(), list);
+        };
+        items.beginRuns = [&](const JsonListBatches &batches, int threads) {
+            checkCatalogueCount(batches.elements, list);
+            inRunsCount = batches.elements;
+            inRuns.emplace(batches);
+            threadReadings.reserve(std::size_t(threads));
+            for (int slot = 0; slot < threads; ++slot) {
+                threadReadings.push_back(ListReading{context, {}});
+                threadReadings.back().chunks = TextChunks(expectedChars / threads);
+            }
+        };
+        items.runItem = [&](qsizetype run, int slot, Reader &reader, sj::object &object) {
+            readItem(reader, object, inRuns->makeNext(run), threadReadings[std::size_t(slot)]);
+        };
+        readEmbyItems(text, kNoItems, kMaxParallelRunThreads, items);
+        if (!inRuns)
+            return records;
+        QList<Record> all = inRuns->list();
+        all.append(std::move(records));
+        return all;
     });
 }
 

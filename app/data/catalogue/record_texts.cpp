@@ -1,7 +1,11 @@
 #include "data/catalogue/record_texts.h"
 
+#include "data/catalogue/record_pages.h"
+
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -29,12 +33,54 @@ bool isAscii(std::string_view bytes)
     return seen < 0x80;
 }
 
+// A chunk's pages mapped at once, on huge pages where the system gives them: hints either way.
+void prepareChunkPages(const QString &chunk)
+{
+    const auto bytes = std::size_t(chunk.size()) * sizeof(QChar);
+    adviseHugePages(chunk.constData(), bytes);
+    faultInPages(chunk.constData(), bytes);
+}
+
 }  // namespace
+
+TextChunks::TextChunks(qsizetype expectedChars)
+    : m_expected(expectedChars)
+{
+}
+
+qsizetype TextChunks::nextChunkChars(qsizetype room)
+{
+    // Past the expected size, each chunk is an eighth of what was made: a few more, none far too big.
+    const qsizetype left = std::max({m_expected - m_made, m_made / 8, kMinChunkChars});
+    const qsizetype chars = std::max(room, std::min(left, kMaxChunkChars));
+    m_made += chars;
+    return chars;
+}
 
 RecordTexts::RecordTexts(qsizetype room)
     : m_buffer(room, Qt::Uninitialized)
     , m_out(m_buffer.data())
 {
+}
+
+RecordTexts::RecordTexts(qsizetype room, TextChunks &chunks)
+    : m_chunks(&chunks)
+{
+    if (chunks.m_chunk.size() - chunks.m_used < room) {
+        chunks.m_chunk = QString(chunks.nextChunkChars(room), Qt::Uninitialized);
+        chunks.m_used = 0;
+        prepareChunkPages(chunks.m_chunk);
+    }
+    m_buffer = chunks.m_chunk;
+    // Written where no text taken so far lies, so the sharing never shows: no detach.
+    m_out = const_cast<QChar *>(m_buffer.constData()) + chunks.m_used;
+    m_textStart = chunks.m_used;
+}
+
+RecordTexts::~RecordTexts()
+{
+    if (m_chunks)
+        m_chunks->m_used = m_out - m_buffer.constData();
 }
 
 void RecordTexts::append(QStringView text)

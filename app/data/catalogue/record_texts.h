@@ -12,6 +12,30 @@
 
 namespace velmora {
 
+// Buffers that the texts of many records of one list are cut from, one record after another: a list of tens
+// of thousands of records then touches fresh memory a few big buffers at a time, on huge pages and faulted
+// in together, instead of one small allocation per record, each faulting in its own pages. A record's texts
+// keep their buffer alive, so a chunk is bounded: one record kept from a dropped list holds at most that.
+// One list's reading uses one, on one thread.
+class TextChunks
+{
+public:
+    // expectedChars: about what the list's texts take, so that a short list gets a buffer to its size.
+    explicit TextChunks(qsizetype expectedChars);
+
+private:
+    friend class RecordTexts;
+    static constexpr qsizetype kMinChunkChars = qsizetype(16) << 10;  // 32 KB
+    static constexpr qsizetype kMaxChunkChars = qsizetype(2) << 20;  // 4 MB
+
+    [[nodiscard]] qsizetype nextChunkChars(qsizetype room);
+
+    QString m_chunk;
+    qsizetype m_used = 0;
+    qsizetype m_expected = 0;
+    qsizetype m_made = 0;
+};
+
 class RecordTexts
 {
 public:
@@ -28,6 +52,11 @@ public:
     // room: at least the UTF-16 length of every text to add (a UTF-8 text is never longer in UTF-16 than
     // its bytes), plus one per text.
     explicit RecordTexts(qsizetype room);
+    // The texts cut from chunks, which must outlive this.
+    RecordTexts(qsizetype room, TextChunks &chunks);
+    RecordTexts(const RecordTexts &) = delete;
+    RecordTexts &operator=(const RecordTexts &) = delete;
+    ~RecordTexts();
 
     // Texts are all added before any is taken: once taken, the buffer is shared.
     Place add(QStringView text);
@@ -45,6 +74,7 @@ private:
     QString m_buffer;
     QChar *m_out = nullptr;
     qsizetype m_textStart = 0;
+    TextChunks *m_chunks = nullptr;
 };
 
 }  // namespace velmora

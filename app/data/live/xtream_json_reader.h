@@ -717,13 +717,14 @@ void mapListInBatches(QByteArray &text, const QString &action, MapEntry &&mapEnt
 
 // The records of a split list, each made in its place in a list allocated at the list's length by the run
 // that reads it, on whatever thread; the list holds them once every run has succeeded. A list made at its
-// length first would touch all its memory on one thread, while the whole reply is still there.
+// length first would touch all its memory on one thread, while the whole reply is still there. A run may make
+// fewer records than it has entries (entries it skips): the later records then move up to close the gap.
 template <typename Item>
 class RecordsInPlace
 {
 public:
     explicit RecordsInPlace(const JsonListBatches &batches)
-        : m_batches(batches)
+        : m_firstElements(batches.firstElements)
         , m_storage(QTypedArrayData<Item>::allocate(batches.elements))
         , m_made(std::size_t(batches.slices.size()), 0)
     {
@@ -736,10 +737,10 @@ public:
 
     ~RecordsInPlace()
     {
-        if (m_storage.size == m_batches.elements)
+        if (m_listed)
             return;
         for (std::size_t run = 0; run < m_made.size(); ++run) {
-            Item *const first = m_storage.data() + m_batches.firstElements[qsizetype(run)];
+            Item *const first = m_storage.data() + m_firstElements[qsizetype(run)];
             std::destroy(first, first + m_made[run]);
         }
     }
@@ -752,17 +753,36 @@ public:
         return *item;
     }
 
+    // The next record of `run`, after those it made so far.
+    Item &makeNext(qsizetype run)
+    {
+        return make(run, m_firstElements[run] + m_made[std::size_t(run)]);
+    }
+
     // Once every run made all its records.
     QList<Item> list()
     {
-        m_storage.size = m_batches.elements;
+        Item *const data = m_storage.data();
+        qsizetype to = 0;
+        for (std::size_t run = 0; run < m_made.size(); ++run) {
+            const qsizetype from = m_firstElements[qsizetype(run)];
+            // Moved down one at a time: a place written is a gap, or one already moved on.
+            for (qsizetype k = 0; to != from && k < m_made[run]; ++k) {
+                new (data + to + k) Item(std::move(data[from + k]));
+                std::destroy_at(data + from + k);
+            }
+            to += m_made[run];
+        }
+        m_storage.size = to;
+        m_listed = true;
         return QList<Item>(m_storage);
     }
 
 private:
-    const JsonListBatches &m_batches;
+    QList<qsizetype> m_firstElements;  // of each run
     QArrayDataPointer<Item> m_storage;
     std::vector<qsizetype> m_made;
+    bool m_listed = false;
 };
 
 // Maps every entry of a list reply into records, the runs of a big list on a few threads at once
