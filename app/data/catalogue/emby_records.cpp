@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -78,16 +79,22 @@ struct CastText
     RecordTexts::Place thumbPlace;
 };
 
-// What one list's items share: repeated texts, the image addresses' parts after the item id, and the
-// buffer an item's actors are gathered in.
+// What one list's items share: repeated texts, the image addresses' parts after the item id, the
+// buffer an item's actors are gathered in, and the buffers the records' texts are cut from. One thread's.
 struct ListReading
 {
+    ListReading(const EmbyListContext &listContext, qsizetype expectedChars)
+        : context(listContext)
+        , chunks(expectedChars)
+    {
+    }
+
     const EmbyListContext &context;
     SharedTexts shared;
     QString posterAfterId = context.images.afterId(kPosterWidth);
     QString castAfterId = context.images.afterId(kCastThumbWidth);
-    std::vector<CastText> cast{};
-    TextChunks chunks{0};
+    std::vector<CastText> cast;
+    TextChunks chunks;
 };
 
 // A value taken as text that must be there: "" for null or missing.
@@ -500,14 +507,13 @@ QList<Record> readList(QByteArray body, const EmbyListContext &context, const ch
         std::optional<ListReading> reading;
         // The runs of a big reply's list, each thread with a reading of its own.
         std::optional<xtream::json::RecordsInPlace<Record>> inRuns;
-        std::vector<ListReading> threadReadings;
+        std::deque<ListReading> threadReadings;
         qsizetype inRunsCount = 0;
         EmbyItemReading items;
         items.item = [&](Reader &reader, sj::object &object) {
             if (!reading) {
-                reading.emplace(ListReading{context, {}});
+                reading.emplace(context, inRuns ? 0 : expectedChars);
                 if (!inRuns) {
-                    reading->chunks = TextChunks(expectedChars);
                     records.reserve(estimate);
                     adviseHugePages(records);
                 }
@@ -520,11 +526,8 @@ QList<Record> readList(QByteArray body, const EmbyListContext &context, const ch
             checkCatalogueCount(batches.elements, list);
             inRunsCount = batches.elements;
             inRuns.emplace(batches);
-            threadReadings.reserve(std::size_t(threads));
-            for (int slot = 0; slot < threads; ++slot) {
-                threadReadings.push_back(ListReading{context, {}});
-                threadReadings.back().chunks = TextChunks(expectedChars / threads);
-            }
+            for (int slot = 0; slot < threads; ++slot)
+                threadReadings.emplace_back(context, expectedChars / threads);
         };
         items.runItem = [&](qsizetype run, int slot, Reader &reader, sj::object &object) {
             readItem(reader, object, inRuns->makeNext(run), threadReadings[std::size_t(slot)]);

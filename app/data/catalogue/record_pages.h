@@ -52,6 +52,18 @@ inline void faultInPages(const void *data, std::size_t bytes)
 #endif
 }
 
+// Gives the whole pages inside [data, data + bytes) back to the system: memory nothing reads again. It
+// stays allocated, and a later write there maps a fresh page.
+inline void releasePages(const void *data, std::size_t bytes)
+{
+#if defined(__linux__)
+    adviseWholePages(data, bytes, std::uintptr_t(sysconf(_SC_PAGESIZE)), MADV_DONTNEED);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(bytes);
+#endif
+}
+
 // Only whole huge pages inside the list's own memory.
 template <typename Item>
 void adviseHugePages(const QList<Item> &items)

@@ -48,6 +48,13 @@ TextChunks::TextChunks(qsizetype expectedChars)
 {
 }
 
+TextChunks::~TextChunks()
+{
+    // Nothing reads past the texts taken; a text that grows in place later gets fresh pages there.
+    if (m_used < m_chunk.size())
+        releasePages(m_chunk.constData() + m_used, std::size_t(m_chunk.size() - m_used) * sizeof(QChar));
+}
+
 qsizetype TextChunks::nextChunkChars(qsizetype room)
 {
     // Past the expected size, each chunk is an eighth of what was made: a few more, none far too big.

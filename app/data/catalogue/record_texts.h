@@ -22,6 +22,10 @@ class TextChunks
 public:
     // expectedChars: about what the list's texts take, so that a short list gets a buffer to its size.
     explicit TextChunks(qsizetype expectedChars);
+    TextChunks(const TextChunks &) = delete;
+    TextChunks &operator=(const TextChunks &) = delete;
+    // Gives the pages of the last chunk that no text took back to the system.
+    ~TextChunks();
 
 private:
     friend class RecordTexts;
