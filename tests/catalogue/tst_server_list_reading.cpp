@@ -1,4 +1,5 @@
 #include "test_main.h"
+#include "data/catalogue/catalogue_limits.h"
 #include "data/catalogue/server_records.h"
 #include "platform/errors.h"
 #include "platform/parallel_runs.h"
@@ -76,6 +77,7 @@ private Q_SLOTS:
     void unknownFieldsLeaveRecordsAsTheyWere();
     void bigListsReadInRuns_data();
     void bigListsReadInRuns();
+    void theEntryLimitHoldsForListsReadInRuns();
 };
 
 // Dates are read by hand from the reply's bytes and from texts; both give what the calendar says.
@@ -195,6 +197,7 @@ void TestServerListReading::bigListsReadInRuns()
     const QByteArray whole = R"({"Before":1,"Items":)" + list + after;
     QList<VodItem> films = server_records::embyFilms(inRuns, kEmbyContext);
     QCOMPARE(films, server_records::embyFilms(whole, kEmbyContext));
+    QCOMPARE(server_records::embySeries(inRuns, kEmbyContext), server_records::embySeries(whole, kEmbyContext));
     QVERIFY(films.size() >= 6000);
     for (const int n : {0, 1, 4499, 5999})
         QCOMPARE(films[n].title, QStringLiteral("Film %1").arg(n));
@@ -215,6 +218,16 @@ void TestServerListReading::bigListsReadInRuns()
     const QString wholeFailure = embyListFailure(R"({"Before":1,)" + broken.mid(1));
     QVERIFY2(failureByte(inRunsFailure) >= at, qPrintable(inRunsFailure));
     QCOMPARE(failureByte(wholeFailure), failureByte(inRunsFailure) + 11);
+}
+
+// A list read in runs is counted before any run: one entry too many is refused.
+void TestServerListReading::theEntryLimitHoldsForListsReadInRuns()
+{
+    QByteArray body = R"({"Items":[)";
+    body += QByteArray("{},").repeated(kMaxCatalogueEntries);
+    body += "{}]}";
+    QVERIFY_THROWS_EXCEPTION(CatalogueTooLarge, (void)server_records::embyFilms(body, kEmbyContext));
+    QVERIFY_THROWS_EXCEPTION(CatalogueTooLarge, (void)server_records::embySeries(body, kEmbyContext));
 }
 
 VELMORA_TEST_GUILESS_MAIN(TestServerListReading)
