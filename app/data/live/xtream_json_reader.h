@@ -725,6 +725,7 @@ class RecordsInPlace
 public:
     explicit RecordsInPlace(const JsonListBatches &batches)
         : m_firstElements(batches.firstElements)
+        , m_elements(batches.elements)
         , m_storage(QTypedArrayData<Item>::allocate(batches.elements))
         , m_made(std::size_t(batches.slices.size()), 0)
     {
@@ -756,7 +757,12 @@ public:
     // The next record of `run`, after those it made so far.
     Item &makeNext(qsizetype run)
     {
-        return make(run, m_firstElements[run] + m_made[std::size_t(run)]);
+        const qsizetype index = m_firstElements[run] + m_made[std::size_t(run)];
+        const qsizetype end = run + 1 < m_firstElements.size() ? m_firstElements[run + 1] : m_elements;
+        // The parser and the splitter count the same elements; a run that says otherwise is refused.
+        if (index >= end)
+            throw MalformedJson{simdjson::TAPE_ERROR, -1};
+        return make(run, index);
     }
 
     // Once every run made all its records.
@@ -780,6 +786,7 @@ public:
 
 private:
     QList<qsizetype> m_firstElements;  // of each run
+    qsizetype m_elements;
     QArrayDataPointer<Item> m_storage;
     std::vector<qsizetype> m_made;
     bool m_listed = false;
