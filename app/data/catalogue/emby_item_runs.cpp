@@ -7,7 +7,6 @@
 #include <exception>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 namespace velmora::server_records {
 
@@ -71,25 +70,14 @@ void visitObjects(Reader &reader, sj::value list, const QString &missing, OnItem
         throw WrongShape{missing};
 }
 
-// Each run is copied out as a list of its own ("[" + run + "]", with the parser's padding) into its
-// thread's buffer: runs read at once must not write into the reply they share.
+// Each run is copied out as a list of its own: runs read at once must not write into the reply they share.
 void readRuns(const QByteArray &text, const ItemRuns &runs, const QString &missing, int maxThreads,
               const EmbyItemReading &reading)
 {
     const JsonListBatches &batches = runs.batches;
     const int threads = std::max(1, std::min(maxThreads, parallelRunThreads(batches.slices.size())));
     reading.beginRuns(batches, threads);
-    struct Buffers
-    {
-        QByteArray batch;
-        sj::parser parser;
-    };
-    std::vector<Buffers> buffers(static_cast<std::size_t>(threads));
-    const auto readRun = [&](qsizetype run, int slot) {
-        Buffers &own = buffers[std::size_t(slot)];
-        const auto [offset, length] = batches.slices[run];
-        fillBatch(own.batch, text, runs.begin + offset, length);
-        Reader reader(own.batch, own.parser);
+    const auto readRun = [&](Reader &reader, qsizetype run, int slot) {
         sj::value list;
         reader.check(reader.document().get_value().get(list));
         visitObjects(reader, list, missing,
@@ -97,7 +85,7 @@ void readRuns(const QByteArray &text, const ItemRuns &runs, const QString &missi
         reader.expectEnd();
     };
     if (const std::optional<RunFailure> failure =
-            forEachRunInParallel(batches.slices.size(), threads, readRun, [](qsizetype) {}))
+            readRunDocuments(text, runs.begin, batches, threads, readRun, [](qsizetype) {}))
         std::rethrow_exception(failure->error);
 }
 

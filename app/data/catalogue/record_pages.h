@@ -17,14 +17,13 @@ namespace velmora {
 
 #if defined(__linux__)
 // Gives the advice for the whole pages of pageSize inside [data, data + bytes): the pages at either end may
-// hold memory of others.
-inline void adviseWholePages(const void *data, std::size_t bytes, std::uintptr_t pageSize, int advice)
+// hold memory of others. Whether there were any and the system took it.
+inline bool adviseWholePages(const void *data, std::size_t bytes, std::uintptr_t pageSize, int advice)
 {
     const auto begin = reinterpret_cast<std::uintptr_t>(data);
     const std::uintptr_t from = (begin + pageSize - 1) & ~(pageSize - 1);
     const std::uintptr_t to = (begin + bytes) & ~(pageSize - 1);
-    if (to > from)
-        madvise(reinterpret_cast<void *>(from), std::size_t(to - from), advice);
+    return to > from && madvise(reinterpret_cast<void *>(from), std::size_t(to - from), advice) == 0;
 }
 #endif
 
@@ -53,14 +52,15 @@ inline void faultInPages(const void *data, std::size_t bytes)
 }
 
 // Gives the whole pages inside [data, data + bytes) back to the system: memory nothing reads again. It
-// stays allocated, and a later write there maps a fresh page.
-inline void releasePages(const void *data, std::size_t bytes)
+// stays allocated, reads as zeros, and a later write there maps a fresh page. Whether any went back.
+inline bool releasePages(const void *data, std::size_t bytes)
 {
 #if defined(__linux__)
-    adviseWholePages(data, bytes, std::uintptr_t(sysconf(_SC_PAGESIZE)), MADV_DONTNEED);
+    return adviseWholePages(data, bytes, std::uintptr_t(sysconf(_SC_PAGESIZE)), MADV_DONTNEED);
 #else
     Q_UNUSED(data);
     Q_UNUSED(bytes);
+    return false;
 #endif
 }
 

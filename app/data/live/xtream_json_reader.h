@@ -16,7 +16,6 @@
 #include <simdjson.h>
 
 #if defined(__linux__)
-#include <sys/mman.h>
 #include <unistd.h>
 #endif
 
@@ -25,6 +24,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <new>
@@ -641,7 +641,7 @@ public:
         const std::uintptr_t to = (std::uintptr_t(m_data) + std::uintptr_t(end)) / m_page * m_page;
         if (to <= m_from)
             return;
-        if (madvise(reinterpret_cast<void *>(m_from), to - m_from, MADV_DONTNEED) == 0)
+        if (releasePages(reinterpret_cast<const void *>(m_from), to - m_from))
             m_released = true;
         m_from = to;
 #else
@@ -746,15 +746,7 @@ public:
         }
     }
 
-    // Only the thread reading `run` makes its records, in order.
-    Item &make(qsizetype run, qsizetype index)
-    {
-        Item *const item = new (m_storage.data() + index) Item();
-        ++m_made[std::size_t(run)];
-        return *item;
-    }
-
-    // The next record of `run`, after those it made so far.
+    // The next record of `run`, after those it made so far. Only the thread reading `run` makes its records.
     Item &makeNext(qsizetype run)
     {
         const qsizetype index = m_firstElements[run] + m_made[std::size_t(run)];
@@ -762,7 +754,9 @@ public:
         // The parser and the splitter count the same elements; a run that says otherwise is refused.
         if (index >= end)
             throw MalformedJson{simdjson::TAPE_ERROR, -1};
-        return make(run, index);
+        Item *const item = new (m_storage.data() + index) Item();
+        ++m_made[std::size_t(run)];
+        return *item;
     }
 
     // Once every run made all its records.
@@ -792,6 +786,31 @@ private:
     bool m_listed = false;
 };
 
+// Reads each run of a split list as a list of its own ("[" + run + "]"), the runs on `threads` threads at
+// once (parallel_runs.h), each thread with a buffer and a parser of its own: readRun(reader, run, slot).
+// listBegin is where the list starts in text (the runs' offsets count from it). The failure as
+// forEachRunInParallel gives it.
+template <typename ReadRun>
+std::optional<RunFailure> readRunDocuments(const QByteArray &text, qsizetype listBegin, const JsonListBatches &batches,
+                                           int threads, ReadRun &&readRun,
+                                           const std::function<void(qsizetype)> &finish)
+{
+    struct Buffers
+    {
+        QByteArray batch;
+        sj::parser parser;
+    };
+    std::vector<Buffers> buffers(static_cast<std::size_t>(threads));
+    const auto work = [&](qsizetype run, int slot) {
+        Buffers &own = buffers[std::size_t(slot)];
+        const auto [offset, length] = batches.slices[run];
+        fillBatch(own.batch, text, listBegin + offset, length);
+        Reader reader(own.batch, own.parser);
+        readRun(reader, run, slot);
+    };
+    return forEachRunInParallel(batches.slices.size(), threads, work, finish);
+}
+
 // Maps every entry of a list reply into records, the runs of a big list on a few threads at once
 // (parallel_runs.h). mapper(reader, object, index, item) fills the record of one entry, made in its place in
 // the list; newMapper() makes one mapper per run, which it may keep what it likes in. The records, their order
@@ -816,27 +835,13 @@ QList<Item> mapListInRuns(QByteArray &text, const QString &action, NewMapper &&n
         return items;
     RecordsInPlace<Item> records(*batches);
     const qsizetype runs = batches->slices.size();
-    const int threads = parallelRunThreads(runs);
-    struct Buffers
-    {
-        QByteArray batch;
-        sj::parser parser;
-    };
-    std::vector<Buffers> buffers(static_cast<std::size_t>(threads));
     ReadPages pages(text);
-    const auto readRun = [&](qsizetype run, int slot) {
-        Buffers &own = buffers[std::size_t(slot)];
-        const auto [offset, length] = batches->slices[run];
-        fillBatch(own.batch, text, offset, length);
+    const auto readRun = [&](Reader &reader, qsizetype run, int) {
         const qsizetype end = run + 1 < runs ? batches->firstElements[run + 1] : batches->elements;
         auto mapper = newMapper();
-        auto mapEntry = [&](Reader &reader, sj::object &object, qsizetype index) {
-            // The parser and the splitter count the same elements; a run that says otherwise is refused.
-            if (index >= end)
-                throw MalformedJson{simdjson::TAPE_ERROR, -1};
-            mapper(reader, object, index, records.make(run, index));
+        auto mapEntry = [&](Reader &entryReader, sj::object &object, qsizetype index) {
+            mapper(entryReader, object, index, records.makeNext(run));
         };
-        Reader reader(own.batch, own.parser);
         if (mapListDocument(reader, action, batches->firstElements[run], mapEntry) != end)
             throw MalformedJson{simdjson::TAPE_ERROR, -1};
     };
@@ -844,7 +849,8 @@ QList<Item> mapListInRuns(QByteArray &text, const QString &action, NewMapper &&n
         const auto [offset, length] = batches->slices[run];
         pages.releaseBefore(offset + length);
     };
-    if (const std::optional<RunFailure> failure = forEachRunInParallel(runs, threads, readRun, finishRun))
+    if (const std::optional<RunFailure> failure =
+            readRunDocuments(text, 0, *batches, parallelRunThreads(runs), readRun, finishRun))
         rethrowRunFailure(failure->error, text, *batches, failure->run, pages);
     return records.list();
 }
