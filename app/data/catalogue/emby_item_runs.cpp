@@ -25,13 +25,6 @@ struct ItemRuns
     JsonListBatches batches;
 };
 
-const char *skipBlanks(const char *p, const char *end)
-{
-    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
-        ++p;
-    return p;
-}
-
 // The runs of a big list when the reply opens with it, as Emby and Jellyfin write their replies; nothing
 // for any other reply, which is then parsed whole. The list ends at the reply's last ']' when what follows
 // holds none (the counts after it); the splitter refuses any other end, since the text between the list's
@@ -43,16 +36,16 @@ std::optional<ItemRuns> itemRuns(const QByteArray &text)
         return std::nullopt;
     const char *const data = text.constData();
     const char *const end = data + text.size();
-    const char *p = skipBlanks(data, end);
+    const char *p = skipJsonSpace(data, end);
     if (p == end || *p != '{')
         return std::nullopt;
-    p = skipBlanks(p + 1, end);
+    p = skipJsonSpace(p + 1, end);
     if (std::string_view(p, std::size_t(end - p)).substr(0, kItemsKey.size()) != kItemsKey)
         return std::nullopt;
-    p = skipBlanks(p + kItemsKey.size(), end);
+    p = skipJsonSpace(p + kItemsKey.size(), end);
     if (p == end || *p != ':')
         return std::nullopt;
-    p = skipBlanks(p + 1, end);
+    p = skipJsonSpace(p + 1, end);
     const qsizetype begin = p - data;
     const qsizetype last = text.lastIndexOf(']');
     if (p == end || *p != '[' || last < begin)

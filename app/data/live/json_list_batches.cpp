@@ -20,13 +20,6 @@ bool isJsonSpace(char c)
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
 
-const char *skipSpace(const char *p, const char *end)
-{
-    while (p < end && isJsonSpace(*p))
-        ++p;
-    return p;
-}
-
 // Past the closing quote of the string whose opening quote is at p; nullptr when it never closes.
 const char *stringEnd(const char *p, const char *end)
 {
@@ -169,17 +162,24 @@ const char *elementEnd(const char *p, const char *end)
 
 }  // namespace
 
+const char *skipJsonSpace(const char *p, const char *end)
+{
+    while (p < end && isJsonSpace(*p))
+        ++p;
+    return p;
+}
+
 std::optional<JsonListBatches> splitJsonList(QByteArrayView text, qsizetype batchBytes)
 {
     const char *const begin = text.data();
     const char *const end = begin + text.size();
-    const char *p = skipSpace(begin, end);
+    const char *p = skipJsonSpace(begin, end);
     if (p == end || *p != '[')
         return std::nullopt;
-    p = skipSpace(p + 1, end);
+    p = skipJsonSpace(p + 1, end);
     JsonListBatches batches;
     if (p < end && *p == ']') {
-        if (skipSpace(p + 1, end) != end)
+        if (skipJsonSpace(p + 1, end) != end)
             return std::nullopt;
         return batches;
     }
@@ -192,7 +192,7 @@ std::optional<JsonListBatches> splitJsonList(QByteArrayView text, qsizetype batc
         if (!elementStop || elementStop == p)
             return std::nullopt;
         ++batches.elements;
-        p = skipSpace(elementStop, end);
+        p = skipJsonSpace(elementStop, end);
         if (p == end)
             return std::nullopt;
         const bool last = *p == ']';
@@ -203,8 +203,8 @@ std::optional<JsonListBatches> splitJsonList(QByteArrayView text, qsizetype batc
             batchStart = nullptr;
         }
         if (last)
-            return skipSpace(p + 1, end) == end ? std::optional(batches) : std::nullopt;
-        p = skipSpace(p + 1, end);
+            return skipJsonSpace(p + 1, end) == end ? std::optional(batches) : std::nullopt;
+        p = skipJsonSpace(p + 1, end);
         if (!batchStart) {
             batchStart = p;
             batches.firstElements.append(batches.elements);

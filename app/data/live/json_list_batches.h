@@ -21,6 +21,9 @@ struct JsonListBatches
     qsizetype elements = 0;
 };
 
+// Past the JSON white space (blank, tab, line feed, carriage return) from p on.
+[[nodiscard]] const char *skipJsonSpace(const char *p, const char *end);
+
 [[nodiscard]] std::optional<JsonListBatches> splitJsonList(QByteArrayView text, qsizetype batchBytes);
 
 // The length of the runs big lists are read in: about 1 MB.
