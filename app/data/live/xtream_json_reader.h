@@ -724,7 +724,7 @@ class RecordsInPlace
 {
 public:
     explicit RecordsInPlace(const JsonListBatches &batches)
-        : m_firstElements(batches.firstElements)
+        : m_firstElements(batches.firstElements.cbegin(), batches.firstElements.cend())
         , m_elements(batches.elements)
         , m_storage(QTypedArrayData<Item>::allocate(batches.elements))
         , m_made(std::size_t(batches.slices.size()), 0)
@@ -741,7 +741,7 @@ public:
         if (m_listed)
             return;
         for (std::size_t run = 0; run < m_made.size(); ++run) {
-            Item *const first = m_storage.data() + m_firstElements[qsizetype(run)];
+            Item *const first = m_storage.data() + m_firstElements[run];
             std::destroy(first, first + m_made[run]);
         }
     }
@@ -749,13 +749,14 @@ public:
     // The next record of `run`, after those it made so far. Only the thread reading `run` makes its records.
     Item &makeNext(qsizetype run)
     {
-        const qsizetype index = m_firstElements[run] + m_made[std::size_t(run)];
-        const qsizetype end = run + 1 < m_firstElements.size() ? m_firstElements[run + 1] : m_elements;
+        const std::size_t at = std::size_t(run);
+        const qsizetype index = m_firstElements[at] + m_made[at];
+        const qsizetype end = at + 1 < m_firstElements.size() ? m_firstElements[at + 1] : m_elements;
         // The parser and the splitter count the same elements; a run that says otherwise is refused.
         if (index >= end)
             throw MalformedJson{simdjson::TAPE_ERROR, -1};
         Item *const item = new (m_storage.data() + index) Item();
-        ++m_made[std::size_t(run)];
+        ++m_made[at];
         return *item;
     }
 
@@ -765,7 +766,7 @@ public:
         Item *const data = m_storage.data();
         qsizetype to = 0;
         for (std::size_t run = 0; run < m_made.size(); ++run) {
-            const qsizetype from = m_firstElements[qsizetype(run)];
+            const qsizetype from = m_firstElements[run];
             // Moved down one at a time: a place written is a gap, or one already moved on.
             for (qsizetype k = 0; to != from && k < m_made[run]; ++k) {
                 new (data + to + k) Item(std::move(data[from + k]));
@@ -779,7 +780,8 @@ public:
     }
 
 private:
-    QList<qsizetype> m_firstElements;  // of each run
+    // Of each run. A deep copy: runs on several threads read it, and a shared QList would detach under them.
+    std::vector<qsizetype> m_firstElements;
     qsizetype m_elements;
     QArrayDataPointer<Item> m_storage;
     std::vector<qsizetype> m_made;
