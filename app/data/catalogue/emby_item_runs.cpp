@@ -15,8 +15,6 @@ namespace emby_item_runs {
 
 using namespace server_json;
 
-constexpr qsizetype kRunBytes = 1 << 20;
-
 // Where the list lies in the reply ('[' to past ']') and its runs, their offsets from the list's start.
 struct ItemRuns
 {
@@ -32,7 +30,8 @@ struct ItemRuns
 std::optional<ItemRuns> itemRuns(const QByteArray &text)
 {
     constexpr std::string_view kItemsKey = "\"Items\"";
-    if (text.size() < 2 * kRunBytes)
+    const qsizetype runBytes = jsonListRunBytes();
+    if (text.size() < 2 * runBytes)
         return std::nullopt;
     const char *const data = text.constData();
     const char *const end = data + text.size();
@@ -50,7 +49,7 @@ std::optional<ItemRuns> itemRuns(const QByteArray &text)
     const qsizetype last = text.lastIndexOf(']');
     if (p == end || *p != '[' || last < begin)
         return std::nullopt;
-    std::optional<JsonListBatches> batches = splitJsonList(QByteArrayView(text).sliced(begin, last + 1 - begin), kRunBytes);
+    std::optional<JsonListBatches> batches = splitJsonList(QByteArrayView(text).sliced(begin, last + 1 - begin), runBytes);
     if (!batches || batches->slices.size() < 2)
         return std::nullopt;
     return ItemRuns{begin, last + 1, std::move(*batches)};
