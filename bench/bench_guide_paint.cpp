@@ -138,12 +138,15 @@ int main(int argc, char **argv)
                             QStringLiteral("match"), QStringLiteral("match d")};
     qsizetype kept = 0;
     int word = 0;
+    guide::GuideLineUp lineUp;
+    lineUp.update(channels, index);  // the screen's first display, before any key
     const bench::Timing searchTime = bench::timeRuns(30, [&] {
         const QString query = words[word++ % words.size()];
-        const QList<Channel> guideChannels = guide::guideChannels(channels, index);
+        // As the screen does: the guide channels and groups are derived once per line-up and guide.
+        lineUp.update(channels, index);
+        const QList<Channel> &guideChannels = lineUp.channels();
         const QList<Channel> filtered = guide::filterChannels(guideChannels, guide::EpgFilterKind::all, std::nullopt,
                                                               {}, {});
-        const QStringList groups = guide::groups(guideChannels);
         QList<Channel> visible;
         const guide::GuideSearch search(query, index, utcNow);
         for (const Channel &c : filtered)

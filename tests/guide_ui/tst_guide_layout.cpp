@@ -389,6 +389,28 @@ private Q_SLOTS:
         QVERIFY(!matchesSearch(guide[0], index, QStringLiteral("tennis"), now));
         QVERIFY(matchesSearch(guide[0], index, QStringLiteral("   "), now));
     }
+
+    // Kept while the line-up and the guide are the same values; a new value of either is derived again.
+    void lineUpDerivedAgainForANewLineUpOrGuide()
+    {
+        QList<Channel> channels{channelOf(1, QStringLiteral("News")), channelOf(2, QStringLiteral("Arts"))};
+        const EpgIndex first = guideOf({{"c1", at(0, 14, 0), at(0, 15, 0), "a"}});
+        GuideLineUp lineUp;
+        lineUp.update(channels, first);
+        QCOMPARE(ids(lineUp.channels()), QStringList{"src:1"});
+        QCOMPARE(lineUp.groups(), QStringList{"News"});
+
+        const EpgIndex second = guideOf({{"c1", at(0, 14, 0), at(0, 15, 0), "a"}, {"c2", at(0, 14, 0), at(0, 15, 0), "b"}});
+        lineUp.update(channels, second);
+        QCOMPARE(ids(lineUp.channels()), (QStringList{"src:1", "src:2"}));
+        QCOMPARE(lineUp.groups(), (QStringList{"Arts", "News"}));
+
+        // Edited in place (it detaches), so the line-up is another value even at the same address.
+        channels.removeFirst();
+        lineUp.update(channels, second);
+        QCOMPARE(ids(lineUp.channels()), QStringList{"src:2"});
+        QCOMPARE(lineUp.groups(), QStringList{"Arts"});
+    }
 };
 
 VELMORA_TEST_MAIN(TestGuideLayout)

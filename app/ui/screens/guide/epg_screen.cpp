@@ -288,7 +288,8 @@ void EpgScreen::rebuild()
         showMessage(guide::emptyGuideText(index.failure()), false);
         return;
     }
-    const QList<Channel> guideChannels = guide::guideChannels(*m_channels.valueOrNull(), index);
+    m_lineUp.update(*m_channels.valueOrNull(), index);
+    const QList<Channel> &guideChannels = m_lineUp.channels();
     const QList<Channel> filtered = guide::filterChannels(guideChannels, m_filter, m_group, m_favorites, m_recents);
     QList<Channel> visible;
     // UTC compares without a time-zone lookup.
@@ -297,7 +298,7 @@ void EpgScreen::rebuild()
         if (search.matches(c))
             visible.append(c);
 
-    m_toolbar->setState(m_filter, m_group, guide::groups(guideChannels), visible.size(), guideChannels.size());
+    m_toolbar->setState(m_filter, m_group, m_lineUp.groups(), visible.size(), guideChannels.size());
     m_grid->setNow(m_now);
     m_grid->setGuide(std::move(visible), index, m_gridStart, guideChannels.size());
     const bool firstShow = m_body->currentWidget() != m_guidePage;

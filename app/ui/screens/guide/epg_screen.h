@@ -88,6 +88,7 @@ private:
 
     AsyncValue<QList<Channel>> m_channels;
     AsyncValue<EpgIndex> m_index;
+    guide::GuideLineUp m_lineUp;
     QStringList m_favorites;
     QStringList m_recents;
 

@@ -16,6 +16,17 @@ QList<Channel> guideChannels(const QList<Channel> &channels, const EpgIndex &ind
     return out;
 }
 
+void GuideLineUp::update(const QList<Channel> &channels, const EpgIndex &index)
+{
+    if (m_derived && m_lineUp.isSharedWith(channels) && m_index.sharesStorageWith(index))
+        return;
+    m_lineUp = channels;
+    m_index = index;
+    m_guideChannels = guideChannels(channels, index);
+    m_groups = guide::groups(m_guideChannels);
+    m_derived = true;
+}
+
 QList<Channel> filterChannels(const QList<Channel> &guideChannels, EpgFilterKind filter,
                               const std::optional<QString> &group, const QStringList &favorites,
                               const QStringList &recents)

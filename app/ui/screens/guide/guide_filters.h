@@ -28,6 +28,26 @@ enum class EpgFilterKind { all, favorites, recent, group };
 // The trimmed, non-empty groups, each once, sorted by their lower-cased names.
 [[nodiscard]] QStringList groups(const QList<Channel> &channels);
 
+// The guide channels of one line-up and one guide, and their groups: derived once, and again only when the
+// line-up or the guide is another value (by identity), so a key press in the search field costs only the
+// search.
+class GuideLineUp
+{
+public:
+    void update(const QList<Channel> &channels, const EpgIndex &index);
+
+    [[nodiscard]] const QList<Channel> &channels() const { return m_guideChannels; }
+    [[nodiscard]] const QStringList &groups() const { return m_groups; }
+
+private:
+    bool m_derived = false;
+    // Held, so no other line-up can take its place in memory and pass for it.
+    QList<Channel> m_lineUp;
+    EpgIndex m_index;
+    QList<Channel> m_guideChannels;
+    QStringList m_groups;
+};
+
 // The channel name, its group, or the title of what is on now or next contains the trimmed query
 // (case-insensitive); an empty query matches every channel.
 [[nodiscard]] bool matchesSearch(const Channel &channel, const EpgIndex &index, const QString &query,
