@@ -4,9 +4,8 @@
 
 #include "data/catalogue/server_records.h"
 #include "data/catalogue/xtream_catalogue.h"
-#include "data/live/json_list_batches.h"
 #include "platform/errors.h"
-#include "platform/parallel_runs.h"
+#include "runs_in_parallel.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -43,33 +42,6 @@ void checkRecords(const QList<Record> &records, const QString &idPrefix)
     }
 }
 
-// The records, or the failure's type and words.
-template <typename Read>
-auto outcomeOf(Read &&read) -> std::pair<decltype(read()), QString>
-{
-    try {
-        return {read(), QString()};
-    } catch (const Exception &e) {
-        return {{}, QStringLiteral("Exception: ") + e.message()};
-    } catch (const ProgrammingError &e) {
-        return {{}, QStringLiteral("ProgrammingError: ") + e.message()};
-    }
-}
-
-// A list read in runs of a few bytes on several threads gives what it gives read a run after the other.
-template <typename Read>
-void checkRunsInParallel(qsizetype runBytes, Read &&read)
-{
-    setJsonListRunBytesForTests(runBytes);
-    setParallelRunThreadsForTests(1);
-    const auto inOrder = outcomeOf(read);
-    setParallelRunThreadsForTests(3);
-    const auto inParallel = outcomeOf(read);
-    setParallelRunThreadsForTests(0);
-    setJsonListRunBytesForTests(0);
-    check(inOrder == inParallel);
-}
-
 void checkDetail(const SeriesDetail &detail)
 {
     for (const auto &[season, episodes] : detail.seasons()) {
@@ -97,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     expectRecordsOrFailure([&] { (void)server_records::plexSeasons(body); });
     expectRecordsOrFailure([&] { (void)server_records::plexEpisodes(body, 1); });
     const qsizetype runBytes = 1 + qsizetype(size % 13);
-    checkRunsInParallel(runBytes, [&] { return server_records::embyFilms(body, emby); });
-    checkRunsInParallel(runBytes, [&] { return server_records::embySeries(body, emby); });
+    fuzz::checkRunsInParallel(runBytes, [&] { return server_records::embyFilms(body, emby); });
+    fuzz::checkRunsInParallel(runBytes, [&] { return server_records::embySeries(body, emby); });
     return 0;
 }

@@ -5,44 +5,10 @@
 #include "data/live/json_list_batches.h"
 #include "data/live/xtream_live_lists.h"
 #include "platform/errors.h"
-#include "platform/parallel_runs.h"
+#include "runs_in_parallel.h"
 
 #include <cstdint>
 #include <cstdlib>
-
-namespace {
-
-using namespace velmora;
-
-// The records, or the failure's type and words.
-template <typename Read>
-auto outcomeOf(Read &&read) -> std::pair<decltype(read()), QString>
-{
-    try {
-        return {read(), QString()};
-    } catch (const Exception &e) {
-        return {{}, QStringLiteral("Exception: ") + e.message()};
-    } catch (const ProgrammingError &e) {
-        return {{}, QStringLiteral("ProgrammingError: ") + e.message()};
-    }
-}
-
-// A list read in runs of a few bytes on several threads gives what it gives read a run after the other.
-template <typename Read>
-void checkRunsInParallel(qsizetype runBytes, Read &&read)
-{
-    setJsonListRunBytesForTests(runBytes);
-    setParallelRunThreadsForTests(1);
-    const auto inOrder = outcomeOf(read);
-    setParallelRunThreadsForTests(3);
-    const auto inParallel = outcomeOf(read);
-    setParallelRunThreadsForTests(0);
-    setJsonListRunBytesForTests(0);
-    if (inOrder != inParallel)
-        std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -92,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const ProgrammingError &) {
     }
     const qsizetype runBytes = 1 + qsizetype(size % 13);
-    checkRunsInParallel(runBytes, [&] { return xtream::vodItemsFromReply(body, QStringLiteral("p")); });
-    checkRunsInParallel(runBytes, [&] { return xtream::seriesItemsFromReply(body, QStringLiteral("p")); });
+    fuzz::checkRunsInParallel(runBytes, [&] { return xtream::vodItemsFromReply(body, QStringLiteral("p")); });
+    fuzz::checkRunsInParallel(runBytes, [&] { return xtream::seriesItemsFromReply(body, QStringLiteral("p")); });
     // Runs of a few bytes, so that the splitting of big lists is fuzzed too: slices in order, inside the
     // text, never overlapping, each knowing its first element's place.
     if (const auto batches = splitJsonList(QByteArrayView(body), qsizetype(size % 7))) {
