@@ -32,7 +32,9 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Sanitize \
 if [ -n "${SANITIZE_TARGETS:-}" ]; then
   read -ra targets <<<"$SANITIZE_TARGETS"
 else
-  mapfile -t targets < <(ctest --test-dir build-sanitize -N -V | sed -n 's|^.*Test command: [^ ]*/\([^/ ]*\) .*|\1|p' | sort -u)
+  # Read from the test files CMake wrote: ctest names no executable that has not been built yet.
+  mapfile -t targets < <(find build-sanitize -name CTestTestfile.cmake -exec grep -ho '^add_test(\[=\[[^]]*\]=\] "[^"]*"' {} + \
+    | sed 's|.*/||; s|"$||' | sort -u)
 fi
 cmake --build build-sanitize -j"$jobs" --target "${targets[@]}"
 
