@@ -22,7 +22,8 @@ public:
     QStringList calls;  // pulls as "pull:<kind>", pushes as "<operation>:<argument>"
 
     QSet<QString> favorites;
-    QStringList recents;
+    QStringList recents;  // newest first, played a second apart up to kRecentsPlayedBefore
+    static constexpr qint64 kRecentsPlayedBefore = 1'600'000'000'000;
     QMap<QString, PlaybackPosition> positions;
     std::optional<QJsonObject> subtitlePrefs;
     QList<QJsonObject> pushedSubtitlePrefs;
@@ -43,6 +44,11 @@ private:
         explicit Favorites(FakeSyncRepo &fake) : FavoritesCloud(fake), m_fake(fake) {}
         QCoro::Task<> add(QString id) override { return m_fake.push(QStringLiteral("favoriteAdd:") + id); }
         QCoro::Task<> remove(QString id) override { return m_fake.push(QStringLiteral("favoriteRemove:") + id); }
+        QCoro::Task<> confirmAdd(QString id) override { return m_fake.push(QStringLiteral("favoriteAdd:") + id); }
+        QCoro::Task<> confirmRemove(QString id) override
+        {
+            return m_fake.push(QStringLiteral("favoriteRemove:") + id);
+        }
         QCoro::Task<QSet<QString>> pull() override
         {
             m_fake.pulled(QStringLiteral("favorites"));
@@ -54,10 +60,15 @@ private:
     {
         explicit Recents(FakeSyncRepo &fake) : RecentsCloud(fake), m_fake(fake) {}
         QCoro::Task<> push(QString id) override { return m_fake.push(QStringLiteral("recent:") + id); }
-        QCoro::Task<QStringList> pull() override
+        QCoro::Task<> confirmPlayed(QString id, qint64) override { return m_fake.push(QStringLiteral("recent:") + id); }
+        // Played a second apart, newest first.
+        QCoro::Task<QList<RecentPlay>> pullPlays() override
         {
             m_fake.pulled(QStringLiteral("recents"));
-            co_return m_fake.recents;
+            QList<RecentPlay> plays;
+            for (qsizetype i = 0; i < m_fake.recents.size(); ++i)
+                plays.append({m_fake.recents[i], kRecentsPlayedBefore - i * 1000});
+            co_return plays;
         }
         FakeSyncRepo &m_fake;
     };

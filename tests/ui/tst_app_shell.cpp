@@ -1,4 +1,5 @@
 #include "test_main.h"
+#include "data/account/sync/cloud_notice.h"
 #include "data/sources/iptv_provider.h"
 #include "data/player/quad_view_args.h"
 #include "data/player/tracked_players.h"
@@ -24,6 +25,7 @@
 #include "ui/theme/theme_mode_controller.h"
 #include "ui/screens/player/quad/quad_view_screen.h"
 #include "ui/shell/velmora_app.h"
+#include "ui/widgets/snack_bar_host.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -94,6 +96,24 @@ private Q_SLOTS:
         QCOMPARE(app.shell(), VelmoraApp::Shell::Routed);
         QCOMPARE(pageName(app.router()->currentPage()), QStringLiteral("HubScreen"));
         QCOMPARE(app.router()->currentPath(), QStringLiteral("/"));
+    }
+
+    void aCloudNoticeShowsOnceAsASnackBar()
+    {
+        Fixture f;
+        QWidget window;
+        auto *app = new VelmoraApp(*f.container, &window);
+        auto *host = new SnackBarHost(&window);
+        auto notices = f.container->notifier(cloudNoticeProvider);
+        notices->post(QStringLiteral("The account server refused a change of your favourites: no"));
+        QVERIFY(waitUntil([&] { return host->isShowing(); }));
+        QCOMPARE(host->message(), QStringLiteral("The account server refused a change of your favourites: no"));
+        host->dismiss();
+        notices->post(QStringLiteral("The account server refused a change of your favourites: no"));
+        QTest::qWait(50);
+        QVERIFY(!host->isShowing());
+        QCOMPARE(f.container->read(cloudNoticeProvider).serial, quint64(1));
+        (void)app;
     }
 
     void pinThenPickerThenHub()

@@ -1,12 +1,62 @@
 #include "data/favorites/favorites_notifier.h"
 
+#include "data/favorites/channel_outbox.h"
+#include "data/favorites/cloud_merge.h"
 #include "data/favorites/favorites_cloud.h"
 #include "data/profiles/profile_entries.h"
 #include "platform/state/instantiate.h"
+#include "platform/state/run_detached.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScopeGuard>
 
 #include <algorithm>
 
 namespace velmora {
+
+namespace {
+
+const QString kKnownOwner = QStringLiteral("owner");
+const QString kKnownChannelIds = QStringLiteral("channelIds");
+
+std::optional<QSet<QString>> readKnownCloud(const PrefStore &prefs, const QString &key, const QString &owner)
+{
+    const QJsonObject stored =
+        QJsonDocument::fromJson(prefs.getString(key).value_or(QString()).toUtf8()).object();
+    if (!stored.contains(kKnownChannelIds) || stored.value(kKnownOwner).toString() != owner)
+        return std::nullopt;
+    QSet<QString> ids;
+    for (const QJsonValue &id : stored.value(kKnownChannelIds).toArray())
+        ids.insert(id.toString());
+    return ids;
+}
+
+void writeKnownCloud(PrefStore &prefs, const QString &key, const QString &owner, const QSet<QString> &ids)
+{
+    QStringList sorted(ids.cbegin(), ids.cend());
+    std::sort(sorted.begin(), sorted.end());
+    prefs.setJson(key, QJsonObject{{kKnownOwner, owner}, {kKnownChannelIds, QJsonArray::fromStringList(sorted)}});
+}
+
+void applyConfirmed(QSet<QString> &ids, const OutboxEntry &entry)
+{
+    if (entry.op == OutboxEntry::Op::Add)
+        ids.insert(entry.channelId);
+    else if (entry.op == OutboxEntry::Op::Remove)
+        ids.remove(entry.channelId);
+}
+
+QCoro::Task<> sendFavoriteChange(SyncRepo &repo, OutboxEntry entry)
+{
+    FavoritesCloud &cloud = repo.area<FavoritesCloud>();
+    if (entry.op == OutboxEntry::Op::Add)
+        return cloud.confirmAdd(entry.channelId);
+    return cloud.confirmRemove(entry.channelId);
+}
+
+}  // namespace
 
 QCoro::Task<QStringList> FavoritesNotifier::build(Ref ref)
 {
@@ -15,22 +65,73 @@ QCoro::Task<QStringList> FavoritesNotifier::build(Ref ref)
     const QString key = deps.profileEntry(prefkeys::favorites);
     QStringList ids = readStoredIdList(*deps.prefs, key);
     ids.removeDuplicates();
-    if (auto cloud = deps.profileCloud()) {
-        try {
-            const QSet<QString> pulled = co_await cloud->area<FavoritesCloud>().pull();
-            QStringList extra;
-            for (const QString &id : pulled)
-                if (!ids.contains(id))
-                    extra.append(id);
-            // The cloud copy has no order; keep the merge stable from one load to the next.
-            std::sort(extra.begin(), extra.end());
-            ids += extra;
-            writeStoredIdList(*deps.prefs, key, ids);
-        } catch (...) {
-            // The local set stands.
-        }
-    }
+    const quint64 epoch = ++m_epoch;
+    std::weak_ptr<AsyncNotifier<QStringList>> weak = weak_from_this();
+    bindChannelOutbox(ref, deps, m_outbox, prefkeys::favoritesOutbox, QStringLiteral("favourites"), sendFavoriteChange,
+                      [weak](const OutboxEntry &entry) {
+                          if (auto self = weak.lock())
+                              static_cast<FavoritesNotifier &>(*self).confirmed(entry);
+                      });
+    mergeAfterBuild(deps, [weak, epoch](std::shared_ptr<SyncRepo> cloud) {
+        if (auto self = weak.lock())
+            runDetached(static_cast<FavoritesNotifier &>(*self).mergeCloud(epoch, std::move(cloud)), {});
+    });
     co_return ids;
+}
+
+void FavoritesNotifier::confirmed(const OutboxEntry &entry)
+{
+    if (m_pulling)
+        m_confirmedDuringPull.append(entry);
+    const StoreDeps &deps = m_deps;
+    if (!deps.prefs || !deps.sync)
+        return;
+    const QString key = deps.profileKey(prefkeys::favoritesInCloud);
+    const QString owner = deps.sync->owner();
+    QSet<QString> known = readKnownCloud(*deps.prefs, key, owner).value_or(QSet<QString>{});
+    applyConfirmed(known, entry);
+    writeKnownCloud(*deps.prefs, key, owner, known);
+}
+
+QCoro::Task<> FavoritesNotifier::mergeCloud(quint64 epoch, std::shared_ptr<SyncRepo> cloud)
+{
+    auto self = keepAlive();
+    const StoreDeps deps = m_deps;
+    const QString knownKey = deps.profileKey(prefkeys::favoritesInCloud);
+    const QString owner = cloud->owner();
+    // The pull may or may not hold the changes waiting as it starts: they count as waiting either way.
+    const std::optional<QSet<QString>> known = readKnownCloud(*deps.prefs, knownKey, owner);
+    const QList<OutboxEntry> waitingBefore = m_outbox->entries();
+    m_confirmedDuringPull.clear();
+    m_pulling = true;
+    const auto pullEnds = qScopeGuard([this] { m_pulling = false; });
+    QSet<QString> pulled;
+    QStringList local;
+    try {
+        pulled = co_await cloud->area<FavoritesCloud>().pull();
+        local = co_await future();
+    } catch (...) {
+        co_return;  // the local set stands
+    }
+    if (epoch != m_epoch)
+        co_return;
+    const ChannelMerge merge = [pulled, known, waitingBefore](const QStringList &current,
+                                                              const QList<OutboxEntry> &now) {
+        return mergeFavorites(current, pulled, known, waitingBefore + now);
+    };
+    const PreparedMerge prepared =
+        co_await prepareMerge("favorites merge", local.size() + pulled.size(), local, m_outbox, merge);
+    const Change change = [&](QStringList current) -> std::optional<QStringList> {
+        if (epoch != m_epoch)
+            return std::nullopt;
+        return settleMerge(prepared, current, *m_outbox, merge);
+    };
+    if (!co_await mutate(change))
+        co_return;
+    QSet<QString> nowKnown = pulled;
+    for (const OutboxEntry &entry : std::as_const(m_confirmedDuringPull))
+        applyConfirmed(nowKnown, entry);
+    writeKnownCloud(*deps.prefs, knownKey, owner, nowKnown);
 }
 
 QCoro::Task<> FavoritesNotifier::persist(QStringList ids)
@@ -46,15 +147,15 @@ QCoro::Task<> FavoritesNotifier::toggle(QString channelId)
             ids.append(channelId);
         return ids;
     };
-    const Push push = [this, channelId](const QStringList &ids) -> std::optional<QCoro::Task<>> {
-        auto sync = m_deps.profileSync();
-        if (!sync)
-            return std::nullopt;
-        if (ids.contains(channelId))
-            return sync->area<FavoritesCloud>().add(channelId);
-        return sync->area<FavoritesCloud>().remove(channelId);
+    const Push queue = [this, channelId](const QStringList &ids) -> std::optional<QCoro::Task<>> {
+        // Queued, not sent: nothing here waits on the server.
+        if (auto sync = travellingSync(m_deps)) {
+            const auto op = ids.contains(channelId) ? OutboxEntry::Op::Add : OutboxEntry::Op::Remove;
+            m_outbox->post({op, channelId, sync->nextStampMs()});
+        }
+        return std::nullopt;
     };
-    co_await mutate(change, push);
+    co_await mutate(change, queue);
 }
 
 const AsyncNotifierProvider<FavoritesNotifier> favoritesProvider({.name = "favoritesProvider"});

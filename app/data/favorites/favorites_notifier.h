@@ -1,13 +1,23 @@
 #pragma once
 
-// The current profile's favourite channels ("favorites.<profile id>"), in the order they were added; for
-// the built-in profile merged with the account's cloud copy (the union) and mirrored on every toggle.
+// The current profile's favourite channels ("favorites.<profile id>"), in the order they were added. For
+// the built-in profile each toggle goes to the account through an outbox ("favorites_outbox.<profile id>",
+// see CloudOutbox), and the account's copy is merged three-way after every build while signed in.
+//
+// The last known account copy: "favorites_cloud.<profile id>" holds the account's favourites as this
+// device last knew them (from its last merge and the changes confirmed since), as
+//   {"owner": "<account id>", "channelIds": ["<id>", ...]}
+// so that a favourite missing from the account since then was removed elsewhere, and one missing here
+// was removed here. Of another account it counts as unknown.
 
+#include "data/account/sync/cloud_outbox.h"
 #include "data/account/sync/sync_repo.h"
 #include "data/store/store_deps.h"
 #include "platform/store/store_notifier.h"
 
 #include <QStringList>
+
+#include <memory>
 
 namespace velmora {
 
@@ -16,13 +26,24 @@ class FavoritesNotifier : public StoreNotifier<QStringList>
 public:
     QCoro::Task<QStringList> build(Ref ref);
 
-    // Adds the channel id, or removes it when present; writes, publishes, then pushes the add or remove.
+    // Adds the channel id, or removes it when present; writes, publishes, then queues the add or remove.
+    // Never waits on the network.
     QCoro::Task<> toggle(QString channelId);
+
+    // The changes on their way to the account.
+    [[nodiscard]] const CloudOutbox &outbox() const { return *m_outbox; }
 
 private:
     QCoro::Task<> persist(QStringList ids) override;
+    QCoro::Task<> mergeCloud(quint64 epoch, std::shared_ptr<SyncRepo> cloud);
+    void confirmed(const OutboxEntry &entry);
 
     StoreDeps m_deps;
+    std::shared_ptr<CloudOutbox> m_outbox = std::make_shared<CloudOutbox>();
+    quint64 m_epoch = 0;
+    // The changes confirmed while a merge waits for its pull, laid over the pulled copy.
+    QList<OutboxEntry> m_confirmedDuringPull;
+    bool m_pulling = false;
 };
 
 extern const AsyncNotifierProvider<FavoritesNotifier> favoritesProvider;

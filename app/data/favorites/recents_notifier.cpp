@@ -1,19 +1,22 @@
 #include "data/favorites/recents_notifier.h"
 
+#include "data/favorites/channel_outbox.h"
+#include "data/favorites/cloud_merge.h"
 #include "data/favorites/favorites_cloud.h"
 #include "data/profiles/profile_entries.h"
 #include "platform/state/instantiate.h"
+#include "platform/state/run_detached.h"
 
 namespace velmora {
 
-QStringList RecentsNotifier::mergeCloud(const QStringList &local, const QStringList &cloud)
+namespace {
+
+QCoro::Task<> sendPlay(SyncRepo &repo, OutboxEntry entry)
 {
-    QStringList merged;
-    for (const QString &id : cloud + local)
-        if (!merged.contains(id))
-            merged.append(id);
-    return merged.mid(0, kLimit);
+    return repo.area<RecentsCloud>().confirmPlayed(entry.channelId, entry.atMs);
 }
+
+}  // namespace
 
 QCoro::Task<QStringList> RecentsNotifier::build(Ref ref)
 {
@@ -22,16 +25,42 @@ QCoro::Task<QStringList> RecentsNotifier::build(Ref ref)
     const QString key = deps.profileEntry(prefkeys::recents);
     // A longer list written by an older version is only cut by the next change or merge.
     QStringList ids = readStoredIdList(*deps.prefs, key);
-    if (auto cloud = deps.profileCloud()) {
-        try {
-            const QStringList pulled = co_await cloud->area<RecentsCloud>().pull();
-            ids = mergeCloud(ids, pulled);
-            writeStoredIdList(*deps.prefs, key, ids);
-        } catch (...) {
-            // The local list stands.
-        }
-    }
+    const quint64 epoch = ++m_epoch;
+    bindChannelOutbox(ref, deps, m_outbox, prefkeys::recentsOutbox, QStringLiteral("recently watched channels"),
+                      sendPlay);
+    std::weak_ptr<AsyncNotifier<QStringList>> weak = weak_from_this();
+    mergeAfterBuild(deps, [weak, epoch](std::shared_ptr<SyncRepo> cloud) {
+        if (auto self = weak.lock())
+            runDetached(static_cast<RecentsNotifier &>(*self).mergeCloud(epoch, std::move(cloud)), {});
+    });
     co_return ids;
+}
+
+QCoro::Task<> RecentsNotifier::mergeCloud(quint64 epoch, std::shared_ptr<SyncRepo> cloud)
+{
+    auto self = keepAlive();
+    // The pull may or may not hold the plays waiting as it starts: they count as waiting either way.
+    const QList<OutboxEntry> waitingBefore = m_outbox->entries();
+    QList<RecentPlay> pulled;
+    QStringList local;
+    try {
+        pulled = co_await cloud->area<RecentsCloud>().pullPlays();
+        local = co_await future();
+    } catch (...) {
+        co_return;  // the local list stands
+    }
+    if (epoch != m_epoch)
+        co_return;
+    const ChannelMerge merge = [pulled, waitingBefore](const QStringList &current, const QList<OutboxEntry> &now) {
+        return mergeRecents(current, pulled, waitingBefore + now, kLimit);
+    };
+    const PreparedMerge prepared = co_await prepareMerge("recents merge", pulled.size(), local, m_outbox, merge);
+    const Change change = [&](QStringList current) -> std::optional<QStringList> {
+        if (epoch != m_epoch)
+            return std::nullopt;
+        return settleMerge(prepared, current, *m_outbox, merge);
+    };
+    co_await mutate(change);
 }
 
 QCoro::Task<> RecentsNotifier::persist(QStringList ids)
@@ -49,12 +78,13 @@ QCoro::Task<> RecentsNotifier::push(QString channelId)
                 ids.append(id);
         return ids.mid(0, kLimit);
     };
-    const Push mirror = [this, channelId](const QStringList &) -> std::optional<QCoro::Task<>> {
-        if (auto sync = m_deps.profileSync())
-            return sync->area<RecentsCloud>().push(channelId);
+    const Push queue = [this, channelId](const QStringList &) -> std::optional<QCoro::Task<>> {
+        // Queued, not sent: nothing here waits on the server.
+        if (auto sync = travellingSync(m_deps))
+            m_outbox->post({OutboxEntry::Op::Played, channelId, sync->nextStampMs()});
         return std::nullopt;
     };
-    co_await mutate(change, mirror);
+    co_await mutate(change, queue);
 }
 
 const AsyncNotifierProvider<RecentsNotifier> recentsProvider({.name = "recentsProvider"});

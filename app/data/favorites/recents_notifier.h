@@ -1,13 +1,18 @@
 #pragma once
 
 // The current profile's recently played channels ("recents.<profile id>"), newest first, at most 30 after
-// every change; for the built-in profile merged with the account's cloud copy and mirrored on every play.
+// every change. For the built-in profile each play goes to the account through an outbox
+// ("recents_outbox.<profile id>", see CloudOutbox) with the time it was played, and the account's copy is
+// merged after every build while signed in; recents are never removed, so no earlier copy is needed.
 
+#include "data/account/sync/cloud_outbox.h"
 #include "data/account/sync/sync_repo.h"
 #include "data/store/store_deps.h"
 #include "platform/store/store_notifier.h"
 
 #include <QStringList>
+
+#include <memory>
 
 namespace velmora {
 
@@ -18,16 +23,19 @@ public:
 
     QCoro::Task<QStringList> build(Ref ref);
 
-    // Moves the channel id to the front (the list is cut to the limit); writes, publishes, then pushes.
+    // Moves the channel id to the front (the list is cut to the limit); writes, publishes, then queues the
+    // play. Never waits on the network.
     QCoro::Task<> push(QString channelId);
 
-    // The cloud ids in their order, then the local ones not among them; cut to the limit.
-    [[nodiscard]] static QStringList mergeCloud(const QStringList &local, const QStringList &cloud);
+    [[nodiscard]] const CloudOutbox &outbox() const { return *m_outbox; }
 
 private:
     QCoro::Task<> persist(QStringList ids) override;
+    QCoro::Task<> mergeCloud(quint64 epoch, std::shared_ptr<SyncRepo> cloud);
 
     StoreDeps m_deps;
+    std::shared_ptr<CloudOutbox> m_outbox = std::make_shared<CloudOutbox>();
+    quint64 m_epoch = 0;
 };
 
 extern const AsyncNotifierProvider<RecentsNotifier> recentsProvider;

@@ -27,6 +27,11 @@ namespace prefkeys {
 
 inline constexpr PrefKey favorites{u"favorites", KeyScope::Profile};
 inline constexpr PrefKey recents{u"recents", KeyScope::Profile};
+// The favourites' and recents' changes not yet confirmed by the account server (see CloudOutbox), and the
+// favourites as this device last knew the account's copy (see FavoritesNotifier).
+inline constexpr PrefKey favoritesOutbox{u"favorites_outbox", KeyScope::Profile};
+inline constexpr PrefKey recentsOutbox{u"recents_outbox", KeyScope::Profile};
+inline constexpr PrefKey favoritesInCloud{u"favorites_cloud", KeyScope::Profile};
 inline constexpr PrefKey playbackPositions{u"playback_positions", KeyScope::Profile};
 inline constexpr PrefKey downloads{u"downloads.v1", KeyScope::Profile};
 inline constexpr PrefKey pin{u"pin", KeyScope::Profile};
@@ -83,6 +88,9 @@ inline constexpr PrefKey tmdbCache{u"tmdb.cache.v1", KeyScope::Device};
 inline constexpr std::array kPrefKeys{
     prefkeys::favorites,
     prefkeys::recents,
+    prefkeys::favoritesOutbox,
+    prefkeys::recentsOutbox,
+    prefkeys::favoritesInCloud,
     prefkeys::playbackPositions,
     prefkeys::downloads,
     prefkeys::pin,

@@ -5,6 +5,7 @@
 #include "platform/links/deep_link_source.h"
 #include "ui/shell/deep_link_listener.h"
 
+#include "data/account/sync/cloud_notice.h"
 #include "data/profiles/pin_controller.h"
 #include "data/profiles/profiles_notifier.h"
 #include "data/settings/subtitle_prefs_notifier.h"
@@ -16,6 +17,7 @@
 #include "ui/theme/theme_mode_controller.h"
 #include "ui/widgets/button_keys.h"
 #include "ui/widgets/section_title.h"
+#include "ui/widgets/snack_bar_host.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -60,6 +62,11 @@ VelmoraApp::VelmoraApp(ProviderContainer &container, QWidget *parent)
     m_watch(pinUnlockProvider, reevaluate);
     m_watch(profilesProvider, reevaluate);
     m_watch(profilePickedProvider, reevaluate);
+    // What the cloud copy could not do, said once over whichever page is shown.
+    m_watch(cloudNoticeProvider, [this](const CloudNotice &notice) {
+        if (notice.serial > 0)
+            showSnackBar(this, notice.message);
+    });
     // Loaded from the start, so a player that is the first page already finds its playback speed.
     m_watch(subtitlePrefsProvider, [](const auto &) {});
     evaluate();

@@ -1,6 +1,7 @@
 #include "data/account/sync/sync_repo.h"
 
 #include "data/account/auth/account_record.h"
+#include "data/account/records/record_api_exception.h"
 #include "data/account/records/record_filter.h"
 #include "platform/state/instantiate.h"
 #include "platform/store/best_effort.h"
@@ -139,6 +140,45 @@ QCoro::Task<> SyncRepo::removeRecord(std::shared_ptr<RecordApiClient> client, QS
 {
     const QString id = recordText(record, QStringLiteral("id"));
     co_await client->remove(collection, id);
+}
+
+std::shared_ptr<RecordApiClient> SyncRepo::requireSignedIn() const
+{
+    auto client = signedInClient();
+    if (!client)
+        throw RecordApiException(HttpFailure::Status, QStringLiteral("Not signed in to the account"), 401, {});
+    return client;
+}
+
+QCoro::Task<QList<QJsonObject>> SyncRepo::listConfirmed(QString collection, QString filter)
+{
+    auto client = requireSignedIn();
+    ListQuery query;
+    query.filter = filter;
+    co_return co_await client->getFullList(collection, query);
+}
+
+QCoro::Task<> SyncRepo::createConfirmed(QString collection, QJsonObject body)
+{
+    auto client = requireSignedIn();
+    co_await client->create(collection, body);
+}
+
+QCoro::Task<> SyncRepo::updateConfirmed(QString collection, QString id, QJsonObject body)
+{
+    auto client = requireSignedIn();
+    co_await client->update(collection, id, body);
+}
+
+QCoro::Task<> SyncRepo::removeConfirmed(QString collection, QString id)
+{
+    auto client = requireSignedIn();
+    try {
+        co_await client->remove(collection, id);
+    } catch (const HttpException &failure) {
+        if (failure.status() != 404)
+            throw;
+    }
 }
 
 const FutureProvider<std::shared_ptr<SyncRepo>> syncRepoProvider(

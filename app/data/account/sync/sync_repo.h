@@ -94,6 +94,14 @@ public:
     [[nodiscard]] QCoro::Task<> removeFirst(QString collection, QString filter);
     // Removes every record the filter finds; one that fails to go does not keep the others.
     [[nodiscard]] QCoro::Task<> removeEvery(QString collection, QString filter);
+    // --- For a change that must reach the server (an outbox): signed out, each fails as the server would
+    // refuse a guest (status 401) instead of doing nothing, and a failed look-up fails instead of counting
+    // as no record.
+    [[nodiscard]] QCoro::Task<QList<QJsonObject>> listConfirmed(QString collection, QString filter);
+    [[nodiscard]] QCoro::Task<> createConfirmed(QString collection, QJsonObject body);
+    [[nodiscard]] QCoro::Task<> updateConfirmed(QString collection, QString id, QJsonObject body);
+    // A record already gone counts as removed.
+    [[nodiscard]] QCoro::Task<> removeConfirmed(QString collection, QString id);
     // A time in epoch ms never before the previous one handed out, so records written one after another
     // within a millisecond keep their order on the server.
     [[nodiscard]] qint64 nextStampMs();
@@ -117,6 +125,8 @@ public:
 private:
     // None while signed out or without a connection (a stand-in that only claims to be signed in).
     [[nodiscard]] std::shared_ptr<RecordApiClient> signedInClient() const;
+    // As signedInClient; signed out, a 401 failure.
+    [[nodiscard]] std::shared_ptr<RecordApiClient> requireSignedIn() const;
     [[nodiscard]] static QCoro::Task<> removeRecord(std::shared_ptr<RecordApiClient> client, QString collection,
                                                     QJsonObject record);
 

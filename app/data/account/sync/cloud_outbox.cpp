@@ -1,0 +1,213 @@
+#include "data/account/sync/cloud_outbox.h"
+
+#include "data/account/sync/sync_repo.h"
+#include "platform/net/http_exception.h"
+#include "platform/state/async_value.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+
+namespace velmora {
+
+namespace {
+
+const QString kOutboxOwner = QStringLiteral("owner");
+const QString kOutboxEntries = QStringLiteral("entries");
+const QString kOutboxOp = QStringLiteral("op");
+const QString kOutboxChannelId = QStringLiteral("channelId");
+const QString kOutboxAt = QStringLiteral("at");
+
+std::optional<OutboxEntry::Op> opNamed(const QString &name)
+{
+    for (OutboxEntry::Op op : {OutboxEntry::Op::Add, OutboxEntry::Op::Remove, OutboxEntry::Op::Played})
+        if (CloudOutbox::opName(op) == name)
+            return op;
+    return std::nullopt;
+}
+
+}  // namespace
+
+QString CloudOutbox::opName(OutboxEntry::Op op)
+{
+    switch (op) {
+    case OutboxEntry::Op::Add: return QStringLiteral("add");
+    case OutboxEntry::Op::Remove: return QStringLiteral("remove");
+    case OutboxEntry::Op::Played: break;
+    }
+    return QStringLiteral("played");
+}
+
+void CloudOutbox::bind(Binding binding)
+{
+    m_binding = std::move(binding);
+    m_bound = true;
+    if (m_loadedKey != m_binding.key)
+        load();
+    const QString account = m_binding.repo ? m_binding.repo->userId().value_or(QString()) : QString();
+    if (!account.isEmpty() && account != m_owner) {
+        // Changes of another account never go to this one.
+        if (!m_owner.isEmpty() && !m_entries.isEmpty()) {
+            m_entries.clear();
+            ++m_revision;
+        }
+        m_owner = account;
+        save();
+    }
+    kick();
+}
+
+void CloudOutbox::unbind()
+{
+    m_bound = false;
+}
+
+void CloudOutbox::load()
+{
+    m_loadedKey = m_binding.key;
+    m_entries.clear();
+    m_owner.clear();
+    ++m_revision;
+    const QString text = m_binding.prefs->getString(m_binding.key).value_or(QString());
+    const QJsonObject stored = QJsonDocument::fromJson(text.toUtf8()).object();
+    // Our own entry: anything unreadable in it is a change that can no longer be told, and is let go.
+    m_owner = stored.value(kOutboxOwner).toString();
+    for (const QJsonValue &value : stored.value(kOutboxEntries).toArray()) {
+        const QJsonObject entry = value.toObject();
+        const std::optional<OutboxEntry::Op> op = opNamed(entry.value(kOutboxOp).toString());
+        const QString channelId = entry.value(kOutboxChannelId).toString();
+        if (op && !channelId.isEmpty())
+            m_entries.append({*op, channelId, entry.value(kOutboxAt).toInteger()});
+    }
+}
+
+void CloudOutbox::save() const
+{
+    if (!m_binding.prefs)
+        return;
+    if (m_entries.isEmpty() && m_owner.isEmpty()) {
+        m_binding.prefs->remove(m_binding.key);
+        return;
+    }
+    QJsonArray entries;
+    for (const OutboxEntry &entry : m_entries)
+        entries.append(QJsonObject{{kOutboxOp, opName(entry.op)}, {kOutboxChannelId, entry.channelId}, {kOutboxAt, entry.atMs}});
+    m_binding.prefs->setJson(m_binding.key, QJsonObject{{kOutboxOwner, m_owner}, {kOutboxEntries, entries}});
+}
+
+void CloudOutbox::post(OutboxEntry entry)
+{
+    // The change under way stays: its reply decides what it did.
+    for (qsizetype i = m_entries.size() - 1; i >= (m_sending ? 1 : 0); --i)
+        if (m_entries[i].channelId == entry.channelId)
+            m_entries.removeAt(i);
+    m_entries.append(std::move(entry));
+    ++m_revision;
+    if (m_owner.isEmpty() && m_binding.repo)
+        m_owner = m_binding.repo->userId().value_or(QString());
+    save();
+    kick();
+}
+
+QString CloudOutbox::waitingForSignIn()
+{
+    // The same words from every store, so the window says it once.
+    return QStringLiteral("Sign in to your account again: the changes made here sync once you do.");
+}
+
+void CloudOutbox::say(const QString &message)
+{
+    if (message == m_lastNotice)
+        return;
+    m_lastNotice = message;
+    if (m_binding.notice)
+        m_binding.notice(message);
+}
+
+void CloudOutbox::kick()
+{
+    if (m_bound && !m_sending && !m_retryPending && !m_entries.isEmpty())
+        [[maybe_unused]] QCoro::Task<> running = drain();
+}
+
+void CloudOutbox::retryLater()
+{
+    m_retryPending = true;
+    const auto wait = backOff.delay(m_failures);
+    ++m_failures;
+    std::weak_ptr<CloudOutbox> weak = weak_from_this();
+    QTimer::singleShot(wait, [weak] {
+        if (auto outbox = weak.lock()) {
+            outbox->m_retryPending = false;
+            outbox->kick();
+        }
+    });
+}
+
+CloudOutbox::Outcome CloudOutbox::outcomeOf(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const HttpException &http) {
+        if (http.status() == 401)
+            return Outcome::SignedOut;
+        if (http.status() == 429 || http.isTransient())
+            return Outcome::Retry;
+    } catch (const Exception &other) {
+        if (other.isTransient())
+            return Outcome::Retry;
+    } catch (...) {
+    }
+    return Outcome::Refused;
+}
+
+QCoro::Task<> CloudOutbox::drain()
+{
+    auto self = shared_from_this();
+    m_sending = true;
+    while (m_bound && !m_entries.isEmpty()) {
+        const std::shared_ptr<SyncRepo> repo = m_binding.repo;
+        if (!repo || !repo->isSignedIn()) {
+            // Signed out on purpose, nobody is waiting to hear it; an expired sign-in keeps its account.
+            if (repo && repo->userId())
+                say(waitingForSignIn());
+            break;
+        }
+        const OutboxEntry entry = m_entries.first();
+        std::exception_ptr failure;
+        try {
+            co_await m_binding.send(*repo, entry);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!m_bound)
+            break;
+        const Outcome outcome = failure ? outcomeOf(failure) : Outcome::Sent;
+        if (outcome == Outcome::Retry) {
+            retryLater();
+            break;
+        }
+        if (outcome == Outcome::SignedOut) {
+            say(waitingForSignIn());
+            break;
+        }
+        m_failures = 0;
+        if (!m_entries.isEmpty() && m_entries.first() == entry) {
+            m_entries.removeFirst();
+            ++m_revision;
+            save();
+        }
+        if (outcome == Outcome::Refused) {
+            say(QStringLiteral("The account server refused a change of your %1: %2")
+                    .arg(m_binding.what, failureMessage(failure)));
+            continue;
+        }
+        m_lastNotice.clear();
+        if (m_binding.confirmed)
+            m_binding.confirmed(entry);
+    }
+    m_sending = false;
+}
+
+}  // namespace velmora
