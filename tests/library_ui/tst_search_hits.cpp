@@ -7,7 +7,11 @@
 #include "ui/screens/search/search_hits.h"
 #include "ui/screens/search/search_keying.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
+
+#include <memory>
 
 #include <QTest>
 
@@ -95,6 +99,25 @@ Household household(int plain)
     }
     return h;
 }
+
+// Keeps every thread of the pool busy while it lives, so that no background job can end before it goes.
+class HeldPool
+{
+public:
+    HeldPool()
+        : m_threads(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        for (int i = 0; i < m_threads; ++i)
+            QThreadPool::globalInstance()->start([release = m_release] { release->acquire(); });
+    }
+    ~HeldPool() { m_release->release(m_threads); }
+    HeldPool(const HeldPool &) = delete;
+    HeldPool &operator=(const HeldPool &) = delete;
+
+private:
+    std::shared_ptr<QSemaphore> m_release = std::make_shared<QSemaphore>();
+    int m_threads;
+};
 
 // Every query finds the same channels, films and series in both corpora.
 void compareHits(const SearchCorpus &actual, const SearchCorpus &expected)
@@ -202,10 +225,7 @@ private Q_SLOTS:
         for (const QString &title : titles)
             if (expected.size() <= kSearchKindCap && fuzzy(title, parsed.text))
                 expected << title;
-        QStringList found;
-        for (const SearchHit &hit : corpus.collect(parsed, RatingCap()).movies)
-            found << hit.title;
-        QCOMPARE(found, expected);
+        QCOMPARE(found(corpus.collect(parsed, RatingCap()).movies), expected);
     }
 
     // Keys made in stretches, on several threads, and joined find exactly what keys made in one pass find.
@@ -242,35 +262,42 @@ private Q_SLOTS:
         const BackgroundJobs jobs;
         const Household first = household(500);
         const Household h = household(3000);
+        const SearchQuery river = SearchQuery::from(QStringLiteral("river"));
         SearchKeying keying;
         QSignalSpy keyed(&keying, &SearchKeying::keyed);
-        keying.setChannels(first.channels);
-        keying.setChannels(h.channels);
-        QVERIFY(keying.busy());
+        {
+            HeldPool held;
+            keying.setChannels(first.channels);
+            keying.setChannels(h.channels);
+            QVERIFY(keying.busy());
+            QVERIFY(keying.corpus().channels().isEmpty());
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!keying.busy(), 10'000);
         QVERIFY(keying.corpus().channels().isSharedWith(h.channels));
-        const qsizetype keyedBefore = keyed.size();
-        keying.setLibrary(h.films, {});
-        QVERIFY(keying.busy());
-        // The films are not keyed yet: the channels already are, and they are found.
-        const SearchHits early = keying.corpus().collect(SearchQuery::from(QStringLiteral("river")), RatingCap());
-        QCOMPARE(early.channels.size(), kSearchKindCap + 1);
-        QVERIFY(early.movies.isEmpty());
-        keying.setLibrary(h.films, h.series);
+        QCOMPARE(keyed.size(), 1);
+        {
+            HeldPool held;
+            // An emptied list needs no worker: it is in at once.
+            keying.setLibrary(h.films, {});
+            QCOMPARE(keyed.size(), 2);
+            // The films are not keyed yet: the channels already are, and they are found.
+            const SearchHits early = keying.corpus().collect(river, RatingCap());
+            QCOMPARE(early.channels.size(), kSearchKindCap + 1);
+            QVERIFY(early.movies.isEmpty());
+            keying.setLibrary(h.films, h.series);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!keying.busy(), 10'000);
-        // The emptied series at once, the films, the series.
-        QCOMPARE(keyed.size(), keyedBefore + 3);
+        QCOMPARE(keyed.size(), 4);
         // Both line-ups, the films once although given twice, the series.
         QCOMPARE(BackgroundJobs::names().count(QStringLiteral("search keys")), 4);
+        QVERIFY(BackgroundJobs::allOff(QThread::currentThread()));
         SearchCorpus whole;
         whole.setChannels(h.channels);
         whole.setLibrary(h.films, h.series);
         compareHits(keying.corpus(), whole);
-        QVERIFY(BackgroundJobs::allOff(QThread::currentThread()));
-        // An emptied list needs no worker and leaves the search at once.
         keying.setLibrary({}, {});
         QVERIFY(!keying.busy());
-        QVERIFY(keying.corpus().collect(SearchQuery::from(QStringLiteral("river")), RatingCap()).movies.isEmpty());
+        QVERIFY(keying.corpus().collect(river, RatingCap()).movies.isEmpty());
     }
 
     // Channels match by group too and are never held back by a rating; films above the cap are.
@@ -286,10 +313,7 @@ private Q_SLOTS:
                           {});
         const SearchHits hits = corpus.collect(SearchQuery::from(QStringLiteral("gold")), RatingCap(QStringLiteral("PG")));
         QCOMPARE(hits.channels.size(), 2);
-        QStringList titles;
-        for (const SearchHit &hit : hits.movies)
-            titles << hit.title;
-        QCOMPARE(titles, (QStringList{"Gold Cartoon", "Gold Unrated"}));
+        QCOMPARE(found(hits.movies), (QStringList{"Gold Cartoon", "Gold Unrated"}));
     }
 
     void hitLines_data()
