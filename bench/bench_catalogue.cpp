@@ -4,7 +4,9 @@
 // thread: big lists are read on several, xtream_reader_threads). The series' peak memory is taken in a
 // process of its own. Targets: the films under 150 ms; the series under 1.5 s and under
 // 2x the JSON at peak; Emby at most 0.5x of Qt's parse; the last line says whether all are met. Each reply
-// is taken over by the mapping, as the loaders do.
+// is taken over by the mapping, as the loaders do. The films are also read on one thread; each reader's first load
+// in a fresh process ("_cold_ms") is printed beside the warm medians; the series' cold load is the one
+// measured with its peak.
 
 #include "bench_support.h"
 
@@ -180,25 +182,11 @@ IptvProvider serverSource(ProviderKind kind, const QString &id)
     return source;
 }
 
-// The peak resident set of this process image (VmHWM): getrusage's maximum survives exec, so a spawned
-// child would report its parent's peak.
-double imagePeakRssMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
-
 // The series list alone in a fresh process, so that its peak is the reply and its mapping, not the heap
 // that earlier runs left behind.
 int seriesPeak(const QString &provider)
 {
-    const double rssBefore = bench::currentRssMb();
+    const double rssBefore = bench::startPeak();
     QByteArray series = syntheticSeries(450000);
     const qsizetype bytes = series.size();
     bench::print("xtream_series_rss_with_json_mb", bench::currentRssMb() - rssBefore);
@@ -207,17 +195,46 @@ int seriesPeak(const QString &provider)
     const QList<SeriesItem> records = xtream::seriesItemsFromReply(std::move(series), provider);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     const double jsonMb = double(bytes) / (1024.0 * 1024.0);
-    bench::print("xtream_series_own_process_ms", ms);
+    bench::print("xtream_series_cold_ms", ms);
     bench::print("xtream_series_entries", (long long)records.size());
     bench::print("xtream_series_rss_after_mb", bench::currentRssMb() - rssBefore);
-    const double peak = imagePeakRssMb();
+    const double peak = bench::peakRssMb();
     bench::print("xtream_series_peak_rss_mb", peak);
     bench::print("xtream_series_peak_over_json_ratio", (peak - rssBefore) / jsonMb);
     return 0;
 }
 
+// The first read of a reader in a fresh process: what the first list after start costs, with pages, the
+// parser and the threads still cold. The reply is made before the clock starts.
+int coldLoad(const char *reader, const QString &provider)
+{
+    QElapsedTimer timer;
+    qsizetype entries = 0;
+    double ms = 0;
+    const auto run = [&](QByteArray body, auto map) {
+        timer.start();
+        entries = qsizetype(map(std::move(body)).size());
+        ms = double(timer.nsecsElapsed()) / 1e6;
+    };
+    if (std::strcmp(reader, "xtream_films") == 0) {
+        run(syntheticFilms(100000), [&](QByteArray body) { return xtream::vodItemsFromReply(std::move(body), provider); });
+    } else if (std::strcmp(reader, "emby_films") == 0) {
+        const EmbyJellyfinClient client = EmbyJellyfinClient::fromProvider(serverSource(ProviderKind::emby, provider));
+        const server_records::EmbyListContext context{provider, client.imageUrls()};
+        run(syntheticEmbyItems(20000), [&](QByteArray body) { return server_records::embyFilms(std::move(body), context); });
+    } else if (std::strcmp(reader, "plex_films") == 0) {
+        const PlexClient client = PlexClient::fromProvider(serverSource(ProviderKind::plex, provider));
+        const server_records::PlexListContext context{provider, client.imageUrls()};
+        run(syntheticPlexItems(20000), [&](QByteArray body) { return server_records::plexFilms(std::move(body), context); });
+    } else {
+        return 2;
+    }
+    std::printf("%s_cold_ms: %.2f\n%s_cold_entries: %lld\n", reader, ms, reader, (long long)entries);
+    return 0;
+}
+
 // Runs this program again with mode and passes its output on; the child's "name: value" lines are kept.
-std::optional<QHash<QByteArray, double>> runInOwnProcess(const char *self, const char *mode)
+std::optional<QHash<QByteArray, double>> runInOwnProcess(const char *self, const char *mode, const char *what = nullptr)
 {
     std::fflush(stdout);
     int pipeEnds[2];
@@ -227,7 +244,7 @@ std::optional<QHash<QByteArray, double>> runInOwnProcess(const char *self, const
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    char *const args[] = {const_cast<char *>(self), const_cast<char *>(mode), nullptr};
+    char *const args[] = {const_cast<char *>(self), const_cast<char *>(mode), const_cast<char *>(what), nullptr};
     pid_t child = 0;
     const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, args, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -260,6 +277,8 @@ int main(int argc, char **argv)
     const QString provider = QStringLiteral("source");
     if (argc > 1 && std::strcmp(argv[1], "--series-peak") == 0)
         return seriesPeak(provider);
+    if (argc > 2 && std::strcmp(argv[1], "--cold") == 0)
+        return coldLoad(argv[2], provider);
 
     const xtream::JsonKernels kernels = xtream::jsonKernels();
     std::printf("simdjson_active_implementation: %s\n", simdjson::get_active_implementation()->name().c_str());
@@ -273,6 +292,13 @@ int main(int argc, char **argv)
         return xtream::vodItemsFromReply(std::move(body), provider);
     });
     report("xtream_films", films.size(), filmTiming);
+    // The reader on one thread: on a loaded machine the threads above get more of it than one thread would.
+    setParallelRunThreadsForTests(1);
+    const Timing filmOneThread = timeRuns(7, films, [&](QByteArray body) {
+        return xtream::vodItemsFromReply(std::move(body), provider);
+    });
+    setParallelRunThreadsForTests(0);
+    report("xtream_films_one_thread", films.size(), filmOneThread);
 
     const QByteArray series = syntheticSeries(450000);
     const Timing seriesTiming = timeRuns(3, series, [&](QByteArray body) {
@@ -316,6 +342,11 @@ int main(int argc, char **argv)
         bench::print("plex_films_over_qjsondocument_ratio", ours.median / peer.median);
     }
 
+    // Each reader's first load in a process of its own, beside the warm medians above.
+    for (const char *reader : {"xtream_films", "emby_films", "plex_films"}) {
+        if (!runInOwnProcess(argv[0], "--cold", reader))
+            return 1;
+    }
     const std::optional<QHash<QByteArray, double>> peak = runInOwnProcess(argv[0], "--series-peak");
     if (!peak)
         return 1;

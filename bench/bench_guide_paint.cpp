@@ -101,7 +101,7 @@ int main(int argc, char **argv)
 
     Guide g;
     if (bench::peakCase(argc, argv)) {
-        const double base = bench::currentRssMb();
+        const double base = bench::startPeak();
         loadGuide(g);
         EpgGridView grid;
         showGuide(grid, g);

@@ -134,7 +134,7 @@ int main(int argc, char **argv)
 {
     if (bench::peakCase(argc, argv)) {
         QCoreApplication app(argc, argv);
-        const double base = bench::currentRssMb();
+        const double base = bench::startPeak();
         const QList<Channel> lineUp = syntheticLineUp();
         ChannelListModel model;
         model.setItems(lineUp);

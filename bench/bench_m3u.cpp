@@ -39,7 +39,7 @@ int main(int argc, char **argv)
     QByteArray input = bench::readFileOrEmpty(argc, argv);
     if (input.isEmpty())
         input = syntheticPlaylist(100000);
-    const double rssBefore = bench::currentRssMb();
+    const double rssBefore = bench::startPeak();
 
     qsizetype entries = 0;
     const double parseMs = bench::medianMs(7, [&] { entries = M3uParser::parse(QByteArrayView(input)).size(); });

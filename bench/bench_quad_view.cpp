@@ -4,7 +4,8 @@
 // - quad_first_frames_ms: from building the page on four channels to the fourth tile's first frame; the
 //   tiles open one after another (0, 850, 1700, 2550 ms), which is printed beside it, not counted;
 // - quad_tile_open_ms: each tile's time from its own open to its first frame;
-// - single_tile_open_ms: the same for one tile alone;
+// - single_tile_open_ms: the same for one tile alone, opened as many times as there are quad tiles (each of
+//   the four channels once a run), the worst compared with the worst;
 // - quad_cpu_percent: the process's CPU time over 10 s with four tiles playing, in % of one core;
 // - quad_stream_resolution: the streams' picture size.
 // Target: every tile's own open to first frame within 1.5x that of one tile alone.
@@ -198,7 +199,9 @@ int main(int argc, char **argv)
 
     std::vector<double> single, tiles, all;
     for (int i = 0; i < runs; ++i) {
-        single.push_back(runSingle(*container, channels.first(), window));
+        // As many single opens as quad tiles, so that the medians and the worst cases compare like for like.
+        for (qsizetype tile = 0; tile < channels.size(); ++tile)
+            single.push_back(runSingle(*container, channels.at(tile), window));
         const QuadRun run = runQuad(*container, channels, window);
         all.push_back(run.allMs);
         tiles.insert(tiles.end(), run.tileMs.begin(), run.tileMs.end());
@@ -211,7 +214,7 @@ int main(int argc, char **argv)
     bench::print("quad_first_frames", page);
     std::printf("quad_open_stagger_ms: 0, 850, 1700, 2550\n");
     bench::print("quad_tile_vs_single_ratio_median", one.medianMs > 0 ? each.medianMs / one.medianMs : -1.0);
-    bench::print("quad_tile_vs_single_ratio_worst", one.medianMs > 0 ? each.worstMs / one.medianMs : -1.0);
+    bench::print("quad_tile_vs_single_ratio_worst", one.worstMs > 0 ? each.worstMs / one.worstMs : -1.0);
 
     // Four tiles playing for 10 s.
     auto *screen = new QuadViewScreen(*container, QuadViewArgs{.channels = channels, .initialIndex = 0, .initialIds = std::nullopt},

@@ -41,7 +41,7 @@ bool runCase(const Case &c)
 {
     test::EndlessServer server(c.body);
     HttpClient client({.maxBodyBytes = c.cap});
-    const double base = bench::currentRssMb();
+    const double base = bench::startPeak();
     auto result = test::runTask(client.get(server.url(QStringLiteral("/live.ts"))), std::chrono::seconds(60));
     const auto error = result.errorAs<HttpException>();
     if (!error || (error->failure() != HttpFailure::TooLarge && error->failure() != HttpFailure::Decompression)) {

@@ -2,14 +2,24 @@
 // a line-up of 50,000 channels, an Xtream source of 100,000 films and 450,000 series, and 20,000 films of
 // the media servers. The search page's query (run 80 ms after typing stops) must stay under 50 ms; the
 // palette's title match, which runs on every key press, under 16 ms. Titles are lower-cased once per list,
-// when the list arrives: that cost is printed apart.
+// when the list arrives, on a worker: while the lists arrive (twice, the second time replacing the first)
+// with a query shown, no step of the UI thread may take longer than a frame, 16 ms. The keying itself, on
+// one thread, is printed beside it: that is what the window would freeze for if it ran on the UI thread.
 
 #include "bench_support.h"
 
 #include "ui/screens/palette/palette_actions.h"
 #include "ui/screens/search/search_hits.h"
+#include "ui/screens/search/search_keying.h"
 
+#include "platform/parallel_runs.h"
+
+#include <QEventLoop>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QRandomGenerator>
+#include <QTimer>
+
+#include <ctime>
 
 using namespace velmora;
 
@@ -80,6 +90,96 @@ Household household()
     return h;
 }
 
+template <typename T>
+QList<T> deepCopy(const QList<T> &list)
+{
+    QList<T> copy = list;
+    copy.detach();
+    return copy;
+}
+
+// Lists of their own, so that the search holds the last reference once they are handed over.
+Household copyOf(const Household &h)
+{
+    return {deepCopy(h.channels), deepCopy(h.films), deepCopy(h.series), deepCopy(h.libraryFilms),
+            deepCopy(h.librarySeries), h.panel};
+}
+
+// The processor time this thread has used: on a loaded machine a long wait between two turns of the event
+// loop may be the scheduler's, and this tells the thread's own work apart.
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+struct Arrival
+{
+    double worstStepMs = 0;     // the longest the UI thread went without turning its event loop
+    double worstStepCpuMs = 0;  // the most processor time the UI thread used between two turns
+    double keyedMs = 0;         // from the first list handed over to the last keys in
+};
+
+// The lists arrive on the UI thread 10 ms apart, then again as new lists, while the page shows a query.
+// A timer ticking every millisecond measures the longest the UI thread was away from its event loop.
+Arrival arrive(const Household &h, const RatingCap &cap)
+{
+    // Made on a worker, as the readers make them: the heap they come from is a worker's, as in the app.
+    std::vector<Household> rounds;
+    for (int round = 0; round < 2; ++round)
+        rounds.push_back(QtConcurrent::run([&h] { return copyOf(h); }).result());
+    SearchKeying keying;
+    const SearchQuery query = SearchQuery::from(QStringLiteral("news"));
+    QObject::connect(&keying, &SearchKeying::keyed, [&] { (void)keying.corpus().collect(query, cap); });
+    std::vector<std::function<void()>> steps;
+    QList<VodItem> films;  // as the page holds them, to give them again with the series
+    for (Household &round : rounds) {
+        steps.push_back([&] { keying.setChannels(std::exchange(round.channels, {})); });
+        steps.push_back([&] {
+            films = std::exchange(round.films, {});
+            keying.setOwnCatalogue(round.panel, films, {});
+        });
+        steps.push_back([&] { keying.setOwnCatalogue(round.panel, films, std::exchange(round.series, {})); });
+        steps.push_back([&] {
+            keying.setLibrary(std::exchange(round.libraryFilms, {}), std::exchange(round.librarySeries, {}));
+        });
+    }
+    QEventLoop loop;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = clock.nsecsElapsed();
+    qint64 worstGap = 0;
+    qint64 lastCpu = threadCpuNs();
+    qint64 worstCpu = 0;
+    size_t next = 0;
+    double keyedMs = -1;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        const qint64 cpu = threadCpuNs();
+        worstGap = std::max(worstGap, now - lastTick);
+        worstCpu = std::max(worstCpu, cpu - lastCpu);
+        lastCpu = cpu;
+        lastTick = now;
+        if (next < steps.size() && now >= qint64(next) * 10'000'000)
+            steps[next++]();
+        if (next == steps.size() && !keying.busy()) {
+            if (keyedMs < 0)
+                keyedMs = double(now) / 1e6;
+            // A while longer, for the replaced lists to be freed.
+            if (double(now) / 1e6 > keyedMs + 200)
+                loop.quit();
+        }
+    });
+    tick.start();
+    loop.exec();
+    films = {};
+    return {double(worstGap) / 1e6, double(worstCpu) / 1e6, keyedMs};
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -97,6 +197,19 @@ int main(int argc, char **argv)
         corpus = fresh;
     });
     bench::print("search_lists_keyed_ms", keying);
+    setParallelRunThreadsForTests(1);
+    bench::print("search_lists_keyed_one_thread_ms", bench::medianMs(3, [&] {
+        SearchCorpus fresh;
+        fresh.setChannels(h.channels);
+        fresh.setOwnCatalogue(h.panel, h.films, h.series);
+        fresh.setLibrary(h.libraryFilms, h.librarySeries);
+    }));
+    setParallelRunThreadsForTests(0);
+    const Arrival arrival = arrive(h, cap);
+    bench::print("search_arrival_ui_stall_worst_ms", arrival.worstStepMs);
+    bench::print("search_arrival_ui_stall_cpu_worst_ms", arrival.worstStepCpuMs);
+    bench::print("search_arrival_ui_stall_target_ms", 16.0);
+    bench::print("search_arrival_all_keyed_ms", arrival.keyedMs);
 
     // A common word (every kind fills up quickly), two words, a rare text that walks every list to the end.
     std::vector<bench::Timing> queries;

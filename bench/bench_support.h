@@ -3,9 +3,11 @@
 // Small helpers shared by the benchmark programs: timing (medians and worst cases), peak memory measured
 // in a process of its own, and the "name: value" output.
 //
-// A peak taken after other work reads that work's heap, not the case's: peakInOwnProcess starts this
-// program again with "--peak <case>"; there main() asks peakCase(), runs only that case and calls
-// reportPeak(), which prints the lines the parent reads.
+// Peaks are this process's own high-water mark (VmHWM), which startPeak() resets to the present resident
+// set before the work; getrusage would not do: its peak survives fork and exec, so a child started by a
+// big parent reports the parent's. A peak taken after other work still reads that work's heap where it is
+// kept, so peakInOwnProcess starts this program again with "--peak <case>"; there main() asks peakCase(),
+// calls startPeak(), runs only that case and calls reportPeak(), which prints the lines the parent reads.
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -15,8 +17,6 @@
 #include <QStringList>
 #include <QTextStream>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -24,21 +24,39 @@
 
 namespace velmora::bench {
 
+// A "VmHWM:"-style line of /proc/self/status, in megabytes; -1 when it cannot be read.
+inline double statusMb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return double(line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong()) / 1024.0;
+    }
+    return -1;
+}
+
+// This process's peak resident set since it started or since startPeak().
 inline double peakRssMb()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+    return statusMb("VmHWM:");
 }
 
 // Current resident set, for the growth over the state before the work.
 inline double currentRssMb()
 {
-    QFile status(QStringLiteral("/proc/self/statm"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = status.readAll().split(' ');
-    return fields.size() > 1 ? double(fields[1].toLongLong()) * 4096.0 / (1024.0 * 1024.0) : 0;
+    return statusMb("VmRSS:");
+}
+
+// Resets the peak to the present resident set and returns that, the base of the work that follows.
+inline double startPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+        std::fprintf(stderr, "cannot reset the peak resident set\n");
+    clear.close();
+    return currentRssMb();
 }
 
 inline QByteArray readFileOrEmpty(int argc, char **argv)

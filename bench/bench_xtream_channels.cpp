@@ -56,7 +56,7 @@ QByteArray syntheticStreams(int streams)
 
 int main(int argc, char **argv)
 {
-    const double rssBefore = bench::currentRssMb();
+    const double rssBefore = bench::startPeak();
     QByteArray streams = bench::readFileOrEmpty(argc, argv);
     if (streams.isEmpty())
         streams = syntheticStreams(50000);

@@ -12,6 +12,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -32,20 +33,22 @@ template<typename Work>
         std::optional<Result> value;
         std::exception_ptr error;
     };
-    QFuture<Outcome> future = QtConcurrent::run([job, work = std::move(work)]() mutable {
-        Outcome outcome;
+    // The outcome is moved out of a holder of its own rather than copied out of the future: the future's
+    // copy would live on until its watcher is deleted, and where it is the last hold on a big result, that
+    // result would be freed on the caller's thread after all.
+    auto outcome = std::make_shared<Outcome>();
+    QFuture<void> future = QtConcurrent::run([job, work = std::move(work), outcome]() mutable {
         try {
             callBackgroundProbe(job);
-            outcome.value.emplace(work());
+            outcome->value.emplace(work());
         } catch (...) {
-            outcome.error = std::current_exception();
+            outcome->error = std::current_exception();
         }
-        return outcome;
     });
-    Outcome outcome = co_await future;
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
-    co_return std::move(*outcome.value);
+    co_await future;
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    co_return std::move(*outcome->value);
 }
 
 }  // namespace velmora

@@ -1,8 +1,17 @@
 #include "test_main.h"
+#include "background_jobs.h"
 #include "data/library/recent_searches.h"
+#include "platform/parallel_runs.h"
 #include "platform/store/memory_pref_store.h"
 #include "source_builder.h"
 #include "ui/screens/search/search_hits.h"
+#include "ui/screens/search/search_keying.h"
+
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QThreadPool>
+
+#include <memory>
 
 #include <QTest>
 
@@ -38,6 +47,89 @@ SeriesItem show(const QString &title, std::optional<QString> year)
     s.title = title;
     s.year = std::move(year);
     return s;
+}
+
+// Plain titles with awkward ones among them: accents, sharp s, a line break, characters outside the basic
+// plane, runs of blanks.
+QStringList mixedTitles(int plain)
+{
+    const QStringList special{QStringLiteral("Été à Paris"), QStringLiteral("ÉTÉ INDIEN 1999"),
+                              QStringLiteral("Straße der Nacht"), QStringLiteral("Café Noir"),
+                              QStringLiteral("Noir, un café river"), QStringLiteral("Line\nBreak"),
+                              QStringLiteral("Tokyo 東京 Night"), QStringLiteral("🎬 Film Night"),
+                              QStringLiteral("  River   Night  ")};
+    QStringList titles;
+    for (int i = 0; i < plain; ++i) {
+        if (i % 400 == 0)
+            titles << special.at((i / 400) % special.size());
+        titles << QStringLiteral("%1 River %2").arg(i % 2 ? "Night" : "Summer").arg(i);
+    }
+    return titles << special;
+}
+
+const QStringList kQueries{"river", "river 1999", "1999 river", QStringLiteral("ÉTÉ"), QStringLiteral("été river"),
+                           QStringLiteral("straße"), QStringLiteral("noir café"), "line break",
+                           QStringLiteral("🎬 night"), QStringLiteral("é"), "  Night  ", "night night", "zzz",
+                           "summer 2", "news"};
+
+QStringList found(const QList<SearchHit> &hits)
+{
+    QStringList titles;
+    for (const SearchHit &hit : hits)
+        titles << hit.title;
+    return titles;
+}
+
+struct Household
+{
+    QList<Channel> channels;
+    MovieEntries films;
+    SeriesEntries series;
+};
+
+Household household(int plain)
+{
+    const IptvProviderPtr server = sources::m3u("lib", "http://127.0.0.1:9").ptr();
+    Household h;
+    const QStringList titles = mixedTitles(plain);
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        h.channels.append(channel(titles.at(i), i % 3 ? std::optional(titles.at(titles.size() - 1 - i)) : std::nullopt));
+        h.films.append({film(titles.at(i)), server});
+        h.series.append({show(titles.at(titles.size() - 1 - i), std::nullopt), server});
+    }
+    return h;
+}
+
+// Keeps every thread of the pool busy while it lives, so that no background job can end before it goes.
+class HeldPool
+{
+public:
+    HeldPool()
+        : m_threads(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        for (int i = 0; i < m_threads; ++i)
+            QThreadPool::globalInstance()->start([release = m_release] { release->acquire(); });
+    }
+    ~HeldPool() { m_release->release(m_threads); }
+    HeldPool(const HeldPool &) = delete;
+    HeldPool &operator=(const HeldPool &) = delete;
+
+private:
+    std::shared_ptr<QSemaphore> m_release = std::make_shared<QSemaphore>();
+    int m_threads;
+};
+
+// Every query finds the same channels, films and series in both corpora.
+void compareHits(const SearchCorpus &actual, const SearchCorpus &expected)
+{
+    for (const QString &typed : kQueries) {
+        const SearchQuery query = SearchQuery::from(typed);
+        const SearchHits a = actual.collect(query, RatingCap());
+        const SearchHits e = expected.collect(query, RatingCap());
+        QCOMPARE(found(a.channels), found(e.channels));
+        QCOMPARE(found(a.movies), found(e.movies));
+        QCOMPARE(found(a.series), found(e.series));
+    }
 }
 
 }  // namespace
@@ -121,18 +213,7 @@ private Q_SLOTS:
     void scanFindsWhatEachTitleHolds()
     {
         QFETCH(QString, query);
-        const QStringList special{QStringLiteral("Été à Paris"), QStringLiteral("ÉTÉ INDIEN 1999"),
-                                  QStringLiteral("Straße der Nacht"), QStringLiteral("Café Noir"),
-                                  QStringLiteral("Noir, un café river"), QStringLiteral("Line\nBreak"),
-                                  QStringLiteral("Tokyo 東京 Night"), QStringLiteral("🎬 Film Night"),
-                                  QStringLiteral("  River   Night  ")};
-        QStringList titles;
-        for (int i = 0; i < 3000; ++i) {
-            if (i % 400 == 0)
-                titles << special.at((i / 400) % special.size());
-            titles << QStringLiteral("%1 River %2").arg(i % 2 ? "Night" : "Summer").arg(i);
-        }
-        titles << special;
+        const QStringList titles = mixedTitles(3000);
         const IptvProviderPtr server = sources::m3u("lib", "http://127.0.0.1:9").ptr();
         MovieEntries library;
         for (const QString &title : titles)
@@ -144,10 +225,79 @@ private Q_SLOTS:
         for (const QString &title : titles)
             if (expected.size() <= kSearchKindCap && fuzzy(title, parsed.text))
                 expected << title;
-        QStringList found;
-        for (const SearchHit &hit : corpus.collect(parsed, RatingCap()).movies)
-            found << hit.title;
-        QCOMPARE(found, expected);
+        QCOMPARE(found(corpus.collect(parsed, RatingCap()).movies), expected);
+    }
+
+    // Keys made in stretches, on several threads, and joined find exactly what keys made in one pass find.
+    void keyingInPartsFindsWhatKeyingWholeFinds_data()
+    {
+        QTest::addColumn<int>("runSize");
+        QTest::addRow("one title a part") << 1;
+        QTest::addRow("uneven parts") << 7;
+        QTest::addRow("parts cut inside the awkward titles") << 401;
+        QTest::addRow("one part") << 1'000'000;
+    }
+    void keyingInPartsFindsWhatKeyingWholeFinds()
+    {
+        QFETCH(int, runSize);
+        setParallelRunThreadsForTests(3);
+        const Household h = household(3000);
+        SearchCorpus whole;
+        whole.setChannels(h.channels);
+        whole.setLibrary(h.films, h.series);
+        SearchCorpus parts;
+        parts.setKeyed(keyChannels(h.channels, runSize));
+        parts.setKeyed(keyTitles(h.films, runSize));
+        parts.setKeyed(keyTitles(h.series, runSize));
+        setParallelRunThreadsForTests(0);
+        compareHits(parts, whole);
+        QCOMPARE(KeyText::joined({}).size(), 0);
+        QCOMPARE(keyTexts({}, 3).size(), 0);
+    }
+
+    // Lists are keyed on a worker and come into the search whole: until then the search holds the lists keyed
+    // before, and a list given again before its keys are back replaces the older one's keys.
+    void listsAreKeyedOnAWorkerAndArriveWhole()
+    {
+        const BackgroundJobs jobs;
+        const Household first = household(500);
+        const Household h = household(3000);
+        const SearchQuery river = SearchQuery::from(QStringLiteral("river"));
+        SearchKeying keying;
+        QSignalSpy keyed(&keying, &SearchKeying::keyed);
+        {
+            HeldPool held;
+            keying.setChannels(first.channels);
+            keying.setChannels(h.channels);
+            QVERIFY(keying.busy());
+            QVERIFY(keying.corpus().channels().isEmpty());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!keying.busy(), 10'000);
+        QVERIFY(keying.corpus().channels().isSharedWith(h.channels));
+        QCOMPARE(keyed.size(), 1);
+        {
+            HeldPool held;
+            // An emptied list needs no worker: it is in at once.
+            keying.setLibrary(h.films, {});
+            QCOMPARE(keyed.size(), 2);
+            // The films are not keyed yet: the channels already are, and they are found.
+            const SearchHits early = keying.corpus().collect(river, RatingCap());
+            QCOMPARE(early.channels.size(), kSearchKindCap + 1);
+            QVERIFY(early.movies.isEmpty());
+            keying.setLibrary(h.films, h.series);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!keying.busy(), 10'000);
+        QCOMPARE(keyed.size(), 4);
+        // Both line-ups, the films once although given twice, the series.
+        QCOMPARE(BackgroundJobs::names().count(QStringLiteral("search keys")), 4);
+        QVERIFY(BackgroundJobs::allOff(QThread::currentThread()));
+        SearchCorpus whole;
+        whole.setChannels(h.channels);
+        whole.setLibrary(h.films, h.series);
+        compareHits(keying.corpus(), whole);
+        keying.setLibrary({}, {});
+        QVERIFY(!keying.busy());
+        QVERIFY(keying.corpus().collect(river, RatingCap()).movies.isEmpty());
     }
 
     // Channels match by group too and are never held back by a rating; films above the cap are.
@@ -163,10 +313,7 @@ private Q_SLOTS:
                           {});
         const SearchHits hits = corpus.collect(SearchQuery::from(QStringLiteral("gold")), RatingCap(QStringLiteral("PG")));
         QCOMPARE(hits.channels.size(), 2);
-        QStringList titles;
-        for (const SearchHit &hit : hits.movies)
-            titles << hit.title;
-        QCOMPARE(titles, (QStringList{"Gold Cartoon", "Gold Unrated"}));
+        QCOMPARE(found(hits.movies), (QStringList{"Gold Cartoon", "Gold Unrated"}));
     }
 
     void hitLines_data()

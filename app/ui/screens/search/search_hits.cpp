@@ -1,6 +1,7 @@
 #include "ui/screens/search/search_hits.h"
 
 #include "data/live/channel_taxonomy.h"
+#include "platform/parallel_runs.h"
 #include "platform/substring_search.h"
 
 #include <QRegularExpression>
@@ -13,16 +14,33 @@ namespace velmora {
 
 namespace {
 
-template <typename T, typename Title>
-KeyText lowerKeys(const QList<T> &items, Title title)
+// Appends the lower-cased text and the line break that ends its key. The text's own line breaks become
+// blanks: they would end the key early, and a query never holds one.
+void appendKey(QByteArray &out, const QString &text)
 {
-    QStringList texts;
-    texts.reserve(items.size());
-    for (const T &item : items)
-        texts.append(title(item));
-    return KeyText(texts);
+    const qsizetype start = out.size();
+    out.resize(start + text.size() + 1);
+    char *to = out.data() + start;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80) {
+            // Lower-casing maps each character alone, so a key made alone equals its part of the whole.
+            out.truncate(start);
+            QString lower = text.toLower();
+            lower.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            out += lower.toUtf8();
+            out += '\n';
+            return;
+        }
+        *to++ = char(u == u'\n' ? u' ' : (u >= u'A' && u <= u'Z') ? u + 32 : u);
+    }
+    *to = '\n';
 }
 
+const QString &titleOf(const VodItem &film) { return film.title; }
+const QString &titleOf(const SeriesItem &series) { return series.title; }
+const QString &titleOf(const MovieEntry &entry) { return entry.item.title; }
+const QString &titleOf(const SeriesEntry &entry) { return entry.item.title; }
 
 bool adultTitle(const QString &title, const std::optional<QString> &ageRating, const QStringList &genres)
 {
@@ -124,27 +142,34 @@ KeyText::KeyText(const QStringList &texts)
     qsizetype length = 0;
     for (const QString &text : texts)
         length += text.size() + 1;
-    QString joined;
-    joined.reserve(length);
-    for (const QString &text : texts) {
-        const qsizetype start = joined.size();
-        joined += text;
-        // A key's own line breaks would end it early; a query never holds one.
-        for (qsizetype at = start; at < joined.size(); ++at) {
-            if (joined.at(at) == QLatin1Char('\n'))
-                joined[at] = QLatin1Char(' ');
-        }
-        joined += QLatin1Char('\n');
-    }
-    // Lower-casing maps each character alone, so the whole text at once gives the keys one by one.
-    m_text = std::move(joined).toLower().toUtf8();
+    m_text.reserve(length);
     m_starts.reserve(texts.size() + 1);
     m_starts.append(0);
-    for (qsizetype at = 0; at < m_text.size(); ++at) {
-        const void *end = std::memchr(m_text.constData() + at, '\n', size_t(m_text.size() - at));
-        at = static_cast<const char *>(end) - m_text.constData();
-        m_starts.append(at + 1);
+    for (const QString &text : texts) {
+        appendKey(m_text, text);
+        m_starts.append(m_text.size());
     }
+}
+
+KeyText KeyText::joined(const std::vector<KeyText> &parts)
+{
+    KeyText whole;
+    qsizetype bytes = 0;
+    qsizetype keys = 0;
+    for (const KeyText &part : parts) {
+        bytes += part.m_text.size();
+        keys += part.size();
+    }
+    whole.m_text.reserve(bytes);
+    whole.m_starts.reserve(keys + 1);
+    for (const KeyText &part : parts) {
+        const qsizetype offset = whole.m_text.size();
+        for (qsizetype i = 0; i < part.size(); ++i)
+            whole.m_starts.append(offset + part.m_starts.at(i));
+        whole.m_text += part.m_text;
+    }
+    whole.m_starts.append(whole.m_text.size());
+    return whole;
 }
 
 qsizetype KeyText::itemAt(qsizetype offset) const
@@ -221,40 +246,93 @@ qsizetype KeyText::Cursor::next()
     return -1;
 }
 
+KeyText keyTexts(const QStringList &texts, qsizetype runSize)
+{
+    runSize = std::max<qsizetype>(runSize, 1);
+    const qsizetype runs = (texts.size() + runSize - 1) / runSize;
+    if (runs <= 1)
+        return KeyText(texts);
+    std::vector<KeyText> parts(static_cast<size_t>(runs));
+    const auto failure = forEachRunInParallel(
+        runs, parallelRunThreads(runs),
+        [&](qsizetype run, int) { parts[size_t(run)] = KeyText(texts.mid(run * runSize, runSize)); },
+        [](qsizetype) {});
+    if (failure)
+        std::rethrow_exception(failure->error);
+    return KeyText::joined(parts);
+}
+
+KeyedChannels keyChannels(QList<Channel> channels, qsizetype runSize)
+{
+    QStringList names;
+    QStringList groups;
+    names.reserve(channels.size());
+    groups.reserve(channels.size());
+    for (const Channel &channel : std::as_const(channels)) {
+        names.append(channel.name);
+        groups.append(channel.group.value_or(QString()));
+    }
+    KeyedChannels keyed{.items = std::move(channels)};
+    keyed.names = keyTexts(names, runSize);
+    keyed.groups = keyTexts(groups, runSize);
+    return keyed;
+}
+
+template <typename T>
+KeyedList<T> keyTitles(QList<T> items, qsizetype runSize)
+{
+    QStringList titles;
+    titles.reserve(items.size());
+    for (const T &item : std::as_const(items))
+        titles.append(titleOf(item));
+    return {.items = std::move(items), .keys = keyTexts(titles, runSize)};
+}
+
+template KeyedList<VodItem> keyTitles(QList<VodItem>, qsizetype);
+template KeyedList<SeriesItem> keyTitles(QList<SeriesItem>, qsizetype);
+template KeyedList<MovieEntry> keyTitles(QList<MovieEntry>, qsizetype);
+template KeyedList<SeriesEntry> keyTitles(QList<SeriesEntry>, qsizetype);
+
+namespace {
+
+// Another list than the one held: an empty list is always taken, since empty lists may share no data.
+template <typename T>
+bool another(const QList<T> &held, const QList<T> &next)
+{
+    return !held.isSharedWith(next) || next.isEmpty();
+}
+
+}  // namespace
+
 void SearchCorpus::setChannels(const QList<Channel> &channels)
 {
-    if (m_channels.items.isSharedWith(channels) && !channels.isEmpty())
-        return;
-    m_channels.items = channels;
-    m_channels.keys = lowerKeys(channels, [](const Channel &c) { return c.name; });
-    m_groupKeys = lowerKeys(channels, [](const Channel &c) { return c.group.value_or(QString()); });
+    if (another(m_channels.items, channels))
+        setKeyed(keyChannels(channels));
 }
 
 void SearchCorpus::setOwnCatalogue(const IptvProviderPtr &source, const QList<VodItem> &films,
                                    const QList<SeriesItem> &series)
 {
     m_source = source;
-    if (!m_ownFilms.items.isSharedWith(films) || films.isEmpty()) {
-        m_ownFilms.items = films;
-        m_ownFilms.keys = lowerKeys(films, [](const VodItem &f) { return f.title; });
-    }
-    if (!m_ownSeries.items.isSharedWith(series) || series.isEmpty()) {
-        m_ownSeries.items = series;
-        m_ownSeries.keys = lowerKeys(series, [](const SeriesItem &s) { return s.title; });
-    }
+    if (another(m_ownFilms.items, films))
+        setKeyed(keyTitles(films));
+    if (another(m_ownSeries.items, series))
+        setKeyed(keyTitles(series));
 }
 
 void SearchCorpus::setLibrary(const MovieEntries &films, const SeriesEntries &series)
 {
-    if (!m_films.items.isSharedWith(films) || films.isEmpty()) {
-        m_films.items = films;
-        m_films.keys = lowerKeys(films, [](const MovieEntry &e) { return e.item.title; });
-    }
-    if (!m_series.items.isSharedWith(series) || series.isEmpty()) {
-        m_series.items = series;
-        m_series.keys = lowerKeys(series, [](const SeriesEntry &e) { return e.item.title; });
-    }
+    if (another(m_films.items, films))
+        setKeyed(keyTitles(films));
+    if (another(m_series.items, series))
+        setKeyed(keyTitles(series));
 }
+
+KeyedChannels SearchCorpus::setKeyed(KeyedChannels channels) { return std::exchange(m_channels, std::move(channels)); }
+KeyedList<VodItem> SearchCorpus::setKeyed(KeyedList<VodItem> ownFilms) { return std::exchange(m_ownFilms, std::move(ownFilms)); }
+KeyedList<SeriesItem> SearchCorpus::setKeyed(KeyedList<SeriesItem> ownSeries) { return std::exchange(m_ownSeries, std::move(ownSeries)); }
+KeyedList<MovieEntry> SearchCorpus::setKeyed(KeyedList<MovieEntry> films) { return std::exchange(m_films, std::move(films)); }
+KeyedList<SeriesEntry> SearchCorpus::setKeyed(KeyedList<SeriesEntry> series) { return std::exchange(m_series, std::move(series)); }
 
 SearchHits SearchCorpus::collect(const SearchQuery &query, const RatingCap &cap) const
 {
@@ -270,8 +348,8 @@ SearchHits SearchCorpus::collect(const SearchQuery &query, const RatingCap &cap)
 void SearchCorpus::collectChannels(const SearchQuery &query, QList<SearchHit> &hits) const
 {
     // The names' and the groups' matches, merged in line-up order.
-    KeyText::Cursor names(m_channels.keys, query);
-    KeyText::Cursor groups(m_groupKeys, query);
+    KeyText::Cursor names(m_channels.names, query);
+    KeyText::Cursor groups(m_channels.groups, query);
     qsizetype name = names.next();
     qsizetype group = groups.next();
     while (name >= 0 || group >= 0) {

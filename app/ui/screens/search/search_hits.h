@@ -16,6 +16,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace velmora {
 
@@ -75,6 +76,8 @@ public:
     KeyText() = default;
     // Lower-cases the texts itself, in one pass over all of them.
     explicit KeyText(const QStringList &texts);
+    // The keys of consecutive stretches of one list, made apart, as the keys of the whole list.
+    [[nodiscard]] static KeyText joined(const std::vector<KeyText> &parts);
 
     // Walks the items whose key holds the query, or else every piece of it, in order. A key that holds the
     // whole query holds each piece too, so a query of several pieces is scanned for by its rarest piece
@@ -107,37 +110,64 @@ private:
     QList<qsizetype> m_starts;  // where each key begins, and the text's end
 };
 
+// A list with the keys of its titles, made together (on a worker) and handed over whole.
+template <typename T>
+struct KeyedList
+{
+    QList<T> items = {};
+    KeyText keys = {};
+};
+
+struct KeyedChannels
+{
+    QList<Channel> items = {};
+    KeyText names = {};
+    KeyText groups = {};  // empty for a channel without one
+};
+
+// Keys are made in stretches of this many texts, a few stretches at once.
+inline constexpr qsizetype kKeyRunSize = 16'384;
+
+// Pure, for any thread: the keys of the texts, made in stretches of runSize on a few threads.
+[[nodiscard]] KeyText keyTexts(const QStringList &texts, qsizetype runSize = kKeyRunSize);
+[[nodiscard]] KeyedChannels keyChannels(QList<Channel> channels, qsizetype runSize = kKeyRunSize);
+// For VodItem, SeriesItem, MovieEntry and SeriesEntry: keyed by title.
+template <typename T>
+[[nodiscard]] KeyedList<T> keyTitles(QList<T> items, qsizetype runSize = kKeyRunSize);
+
 class SearchCorpus
 {
 public:
-    // Each list is keyed again only when it is another list than the one held.
+    // Each list is keyed again, on the calling thread, only when it is another list than the one held.
     void setChannels(const QList<Channel> &channels);
     // The searched source's own films and series (Xtream panels); empty lists for any other source.
     void setOwnCatalogue(const IptvProviderPtr &source, const QList<VodItem> &films, const QList<SeriesItem> &series);
     void setLibrary(const MovieEntries &films, const SeriesEntries &series);
+
+    // Lists keyed elsewhere, each returning the one it replaces (for the caller to free where it likes).
+    // The own films and series belong to the source given by setOwnSource.
+    KeyedChannels setKeyed(KeyedChannels channels);
+    KeyedList<VodItem> setKeyed(KeyedList<VodItem> ownFilms);
+    KeyedList<SeriesItem> setKeyed(KeyedList<SeriesItem> ownSeries);
+    KeyedList<MovieEntry> setKeyed(KeyedList<MovieEntry> films);
+    KeyedList<SeriesEntry> setKeyed(KeyedList<SeriesEntry> series);
+    void setOwnSource(const IptvProviderPtr &source) { m_source = source; }
 
     [[nodiscard]] SearchHits collect(const SearchQuery &query, const RatingCap &cap) const;
 
     [[nodiscard]] const QList<Channel> &channels() const { return m_channels.items; }
 
 private:
-    template <typename T>
-    struct Keyed
-    {
-        QList<T> items;
-        KeyText keys;
-    };
     void collectChannels(const SearchQuery &query, QList<SearchHit> &hits) const;
     void collectFilms(const SearchQuery &query, const RatingCap &cap, QList<SearchHit> &hits) const;
     void collectSeries(const SearchQuery &query, const RatingCap &cap, QList<SearchHit> &hits) const;
 
-    Keyed<Channel> m_channels;
-    KeyText m_groupKeys;
+    KeyedChannels m_channels;
     IptvProviderPtr m_source;
-    Keyed<VodItem> m_ownFilms;
-    Keyed<SeriesItem> m_ownSeries;
-    Keyed<MovieEntry> m_films;
-    Keyed<SeriesEntry> m_series;
+    KeyedList<VodItem> m_ownFilms;
+    KeyedList<SeriesItem> m_ownSeries;
+    KeyedList<MovieEntry> m_films;
+    KeyedList<SeriesEntry> m_series;
 };
 
 [[nodiscard]] SearchHit channelHit(const Channel &channel);

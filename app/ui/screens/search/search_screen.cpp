@@ -172,15 +172,15 @@ void SearchScreen::buildLayout()
 
 void SearchScreen::watchSources()
 {
+    // The hits follow each list once its keys are made.
+    connect(&m_keying, &SearchKeying::keyed, this, &SearchScreen::recompute);
     const auto refresh = [this](const auto &) {
-        m_corpus.setOwnCatalogue(m_source, m_ownFilms, m_ownSeries);
-        m_corpus.setLibrary(m_films, m_series);
-        recompute();
+        m_keying.setOwnCatalogue(m_source, m_ownFilms, m_ownSeries);
+        m_keying.setLibrary(m_films, m_series);
     };
     // Sources still loading or failing count as empty: the hits fill in as they arrive.
     m_watch.follow(visibleChannelsProvider, m_source, [this](const AsyncValue<QList<Channel>> &channels) {
-        m_corpus.setChannels(channels.valueOr({}));
-        recompute();
+        m_keying.setChannels(channels.valueOr({}));
     });
     if (m_source && m_source->kind == ProviderKind::xtream) {
         m_watch.follow(vodItemsProvider, m_source, [this, refresh](const AsyncValue<QList<VodItem>> &films) {
@@ -235,7 +235,7 @@ void SearchScreen::setQuery(const QString &query)
 void SearchScreen::recompute()
 {
     const SearchQuery query = SearchQuery::from(m_query);
-    m_hits = m_corpus.collect(query, m_watch.value(ratingCapProvider));
+    m_hits = m_keying.corpus().collect(query, m_watch.value(ratingCapProvider));
     showRows();
 }
 
@@ -332,7 +332,7 @@ QCoro::Task<> SearchScreen::runSemanticSearch(QPointer<SearchScreen> self)
     }
     self->m_smartBusy = true;
     self->showRows();
-    const QList<Channel> channels = self->m_corpus.channels().mid(0, kSmartChannelLimit);
+    const QList<Channel> channels = self->m_keying.channels().mid(0, kSmartChannelLimit);
     if (channels.isEmpty()) {
         self->finishSmart(generation);
         co_return;

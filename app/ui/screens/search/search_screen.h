@@ -9,6 +9,7 @@
 #include "platform/state/watch.h"
 #include "ui/router/route_page.h"
 #include "ui/screens/search/search_hits.h"
+#include "ui/screens/search/search_keying.h"
 
 #include <QCoroTask>
 #include <QStringList>
@@ -55,6 +56,8 @@ public:
     [[nodiscard]] QString messageText() const;
     [[nodiscard]] const QString &query() const { return m_query; }
     [[nodiscard]] const SearchHits &hits() const { return m_hits; }
+    // Whether some list's search keys are still being made on a worker.
+    [[nodiscard]] bool keying() const { return m_keying.busy(); }
     [[nodiscard]] const QList<SearchHit> &smartHits() const { return m_smartHits; }
     [[nodiscard]] bool smartBusy() const { return m_smartBusy; }
     [[nodiscard]] const QStringList &recents() const { return m_recents; }
@@ -90,7 +93,7 @@ private:
     IptvProviderPtr m_source;
     std::unique_ptr<LoaderImageSource> m_images;
     TmdbPoster *m_posters = nullptr;
-    SearchCorpus m_corpus;
+    SearchKeying m_keying;
     QList<VodItem> m_ownFilms;
     QList<SeriesItem> m_ownSeries;
     MovieEntries m_films;

@@ -1,0 +1,108 @@
+#include "ui/screens/search/search_keying.h"
+
+#include "platform/background.h"
+
+#include <QThreadPool>
+
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+namespace velmora {
+
+namespace {
+
+template <typename T>
+auto keysOf(QList<T> list)
+{
+    if constexpr (std::is_same_v<T, Channel>)
+        return keyChannels(std::move(list));
+    else
+        return keyTitles(std::move(list));
+}
+
+// A replaced list may be the last hold on a few hundred thousand records: freeing them takes longer
+// than a frame, so it happens on a worker.
+template <typename Value>
+void letGoInBackground(Value value)
+{
+    QThreadPool::globalInstance()->start([value = std::move(value)]() mutable { value = Value(); });
+}
+
+}  // namespace
+
+SearchKeying::SearchKeying(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void SearchKeying::setChannels(const QList<Channel> &channels)
+{
+    key(&SearchKeying::m_channels, channels);
+}
+
+void SearchKeying::setOwnCatalogue(const IptvProviderPtr &source, const QList<VodItem> &films,
+                                   const QList<SeriesItem> &series)
+{
+    m_corpus.setOwnSource(source);
+    key(&SearchKeying::m_ownFilms, films);
+    key(&SearchKeying::m_ownSeries, series);
+}
+
+void SearchKeying::setLibrary(const MovieEntries &films, const SeriesEntries &series)
+{
+    key(&SearchKeying::m_films, films);
+    key(&SearchKeying::m_series, series);
+}
+
+template <typename T>
+void SearchKeying::key(Slot<T> SearchKeying::*slot, const QList<T> &list)
+{
+    Slot<T> &held = this->*slot;
+    if (held.latest.isSharedWith(list) && !list.isEmpty())
+        return;
+    letGoInBackground(std::exchange(held.latest, list));
+    const quint64 generation = ++held.generation;
+    if (list.isEmpty()) {
+        install(decltype(keysOf(list))());
+        Q_EMIT keyed();
+        return;
+    }
+    ++m_pending;
+    // The coroutine runs on after its Task object goes, and reports its own failure.
+    [[maybe_unused]] QCoro::Task<> running = keyInBackground(this, slot, generation, list);
+}
+
+template <typename T>
+QCoro::Task<> SearchKeying::keyInBackground(QPointer<SearchKeying> self, Slot<T> SearchKeying::*slot,
+                                            quint64 generation, QList<T> list)
+{
+    // Named: GCC 12 mishandles some temporaries inside a co_await expression.
+    auto work = [list = std::move(list)]() mutable { return keysOf(std::move(list)); };
+    std::optional<std::invoke_result_t<decltype(work)>> keys;
+    try {
+        keys.emplace(co_await runInBackground("search keys", std::move(work)));
+    } catch (const std::exception &error) {
+        // Only memory runs out here; the list stays unsearched rather than the page failing.
+        qWarning("search keys: %s", error.what());
+    }
+    if (!self) {
+        letGoInBackground(std::move(keys));
+        co_return;
+    }
+    --self->m_pending;
+    if (!keys || (self.data()->*slot).generation != generation) {
+        letGoInBackground(std::move(keys));
+        co_return;
+    }
+    self->install(std::move(*keys));
+    Q_EMIT self->keyed();
+}
+
+template <typename Keyed>
+void SearchKeying::install(Keyed keys)
+{
+    letGoInBackground(m_corpus.setKeyed(std::move(keys)));
+}
+
+}  // namespace velmora
