@@ -31,6 +31,16 @@ namespace {
 
 enum class Peer { OwnThread, TestThread };
 
+// The request's failure when it is a time-out that says so in the words the screens look for.
+std::optional<HttpException> timeoutOf(const TaskResult<HttpResponse> &result)
+{
+    const auto error = result.errorAs<HttpException>();
+    if (!error || error->failure() != HttpFailure::Timeout || !error->message().contains("timed out")
+        || !error->message().contains("timeout"))
+        return std::nullopt;
+    return *error;
+}
+
 // A port on 127.0.0.1 where nothing listens.
 quint16 closedPort()
 {
@@ -691,11 +701,8 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         auto r = runTask(client.get(server.url("/drip")), 10s);
-        const auto error = r.errorAs<HttpException>();
+        const std::optional<HttpException> error = timeoutOf(r);
         QVERIFY2(error, qPrintable(r.message()));
-        QCOMPARE(error->failure(), HttpFailure::Timeout);
-        QVERIFY2(error->message().contains("timed out") && error->message().contains("timeout"),
-                 qPrintable(error->message()));
         QVERIFY2(error->message().contains("300 ms"), qPrintable(error->message()));
         QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
 
@@ -717,9 +724,8 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         auto r = runTask(client.get(server.url("/drip")), 10s);
-        const auto error = r.errorAs<HttpException>();
+        const std::optional<HttpException> error = timeoutOf(r);
         QVERIFY2(error, qPrintable(r.message()));
-        QCOMPARE(error->failure(), HttpFailure::Timeout);
         QVERIFY(error->isTransient());
         QVERIFY2(error->message().startsWith("Receive timeout") && error->message().contains("250 ms"),
                  qPrintable(error->message()));
