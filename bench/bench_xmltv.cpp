@@ -161,6 +161,33 @@ bool bareExpatPass(const QByteArray &feed)
     return ok;
 }
 
+// Feeds built to make a reader rescan: one token of `bytes`, an attribute, a comment or a title's text.
+QByteArray hostileFeed(const char *kind, qsizetype bytes)
+{
+    const QByteArray filler(bytes, 'x');
+    const QByteArray programme = "<programme channel=\"c\" start=\"20250305000000\" stop=\"20250305010000\">";
+    if (std::strcmp(kind, "attribute") == 0)
+        return "<tv>" + programme.chopped(1) + " note=\"" + filler + "\"><title>T</title></programme></tv>";
+    if (std::strcmp(kind, "comment") == 0)
+        return "<tv><!--" + filler + "-->" + programme + "<title>T</title></programme></tv>";
+    return "<tv>" + programme + "<title>" + filler + "</title></programme></tv>";
+}
+
+// Milliseconds to read feed, or -1 when it fails.
+double readMs(const QByteArray &feed, bool reparseDeferral)
+{
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        const EpgIndex index = reparseDeferral ? readXmltv(feed) : readXmltvWithoutReparseDeferral(feed);
+        if (index.programmeCount() != 1)
+            return -1;
+    } catch (...) {
+        return -1;
+    }
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
 double median(std::vector<double> times)
 {
     std::sort(times.begin(), times.end());
@@ -236,5 +263,19 @@ int main(int argc, char **argv)
     // The process's own floor (libraries, heap) is what was resident besides the feed before the parse.
     print("peak rss over process floor MB", peakMb - (rssBeforeMb - feedMb));
     print("peak rss target MB (feed + 2x index)", feedMb + 2 * indexMb);
+
+    // One huge token, read with expat's reparse deferral and without it (the slices then follow the token).
+    for (const char *kind : {"attribute", "comment", "text"}) {
+        // Four times the size at four times the time is linear; the bigger one only for the attribute.
+        for (const qsizetype mb : {qsizetype(50), qsizetype(200)}) {
+            if (mb > 50 && std::strcmp(kind, "attribute") != 0)
+                continue;
+            const QByteArray hostile = hostileFeed(kind, mb << 20);
+            for (const bool deferral : {true, false}) {
+                const QByteArray name = QByteArray::number(mb) + " MB " + kind + (deferral ? ", reparse deferral" : ", sliced") + " ms";
+                print(name.constData(), readMs(hostile, deferral));
+            }
+        }
+    }
     return 0;
 }

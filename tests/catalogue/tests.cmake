@@ -5,3 +5,4 @@ velmora_add_test(tst_catalogue_demo SOURCES tst_catalogue_demo.cpp LIBS velmora_
 velmora_add_test(tst_library_route_keys SOURCES tst_library_route_keys.cpp)
 velmora_add_test(tst_collections_extras SOURCES tst_collections_extras.cpp)
 velmora_add_test(tst_server_list_reading SOURCES tst_server_list_reading.cpp)
+velmora_add_test(tst_deep_json SOURCES tst_deep_json.cpp)

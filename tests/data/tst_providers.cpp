@@ -189,6 +189,48 @@ private Q_SLOTS:
         QVERIFY(!f.credentials->entries().contains("providers.A.password"));
     }
 
+    void m3uAddressCredentialsLiveInTheCredentialStore_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("masked");
+        QTest::addRow("query") << "http://p.example/get.php?username=u1&password=pw-9&type=m3u_plus"
+                               << "http://p.example/get.php?username=***&password=***&type=m3u_plus";
+        QTest::addRow("user info") << "http://u1:pw-9@p.example/list.m3u" << "http://***@p.example/list.m3u";
+    }
+    void m3uAddressCredentialsLiveInTheCredentialStore()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, masked);
+        SourcesFixture f;
+        f.sync->signedIn = false;
+        // An older version kept the whole address in the preferences; the first load moves it.
+        f.storeLocal({sources::m3u("M", address), sources::m3u("P", "http://p.example/plain.m3u")});
+        QCOMPARE(f.load().value()[0]->m3uUrl, address);
+        QCOMPARE(f.credentials->entries().value("providers.M.m3uUrl"), address);
+        QVERIFY(!f.credentials->entries().contains("providers.P.m3uUrl"));
+        const QString stored = *f.prefs->getString("providers");
+        QVERIFY2(!stored.contains("pw-9") && !stored.contains("u1"), qPrintable(stored));
+        QCOMPARE(QJsonDocument::fromJson(stored.toUtf8()).array()[0].toObject().value("m3uUrl").toString(), masked);
+        QVERIFY(stored.contains("http://p.example/plain.m3u"));
+
+        // After a restart the address is whole again, and one saved through the notifier is stored the same way.
+        f.restart();
+        const SourceList list = f.load().value();
+        QCOMPARE(list[0]->m3uUrl, address);
+        QCOMPARE(list[1]->m3uUrl, QStringLiteral("http://p.example/plain.m3u"));
+        auto notifier = f.container->notifier(providersProvider);
+        QVERIFY(runTask(notifier->add(sources::m3u("N", address))).ok());
+        QVERIFY(!f.prefs->getString("providers")->contains("pw-9"));
+        QCOMPARE(f.credentials->entries().value("providers.N.m3uUrl"), address);
+
+        // An address edited to carry no credentials leaves none behind; a removed source takes its own.
+        IptvProvider plain = sources::m3u("M", "http://p.example/open.m3u");
+        QVERIFY(runTask(notifier->updateProvider(plain)).ok());
+        QVERIFY(!f.credentials->entries().contains("providers.M.m3uUrl"));
+        QVERIFY(runTask(notifier->remove("N")).ok());
+        QVERIFY(!f.credentials->entries().contains("providers.N.m3uUrl"));
+    }
+
     void corruptListIsAnErrorAndOverwritesNothing_data()
     {
         QTest::addColumn<QString>("stored");

@@ -145,6 +145,8 @@ private Q_SLOTS:
                                        << QStringLiteral("The guide is not well-formed XML (line");
         QTest::addRow("404 with a guide") << 404 << feed(halfHourShow("ch1", 60, "x")) << QStringLiteral("HTTP 404 from GET");
         QTest::addRow("server error") << 500 << QByteArray("oops") << QStringLiteral("HTTP 500 from GET");
+        QTest::addRow("web page") << 200 << QByteArray("\n<!DOCTYPE html><html><body>Log in</body></html>")
+                                  << QStringLiteral("The address answered with a web page, not a guide");
     }
     void failedDownloadGivesEmptyIndex()
     {
@@ -152,13 +154,15 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QString, failure);
         Fixture f;
+        f.setup.withRetry(RetryPolicy{2, 1ms, 1ms});
         f.guides["alice"] = FakeReply::text(body, status);
         f.start();
         f.add(xtreamSource("alice", f.url(), "s3cret"));
         const auto result = f.guide(f.sources()[0]);
         QVERIFY2(result.ok(), qPrintable(result.message()));
         QVERIFY(result.result->isEmpty());
-        QCOMPARE(f.guideRequests(), 1);
+        // Only a server's own failure is worth another try, as for the playlists.
+        QCOMPARE(f.guideRequests(), status >= 500 ? 3 : 1);
         if (failure.isEmpty()) {
             QVERIFY(!result.result->failure());
             return;
@@ -168,10 +172,28 @@ private Q_SLOTS:
         QVERIFY2(!result.result->failure()->contains("s3cret"), qPrintable(*result.result->failure()));
     }
 
+    void transientFailureIsTriedAgain()
+    {
+        Fixture f;
+        f.setup.withRetry(RetryPolicy{3, 1ms, 1ms});
+        int calls = 0;
+        f.server.on("GET", "/xmltv.php", [&calls](const CapturedRequest &) {
+            return ++calls < 3 ? FakeReply::withStatus(503) : FakeReply::text(feed(halfHourShow("ch1", 60, "Back")));
+        });
+        f.start();
+        f.add(xtreamSource("alice", f.url()));
+        const auto result = f.guide(f.sources()[0]);
+        QVERIFY2(result.ok(), qPrintable(result.message()));
+        QVERIFY(!result.result->failure());
+        QVERIFY(!result.result->isEmpty());
+        QCOMPARE(calls, 3);
+    }
+
     // A failed guide is a loaded (empty) one, not a failed provider: the home's refresh still loads it again.
     void failedGuideIsLoadedAgainByTheRefresh()
     {
         Fixture f;
+        f.setup.withRetry(RetryPolicy{1, 1ms, 1ms});
         f.refreshPeriod = 200ms;
         f.guides["alice"] = FakeReply::withStatus(503);
         f.start();

@@ -210,20 +210,6 @@ private Q_SLOTS:
         QCOMPARE(list.at(0).start, kEpoch);
     }
 
-    void programmeInsideProgramme()
-    {
-        // Both are programmes; each takes the title among its own children.
-        const EpgIndex index = parseXmltv(feed(
-            "<programme channel=\"o\" start=\"20250305080000\" stop=\"20250305090000\"><title>outer "
-            "<programme channel=\"i\" start=\"20250305080000\" stop=\"20250305090000\"><title>inner</title>"
-            "</programme></title><desc>od</desc></programme>"));
-        QCOMPARE(index.byChannel().keys(), (QStringList{"o", "i"}));
-        QCOMPARE(index.byChannel().value("o").at(0).title, u"outer inner");
-        QCOMPARE(index.byChannel().value("o").at(0).desc, std::optional<QString>("od"));
-        QCOMPARE(index.byChannel().value("i").at(0).title, u"inner");
-        QCOMPARE(index.byChannel().value("i").at(0).desc, std::nullopt);
-    }
-
     void badInputGivesTheEmptyIndex_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -234,8 +220,6 @@ private Q_SLOTS:
         QTest::addRow("mismatched tags") << QByteArray("<tv><programme></tv></programme>");
         QTest::addRow("truncated") << good.left(good.size() - 8);
         QTest::addRow("second root") << good + "<tv/>";
-        QTest::addRow("invalid UTF-8") << feed(programme("c", "20250305080000", "20250305090000",
-                                                         "<title>caf\xe9</title>"));
         QTest::addRow("NUL byte") << feed(QByteArray("<title>a\0b</title>", 18));
         QTest::addRow("undefined entity") << feed("<title>&nbsp;</title>");
         QTest::addRow("gzip bytes") << readFixture("iptvx-one-content.xml.gz");
@@ -287,13 +271,61 @@ private Q_SLOTS:
         QCOMPARE(p.desc, std::optional<QString>(QString(1000, u'k')));
     }
 
-    void deepNesting()
+    void deepShapesRefused_data()
     {
-        const int depth = 200'000;
-        const QByteArray deep = "<tv>" + QByteArray("<a>").repeated(depth)
-            + programme("c", "20250305080000", "20250305090000") + QByteArray("</a>").repeated(depth) + "</tv>";
-        QCOMPARE(only(parseXmltv(deep)).title, u"x");
-        QVERIFY(parseXmltv(deep.left(deep.size() - 5)).isEmpty());
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("words");
+        const QByteArray open = "<programme channel=\"c\" start=\"20250305080000\" stop=\"20250305090000\">";
+        const auto nestedIn = [](int levels, const QByteArray &inner) {
+            return "<tv>" + QByteArray("<a>").repeated(levels - 1) + inner + QByteArray("</a>").repeated(levels - 1)
+                + "</tv>";
+        };
+        QTest::addRow("programme inside programme")
+            << feed(open + "<title>outer " + open + "<title>inner</title></programme></title></programme>")
+            << "programme inside another programme";
+        QTest::addRow("unclosed programmes") << "<tv>" + open.repeated(100'000) << "programme inside another programme";
+        QTest::addRow("200,000 levels") << nestedIn(200'000, programme("c", "20250305080000", "20250305090000"))
+                                        << "more than 1024 deep";
+        QTest::addRow("1,025 levels") << nestedIn(1025, "<b/>") << "more than 1024 deep";
+        QTest::addRow("unclosed, 200,000 levels") << "<tv>" + QByteArray("<a>").repeated(200'000)
+                                                  << "more than 1024 deep";
+    }
+    void deepShapesRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, words);
+        try {
+            (void)readXmltv(bytes);
+            QFAIL("the feed was read");
+        } catch (const Exception &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("The guide")) && e.message().contains(words),
+                     qPrintable(e.message()));
+        }
+    }
+
+    void deepButBoundedNesting()
+    {
+        // The root and a programme's title count: 1,024 levels in all.
+        const int wrappers = 1024 - 3;
+        const QByteArray deep = "<tv>" + QByteArray("<a>").repeated(wrappers)
+            + programme("c", "20250305080000", "20250305090000") + QByteArray("</a>").repeated(wrappers) + "</tv>";
+        QCOMPARE(only(readXmltv(deep)).title, u"x");
+    }
+
+    void invalidUtf8IsReplaced()
+    {
+        const EpgIndex index = readXmltv(feed(programme("c", "20250305080000", "20250305090000",
+                                                        "<title>caf\xe9</title><desc>\xF0\x9F\xff ok</desc>")
+                                              + programme("c", "20250305090000", "20250305100000")));
+        const EpgIndex::Programmes list = index.byChannel().value("c");
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list.at(0).title, QString::fromUtf8("caf\uFFFD"));
+        QCOMPARE(list.at(0).desc, std::optional<QString>(QString::fromUtf8("\uFFFD\uFFFD ok")));
+        // A feed that declares another encoding is decoded as it says.
+        const EpgIndex latin = readXmltv("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><tv>"
+                                         + programme("c", "20250305080000", "20250305090000", "<title>caf\xe9</title>")
+                                         + "</tv>");
+        QCOMPARE(only(latin).title, QString::fromUtf8("caf\u00e9"));
     }
 
     void realFeeds_data()

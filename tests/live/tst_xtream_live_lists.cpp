@@ -160,6 +160,12 @@ void TestXtreamLiveLists::textForms()
     const Channel escapedKey = oneChannel(R"({"stream_id":1,"n\u0061me":"Escaped","stream_id":2})");
     QCOMPARE(escapedKey.name, QString("Escaped"));
     QCOMPARE(escapedKey.id, QString("src:2"));
+    // A bad byte costs its own character, not the list; it may even stand next to an escaped quote.
+    const QList<Channel> repaired = channels("[{\"stream_id\":1,\"name\":\"Caf\xC3(\\\"\xF0\x9F\"},"
+                                             "{\"stream_id\":2,\"name\":\"\xED\xA0\x80 \xFF\"}]");
+    QCOMPARE(repaired.size(), 2);
+    QCOMPARE(repaired[0].name, QString::fromUtf8("Caf\uFFFD(\"\uFFFD"));
+    QCOMPARE(repaired[1].name, QString::fromUtf8("\uFFFD\uFFFD\uFFFD \uFFFD"));
 }
 
 void TestXtreamLiveLists::emptyList()
@@ -212,7 +218,6 @@ void TestXtreamLiveLists::malformedFails_data()
     QTest::addRow("bad escape in a skipped field") << QByteArray(R"([{"stream_id":1,"added":"\q"}])");
     QTest::addRow("bad atom in a skipped field") << QByteArray(R"([{"stream_id":1,"is_adult":nul}])");
     QTest::addRow("bad number in a skipped field") << QByteArray(R"([{"stream_id":1,"num":01}])");
-    QTest::addRow("invalid UTF-8") << QByteArray("[{\"stream_id\":1,\"name\":\"\xC3(\"}]");
     QTest::addRow("wrong shape and malformed") << QByteArray(R"([{"stream_id":"x"},{"a":tru}])");
     QTest::addRow("object and malformed") << QByteArray(R"({"a":[1,}})");
 }

@@ -31,6 +31,16 @@ namespace {
 
 enum class Peer { OwnThread, TestThread };
 
+// The request's failure when it is a time-out that says so in the words the screens look for.
+std::optional<HttpException> timeoutOf(const TaskResult<HttpResponse> &result)
+{
+    const auto error = result.errorAs<HttpException>();
+    if (!error || error->failure() != HttpFailure::Timeout || !error->message().contains("timed out")
+        || !error->message().contains("timeout"))
+        return std::nullopt;
+    return *error;
+}
+
 // A port on 127.0.0.1 where nothing listens.
 quint16 closedPort()
 {
@@ -636,6 +646,8 @@ private Q_SLOTS:
         QTest::addRow("silence") << FakeReply::hang() << true;
         QTest::addRow("too large") << FakeReply::text(QByteArray(2000, 'x')) << false;
         QTest::addRow("corrupt gzip") << FakeReply::text("plain text").withHeader("Content-Encoding", "gzip") << false;
+        // The time is up: another try would only start the wait again.
+        QTest::addRow("deadline") << FakeReply::text(QByteArray(400, 'd')).streamed(4, 20ms) << false;
     }
     void onlyTransientFailuresAreRetryable()
     {
@@ -643,7 +655,7 @@ private Q_SLOTS:
         QFETCH(bool, transient);
         FakeServer server;
         server.on("GET", "/x", reply);
-        HttpClient client({.receiveTimeout = 200ms, .maxBodyBytes = 1000});
+        HttpClient client({.receiveTimeout = 200ms, .maxBodyBytes = 1000, .deadline = 300ms});
         auto r = runTask(client.get(server.url("/x")), 10s);
         QVERIFY2(r.failed(), qPrintable(r.message()));
         const auto error = r.errorAs<HttpException>();
@@ -689,11 +701,8 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         auto r = runTask(client.get(server.url("/drip")), 10s);
-        const auto error = r.errorAs<HttpException>();
+        const std::optional<HttpException> error = timeoutOf(r);
         QVERIFY2(error, qPrintable(r.message()));
-        QCOMPARE(error->failure(), HttpFailure::Timeout);
-        QVERIFY2(error->message().contains("timed out") && error->message().contains("timeout"),
-                 qPrintable(error->message()));
         QVERIFY2(error->message().contains("300 ms"), qPrintable(error->message()));
         QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
 
@@ -702,6 +711,111 @@ private Q_SLOTS:
         auto file = runTask(client.download(server.url("/drip-file"), dir.filePath("drip")), 10s);
         QVERIFY2(file.ok(), qPrintable(file.message()));
         QCOMPARE(QFileInfo(dir.filePath("drip")).size(), qint64(100));
+    }
+
+    // Once the body flows, a pause past the idle time-out fails the attempt, however long the receive
+    // time-out is; before the first byte the receive time-out alone counts.
+    void stalledBodyFailsAtTheIdleTimeout()
+    {
+        FakeServer server;
+        server.on("GET", "/drip", FakeReply::text(QByteArray(40, 'd')).streamed(4, 600ms));
+        server.on("GET", "/late", FakeReply::text("late").after(600ms));
+        HttpClient client({.connectTimeout = 5s, .receiveTimeout = 5s, .idleTimeout = 250ms});
+        QElapsedTimer clock;
+        clock.start();
+        auto r = runTask(client.get(server.url("/drip")), 10s);
+        const std::optional<HttpException> error = timeoutOf(r);
+        QVERIFY2(error, qPrintable(r.message()));
+        QVERIFY(error->isTransient());
+        QVERIFY2(error->message().startsWith("Receive timeout") && error->message().contains("250 ms"),
+                 qPrintable(error->message()));
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(runTask(client.get(server.url("/late")), 10s).ok(), "the wait for the reply is the receive time-out's");
+    }
+
+    // A chunked body whose connection closes before its last chunk is a failure, not a shorter body.
+    void cutChunkedBodyFailsAtOnce()
+    {
+        FakeServer server;
+        FakeReply cut = FakeReply::text(QByteArray(3000, 'c')).streamed(1000, 20ms, false);
+        cut.cutOff = true;
+        server.on("GET", "/cut", cut);
+        HttpClient client({.connectTimeout = 5s, .receiveTimeout = 5s});
+        QElapsedTimer clock;
+        clock.start();
+        auto r = runTask(client.get(server.url("/cut")), 10s);
+        QVERIFY2(r.failed(), "a cut body was taken whole");
+        const auto error = r.errorAs<HttpException>();
+        QVERIFY2(error, qPrintable(r.message()));
+        QVERIFY2(error->isTransient(), qPrintable(error->message()));
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    void tooManyRequestsWaitsForRetryAfter_data()
+    {
+        QTest::addColumn<QByteArray>("retryAfter");
+        QTest::addColumn<bool>("waited");
+        QTest::addRow("seconds") << QByteArray("1") << true;
+        QTest::addRow("past the deadline") << QByteArray("30") << false;
+        QTest::addRow("none") << QByteArray() << false;
+    }
+    void tooManyRequestsWaitsForRetryAfter()
+    {
+        QFETCH(QByteArray, retryAfter);
+        QFETCH(bool, waited);
+        FakeServer server;
+        int calls = 0;
+        server.on("GET", "/busy", [&](const CapturedRequest &) {
+            if (++calls > 1)
+                return FakeReply::text("ok");
+            FakeReply busy = FakeReply::withStatus(429);
+            if (!retryAfter.isEmpty())
+                busy.withHeader("Retry-After", retryAfter);
+            return busy;
+        });
+        HttpClient client({.deadline = 10s});
+        QElapsedTimer clock;
+        clock.start();
+        auto r = runTask(client.get(server.url("/busy")), 15s);
+        if (!waited) {
+            const auto error = r.errorAs<HttpException>();
+            QVERIFY2(error && error->status() == 429, qPrintable(r.message()));
+            QCOMPARE(calls, 1);
+            QVERIFY(clock.elapsed() < 900);
+            return;
+        }
+        QVERIFY2(r.ok(), qPrintable(r.message()));
+        QCOMPARE(r.value().body, QByteArray("ok"));
+        QCOMPARE(calls, 2);
+        QVERIFY2(clock.elapsed() >= 950, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    void webPageWhereADocumentBelongs_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("webPage");
+        QTest::addRow("doctype") << QByteArray("\xEF\xBB\xBF\r\n <!DOCTYPE HTML>\n<html><body>Sign in</body></html>") << true;
+        QTest::addRow("html") << QByteArray("<html lang=\"en\"><head>") << true;
+        QTest::addRow("playlist") << QByteArray("#EXTM3U\n#EXTINF:-1,<html>\nhttp://h/1\n") << false;
+        QTest::addRow("guide") << QByteArray("<?xml version=\"1.0\"?><tv></tv>") << false;
+    }
+    void webPageWhereADocumentBelongs()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, webPage);
+        FakeServer server;
+        server.on("GET", "/list", FakeReply::text(body, 200, "text/html"));
+        HttpClient client;
+        auto r = runTask(client.get(server.url("/list"), {.expectedDocument = QStringLiteral("playlist")}));
+        QVERIFY(runTask(client.get(server.url("/list"))).ok());  // only a request that expects a document
+        if (!webPage) {
+            QVERIFY2(r.ok(), qPrintable(r.message()));
+            return;
+        }
+        const auto error = r.errorAs<HttpException>();
+        QVERIFY2(error, qPrintable(r.message()));
+        QCOMPARE(error->message(), QStringLiteral("The address answered with a web page, not a playlist"));
+        QVERIFY(!error->isTransient());
     }
 
     void malformedJsonNamesTheOffset()

@@ -118,7 +118,13 @@ std::unique_ptr<ProviderContainer> ContainerBuilder::build(std::vector<ProviderO
     std::vector<ProviderOverride> all = overrides();
     for (ProviderOverride &o : extra)
         all.push_back(std::move(o));
-    return std::make_unique<ProviderContainer>(std::move(all));
+    return std::make_unique<ProviderContainer>(std::move(all), m_retry);
+}
+
+ContainerBuilder &ContainerBuilder::withRetry(RetryPolicy retry)
+{
+    m_retry = retry;
+    return *this;
 }
 
 void storeSources(PrefStore &prefs, const QList<IptvProvider> &sources)

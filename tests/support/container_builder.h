@@ -46,6 +46,7 @@ public:
     ContainerBuilder &withFoldersUnder(const QString &root);
     ContainerBuilder &with(ProviderOverride override);
     ContainerBuilder &with(std::vector<ProviderOverride> overrides);
+    ContainerBuilder &withRetry(RetryPolicy retry);
 
     // Written into the stores at once, as the application would have left them.
     ContainerBuilder &withProfile(const QString &profileId);
@@ -63,6 +64,7 @@ private:
     std::shared_ptr<MemoryCredentialStore> m_credentials = std::make_shared<MemoryCredentialStore>();
     std::chrono::milliseconds m_prefsDelay{0};
     std::vector<ProviderOverride> m_overrides;
+    RetryPolicy m_retry;
 };
 
 // The source list as the application stores it.

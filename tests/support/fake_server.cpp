@@ -344,7 +344,9 @@ void FakeServer::sendPieces(QPointer<QTcpSocket> socket, std::shared_ptr<const F
     if (reply->repeats && next >= reply->body.size())
         next = 0;
     if (next >= reply->body.size()) {
-        if (chunked)
+        if (reply->cutOff)
+            socket->disconnectFromHost();
+        else if (chunked)
             socket->write("0\r\n\r\n");
         return;
     }

@@ -51,6 +51,7 @@ struct FakeReply
     std::chrono::milliseconds pieceInterval{0};
     bool sendContentLength = true;
     bool repeats = false;                // streamed: the body repeats without end, chunked
+    bool cutOff = false;                 // streamed: the connection closes after the pieces, the body unfinished
 
     static FakeReply json(const QJsonObject &object, int status = 200);
     static FakeReply json(const QJsonArray &array, int status = 200);

@@ -4,6 +4,7 @@
 #include "data/live/xtream_credentials.h"
 #include "data/sources/providers_notifier.h"
 #include "data/entry_limit.h"
+#include "platform/net/cancel_wait.h"
 #include "platform/net/http_client.h"
 #include "platform/net/redact.h"
 #include "platform/state/instantiate.h"
@@ -41,7 +42,7 @@ QCoro::Task<QByteArray> downloadFeed(QString url, GuideDownloadLimits limits)
                              .receiveTimeout = kGuideReceiveTimeout,
                              .maxBodyBytes = limits.maxBytes,
                              .deadline = limits.deadline});
-    HttpResponse reply = co_await client.get(url);
+    HttpResponse reply = co_await client.get(url, {.expectedDocument = QStringLiteral("guide")});
     co_return std::move(reply.body);
 }
 
@@ -54,16 +55,23 @@ QCoro::Task<EpgIndex> loadEpgIndex(Ref ref, IptvProviderPtr source)
         co_return EpgIndex::empty();
     const QString url = XtreamCredentials::forSource(*source).xmltvUrl();
     const GuideDownloadLimits limits = ref.read(guideDownloadLimitsProvider);
+    // A failed guide is a value, not a failed build, so it is tried again here as the container would.
+    const RetryPolicy retry = ref.container().retryPolicy();
     std::exception_ptr failure;
-    try {
-        QByteArray feed = co_await downloadFeed(url, limits);
-        if (feed.isEmpty())
-            co_return EpgIndex::empty();
-        co_return co_await readXmltvInBackground(std::move(feed));
-    } catch (const TooManyEntries &e) {
-        failure = std::make_exception_ptr(e.naming(QStringLiteral("The guide of \"%1\"").arg(source->name)));
-    } catch (...) {
-        failure = std::current_exception();
+    for (int attempt = 0;; ++attempt) {
+        try {
+            QByteArray feed = co_await downloadFeed(url, limits);
+            if (feed.isEmpty())
+                co_return EpgIndex::empty();
+            co_return co_await readXmltvInBackground(std::move(feed));
+        } catch (const TooManyEntries &e) {
+            failure = std::make_exception_ptr(e.naming(QStringLiteral("The guide of \"%1\"").arg(source->name)));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (attempt >= retry.maxRetries || !isRetryableFailure(failure))
+            break;
+        co_await waitOrCancel(retry.delay(attempt), CancelToken());
     }
     co_return EpgIndex::failed(redact(failureMessage(failure)));
 }

@@ -2,8 +2,10 @@
 
 #include "data/entry_limit.h"
 #include "data/guide/epg_index_data.h"
+#include "platform/utf8_repair.h"
 
 #include <QChar>
+#include <QDebug>
 #include <QHash>
 
 // The library is built with DTD support; the define makes its entity-bomb limits visible.
@@ -30,6 +32,8 @@ constexpr float kMaxEntityAmplification = 4.0f;
 // expat copies what it is given into a buffer of its own, so the feed goes in slices: a whole feed at
 // once would be held twice.
 constexpr qsizetype kParseChunk = qsizetype(1) << 16;
+// Guides nest a few levels; far deeper is a feed built to exhaust the reader.
+constexpr int kMaxElementDepth = 1024;
 constexpr qsizetype kMaxArena = std::numeric_limits<quint32>::max();
 
 // --- White space and times
@@ -202,7 +206,7 @@ public:
         m_rows.reserve(std::size_t(feedSize / 200));  // real feeds hold a programme per 250 bytes or more
     }
 
-    bool read(QByteArrayView feed)
+    bool read(QByteArrayView feed, bool reparseDeferral)
     {
         std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate(nullptr),
                                                                              &XML_ParserFree);
@@ -215,13 +219,16 @@ public:
         XML_SetParamEntityParsing(m_parser, XML_PARAM_ENTITY_PARSING_NEVER);
         XML_SetBillionLaughsAttackProtectionMaximumAmplification(m_parser, kMaxEntityAmplification);
 #ifdef VELMORA_HAVE_EXPAT_REPARSE_DEFERRAL
-        // The whole feed is at hand, so there is nothing to gain from deferring the reparse of a token.
-        XML_SetReparseDeferralEnabled(m_parser, XML_FALSE);
+        XML_SetReparseDeferralEnabled(m_parser, reparseDeferral ? XML_TRUE : XML_FALSE);
+#else
+        Q_UNUSED(reparseDeferral);
 #endif
 
         qsizetype pos = 0;
         do {
-            const qsizetype n = std::min(kParseChunk, feed.size() - pos);
+            // expat reads a token that is still open from its start again on every slice: a slice at least
+            // as long as what is pending keeps a huge attribute, comment or text linear.
+            const qsizetype n = std::min(std::max(kParseChunk, pendingBytes()), feed.size() - pos);
             const bool last = pos + n == feed.size();
             if (XML_Parse(m_parser, feed.data() + pos, int(n), last) != XML_STATUS_OK) {
                 if (!m_failed)
@@ -234,6 +241,16 @@ public:
             pos += n;
         } while (pos < feed.size());
         return !m_failed;
+    }
+
+    // What expat holds from the start of a token not yet complete.
+    [[nodiscard]] qsizetype pendingBytes() const
+    {
+        int offset = 0;
+        int size = 0;
+        if (!XML_GetInputContext(m_parser, &offset, &size))
+            return 0;
+        return qsizetype(size) - qsizetype(offset);
     }
 
     // Why read() failed.
@@ -282,10 +299,26 @@ private:
         XML_StopParser(m_parser, XML_FALSE);
     }
 
+    QString where() const
+    {
+        return QStringLiteral("line %1, column %2")
+            .arg(XML_GetCurrentLineNumber(m_parser))
+            .arg(XML_GetCurrentColumnNumber(m_parser));
+    }
+
     void start(const char *name, const char **attributes)
     {
         const int depth = ++m_depth;
+        if (depth > kMaxElementDepth) {
+            fail(QStringLiteral("The guide nests its elements more than %1 deep (%2)").arg(kMaxElementDepth).arg(where()));
+            return;
+        }
         if (std::strcmp(name, "programme") == 0) {
+            // Each open programme holds a record until it closes: nesting them is no guide, only a cost.
+            if (!m_open.empty()) {
+                fail(QStringLiteral("The guide has a programme inside another programme (%1)").arg(where()));
+                return;
+            }
             startProgramme(depth, attributes);
             return;
         }
@@ -453,14 +486,61 @@ private:
 
 }  // namespace
 
-EpgIndex readXmltv(QByteArrayView feed)
+namespace {
+
+// Whether the feed's bytes are meant as UTF-8: no byte-order mark of UTF-16 and no other declared encoding.
+bool isUtf8Feed(QByteArrayView feed)
 {
+    if (feed.startsWith("\xFE\xFF") || feed.startsWith("\xFF\xFE"))
+        return false;
+    if (feed.startsWith("\xEF\xBB\xBF"))
+        feed = feed.sliced(3);
+    if (!feed.startsWith("<?xml"))
+        return true;
+    const QByteArrayView declaration = feed.first(std::min<qsizetype>(feed.size(), 256));
+    const qsizetype close = declaration.indexOf("?>");
+    const QByteArray head = declaration.first(close < 0 ? declaration.size() : close).toByteArray().toLower();
+    qsizetype at = head.indexOf("encoding");
+    if (at < 0)
+        return true;
+    at = head.indexOf('=', at);
+    while (at >= 0 && ++at < head.size() && (head[at] == ' ' || head[at] == '\t' || head[at] == '\r' || head[at] == '\n'))
+        ;
+    if (at < 0 || at >= head.size() || (head[at] != '"' && head[at] != '\''))
+        return true;
+    const QByteArray name = head.mid(at + 1, 6);
+    return name.startsWith("utf-8") || name.startsWith("utf8");
+}
+
+EpgIndex readFeed(QByteArrayView feed, bool reparseDeferral)
+{
+    // One bad byte in a title must not cost the whole guide; other encodings are expat's to decode.
+    QByteArray repaired;
+    if (isUtf8Feed(feed)) {
+        repaired = QByteArray::fromRawData(feed.data(), feed.size());
+        if (const qsizetype replaced = repairUtf8(repaired)) {
+            qWarning("guide: %lld invalid UTF-8 sequences replaced", static_cast<long long>(replaced));
+            feed = repaired;
+        }
+    }
     Reader reader(feed.size());
-    if (reader.read(feed))
+    if (reader.read(feed, reparseDeferral))
         return reader.finish();
     if (reader.tooManyProgrammes())
         throw TooManyEntries(QStringLiteral("The guide"), kMaxGuideProgrammes, QStringLiteral("programmes"));
     throw Exception(reader.failure(), Recovery::Permanent);
+}
+
+}  // namespace
+
+EpgIndex readXmltv(QByteArrayView feed)
+{
+    return readFeed(feed, true);
+}
+
+EpgIndex readXmltvWithoutReparseDeferral(QByteArrayView feed)
+{
+    return readFeed(feed, false);
 }
 
 EpgIndex parseXmltv(QByteArrayView feed)

@@ -9,9 +9,12 @@ namespace velmora {
 
 // Reads an XMLTV feed into the guide index. Pure (no shared state), so it may run on any thread. A feed
 // that is not well-formed XML, or any other reader failure, throws Exception saying why (line and column for
-// malformed XML); more than kMaxGuideProgrammes programmes throw TooManyEntries. Never a partial index.
+// malformed XML; also a programme inside a programme, or elements nested past 1,024 levels); invalid
+// UTF-8 is replaced by U+FFFD; more than kMaxGuideProgrammes programmes throw TooManyEntries. Never a partial index.
 [[nodiscard]] EpgIndex readXmltv(QByteArrayView feed);
 // The same with every failure giving the empty index.
 [[nodiscard]] EpgIndex parseXmltv(QByteArrayView feed);
+// Benchmarks: readXmltv as on an expat without reparse deferral, where the slices alone keep it linear.
+[[nodiscard]] EpgIndex readXmltvWithoutReparseDeferral(QByteArrayView feed);
 
 }  // namespace velmora

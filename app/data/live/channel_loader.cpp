@@ -35,7 +35,7 @@ QCoro::Task<QList<Channel>> loadM3u(IptvProviderPtr source)
         .connectTimeout = 15s, .receiveTimeout = 120s, .maxBodyBytes = kMaxPlaylistBytes, .deadline = kListDeadline});
     HttpResponse reply;
     try {
-        reply = co_await http.get(*source->m3uUrl);
+        reply = co_await http.get(*source->m3uUrl, {.expectedDocument = QStringLiteral("playlist")});
     } catch (const HttpException &e) {
         if (e.failure() != HttpFailure::TooLarge)
             throw;

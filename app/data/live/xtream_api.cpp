@@ -57,6 +57,8 @@ RequestOptions requestFor(const QString &action)
     if (action == QLatin1String("get_live_streams") || action == QLatin1String("get_vod_streams")
         || action == QLatin1String("get_series"))
         request.deadline = kListDeadline;
+    if (action.startsWith(QLatin1String("get_")))
+        request.expectedDocument = QStringLiteral("list");
     return request;
 }
 

@@ -7,8 +7,10 @@
 #include "data/live/json_list_batches.h"
 #include "platform/errors.h"
 #include "platform/parallel_runs.h"
+#include "platform/utf8_repair.h"
 
 #include <QByteArray>
+#include <QDebug>
 #include <QList>
 #include <QLocale>
 #include <QString>
@@ -19,6 +21,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -148,6 +151,9 @@ struct FieldValue
 class Reader
 {
 public:
+    // Deeper nesting is refused as malformed: no list a server sends comes near it.
+    static constexpr qsizetype kMaxNesting = 1024;
+
     explicit Reader(QByteArray &body)
         : Reader(body, m_ownParser)
     {
@@ -226,6 +232,7 @@ public:
         case sj::json_type::array:
         case sj::json_type::object: {
             // Nonsense where a scalar belongs, but it still has a text form: its JSON.
+            const qsizetype outerDepth = qsizetype(value.current_depth()) - 1;
             std::string_view raw;
             if (type == sj::json_type::array) {
                 sj::array array;
@@ -236,6 +243,8 @@ public:
                 check(value.get_object().get(object));
                 check(object.raw_json().get(raw));
             }
+            if (outerDepth + nestingOf(raw) > kMaxNesting)
+                check(simdjson::DEPTH_ERROR);
             result.kind = FieldValue::Kind::text;
             result.text = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
             break;
@@ -269,7 +278,7 @@ public:
             break;
         case '[':
         case '{':
-            skipContainer(value);
+            skipContainers(value);
             return;
         default:
             break;
@@ -323,28 +332,101 @@ private:
         return at == token.size();
     }
 
-    void skipContainer(sj::value &value)
+    // Whether a scalar was checked here; containers are left to the caller.
+    bool skipScalar(sj::value &value)
     {
-        sj::json_type type;
-        check(value.type().get(type));
-        if (type == sj::json_type::array) {
-            sj::array array;
-            check(value.get_array().get(array));
-            for (auto element : array) {
-                sj::value item;
-                check(element.get(item));
-                skip(item);
+        const std::string_view token = value.raw_json_token();
+        switch (token.empty() ? '\0' : token.front()) {
+        case '[':
+        case '{':
+            return false;
+        default:
+            skip(value);
+            return true;
+        }
+    }
+
+    // Walks nested containers with a stack of its own, not the call stack: the nesting is the sender's to
+    // choose, and a worker thread's stack is soon used up.
+    void skipContainers(sj::value &value)
+    {
+        // Kept by the reader so that skipping the many small objects of a list allocates nothing.
+        std::vector<OpenContainer> &open = m_open;
+        open.clear();
+        const qsizetype outerDepth = qsizetype(value.current_depth()) - 1;
+        const auto enter = [&](sj::value &container) {
+            if (outerDepth + qsizetype(open.size()) + 1 > kMaxNesting)
+                check(simdjson::DEPTH_ERROR);
+            sj::json_type type;
+            check(container.type().get(type));
+            OpenContainer frame;
+            if (type == sj::json_type::array) {
+                sj::array array;
+                check(container.get_array().get(array));
+                check(array.begin().get(frame.element));
+                check(array.end().get(frame.elementsEnd));
+            } else {
+                sj::object object;
+                check(container.get_object().get(object));
+                frame.isObject = true;
+                check(object.begin().get(frame.field));
+                check(object.end().get(frame.fieldsEnd));
             }
-            return;
+            open.push_back(frame);
+        };
+        enter(value);
+        while (!open.empty()) {
+            OpenContainer &top = open.back();
+            sj::value child;
+            if (top.isObject) {
+                if (top.started)
+                    ++top.field;
+                top.started = true;
+                if (top.field == top.fieldsEnd) {
+                    open.pop_back();
+                    continue;
+                }
+                sj::field field;
+                check((*top.field).get(field));
+                (void)key(field);
+                child = field.value();
+            } else {
+                if (top.started)
+                    ++top.element;
+                top.started = true;
+                if (top.element == top.elementsEnd) {
+                    open.pop_back();
+                    continue;
+                }
+                check((*top.element).get(child));
+            }
+            if (!skipScalar(child))
+                enter(child);
         }
-        sj::object object;
-        check(value.get_object().get(object));
-        for (auto fieldResult : object) {
-            sj::field field;
-            check(std::move(fieldResult).get(field));
-            (void)key(field);
-            skip(field.value());
+    }
+
+    // The deepest nesting of brackets in a container's JSON text, strings left out.
+    static qsizetype nestingOf(std::string_view json)
+    {
+        qsizetype depth = 0;
+        qsizetype deepest = 0;
+        bool inString = false;
+        for (std::size_t at = 0; at < json.size(); ++at) {
+            const char c = json[at];
+            if (inString) {
+                if (c == '\\')
+                    ++at;
+                else if (c == '"')
+                    inString = false;
+            } else if (c == '"') {
+                inString = true;
+            } else if (c == '[' || c == '{') {
+                deepest = std::max(deepest, ++depth);
+            } else if (c == ']' || c == '}') {
+                --depth;
+            }
         }
+        return deepest;
     }
 
     void skipByReading(sj::value &value)
@@ -438,8 +520,19 @@ private:
         }
     }
 
+    struct OpenContainer
+    {
+        bool isObject = false;
+        bool started = false;
+        sj::array_iterator element;
+        sj::array_iterator elementsEnd;
+        sj::object_iterator field;
+        sj::object_iterator fieldsEnd;
+    };
+
     sj::parser m_ownParser;
     sj::document m_document;
+    std::vector<OpenContainer> m_open;
     const char *m_begin = nullptr;
     bool m_started = false;
 };
@@ -509,6 +602,9 @@ auto mapReply(QByteArray body, const char *action, Run &&run)
             message += QStringLiteral(" (near byte %1)").arg(error.offset);
         return Exception(message, Recovery::Permanent);
     };
+    // One bad byte in a name must not cost the whole list.
+    if (const qsizetype replaced = repairUtf8(body))
+        qWarning("reply to %s: %lld invalid UTF-8 sequences replaced", action, static_cast<long long>(replaced));
     try {
         return run(body, actionName);
     } catch (const MalformedJson &error) {

@@ -3,6 +3,7 @@
 #include "data/store/pref_keys.h"
 #include "platform/errors.h"
 #include "platform/json_values.h"
+#include "platform/net/redact.h"
 #include "platform/state/instantiate.h"
 #include "platform/store/credential_move.h"
 
@@ -26,6 +27,17 @@ namespace {
 const QString kKey = prefkeys::providers.text();
 const QString kPassword = QStringLiteral("password");
 const QString kToken = QStringLiteral("token");
+// An M3U address that carries a user name and password is kept whole in the credential store; the
+// preferences keep it with the secrets masked.
+const QString kM3uUrl = QStringLiteral("m3uUrl");
+
+// The M3U address when it carries credentials.
+std::optional<QString> secretAddress(const IptvProvider &source)
+{
+    if (source.kind != ProviderKind::m3u || !source.m3uUrl || redact(*source.m3uUrl) == *source.m3uUrl)
+        return std::nullopt;
+    return source.m3uUrl;
+}
 
 QJsonArray encode(const SourceList &sources)
 {
@@ -34,6 +46,8 @@ QJsonArray encode(const SourceList &sources)
         QJsonObject json = source->toJson();
         json.insert(kPassword, QJsonValue::Null);
         json.insert(kToken, QJsonValue::Null);
+        if (const std::optional<QString> address = secretAddress(*source))
+            json.insert(kM3uUrl, redact(*address));
         array.append(json);
     }
     return array;
@@ -85,6 +99,17 @@ QCoro::Task<SourceList> ProviderStore::load()
         moved = moved || inPrefsPassword || inPrefsToken;
         record.password = co_await adoptCredential(credentials, credentialKey(record.id, kPassword), inPrefsPassword);
         record.token = co_await adoptCredential(credentials, credentialKey(record.id, kToken), inPrefsToken);
+        if (record.kind == ProviderKind::m3u && record.m3uUrl) {
+            const std::optional<QString> inPrefsAddress = secretAddress(record);
+            // A masked address is completed from the credential store; one kept in the clear moves there.
+            if (inPrefsAddress || record.m3uUrl->contains(QStringLiteral("***"))) {
+                moved = moved || inPrefsAddress;
+                const std::optional<QString> address =
+                    co_await adoptCredential(credentials, credentialKey(record.id, kM3uUrl), inPrefsAddress);
+                if (address)
+                    record.m3uUrl = address;
+            }
+        }
         sources.append(std::make_shared<const IptvProvider>(std::move(record)));
     }
     if (moved)
@@ -115,6 +140,10 @@ QCoro::Task<> ProviderStore::save(SourceList sources)
             else
                 co_await credentials->remove(credentialKey(source->id, field));
         }
+        if (const std::optional<QString> address = secretAddress(*source))
+            co_await credentials->write(credentialKey(source->id, kM3uUrl), *address);
+        else if (source->kind == ProviderKind::m3u)
+            co_await credentials->remove(credentialKey(source->id, kM3uUrl));
     }
     const QStringList before = storedIds();
     prefs->setJson(kKey, encode(sources));
@@ -123,6 +152,7 @@ QCoro::Task<> ProviderStore::save(SourceList sources)
             continue;
         co_await credentials->remove(credentialKey(id, kPassword));
         co_await credentials->remove(credentialKey(id, kToken));
+        co_await credentials->remove(credentialKey(id, kM3uUrl));
     }
 }
 

@@ -2,7 +2,8 @@
 
 // The configured sources under "providers": the JSON list of the records, in list order, with each
 // source's "password" and "token" null there and held in the credential store as
-// "providers.<id>.password" / "providers.<id>.token".
+// "providers.<id>.password" / "providers.<id>.token"; an M3U address with a user name or password is
+// masked there and held whole as "providers.<id>.m3uUrl".
 
 #include "data/sources/iptv_provider.h"
 #include "platform/services.h"

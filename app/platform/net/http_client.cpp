@@ -1,12 +1,15 @@
 #include "platform/net/http_client.h"
 
 #include "platform/net/body_limit.h"
+#include "platform/net/cancel_wait.h"
 #include "platform/net/network_manager.h"
 #include "platform/net/reply_failures.h"
 #include "platform/net/reply_sinks.h"
 #include "platform/net/reply_watch.h"
 
 #include <QCoroNetworkReply>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -52,8 +55,46 @@ struct Prepared
     qint64 maxBody = 0;
     std::optional<CancelToken> cancel;
     BufferWatch bufferWatch;
+    QString expectedDocument;
     QString description;   // "GET <url>", redacted only when it becomes a message
 };
+
+// Servers that turn a request away for a while (429) are waited out this many times at most.
+constexpr int kMaxTooManyRequestsWaits = 3;
+
+// Whether a body that should be a playlist, list or guide is a web page instead (a login or error page).
+bool isWebPage(const QByteArray &body)
+{
+    QByteArrayView head = QByteArrayView(body).first(std::min<qsizetype>(body.size(), 512));
+    if (head.startsWith("\xEF\xBB\xBF"))
+        head = head.sliced(3);
+    head = head.trimmed();
+    const auto startsWith = [&head](QByteArrayView prefix) {
+        return head.size() >= prefix.size() && head.first(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0;
+    };
+    return startsWith("<!doctype html") || startsWith("<html");
+}
+
+// How long a 429 reply asks to wait: its Retry-After, in seconds or as an HTTP date; nothing without one.
+std::optional<std::chrono::milliseconds> retryAfter(const HttpException &failure)
+{
+    if (failure.failure() != HttpFailure::Status || failure.status() != 429)
+        return std::nullopt;
+    for (const auto &[name, value] : failure.headers()) {
+        if (name.compare("Retry-After", Qt::CaseInsensitive) != 0)
+            continue;
+        bool number = false;
+        const qint64 seconds = value.trimmed().toLongLong(&number);
+        if (number)
+            return seconds >= 0 ? std::optional(std::chrono::milliseconds(std::min<qint64>(seconds, 86400) * 1000))
+                                : std::nullopt;
+        const QDateTime at = QDateTime::fromString(QString::fromLatin1(value.trimmed()), Qt::RFC2822Date);
+        if (!at.isValid())
+            return std::nullopt;
+        return std::chrono::milliseconds(std::max<qint64>(0, QDateTime::currentDateTimeUtc().msecsTo(at)));
+    }
+    return std::nullopt;
+}
 
 class ReplyHolder
 {
@@ -112,15 +153,19 @@ HttpResponse conclude(QNetworkReply *reply, const ReplyWatch *watch, const Prepa
     }
     if (memory) {
         response.body = std::move(memory->body);
+        if (!prepared.expectedDocument.isEmpty() && isWebPage(response.body))
+            throw HttpException(HttpFailure::Other,
+                                QStringLiteral("The address answered with a web page, not a %1").arg(prepared.expectedDocument),
+                                Recovery::Permanent);
     } else if (std::optional<HttpException> failure = drainFailure(file->complete(reply), reply, prepared.description, file)) {
         throw failWith(std::move(*failure));
     }
     return response;
 }
 
-// Runs one request to the end. It owns copies of everything it needs: the client that made it may be
-// gone by the time any co_await resumes.
-QCoro::Task<HttpResponse> perform(Prepared prepared, std::shared_ptr<FileSink> file)
+// Runs one attempt of a request to the end. It owns copies of everything it needs: the client that made it
+// may be gone by the time any co_await resumes.
+QCoro::Task<HttpResponse> performOnce(Prepared prepared, std::shared_ptr<FileSink> file)
 {
     if (prepared.cancel && prepared.cancel->isCancelled())
         throw HttpException(HttpFailure::Cancelled, QStringLiteral("Request cancelled: %1").arg(prepared.description));
@@ -149,6 +194,30 @@ QCoro::Task<HttpResponse> perform(Prepared prepared, std::shared_ptr<FileSink> f
     }
     watch->stop();
     co_return conclude(reply, watch, prepared, file.get(), memory.get());
+}
+
+// Runs a request, waiting out a 429's Retry-After while that ends within the deadline (a minute for a
+// request without one); any other failure is the caller's to judge.
+QCoro::Task<HttpResponse> perform(Prepared prepared, std::shared_ptr<FileSink> file)
+{
+    using std::chrono::milliseconds;
+    QElapsedTimer clock;
+    clock.start();
+    const milliseconds deadline = prepared.timeouts.deadline;
+    const milliseconds bound = deadline.count() > 0 ? deadline : kApiDeadline;
+    for (int waits = 0;; ++waits) {
+        std::optional<milliseconds> wait;
+        try {
+            co_return co_await performOnce(prepared, file);
+        } catch (const HttpException &failure) {
+            wait = waits < kMaxTooManyRequestsWaits ? retryAfter(failure) : std::nullopt;
+            if (!wait || milliseconds(clock.elapsed()) + *wait >= bound)
+                throw;
+        }
+        co_await waitOrCancel(*wait, prepared.cancel.value_or(CancelToken()));
+        if (deadline.count() > 0)
+            prepared.timeouts.deadline = std::max(milliseconds(1), deadline - milliseconds(clock.elapsed()));
+    }
 }
 
 void setHeader(QNetworkRequest &request, const QByteArray &name, const QByteArray &value)
@@ -244,6 +313,8 @@ Prepared prepare(const HttpOptions &options, const QByteArray &method, const QUr
                          request.sendTimeout.value_or(options.sendTimeout),
                          request.receiveTimeout.value_or(options.receiveTimeout)};
     prepared.timeouts.deadline = request.deadline.value_or(options.deadline);
+    prepared.timeouts.idle = request.idleTimeout.value_or(options.idleTimeout);
+    prepared.expectedDocument = std::move(request.expectedDocument);
     prepared.maxBody = request.maxBodyBytes.value_or(options.maxBodyBytes);
     prepared.cancel = std::move(request.cancel);
     prepared.bufferWatch = std::move(request.bufferWatch);
@@ -268,8 +339,10 @@ QCoro::Task<HttpResponse> HttpClient::download(const QString &path, const QStrin
     sink->path = filePath;
     sink->progress = std::move(progress);
     sink->limit = request.maxBodyBytes.value_or(0);
+    const std::chrono::milliseconds idle = request.idleTimeout.value_or(std::chrono::milliseconds(0));
     Prepared prepared = prepare(m_options, "GET", url, {}, std::move(request));
     prepared.timeouts.deadline = std::chrono::milliseconds(0);
+    prepared.timeouts.idle = idle;
     return perform(std::move(prepared), std::move(sink));
 }
 

@@ -27,4 +27,11 @@ HttpException::HttpException(HttpFailure failure, const QString &message, int st
 {
 }
 
+HttpException::HttpException(HttpFailure failure, const QString &message, Recovery recovery)
+    : Exception(redact(message), recovery)
+    , m_failure(failure)
+    , m_status(0)
+{
+}
+
 }  // namespace velmora

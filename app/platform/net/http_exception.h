@@ -30,6 +30,8 @@ public:
     // The message is redacted here, so no caller can leak a credential through it.
     HttpException(HttpFailure failure, const QString &message, int status = 0, QByteArray body = {},
                   QList<QPair<QByteArray, QByteArray>> headers = {});
+    // A failure whose worth of another try is known apart from its kind (a deadline that passed).
+    HttpException(HttpFailure failure, const QString &message, Recovery recovery);
 
     [[nodiscard]] HttpFailure failure() const noexcept { return m_failure; }
     // 0 when no reply came.

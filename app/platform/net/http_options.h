@@ -42,12 +42,17 @@ inline constexpr std::chrono::milliseconds kApiDeadline{std::chrono::seconds(60)
 inline constexpr std::chrono::milliseconds kListDeadline{std::chrono::minutes(10)};
 inline constexpr std::chrono::milliseconds kImageDeadline{std::chrono::seconds(30)};
 
+// The longest pause once a reply's body flows, unless the receive time-out is shorter: a server that stalls
+// in the middle of a list is given up well before the list's deadline. Downloads to a file keep their own.
+inline constexpr std::chrono::milliseconds kReadIdleTimeout{std::chrono::seconds(30)};
+
 // A client's settings. A time-out of zero means none. Connect covers reaching the server and, for
 // https, the handshake; send is the longest pause while the request body goes out; receive is the
 // longest pause while waiting for or reading the reply. maxBodyBytes caps a reply read into memory
 // (zero: no cap), so an endless reply (a live stream where a document was expected) fails instead of
 // filling memory; downloads to a file are capped only by a request's own maxBodyBytes. deadline bounds the whole request (zero: none);
-// downloads to a file have none, only the silence time-outs.
+// downloads to a file have none, only the silence time-outs. idleTimeout bounds the pauses in a reply read
+// into memory once its body has started (zero: only the receive time-out).
 struct HttpOptions
 {
     QString baseUrl{};
@@ -60,6 +65,7 @@ struct HttpOptions
     int maxRedirects = 5;
     qint64 maxBodyBytes = kDefaultMaxBodyBytes;
     std::chrono::milliseconds deadline = kApiDeadline;
+    std::chrono::milliseconds idleTimeout = kReadIdleTimeout;
 };
 
 // Bytes received so far and the total, or -1 when the length is unknown.
@@ -81,6 +87,9 @@ struct RequestOptions
     std::optional<qint64> maxBodyBytes{};
     std::optional<std::chrono::milliseconds> deadline{};
     BufferWatch bufferWatch{};
+    std::optional<std::chrono::milliseconds> idleTimeout{};
+    // What the reply should be ("playlist", "list", "guide"): a web page in its place fails, naming it.
+    QString expectedDocument{};
 };
 
 // A request body and its content type.

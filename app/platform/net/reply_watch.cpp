@@ -55,9 +55,19 @@ ReplyWatch::ReplyWatch(QNetworkReply *reply, PhaseTimeouts timeouts, bool hasBod
         connected();
         silence(Silence::Receiving);
     };
+    const auto bodyData = [this] {
+        m_replyFlowing = true;
+        connected();
+        silence(Silence::Receiving);
+    };
     connect(reply, &QNetworkReply::metaDataChanged, this, replyData);
-    connect(reply, &QNetworkReply::readyRead, this, replyData);
-    connect(reply, &QNetworkReply::downloadProgress, this, replyData);
+    connect(reply, &QNetworkReply::readyRead, this, bodyData);
+    connect(reply, &QNetworkReply::downloadProgress, this, [replyData, bodyData](qint64 received, qint64) {
+        if (received > 0)
+            bodyData();
+        else
+            replyData();
+    });
     // A redirect opens a new connection.
     connect(reply, &QNetworkReply::redirected, this, [this] {
         m_connected = false;
@@ -109,6 +119,9 @@ void ReplyWatch::silence(Silence phase)
     milliseconds limit = phase == Silence::Sending ? m_timeouts.send : m_timeouts.receive;
     if (phase == Silence::Sending && limit.count() <= 0)
         limit = m_timeouts.receive;   // no send limit: the wait for the reply bounds the upload
+    if (phase == Silence::Receiving && m_replyFlowing && m_timeouts.idle.count() > 0)
+        limit = limit.count() > 0 ? std::min(limit, m_timeouts.idle) : m_timeouts.idle;
+    m_silenceLimit = limit;
     if (limit.count() > 0)
         m_silenceTimer.start(limit);
     else
@@ -179,15 +192,17 @@ void ReplyWatch::silenceExpired()
         return;
     }
     fail(HttpException(HttpFailure::Timeout, QStringLiteral("Receive timeout: %1 timed out after %2 without data")
-                                                 .arg(m_description, describeDuration(m_timeouts.receive))));
+                                                 .arg(m_description, describeDuration(m_silenceLimit))));
 }
 
 void ReplyWatch::deadlineExpired()
 {
     if (m_done)
         return;
-    fail(HttpException(HttpFailure::Timeout, QStringLiteral("Deadline timeout: %1 timed out, unfinished after %2")
-                                                 .arg(m_description, describeDuration(m_timeouts.deadline))));
+    fail(HttpException(HttpFailure::Timeout,
+                       QStringLiteral("Deadline timeout: %1 timed out, unfinished after %2")
+                           .arg(m_description, describeDuration(m_timeouts.deadline)),
+                       Recovery::Permanent));
 }
 
 }  // namespace velmora

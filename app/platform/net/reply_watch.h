@@ -13,7 +13,8 @@
 //   reply (receive). For a request without a body it runs from the start; with a body, from the first
 //   upload progress (or the start when there is no connect time-out).
 // - deadline: the whole request, from the start, whatever arrives meanwhile (a server that sends a byte
-//   now and then never trips the silence timer).
+//   now and then never trips the silence timer). Nothing is tried again after it: the time is up.
+// - idle: once reply data has come, the silence while reading is at most this.
 // When one fires, or the token is cancelled, the reply is aborted and the reason kept for the caller.
 
 #include "platform/net/cancel_token.h"
@@ -36,6 +37,7 @@ struct PhaseTimeouts
     std::chrono::milliseconds send{0};
     std::chrono::milliseconds receive{0};
     std::chrono::milliseconds deadline{0};
+    std::chrono::milliseconds idle{0};  // once reply data has come
 };
 
 class ReplyWatch : public QObject
@@ -71,6 +73,8 @@ private:
     bool m_canProbe;
     QString m_description;
     bool m_connected = false;
+    bool m_replyFlowing = false;
+    std::chrono::milliseconds m_silenceLimit{0};
     bool m_startedConnecting = false;
     bool m_done = false;
     Silence m_silence = Silence::None;

@@ -1,5 +1,7 @@
 #include "ui/screens/sources/provider_pools.h"
 
+#include "platform/net/redact.h"
+
 namespace velmora {
 
 int clampedLimit(int stored)
@@ -96,7 +98,7 @@ QString sourceSubtitle(const IptvProvider &source)
     switch (source.kind) {
     case ProviderKind::xtream:
         return QStringLiteral("Xtream • %1 • %2 connections").arg(server).arg(source.connectionLimit);
-    case ProviderKind::m3u: return QStringLiteral("M3U • ") + source.m3uUrl.value_or(QString());
+    case ProviderKind::m3u: return QStringLiteral("M3U • ") + redact(source.m3uUrl.value_or(QString()));
     case ProviderKind::emby: return QStringLiteral("Emby • ") + server;
     case ProviderKind::jellyfin: return QStringLiteral("Jellyfin • ") + server;
     case ProviderKind::plex: return QStringLiteral("Plex • ") + server;
