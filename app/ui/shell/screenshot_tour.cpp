@@ -46,6 +46,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 #include <algorithm>
@@ -385,8 +386,13 @@ private:
             chosen.id = recordingChannelId(QStringLiteral("tour"));
             chosen.name += QStringLiteral(" (recorded)");
         }
-        if (m_stops[index].dead)
-            chosen.url += QStringLiteral(".gone");
+        if (m_stops[index].dead) {
+            // Off the panel's stream paths, so no lease rewrites it: the server answers 404.
+            QUrl gone(chosen.url);
+            gone.setPath(QStringLiteral("/gone/stream.ts"));
+            chosen.url = gone.toString();
+            chosen.streamId = {};
+        }
         if (m_stops[index].mini) {
             container.notifier(miniPlayerProvider)->show(chosen);
             if (Router *router = m_app->router())

@@ -23,7 +23,8 @@ FailureCard::FailureCard(QWidget *parent)
     auto *card = new QWidget(this);
     card->setObjectName(QStringLiteral("playerFailureCard"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setMaximumWidth(tokens::formWidth);
+    // A fixed width lets the wrapped reason take the height it needs.
+    card->setFixedWidth(tokens::formWidth);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(tokens::space6, tokens::space6, tokens::space6, tokens::space6);
     column->setSpacing(tokens::space3);
