@@ -1,11 +1,18 @@
 // The floating mini player on real clips over loopback, with the real broker on a fake account server:
 // its own "mini" lease, the last channel asked for winning over a late lease, closing, the footer for a
-// live channel and a film, the capacity snack bar, and the window's place in its area.
+// live channel and a film, the capacity snack bar, the window's place in its area, the hand-over to and
+// from the full player on a one-connection pool, and a gate taking the window while it plays.
 
 #include "test_main.h"
 #include "../broker/broker_fixture.h"
 #include "data/player/mini_player_notifier.h"
 #include "data/player/tracked_players.h"
+#include "data/profiles/pin_controller.h"
+#include "ui/router/route_registry.h"
+#include "ui/router/router.h"
+#include "ui/routes.h"
+#include "ui/screens/player/player_screen.h"
+#include "ui/shell/velmora_app.h"
 #include "fake_server.h"
 #include "player_fixture.h"
 #include "platform/media/media_player.h"
@@ -13,6 +20,7 @@
 #include "ui/shell/mini_player_overlay.h"
 #include "ui/widgets/snack_bar_host.h"
 
+#include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -30,8 +38,9 @@ struct MiniRig
     std::unique_ptr<Device> device;
     QWidget window;
     SnackBarHost *snacks = new SnackBarHost(&window);
-    QWidget *area = new QWidget(&window);
+    QStackedWidget *area = new QStackedWidget(&window);
     MiniPlayerOverlay *overlay = nullptr;
+    std::unique_ptr<Router> router;
 
     explicit MiniRig(int limit = 5)
     {
@@ -45,7 +54,20 @@ struct MiniRig
         window.show();
     }
 
+    ~MiniRig() { router.reset(); }
+
     [[nodiscard]] ProviderContainer &container() const { return *device->container; }
+    // The area as the routed shell has it: a page stack whose "/play" is the full player.
+    void route()
+    {
+        RouteRegistry registry({routes::root.path, routes::play.path});
+        registry.add(routes::root, [] { return new QWidget; });
+        registry.add(routes::play, [this](const Channel &c) { return new PlayerScreen(container(), c); });
+        router = std::make_unique<Router>(registry.take(), area);
+        Router::attach(area, router.get());
+        router->go(routes::root);
+    }
+    [[nodiscard]] PlayerScreen *fullPlayer() const { return qobject_cast<PlayerScreen *>(router->currentPage()); }
     void show(const Channel &channel) const { container().notifier(miniPlayerProvider)->show(channel); }
     void clear() const { container().notifier(miniPlayerProvider)->clear(); }
 
@@ -85,6 +107,9 @@ private Q_SLOTS:
         QCOMPARE(rig.overlay->player(), player);  // one player for every channel
         QVERIFY(waitUntil([&] { return player->state().playing; }));
         QCOMPARE(rig.container().read(trackedPlayersProvider)->isTracked(player), true);
+        // Live by its kind, whatever length the stream reports.
+        QVERIFY(rig.overlay->showsLiveBadge());
+        QVERIFY(rig.overlay->positionText().isEmpty());
 
         rig.overlay->closeButton()->click();
         QVERIFY(!rig.container().read(miniPlayerProvider).has_value());
@@ -98,7 +123,7 @@ private Q_SLOTS:
     {
         MiniRig rig;
         rig.show(rig.film());
-        QVERIFY(waitUntil([&] { return !rig.overlay->durationText().isEmpty(); }, 8s));
+        QVERIFY(waitUntil([&] { return rig.overlay->durationText() == QStringLiteral("02:00"); }, 8s));
         QVERIFY(!rig.overlay->showsLiveBadge());
         QCOMPARE(rig.overlay->durationText(), QStringLiteral("02:00"));
         QVERIFY(rig.overlay->positionText().startsWith(QStringLiteral("00:")));
@@ -136,6 +161,77 @@ private Q_SLOTS:
         rig.overlay->dragBy(QPoint(50, 50));
         QCOMPARE(rig.overlay->pos(), QPoint(16, 16));
         rig.clear();
+    }
+
+    // Each way the engine and its lease move over: one connection serves both, and the picture goes on.
+    void handOverMovesTheStreamBothWays()
+    {
+        MiniRig rig(1);
+        rig.route();
+        rig.router->push(routes::play, rig.live(1));
+        PlayerScreen *full = rig.fullPlayer();
+        QVERIFY(full);
+        const std::shared_ptr<MediaPlayer> engine = full->playback().player();
+        QVERIFY(waitUntil([&] { return full->playback().lease() && engine->state().position > 300ms; }, 8s));
+        const std::optional<QString> leaseId = full->playback().lease()->id;
+
+        auto *mini = full->findChild<QToolButton *>(QStringLiteral("playerMini"));
+        QVERIFY(mini);
+        mini->click();
+        QCOMPARE(rig.router->paths(), QStringList{QStringLiteral("/")});
+        QVERIFY(rig.overlay->isVisible());
+        QCOMPARE(rig.overlay->player(), engine);
+        QVERIFY(rig.overlay->lease());
+        QCOMPARE(rig.overlay->lease()->id, leaseId);
+        const auto handedAt = engine->state().position;
+        QVERIFY(waitUntil([&] { return engine->state().position > handedAt + 200ms; }));
+        QVERIFY(!rig.snacks->isShowing());
+        QCOMPARE(rig.home.leases().size(), 1);
+
+        rig.overlay->openButton()->click();
+        QVERIFY(rig.overlay->isHidden());
+        full = rig.fullPlayer();
+        QVERIFY(full);
+        QCOMPARE(full->playback().player(), engine);
+        QVERIFY(full->playback().lease());
+        QCOMPARE(full->playback().lease()->id, leaseId);
+        const auto backAt = engine->state().position;
+        QVERIFY(backAt >= handedAt);
+        QVERIFY(waitUntil([&] { return engine->state().position > backAt + 200ms; }));
+        QVERIFY(full->errorText().isEmpty());
+        QCOMPARE(rig.home.leases().size(), 1);
+        QVERIFY(rig.container().read(trackedPlayersProvider)->isTracked(engine));
+
+        QVERIFY(rig.router->pop());
+        QVERIFY(waitUntil([&] { return rig.home.leases().isEmpty(); }));
+        QVERIFY(!rig.container().read(trackedPlayersProvider)->isTracked(engine));
+    }
+
+    // Setting an app PIN while the mini player and a full player play: the routed pages leave the window.
+    void gateTakingTheWindowStopsEveryPlayer()
+    {
+        MiniRig rig;
+        VelmoraApp app(rig.container());
+        app.resize(1280, 800);
+        app.show();
+        QVERIFY(waitUntil([&] { return app.router() != nullptr; }));
+        rig.show(rig.live(1));
+        app.router()->push(routes::play, rig.live(2));
+        const std::shared_ptr<TrackedPlayers> players = rig.container().read(trackedPlayersProvider);
+        QVERIFY(waitUntil([&] { return rig.home.leases().size() == 3; }, 8s));  // the overlay under test as well
+        const qsizetype before = players->trackedCount();
+        QVERIFY(before >= 2);
+
+        QVERIFY(runTask(PinController(rig.device->prefs).set(QStringLiteral("1234"))).ok());
+        rig.container().invalidate(pinControllerProvider);
+        QVERIFY(waitUntil([&] { return app.shell() == VelmoraApp::Shell::PinLock; }));
+        QVERIFY(!app.router());
+        QVERIFY(!rig.container().read(miniPlayerProvider).has_value());
+        QVERIFY(waitUntil([&] { return players->trackedCount() == 0; }));
+        QVERIFY(waitUntil([&] { return rig.home.leases().isEmpty(); }));
+        QTest::qWait(50);
+        QVERIFY(app.findChildren<PlayerScreen *>().isEmpty());
+        QVERIFY(app.findChildren<MiniPlayerOverlay *>().isEmpty());
     }
 };
 

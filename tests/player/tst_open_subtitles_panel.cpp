@@ -1,5 +1,6 @@
 // The OpenSubtitles search panel over a fake service: hits shown in order, a failure shown while the old
-// hits stay, the latest of two overlapping searches winning, and a pick whose link is not a web link.
+// hits stay, the latest of two overlapping searches winning, and a pick whose link is not a web link,
+// refused in the panel's error line.
 
 #include "test_main.h"
 #include "container_builder.h"
@@ -114,7 +115,8 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return !rig.picked.isEmpty(); }));
         QTest::qWait(200);
         QCOMPARE(rig.picked, QStringList{rig.service.server().url(QStringLiteral("/files/5.srt"))});
-        QVERIFY(rig.panel->errorText().isEmpty());
+        // The refused pick says so in the panel's error line.
+        QVERIFY(!rig.panel->errorText().isEmpty());
     }
 };
 

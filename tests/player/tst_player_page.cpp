@@ -13,9 +13,11 @@
 #include "source_builder.h"
 #include "data/player/channel_track_overrides_notifier.h"
 #include "data/player/live_tv.h"
+#include "data/player/mini_player_notifier.h"
 #include "data/player/player_outside_areas.h"
 #include "data/settings/subtitle_prefs_notifier.h"
 #include "platform/media/media_player.h"
+#include "player_pages.h"
 #include "task_wait.h"
 #include "test_paths.h"
 #include "ui/screens/player/controls_auto_hide.h"
@@ -28,6 +30,8 @@
 #include "ui/screens/player/zap_banner.h"
 
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -377,6 +381,16 @@ private Q_SLOTS:
         LiveGuideSheet *sheet = screen->liveGuideSheet();
         QVERIFY(sheet);
         QVERIFY(waitUntil([&] { return sheet->shownIds().size() == 4; }));
+        // Typing goes to the search field; Down moves into the results.
+        auto *search = sheet->findChild<QLineEdit *>();
+        QVERIFY(search);
+        QVERIFY(waitUntil([&] { return search->hasFocus(); }));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("euro"));
+        QCOMPARE(sheet->shownIds(), QStringList{QStringLiteral("A:live:2")});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QVERIFY(sheet->list()->hasFocus());
+        QCOMPARE(sheet->list()->currentIndex().row(), 0);
+        search->clear();
         QVERIFY(sheet->subtitleText().endsWith(QStringLiteral(" \u00B7 4 channels")));
         QCOMPARE(sheet->groupChips(), (QStringList{QStringLiteral("Europe"), QStringLiteral("News"), QStringLiteral("Sports")}));
         sheet->setSearch(QStringLiteral(" SPORT "));
@@ -393,6 +407,46 @@ private Q_SLOTS:
         Q_EMIT sheet->picked(screen->channel().id);
         QVERIFY(waitUntil([&] { return !screen->liveGuideSheet(); }));
         QVERIFY(!pendingZapChannelId());
+        delete screen;
+    }
+
+    // Recordings, catch-up programmes and extras have an end: a seek bar and times, no zapping, no LIVE.
+    void itemsOfKnownLengthPlayAsFilms_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("live");
+        QTest::newRow("live channel") << QStringLiteral("A:live:1") << true;
+        QTest::newRow("recording") << QStringLiteral("rec:r-1") << false;
+        QTest::newRow("catch-up") << QStringLiteral("A:live:1:ts:1700000000000") << false;
+        QTest::newRow("extra") << QStringLiteral("A:extra:trailer-1") << false;
+    }
+    void itemsOfKnownLengthPlayAsFilms()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, live);
+        PageRig rig;
+        PlayerScreen *screen = rig.open(true, id);
+        auto *slider = screen->findChild<QSlider *>(QStringLiteral("playerSlider"));
+        QCOMPARE(slider && slider->isVisibleTo(screen), !live);
+        for (const char *zapping : {"playerNext", "playerPrevious", "playerChannelsText"})
+            QCOMPARE(screen->findChild<QWidget *>(QLatin1String(zapping)) != nullptr, live);
+        auto *badge = screen->findChild<QWidget *>(QStringLiteral("playerLiveBadge"));
+        QCOMPARE(badge && badge->isVisibleTo(screen), live);
+        delete screen;
+    }
+
+    // A zap covers the old channel's picture at once and uncovers the next one's first frame.
+    void zapCoversTheOldPicture()
+    {
+        PageRig rig;
+        PlayerScreen *screen = rig.open(true);
+        QVERIFY(!screen->pictureCovered());
+        Channel next = screen->channel();
+        next.id = QStringLiteral("A:live:2");
+        next.name = QStringLiteral("Next");
+        screen->switchChannel(next);
+        QVERIFY(screen->pictureCovered());
+        QVERIFY(waitUntil([&] { return !screen->pictureCovered(); }, 8s));
         delete screen;
     }
 
@@ -497,21 +551,74 @@ private Q_SLOTS:
         delete screen;
     }
 
-    void clickOnHiddenControlsReachesTheButton()
+    // The registry releases a popped page's engine in the background and the page goes a turn later: the
+    // engine's reports in between must not reach it. Popped before and after the first frame.
+    void poppedPageHearsNothingFromItsEngine()
     {
+        Pages pages(ContainerBuilder()
+                        .with(playerDownloadsProvider.overrideWithValue(
+                            std::shared_ptr<PlayerDownloads>(std::make_shared<LocalFile>())))
+                        .withSources({sources::m3u(QStringLiteral("A"), QStringLiteral("http://127.0.0.1:9/list.m3u"))})
+                        .build());
+        Channel channel;
+        channel.id = QStringLiteral("A:live:1");
+        channel.providerId = QStringLiteral("A");
+        channel.name = QStringLiteral("Clip");
+        channel.url = QStringLiteral("http://127.0.0.1:9/nothing");
+        for (int run = 0; run < 12; ++run) {
+            pages.router->push(routes::play, channel);
+            auto *screen = qobject_cast<PlayerScreen *>(pages.router->currentPage());
+            QVERIFY(screen);
+            const std::shared_ptr<MediaPlayer> engine = screen->playback().player();
+            QTest::qWait((run % 3) * 40);
+            QVERIFY(pages.router->pop());
+            for (const bool buffering : {true, false, true, false}) {
+                Q_EMIT engine->bufferingChanged(buffering);
+                Q_EMIT engine->positionChanged(1s);
+                Q_EMIT engine->durationChanged(0ms);
+                Q_EMIT engine->completedChanged(true);
+                Q_EMIT engine->errorOccurred(QStringLiteral("gone"));
+            }
+            QCoreApplication::processEvents();
+            Q_EMIT engine->bufferingChanged(true);
+        }
+        QCOMPARE(pages.router->paths(), QStringList{QStringLiteral("/")});
+    }
+
+    // A click where a hidden button sits only brings the bars back, on a film and on a live channel; the
+    // next click, on the button now shown, presses it.
+    void clickOnHiddenControlsOnlyShowsThem_data()
+    {
+        QTest::addColumn<bool>("live");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("film, diagnostics") << false << QStringLiteral("playerDiagnostics");
+        QTest::newRow("live, back") << true << QStringLiteral("playerBack");
+        QTest::newRow("live, mini player") << true << QStringLiteral("playerMini");
+    }
+    void clickOnHiddenControlsOnlyShowsThem()
+    {
+        QFETCH(bool, live);
+        QFETCH(QString, button);
         PageRig rig;
-        PlayerScreen *screen = rig.open(false);
-        auto *diagnostics = screen->findChild<QToolButton *>(QStringLiteral("playerDiagnostics"));
-        QVERIFY(diagnostics);
-        const QPoint at = diagnostics->mapTo(screen, diagnostics->rect().center());
+        PlayerScreen *screen = rig.open(live);
+        auto *target = screen->findChild<QToolButton *>(button);
+        QVERIFY(target);
+        QSignalSpy pressed(target, &QAbstractButton::clicked);
+        const QPoint at = target->mapTo(screen, target->rect().center());
         screen->setHideDelay(100ms);
         screen->controls()->seekForwardPressed();
         QVERIFY(waitUntil([&] { return screen->controls()->isHidden(); }));
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(screen->mapToGlobal(at)), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(screen, &release);
-        QVERIFY(screen->diagnosticsVisible());
-        QVERIFY(screen->controlsVisible());
+        // The pointer came to rest there while the bars were shown, and they hid around it.
+        const QPoint inWindow = screen->mapTo(&rig.window, at);
+        QTest::mouseMove(rig.window.windowHandle(), inWindow);
+        QVERIFY(waitUntil([&] { return screen->controlsVisible(); }));
+        QVERIFY(waitUntil([&] { return screen->controls()->isHidden(); }));
+        QTest::mouseClick(rig.window.windowHandle(), Qt::LeftButton, {}, inWindow);
+        QVERIFY(waitUntil([&] { return screen->controlsVisible(); }));
+        QCOMPARE(pressed.count(), 0);
+        QVERIFY(!screen->diagnosticsVisible());
+        QVERIFY(!rig.container->read(miniPlayerProvider).has_value());
+        QVERIFY(screen->isVisible());
         delete screen;
     }
 

@@ -13,11 +13,14 @@
 #include "fake_server.h"
 #include "player_fixture.h"
 #include "test_paths.h"
+#include "ui/screens/player/failure_card.h"
 #include "ui/screens/player/player_screen.h"
 #include "ui/screens/player/video_frame.h"
 #include "ui/widgets/snack_bar_host.h"
 
 #include <QFile>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -81,6 +84,12 @@ struct Rig
         QFile clip(kClipTs);
         if (clip.open(QIODevice::ReadOnly))
             media.on("GET", QStringLiteral("/live/ua/pw-ua/4.ts"), FakeReply::text(clip.read(120'000), 200, "video/mp2t"));
+        // A server that sends the first part at once and then nothing for a minute.
+        if (clip.seek(0)) {
+            const QByteArray whole = clip.readAll();
+            media.on("GET", QStringLiteral("/live/ua/pw-ua/5.ts"),
+                     FakeReply::text(whole, 200, "video/mp2t").streamed(whole.size() / 2, 60s, false));
+        }
         device = home.device({xtreamAccount(QStringLiteral("A"), media.url(), QStringLiteral("ua"), limit)});
         // The same device, with the seeds of the other areas faked.
         device->container = device->setup.build(
@@ -100,11 +109,12 @@ struct Rig
     }
     [[nodiscard]] Channel film() const { return testFilm(media.url(QStringLiteral("/movie/ua/pw-ua/42.mp4"))); }
 
-    PlayerScreen *open(const Channel &channel)
+    PlayerScreen *open(const Channel &channel, std::optional<std::chrono::milliseconds> stallTimeout = {})
     {
         PlayerSession::Timing timing;
         timing.save = 200ms;
         timing.watchingHeartbeat = 300ms;
+        timing.stallTimeout = stallTimeout;
         auto *screen = new PlayerScreen(container(), channel, timing, &window);
         window.layout()->addWidget(screen);
         return screen;
@@ -238,22 +248,62 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return rig.actions() == QStringList{QStringLiteral("stop")}; }));
     }
 
+    // A stream that never showed a picture could not start; one that had played stopped.
     void deadStreamShowsItsError_data()
     {
         QTest::addColumn<qint64>("streamId");
-        QTest::addRow("404") << qint64(2);
-        QTest::addRow("not media") << qint64(3);
-        QTest::addRow("stops mid-way") << qint64(4);
+        QTest::addColumn<QString>("words");
+        QTest::addRow("404") << qint64(2) << QStringLiteral("Could not start stream: ");
+        QTest::addRow("not media") << qint64(3) << QStringLiteral("Could not start stream: ");
+        QTest::addRow("stops mid-way") << qint64(4) << QStringLiteral("The stream stopped.");
     }
     void deadStreamShowsItsError()
     {
         QFETCH(qint64, streamId);
+        QFETCH(QString, words);
         Rig rig;
         PlayerScreen *screen = rig.open(rig.live(streamId));
         QVERIFY(waitUntil([&] { return !screen->errorText().isEmpty(); }, 10s));
-        QVERIFY2(screen->errorText().startsWith(QLatin1String("Could not start stream: ")), qPrintable(screen->errorText()));
+        QVERIFY2(screen->errorText().startsWith(words), qPrintable(screen->errorText()));
+        QCOMPARE(screen->failureCard()->nameText(), rig.live(streamId).name);
         QVERIFY(!screen->errorText().contains(QLatin1String("pw-ua")));
         QVERIFY(!screen->holdsKeepAwake());
+        QVERIFY(waitUntil([&] { return rig.home.leases().isEmpty(); }));
+        delete screen;
+    }
+
+    // The dropped stream's card names the channel and offers Retry, which plays it again with a new lease.
+    void droppedStreamShowsTheCardAndRetries()
+    {
+        Rig rig;
+        PlayerScreen *screen = rig.open(rig.live(1));
+        QVERIFY(waitUntil([&] { return screen->errorText() == QStringLiteral("The stream stopped."); }, 12s));
+        FailureCard *card = screen->failureCard();
+        QVERIFY(card->isVisible());
+        QCOMPARE(card->nameText(), rig.live(1).name);
+        QVERIFY(card->backButton()->isVisible());
+        QVERIFY(waitUntil([&] { return rig.home.leases().isEmpty(); }));
+        card->retryButton()->click();
+        QVERIFY(screen->errorText().isEmpty());
+        QVERIFY(waitUntil([&] { return playing(*screen); }, 8s));
+        QCOMPARE(rig.home.leases().size(), 1);
+        delete screen;
+    }
+
+    // A server that stops sending: the spinner within about a second, then the card at the time-out, and
+    // the diagnostics say what the spinner says.
+    void stalledStreamShowsTheSpinnerThenTheCard()
+    {
+        Rig rig;
+        PlayerScreen *screen = rig.open(rig.live(5), 4s);
+        auto *spinner = screen->findChild<QProgressBar *>(QStringLiteral("playerBuffering"));
+        QVERIFY(spinner);
+        QVERIFY(waitUntil([&] { return playing(*screen); }, 8s));
+        QVERIFY(waitUntil([&] { return spinner->isVisible(); }, 6s));
+        QVERIFY(screen->session().isBuffering());
+        QVERIFY(screen->errorText().isEmpty());
+        QVERIFY(waitUntil([&] { return screen->errorText() == QStringLiteral("The stream stopped."); }, 8s));
+        QVERIFY(!spinner->isVisible());
         QVERIFY(waitUntil([&] { return rig.home.leases().isEmpty(); }));
         delete screen;
     }

@@ -20,6 +20,7 @@
 #include "demo_server.h"
 #include "platform/callback_awaiter.h"
 #include "platform/media/media_player.h"
+#include "player_pages.h"
 #include "task_wait.h"
 #include "test_paths.h"
 #include "ui/router/route_registry.h"
@@ -108,49 +109,6 @@ public:
         std::optional<QString> path = QStringLiteral(VELMORA_TEST_MEDIA_DIR "/clip.mp4");
         co_return path;
     }
-};
-
-// A window with a router whose "/play" builds real player pages.
-struct Pages
-{
-    std::unique_ptr<ProviderContainer> container;
-    QWidget window;
-    QStackedWidget *stack = new QStackedWidget;
-    std::unique_ptr<Router> router;
-    QStringList played;
-
-    explicit Pages(std::unique_ptr<ProviderContainer> built)
-        : container(std::move(built))
-    {
-        // The chapters are asked for once the list of sources is known.
-        if (!runTask(container->readAsync(providersProvider)).ok())
-            qWarning("the sources did not load");
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(stack);
-        RouteRegistry registry({routes::root.path, routes::play.path});
-        registry.add(routes::root, [] { return new QWidget; });
-        registry.add(routes::play, [this](const Channel &c) {
-            played.append(c.id);
-            return new PlayerScreen(*container, c);
-        });
-        router = std::make_unique<Router>(registry.take(), stack);
-        Router::attach(stack, router.get());
-        router->go(routes::root);
-        window.resize(960, 540);
-        window.show();
-    }
-    ~Pages()
-    {
-        router.reset();
-        window.hide();
-    }
-    PlayerScreen *page() const
-    {
-        const QList<PlayerScreen *> pages = window.findChildren<PlayerScreen *>();
-        return pages.isEmpty() ? nullptr : pages.last();
-    }
-    qint64 positionMs() const { return page()->playback().player()->state().position.count(); }
 };
 
 // The demo library's Emby source, signed in as the demo user.

@@ -166,7 +166,7 @@ private Q_SLOTS:
         VelmoraApp app(*f.container);
         QCOMPARE(app.shell(), VelmoraApp::Shell::Routed);
         QVERIFY(waitUntil([&] { return app.shell() == VelmoraApp::Shell::PinLock; }));
-        QVERIFY(app.router());  // the router stays while the gate holds the window
+        QVERIFY(!app.router());  // the routed pages left the window with the gate
     }
 
     void pinScreenEdgeCases()

@@ -50,6 +50,24 @@ void StreamLeaseHolder::release()
         [[maybe_unused]] auto released = broker->release(lease);
 }
 
+std::optional<StreamLeaseHolder::Held> StreamLeaseHolder::take()
+{
+    ++m_generation;
+    m_timer.stop();
+    if (!m_lease)
+        return std::nullopt;
+    return Held{*std::exchange(m_lease, std::nullopt), std::exchange(m_broker, nullptr)};
+}
+
+void StreamLeaseHolder::adopt(Held held)
+{
+    release();
+    m_broker = std::move(held.broker);
+    m_lease = std::move(held.lease);
+    if (m_lease->brokered)
+        m_timer.start();
+}
+
 void StreamLeaseHolder::beat()
 {
     // One heartbeat at a time: a slow answer must not pile up behind a short period.

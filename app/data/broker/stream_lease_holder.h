@@ -42,6 +42,17 @@ public:
     // Stops the heartbeat and releases the lease held, without waiting for the account server.
     void release();
 
+    // A lease on its way from one holder to another, with the broker that granted it.
+    struct Held
+    {
+        StreamLease lease;
+        std::shared_ptr<ConnectionBroker> broker;
+    };
+    // Lets go of the lease held without releasing it; none when nothing is held.
+    [[nodiscard]] std::optional<Held> take();
+    // Holds a lease another holder took, releasing the one held before; heartbeats a brokered one.
+    void adopt(Held held);
+
     [[nodiscard]] const std::optional<StreamLease> &lease() const { return m_lease; }
     [[nodiscard]] bool isHeartbeating() const { return m_timer.isActive(); }
 

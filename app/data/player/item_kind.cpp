@@ -58,6 +58,11 @@ std::optional<QString> recordingIdOf(const QString &channelId)
     return channelId.mid(kRecordingPrefix.size());
 }
 
+bool playsAsLive(const Channel &channel)
+{
+    return isLiveItem(channel) && !isCatchupId(channel.id) && !isRecordingId(channel.id) && !isExtraId(channel.id);
+}
+
 TrackedPlayerProfile playerProfileFor(ItemKind kind)
 {
     return kind == ItemKind::live ? TrackedPlayerProfile::liveTv : TrackedPlayerProfile::standard;

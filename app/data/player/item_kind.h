@@ -30,6 +30,10 @@ enum class ItemKind { live, filmOrEpisode };
 [[nodiscard]] std::optional<QString> recordingIdOf(const QString &channelId);
 
 
+// Whether the item plays as a live channel: no end, zapping, the LIVE badge. Catch-up programmes,
+// recordings and extras are live by kind (profile, lease) but have a known length and play like a film.
+[[nodiscard]] bool playsAsLive(const Channel &channel);
+
 // The registry profile and the lease kind of the full player.
 [[nodiscard]] TrackedPlayerProfile playerProfileFor(ItemKind kind);
 [[nodiscard]] StreamKind streamKindFor(ItemKind kind);

@@ -36,8 +36,7 @@ StreamKind leaseKindFor(PlaybackSurface surface, const Channel &channel)
 // mini player just shows its last picture.
 bool endIsFailure(PlaybackSurface surface, const Channel &channel)
 {
-    return surface != PlaybackSurface::mini && isLiveItem(channel) && !isCatchupId(channel.id)
-        && !isRecordingId(channel.id) && !isExtraId(channel.id);
+    return surface != PlaybackSurface::mini && playsAsLive(channel);
 }
 
 // Detached work that needs nothing from the session once started.
@@ -79,6 +78,11 @@ const std::shared_ptr<MediaPlayer> &PlaybackSession::ensurePlayer(const Channel 
 
 void PlaybackSession::play(const Channel &channel)
 {
+    if (continues(channel)) {
+        m_adopted = false;
+        return;
+    }
+    m_adopted = false;
     ensurePlayer(channel);
     const quint64 generation = ++m_generation;
     m_channel = channel;
@@ -185,6 +189,7 @@ void PlaybackSession::onEngineError(const QString &message)
 void PlaybackSession::releaseStream()
 {
     ++m_generation;
+    m_adopted = false;
     m_leases.release();
     m_channel.reset();
 }
@@ -197,6 +202,39 @@ void PlaybackSession::release()
         return;
     unsubscribe();
     runDetached(m_players->dispose(std::exchange(m_player, nullptr)));
+}
+
+std::optional<PlayingStream> PlaybackSession::handOff()
+{
+    // A failed stream has let its lease go; one still waiting for its lease has nothing to hand on.
+    const bool playing = m_player && m_channel && (m_localPath || m_leases.lease());
+    if (!playing)
+        return std::nullopt;
+    PlayingStream stream{*m_channel, m_player, m_players, m_leases.take(), m_localPath};
+    unsubscribe();
+    m_player.reset();
+    ++m_generation;
+    m_adopted = false;
+    m_channel.reset();
+    m_localPath.reset();
+    return stream;
+}
+
+void PlaybackSession::adopt(PlayingStream stream)
+{
+    release();
+    m_player = std::move(stream.player);
+    subscribe();
+    if (stream.lease)
+        m_leases.adopt(std::move(*stream.lease));
+    m_channel = std::move(stream.channel);
+    m_localPath = std::move(stream.localPath);
+    m_adopted = true;
+}
+
+bool PlaybackSession::continues(const Channel &channel) const
+{
+    return m_adopted && m_channel && m_channel->id == channel.id;
 }
 
 }  // namespace velmora

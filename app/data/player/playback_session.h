@@ -34,6 +34,17 @@ enum class PlaybackSurface {
     quad,  // a multi-view tile: a "quad" lease; the player is configured once the lease is granted
 };
 
+// A stream on its way from one surface to another (the full player and the mini player): the engine
+// keeps playing and the lease stays taken, so a one-connection pool serves both directions.
+struct PlayingStream
+{
+    Channel channel;
+    std::shared_ptr<MediaPlayer> player;
+    std::shared_ptr<TrackedPlayers> players;
+    std::optional<StreamLeaseHolder::Held> lease;
+    std::optional<QString> localPath;
+};
+
 class PlaybackSession : public QObject
 {
     Q_OBJECT
@@ -54,6 +65,13 @@ public:
     void releaseStream();
     // Releases the lease and hands the player back to the registry; a later play starts a new player.
     void release();
+    // Lets go of the playing stream, engine and lease, without stopping it; none while no stream plays
+    // (nothing opened yet, or it failed). The session is then as after release().
+    [[nodiscard]] std::optional<PlayingStream> handOff();
+    // Plays on a stream another surface handed off; the next play of its channel goes on with it.
+    void adopt(PlayingStream stream);
+    // Whether the next play of channel goes on with an adopted stream instead of opening it.
+    [[nodiscard]] bool continues(const Channel &channel) const;
 
     [[nodiscard]] PlaybackSurface surface() const { return m_surface; }
     [[nodiscard]] const std::shared_ptr<MediaPlayer> &player() const { return m_player; }
@@ -92,6 +110,7 @@ private:
     std::vector<QMetaObject::Connection> m_subscriptions;
     // Counts plays and releases, so a wait that ends after a newer one changes nothing.
     quint64 m_generation = 0;
+    bool m_adopted = false;
 };
 
 }  // namespace velmora

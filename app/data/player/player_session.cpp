@@ -105,6 +105,8 @@ PlayerSession::PlayerSession(ProviderContainer &container, std::unique_ptr<Playb
 {
     m_saveTimer.setInterval(m_timing.save);
     connect(&m_saveTimer, &QTimer::timeout, this, &PlayerSession::savePosition);
+    m_stallTick.setInterval(std::chrono::milliseconds(250));
+    connect(&m_stallTick, &QTimer::timeout, this, &PlayerSession::checkStall);
     m_watchingHeartbeat.setInterval(m_timing.watchingHeartbeat);
     connect(&m_watchingHeartbeat, &QTimer::timeout, this, [this] {
         if (const auto action = m_events.heartbeatTick(m_playing))
@@ -124,6 +126,20 @@ void PlayerSession::start()
         return;
     m_started = true;
     subscribe();
+    // A stream handed over from another surface goes on where it is: no resume, and what the engine
+    // reported before this session listened is taken as it stands.
+    if (m_playback->continues(m_channel)) {
+        const MediaPlayerState &state = m_player->state();
+        m_resumed = true;
+        m_position = state.position;
+        m_duration = state.duration;
+        m_playing = state.playing;
+        m_buffering = state.buffering;
+        m_tracks = state.tracks;
+        m_current = state.currentTracks;
+        if (state.playing)
+            QTimer::singleShot(0, this, [this] { onPlaying(m_player->state().playing); });
+    }
     m_playback->play(m_channel);
 
     m_watchingSink = std::make_shared<WatchingSink>();
@@ -142,7 +158,8 @@ void PlayerSession::start()
         m_playbackNotifier = m_container.notifier(playbackProvider);
 
     QTimer::singleShot(0, this, [this] {
-        m_watch.run(m_container.notifier(recentsProvider)->push(m_channel.id), {});
+        // Quiet by design: the recents list is a convenience, and playback goes on without it.
+        m_watch.runQuietly(m_container.notifier(recentsProvider)->push(m_channel.id));
     });
     if (!isLive())
         m_saveTimer.start();
@@ -159,8 +176,12 @@ void PlayerSession::subscribe()
     }));
     m_subscriptions.push_back(connect(player, &MediaPlayer::playingChanged, this, &PlayerSession::onPlaying));
     m_subscriptions.push_back(connect(player, &MediaPlayer::bufferingChanged, this, [this](bool buffering) {
+        const bool was = isBuffering();
         m_buffering = buffering;
+        if (was != isBuffering())
+            Q_EMIT bufferingChanged(isBuffering());
     }));
+    m_subscriptions.push_back(connect(player, &MediaPlayer::playbackRestarted, this, [this] { m_streamStarted = true; }));
     m_subscriptions.push_back(connect(player, &MediaPlayer::tracksChanged, this, &PlayerSession::onTracks));
     m_subscriptions.push_back(connect(player, &MediaPlayer::currentTracksChanged, this,
                                       [this](const CurrentTracks &current) { m_current = current; }));
@@ -169,9 +190,41 @@ void PlayerSession::subscribe()
     m_subscriptions.push_back(connect(playback, &PlaybackSession::openFailed, this, [this](const QString &why) {
         Q_EMIT openFailed(couldNotStart(why));
     }));
-    m_subscriptions.push_back(connect(playback, &PlaybackSession::streamFailed, this, [this](const QString &why) {
-        Q_EMIT streamFailed(couldNotStart(why));
-    }));
+    m_subscriptions.push_back(connect(playback, &PlaybackSession::streamFailed, this, &PlayerSession::failStream));
+    m_stallTick.start();
+}
+
+void PlayerSession::failStream(const QString &why)
+{
+    m_stallTick.stop();
+    // The engine's own words are for the log; the user is told what happened.
+    qInfo("player: the stream of %s failed: %s", qPrintable(m_channel.id), qPrintable(redact(why)));
+    Q_EMIT streamFailed(m_streamStarted ? QStringLiteral("The stream stopped.") : couldNotStart(why));
+}
+
+// mpv keeps "playing" a network stream that stopped sending until its demuxer gives up, which can take
+// long: a position that stands still is a wait for data, and one that stands still too long a failure.
+void PlayerSession::checkStall()
+{
+    if (m_disposed)
+        return;
+    const MediaPlayerState &state = m_player->state();
+    const bool waiting = state.playing && !state.completed && state.position == m_lastSeenPosition;
+    m_lastSeenPosition = state.position;
+    m_standingStill = waiting ? m_standingStill + m_stallTick.intervalAsDuration() : std::chrono::milliseconds(0);
+    const bool was = isBuffering();
+    m_stalled = m_standingStill >= kStallAfter;
+    if (was != isBuffering())
+        Q_EMIT bufferingChanged(isBuffering());
+    const auto timeout = m_timing.stallTimeout.value_or(stallTimeout(playerProfileFor(m_kind)));
+    if (m_standingStill >= timeout) {
+        m_stalled = false;
+        m_standingStill = std::chrono::milliseconds(0);
+        // A dead stream holds no slot of the account's pool.
+        m_playback->releaseStream();
+        failStream(QStringLiteral("no data for %1 s").arg(timeout.count() / 1000.0));
+        Q_EMIT bufferingChanged(false);
+    }
 }
 
 
@@ -397,6 +450,7 @@ void PlayerSession::dispose()
         sendWatchingEvent(m_events.dispose(m_duration, m_position));
     m_saveTimer.stop();
     m_watchingHeartbeat.stop();
+    m_stallTick.stop();
     for (const QMetaObject::Connection &subscription : m_subscriptions)
         disconnect(subscription);
     m_subscriptions.clear();
@@ -409,7 +463,7 @@ void PlayerSession::dispose()
 
 void PlayerSession::runDetached(QCoro::Task<> task)
 {
-    m_watch.run(std::move(task), {});
+    m_watch.runQuietly(std::move(task));
 }
 
 }  // namespace velmora

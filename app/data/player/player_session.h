@@ -41,7 +41,11 @@ public:
         std::chrono::milliseconds save{std::chrono::seconds(10)};
         std::chrono::milliseconds leaseHeartbeat = StreamLeaseHolder::kHeartbeatPeriod;
         std::chrono::milliseconds watchingHeartbeat = WatchingEvents::kHeartbeatPeriod;
+        // How long a playing stream may deliver nothing before it counts as stopped; none: the profile's.
+        std::optional<std::chrono::milliseconds> stallTimeout;
     };
+    // A playing stream whose position stands still this long shows as buffering.
+    static constexpr std::chrono::milliseconds kStallAfter{1000};
 
     // Takes the player from the registry at once, so a view can show it before the stream opens. Disposal
     // hands it back.
@@ -73,7 +77,8 @@ public:
     [[nodiscard]] std::chrono::milliseconds position() const { return m_position; }
     [[nodiscard]] std::chrono::milliseconds duration() const { return m_duration; }
     [[nodiscard]] bool isPlaying() const { return m_playing; }
-    [[nodiscard]] bool isBuffering() const { return m_buffering; }
+    // The engine's own wait for data, or a playing stream that has delivered nothing for a while.
+    [[nodiscard]] bool isBuffering() const { return m_buffering || m_stalled; }
     [[nodiscard]] const MediaTracks &tracks() const { return m_tracks; }
     [[nodiscard]] const CurrentTracks &currentTracks() const { return m_current; }
     [[nodiscard]] const QList<Chapter> &chapters() const { return m_chapters; }
@@ -83,8 +88,10 @@ Q_SIGNALS:
     void capacityRefused(const QString &message);
     // "Could not start stream: ..." (redacted): the broker, the lease or the engine's open failed.
     void openFailed(const QString &message);
-    // As above, for a stream that failed in the engine after it was opened.
+    // A stream that failed in the engine after it was opened: "The stream stopped." once it had shown a
+    // picture (also when it delivered nothing for the stall time-out), else as above.
     void streamFailed(const QString &message);
+    void bufferingChanged(bool buffering);
     void playingChanged(bool playing);
     void chaptersChanged();
 
@@ -108,8 +115,11 @@ private:
     void sendWatchingEvent(WatchingAction action);
     void autoSelectTracks();
     void loadChaptersIfNeeded();
-    // A task that needs nothing from this session once started; failures are ignored.
+    // A task that needs nothing from this session once started. Quiet by design: each is a background
+    // chore (saving, prefetching, track choice, the watchlist) whose failure the user cannot act on.
     void runDetached(QCoro::Task<> task);
+    void checkStall();
+    void failStream(const QString &why);
 
     ProviderContainer &m_container;
     Watch m_watch;
@@ -125,6 +135,11 @@ private:
     std::vector<QMetaObject::Connection> m_subscriptions;
     QTimer m_saveTimer;
     QTimer m_watchingHeartbeat;
+    QTimer m_stallTick;
+    std::chrono::milliseconds m_standingStill{0};
+    std::chrono::milliseconds m_lastSeenPosition{-1};
+    bool m_streamStarted = false;
+    bool m_stalled = false;
     std::optional<double> m_volumeBeforeCover;
 
     // Cancelled when the session goes, so none of its requests outlives it.

@@ -18,6 +18,12 @@ qint64 demuxerBufferBytes(TrackedPlayerProfile profile)
     return profile == TrackedPlayerProfile::standard ? 134217728 : 33554432;
 }
 
+std::chrono::milliseconds stallTimeout(TrackedPlayerProfile profile)
+{
+    // A live server that stops sending is gone long before a film's server that is slow for a while.
+    return profile == TrackedPlayerProfile::standard ? std::chrono::seconds(30) : std::chrono::seconds(10);
+}
+
 QList<QPair<QByteArray, QString>> profileProperties(TrackedPlayerProfile profile)
 {
     switch (profile) {

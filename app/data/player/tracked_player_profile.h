@@ -7,6 +7,8 @@
 #include <QPair>
 #include <QString>
 
+#include <chrono>
+
 namespace velmora {
 
 enum class TrackedPlayerProfile {
@@ -18,6 +20,8 @@ enum class TrackedPlayerProfile {
 // Applied to the demuxer's forward and backward limits when the player is created.
 [[nodiscard]] qint64 demuxerBufferBytes(TrackedPlayerProfile profile);
 
+// How long a stream that plays may deliver nothing before it counts as stopped.
+[[nodiscard]] std::chrono::milliseconds stallTimeout(TrackedPlayerProfile profile);
 // The properties `configure` sets, in order.
 [[nodiscard]] QList<QPair<QByteArray, QString>> profileProperties(TrackedPlayerProfile profile);
 

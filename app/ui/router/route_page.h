@@ -20,7 +20,8 @@ public:
 
     // Called once, before the page leaves the stack (pop, replace, go) and before a replacing page is built.
     // Only its synchronous part runs before the next page: asynchronous clean-up must not hold what the next
-    // page needs (a stream lease is released here, not after an await).
+    // page needs (a stream lease is released here, not after an await). The page is deleted on a later
+    // turn: dispose cuts every connection through which what it let go of (an engine) could still call it.
     virtual void dispose() {}
 };
 

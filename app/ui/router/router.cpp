@@ -105,11 +105,16 @@ void Router::replace(const QString &location, std::any argument)
 
 void Router::go(const QString &location, std::any argument)
 {
+    clear();
+    m_entries.push_back(resolve(location, argument));
+    showTop();
+}
+
+void Router::clear()
+{
     for (auto entry = m_entries.rbegin(); entry != m_entries.rend(); ++entry)
         discard(*entry);
     m_entries.clear();
-    m_entries.push_back(resolve(location, argument));
-    showTop();
 }
 
 bool Router::pop()
@@ -275,6 +280,9 @@ void Router::discard(Entry &entry)
         return;
     if (m_stack)
         m_stack->removeWidget(entry.page);
+    // Until it goes, no input or queued click reaches a page that has let go of what it held.
+    entry.page->hide();
+    entry.page->setEnabled(false);
     entry.page->deleteLater();
 }
 

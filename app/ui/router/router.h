@@ -75,6 +75,9 @@ public:
     void replace(const QString &location, std::any argument = {});
     void go(const QString &location, std::any argument = {});
 
+    // Disposes every page, top first, and leaves the stack empty (a gate takes the window).
+    void clear();
+
     // Pops the top page whatever its back guard says (a back arrow in the page itself). False at the root.
     bool pop();
     // Pops unless the top page's back guard refuses; a refused pop runs the page's back handler instead.

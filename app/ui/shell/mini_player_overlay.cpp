@@ -2,6 +2,7 @@
 
 #include "data/player/item_kind.h"
 #include "data/player/mini_player_notifier.h"
+#include "data/player/playback_hand_over.h"
 #include "ui/shell/mini_window.h"
 #include "platform/media/media_player.h"
 #include "platform/media/video_surface.h"
@@ -164,6 +165,7 @@ void MiniPlayerOverlay::follow(const std::optional<Channel> &channel)
         return;
     }
     swapTo(*channel);
+    updateFooter();
     m_title->setText(channel->name);
     relayout();
     show();
@@ -172,7 +174,14 @@ void MiniPlayerOverlay::follow(const std::optional<Channel> &channel)
 
 void MiniPlayerOverlay::swapTo(const Channel &channel)
 {
-    const bool fresh = !player();
+    // Sent from the full player: its stream goes on here, in place of what played before.
+    if (!m_shownChannel || m_shownChannel->id != channel.id) {
+        if (std::optional<PlayingStream> handed = m_watch.value(playbackHandOverProvider)->take(channel.id)) {
+            disposePlayer();
+            m_playback.adopt(std::move(*handed));
+        }
+    }
+    const bool fresh = m_subscriptions.isEmpty();
     MediaPlayer *engine = m_playback.ensurePlayer(channel).get();
     if (fresh) {
         m_video->surface()->setPlayer(engine);
@@ -212,7 +221,8 @@ void MiniPlayerOverlay::updateFooter()
     m_playPause->setAccessibleName(m_playPause->toolTip());
     const std::chrono::milliseconds duration = engine ? engine->state().duration : std::chrono::milliseconds(0);
     const std::chrono::milliseconds position = engine ? engine->state().position : std::chrono::milliseconds(0);
-    const bool live = duration.count() < 1;
+    // Decided by the item, not the stream: a live HLS channel reports a duration of its own.
+    const bool live = !m_shownChannel || playsAsLive(*m_shownChannel);
     m_live->setVisible(live);
     m_positionText->setVisible(!live);
     m_progress->setVisible(!live);
@@ -221,7 +231,8 @@ void MiniPlayerOverlay::updateFooter()
         return;
     m_positionText->setText(miniTimeText(position));
     m_durationText->setText(miniTimeText(duration));
-    const double fraction = std::clamp(double(position.count()) / double(duration.count()), 0.0, 1.0);
+    const double fraction =
+        duration.count() > 0 ? std::clamp(double(position.count()) / double(duration.count()), 0.0, 1.0) : 0.0;
     m_progress->setValue(int(fraction * 1000));
 }
 
@@ -230,6 +241,9 @@ void MiniPlayerOverlay::openFullPlayer()
     if (!m_shownChannel)
         return;
     const Channel channel = *m_shownChannel;
+    // The stream goes on in the full player; the view lets go of the engine first.
+    m_video->surface()->setPlayer(nullptr);
+    m_watch.value(playbackHandOverProvider)->park(m_playback.handOff());
     m_watch.notifier(miniPlayerProvider)->clear();
     if (Router *router = Router::of(m_area))
         router->push(routes::play, channel);

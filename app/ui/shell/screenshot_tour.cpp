@@ -5,6 +5,7 @@
 #include "data/catalogue/catalogue_loader.h"
 #include "data/catalogue/catalogue_urls.h"
 #include "data/library/library_lists.h"
+#include "data/player/item_kind.h"
 #include "data/player/playback_session.h"
 #include "ui/screens/player/player_screen.h"
 #include "platform/channel/method_channel.h"
@@ -45,6 +46,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 #include <algorithm>
@@ -85,13 +87,15 @@ struct Stop
     };
     QList<Action> clicks;
     bool episode = false;  // "/play@episode": the first episode of the first media-server series
+    bool recording = false;  // "/play@recording": the first channel's stream played as a saved recording
+    bool dead = false;       // "/play@dead": the first channel at an address that does not answer with media
     std::optional<QString> text{};  // "/person@text=Ada+Marlow": the route's argument is that text
     bool plexSignedOut = false;  // "/plex/watchlist@plex-signed-out": no Plex account linked for this picture
     bool firstFilm = false;    // "/movie-detail@first-film": the library's first film is the argument
     bool firstSeries = false;  // "/series-detail@first-series": the library's first series is the argument
 };
 
-// Splits "<path>[@first-source|@first-film|@first-series|@<width>|@mini|@episode|@plex-signed-out][!click=name[:label][@x,y]|!type=text|!focus=name|!key=name|!seek=ms]...".
+// Splits "<path>[@first-source|@first-film|@first-series|@<width>|@mini|@episode|@recording|@dead|@plex-signed-out][!click=name[:label][@x,y]|!type=text|!focus=name|!key=name|!seek=ms]...".
 
 // Whether w is the control a "!click" names: by its text, tool tip or accessible name.
 bool answersTo(const QWidget *w, const QString &label)
@@ -142,6 +146,10 @@ void parseRoute(Stop &stop, QString route)
             stop.mini = true;
         else if (option == QLatin1String("episode"))
             stop.episode = true;
+        else if (option == QLatin1String("recording"))
+            stop.recording = true;
+        else if (option == QLatin1String("dead"))
+            stop.dead = true;
         else if (option == QLatin1String("first-film"))
             stop.firstFilm = true;
         else if (option == QLatin1String("first-series"))
@@ -373,6 +381,17 @@ private:
                 chosen = channel;
                 break;
             }
+        }
+        if (m_stops[index].recording) {
+            chosen.id = recordingChannelId(QStringLiteral("tour"));
+            chosen.name += QStringLiteral(" (recorded)");
+        }
+        if (m_stops[index].dead) {
+            // Off the panel's stream paths, so no lease rewrites it: the server answers 404.
+            QUrl gone(chosen.url);
+            gone.setPath(QStringLiteral("/gone/stream.ts"));
+            chosen.url = gone.toString();
+            chosen.streamId = {};
         }
         if (m_stops[index].mini) {
             container.notifier(miniPlayerProvider)->show(chosen);

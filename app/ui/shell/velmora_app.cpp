@@ -6,6 +6,7 @@
 #include "ui/shell/deep_link_listener.h"
 
 #include "data/account/sync/cloud_notice.h"
+#include "data/player/mini_player_notifier.h"
 #include "data/profiles/pin_controller.h"
 #include "data/profiles/profiles_notifier.h"
 #include "data/settings/subtitle_prefs_notifier.h"
@@ -97,6 +98,8 @@ void VelmoraApp::showShell(Shell shell)
     if (shell == m_shell)
         return;
     m_shell = shell;
+    if (shell != Shell::Routed)
+        dropRoutedShell();
     // A gate page may be the sender of what changed the state: it goes on the next turn.
     if (m_gateWidget) {
         m_layout->removeWidget(m_gateWidget);
@@ -143,6 +146,22 @@ QWidget *VelmoraApp::makeRoutedShell()
     // One mini player for the whole routed area, above whichever page is on top.
     new MiniPlayerOverlay(m_container, m_pages);
     return m_pages;
+}
+
+// A gate that takes the window again ends everything the routed pages held, as leaving them would: players
+// stop, leases go, watching events end. Passing the gate starts the routed shell afresh.
+void VelmoraApp::dropRoutedShell()
+{
+    if (!m_routedShell)
+        return;
+    m_watch.notifier(miniPlayerProvider)->clear();
+    m_router->clear();
+    // Either may be on the stack of the call that changed the state: both go on the next turn.
+    m_router.release()->deleteLater();
+    m_layout->removeWidget(m_routedShell);
+    m_routedShell->deleteLater();
+    m_routedShell.clear();
+    m_pages = nullptr;
 }
 
 QWidget *VelmoraApp::wrapPage(QWidget *page)

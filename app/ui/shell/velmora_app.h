@@ -38,6 +38,7 @@ private:
     void evaluate();
     void showShell(Shell shell);
     QWidget *makeRoutedShell();
+    void dropRoutedShell();
     static QWidget *wrapPage(QWidget *page);
 
     Watch m_watch;

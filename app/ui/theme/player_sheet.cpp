@@ -27,7 +27,18 @@ QString barRules()
 {
     return QStringLiteral(
         "#playerPage, #videoFrame { background: {black}; }\n"
-        "#playerError { color: {text}; padding: {s6}; }\n"
+        "#playerCover { background: {black}; }\n"
+        "#playerFailure { background: {scrim}; }\n"
+        "#playerFailureCard { background: {panel}; border: 1px solid {error}; border-left: {s1} solid {error};"
+        " border-radius: {rCard}; }\n"
+        "#playerFailureCard QLabel { background: transparent; border: none; }\n"
+        "#playerFailureName { color: {white}; }\n"
+        "#playerFailureReason { color: {text}; }\n"
+        "#playerFailureCard QPushButton { color: {white}; background: {faint}; border: none;"
+        " border-radius: {rPill}; padding: {s2} {s4}; }\n"
+        "#playerFailureCard QPushButton#playerRetry { color: {onError}; background: {error}; }\n"
+        "#playerFailureCard QPushButton:hover, #playerFailureCard QPushButton:focus"
+        " { border: {ring} solid {white}; }\n"
         "#playerTopBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 {shade},"
         " stop:1 {clear}); padding: {s2} {s3} {s8} {s3}; }\n"
         "#playerBottomBar { background: qlineargradient(x1:0, y1:1, x2:0, y2:0, stop:0 {shade},"
@@ -70,6 +81,7 @@ QString liveRules()
         "#zapBannerDetail { color: {dim}; }\n"
         "#zapBannerLive { color: {white}; background: {live}; border-radius: {s1};"
         " padding: {badgeInset} {s2}; font-size: {caption}; font-weight: bold; }\n"
+        "#zapBannerLive[behind=\"true\"] { background: {faint}; color: {dim}; }\n"
         "#liveInfoPanel { background: {panel}; }\n"
         "#liveInfoPanel QLabel { color: {white}; background: transparent; }\n"
         "#liveInfoDim { color: {dim}; }\n"
@@ -133,6 +145,9 @@ QList<std::pair<const char *, QString>> colourValues(const AppTheme &theme)
             {"clear", css(withOpacity(QColor(Qt::black), 0.0))},
             {"panel", css(QColor::fromRgba(kInfoPanel))},
             {"miniSurface", css(QColor::fromRgba(kMiniSurface))},
+            {"scrim", css(withOpacity(QColor(Qt::black), tokens::scrimOpacity))},
+            {"error", css(theme.scheme.error)},
+            {"onError", css(theme.scheme.onError)},
             {"accent", css(theme.accent)},
             {"accentTint", css(withOpacity(theme.accent, 0.35))},
             {"live", css(QColor::fromRgba(kLiveRed))}};

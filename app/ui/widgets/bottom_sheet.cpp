@@ -27,7 +27,12 @@ BottomSheet *BottomSheet::open(QWidget *anchor, QWidget *content, SheetOptions o
     auto *sheet = new BottomSheet(host, content, options);
     sheet->show();
     sheet->raise();
-    sheet->focusFirst();
+    // Content whose focus proxy names its first focus (a search field) starts there.
+    QWidget *chosen = content->focusProxy();
+    if (chosen && chosen->isVisibleTo(sheet) && chosen->isEnabled())
+        chosen->setFocus(Qt::PopupFocusReason);
+    else
+        sheet->focusFirst();
     return sheet;
 }
 

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -127,7 +128,22 @@ LiveGuideSheet::LiveGuideSheet(QString providerName, QString playingId, std::sha
         return lines.join(QStringLiteral("   "));
     });
     setChannels(std::nullopt);
-    m_search->setFocus();
+    m_search->installEventFilter(this);
+    // The sheet opens on the search field, so typing filters at once.
+    setFocusProxy(m_search);
+}
+
+bool LiveGuideSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_search && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down && m_list->isVisible()
+        && m_list->model()->rowCount() > 0) {
+        if (!m_list->currentIndex().isValid())
+            m_list->setCurrentIndex(m_list->model()->index(0, 0));
+        m_list->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 LiveGuideSheet::~LiveGuideSheet() = default;

@@ -54,6 +54,10 @@ Q_SIGNALS:
     void picked(const QString &channelId);
     void closeRequested();
 
+protected:
+    // Down from the search field moves into the results.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void rebuild();
     void rebuildChips();

@@ -66,9 +66,10 @@ LiveInfoPanel::LiveInfoPanel(const Channel &channel, QWidget *parent)
     name->setObjectName(QStringLiteral("liveInfoName"));
     setTextRole(name, TextRole::Title);
     nameRow->addWidget(name);
-    QLabel *live = plainLabel(QStringLiteral("LIVE"));
-    live->setObjectName(QStringLiteral("zapBannerLive"));
-    nameRow->addWidget(live);
+    m_badge = plainLabel(QStringLiteral("LIVE"));
+    m_badge->setObjectName(QStringLiteral("zapBannerLive"));
+    m_badge->setProperty("behind", false);
+    nameRow->addWidget(m_badge);
     nameRow->addStretch();
     titles->addLayout(nameRow);
     QLabel *group = plainLabel(groupOr(channel, QStringLiteral("Live TV")));
@@ -120,6 +121,9 @@ LiveInfoPanel::LiveInfoPanel(const Channel &channel, QWidget *parent)
 
 void LiveInfoPanel::setView(const LiveInfoView &view)
 {
+    m_badge->setText(view.behindLive ? QStringLiteral("GO LIVE") : QStringLiteral("LIVE"));
+    if (m_badge->property("behind").toBool() != view.behindLive)
+        setStyleProperty(m_badge, "behind", view.behindLive);
     if (view.now) {
         m_now->setText(view.now->title);
         m_times->setText(clockText(view.now->start) + QStringLiteral(" - ") + clockText(view.now->stop));

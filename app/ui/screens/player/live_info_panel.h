@@ -23,6 +23,7 @@ struct LiveInfoView
     std::optional<EpgProgramme> next;
     bool favourite = false;
     bool hasLastChannel = false;
+    bool behindLive = false;  // the badge reads "GO LIVE", as the top bar's does
 };
 
 class LiveInfoPanel : public QWidget
@@ -49,6 +50,7 @@ Q_SIGNALS:
 
 private:
     Channel m_channel;
+    QLabel *m_badge;
     QLabel *m_now;
     QLabel *m_times;
     QProgressBar *m_progress;

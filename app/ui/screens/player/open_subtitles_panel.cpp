@@ -67,7 +67,7 @@ OpenSubtitlesPanel::OpenSubtitlesPanel(ProviderContainer &container, const QStri
     connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
         const qsizetype index = m_list->row(item);
         if (index >= 0 && index < m_results.size())
-            m_watch.run(pick(m_results[index]), {});
+            m_watch.run(pick(m_results[index]), [this](const QString &message) { showError(message); });
     });
     connect(m_list, &QListWidget::itemClicked, m_list, &QListWidget::itemActivated);
 }
@@ -85,10 +85,13 @@ QString OpenSubtitlesPanel::language() const
 
 void OpenSubtitlesPanel::startSearch()
 {
-    m_watch.run(search(), [this](const QString &message) {
-        m_error->setText(message);
-        m_error->show();
-    });
+    m_watch.run(search(), [this](const QString &message) { showError(message); });
+}
+
+void OpenSubtitlesPanel::showError(const QString &message)
+{
+    m_error->setText(message);
+    m_error->show();
 }
 
 void OpenSubtitlesPanel::setLoading(bool loading)

@@ -3,7 +3,7 @@
 // The OpenSubtitles search sheet's content: a query field (filled with the item's name), a language menu
 // and a search button; the last failure in red, a thin bar while searching, and the hits. When searches
 // overlap, the answer to the latest one wins; a failure keeps the previous hits. Tapping a hit resolves its
-// link and hands it to the pick callback; a failed pick changes nothing and says nothing.
+// link and hands it to the pick callback; a failed pick says why in the panel's error line.
 
 #include "data/subtitles/open_subtitles_repo.h"
 #include "platform/state/watch.h"
@@ -48,6 +48,7 @@ Q_SIGNALS:
 private:
     [[nodiscard]] QCoro::Task<> search();
     [[nodiscard]] QCoro::Task<> pick(OpenSubtitlesResult result);
+    void showError(const QString &message);
     void showResults();
     void setLoading(bool loading);
 

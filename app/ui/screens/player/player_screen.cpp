@@ -2,6 +2,7 @@
 
 #include "data/favorites/favorites_notifier.h"
 #include "data/pip/pip_session.h"
+#include "data/player/playback_hand_over.h"
 #include "data/player/live_tv.h"
 #include "data/player/playback_session.h"
 #include "data/player/player_control_rules.h"
@@ -12,6 +13,7 @@
 #include "ui/routes.h"
 #include "ui/screens/player/capacity_snack_bar.h"
 #include "ui/screens/player/controls_auto_hide.h"
+#include "ui/screens/player/failure_card.h"
 #include "ui/screens/player/live_companion.h"
 #include "ui/screens/player/live_guide_sheet.h"
 #include "ui/screens/player/live_info_panel.h"
@@ -28,6 +30,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -59,7 +62,8 @@ PlayerScreen::PlayerScreen(ProviderContainer &container, Channel channel, Player
     , m_autoHide(new ControlsAutoHide(this, kHideAfter))
     , m_layers(new QStackedLayout(this))
     , m_frame(new VideoFrame(this))
-    , m_error(plainLabel())
+    , m_cover(new QWidget(this))
+    , m_failure(new FailureCard(this))
     , m_buffering(new QProgressBar)
 {
     setObjectName(QStringLiteral("playerPage"));
@@ -68,7 +72,11 @@ PlayerScreen::PlayerScreen(ProviderContainer &container, Channel channel, Player
     buildLayers();
     buildControls();
     buildSkipLayer();
+    buildFailureCard();
     buildTimers();
+    // Opened from the mini player: its stream goes on here.
+    if (std::optional<PlayingStream> handed = m_watch.value(playbackHandOverProvider)->take(channel.id))
+        m_playback->adopt(std::move(*handed));
     m_frame->surface()->setPlayer(m_playback->ensurePlayer(channel).get());
     wireEngine();
     wireControls();
@@ -80,7 +88,7 @@ PlayerScreen::PlayerScreen(ProviderContainer &container, Channel channel, Player
     refresh();
 
     setFocus();
-    if (!m_session->isLive())
+    if (!playsLive())
         requestFocusAfterFrame(m_controls->playButton());
     scheduleHide();
 }
@@ -98,24 +106,36 @@ void PlayerScreen::buildLayers()
     messages->setObjectName(QStringLiteral("playerMessages"));
     messages->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *column = new QVBoxLayout(messages);
-    m_error->setObjectName(QStringLiteral("playerError"));
-    m_error->setAlignment(Qt::AlignCenter);
-    m_error->setWordWrap(true);
-    setTextRole(m_error, TextRole::Title);
-    m_error->hide();
     m_buffering->setObjectName(QStringLiteral("playerBuffering"));
     m_buffering->setRange(0, 0);
     m_buffering->setTextVisible(false);
     m_buffering->hide();
     column->addStretch();
     column->addWidget(m_buffering, 0, Qt::AlignHCenter);
-    column->addWidget(m_error);
     column->addStretch();
+    // Over the old channel's last picture while the next one opens.
+    m_cover->setObjectName(QStringLiteral("playerCover"));
+    m_cover->setAttribute(Qt::WA_StyledBackground);
+    m_cover->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     // Added bottom first; each later layer is raised above the ones before it.
     m_layers->addWidget(m_frame);
+    m_layers->addWidget(m_cover);
+    m_cover->hide();
     m_layers->addWidget(messages);
     messages->raise();
+}
+
+// Above the bars: its own Back and Retry are the way on.
+void PlayerScreen::buildFailureCard()
+{
+    m_layers->addWidget(m_failure);
+    m_failure->hide();
+    connect(m_failure, &FailureCard::retryPressed, this, &PlayerScreen::retry);
+    connect(m_failure, &FailureCard::backPressed, this, [this] {
+        if (Router *router = Router::of(this))
+            router->popPage(this);
+    });
 }
 
 void PlayerScreen::buildTimers()
@@ -144,7 +164,7 @@ void PlayerScreen::buildTimers()
 
 void PlayerScreen::buildControls()
 {
-    m_controls = new PlayerControls(m_live->channel().name, m_live->isLive(), this);
+    m_controls = new PlayerControls(m_live->channel().name, playsAsLive(m_live->channel()), this);
     m_layers->addWidget(m_controls);
     m_controls->raise();
     new SpatialFocus(m_controls);
@@ -217,6 +237,7 @@ void PlayerScreen::wireEngine()
     connect(player, &MediaPlayer::tracksChanged, this, &PlayerScreen::refresh);
     connect(player, &MediaPlayer::currentTracksChanged, this, &PlayerScreen::refresh);
     connect(player, &MediaPlayer::completedChanged, this, &PlayerScreen::refresh);
+    connect(player, &MediaPlayer::playbackRestarted, m_cover, &QWidget::hide);
 }
 
 // What the engine's own waits add to the distance from the end does not make the stream "behind live".
@@ -241,6 +262,7 @@ void PlayerScreen::startSession(const Channel &channel)
     connect(m_session, &PlayerSession::streamFailed, this, [this](const QString &m) { showFailure(m, false); });
     connect(m_session, &PlayerSession::playingChanged, this, &PlayerScreen::updateKeepAwake);
     connect(m_session, &PlayerSession::chaptersChanged, this, &PlayerScreen::refresh);
+    connect(m_session, &PlayerSession::bufferingChanged, this, &PlayerScreen::refresh);
     m_session->start();
 }
 
@@ -248,23 +270,41 @@ void PlayerScreen::switchChannel(const Channel &target)
 {
     if (m_disposed || target.id == channel().id)
         return;
-    if (!m_session->isLive() || !isLiveItem(target)) {
+    if (!playsLive() || !playsAsLive(target)) {
         if (Router *router = Router::of(this))
             router->replace(routes::play, target);
         return;
     }
-    // The old channel's session saves, sends its last event and lets its lease go; the engine stays, and
-    // the new stream replaces the old one in it without waiting for it to stop.
+    restartSession(target);
+    // The old channel's picture goes at once; the banner names the next one while it opens.
+    m_cover->show();
+    m_live->maybeShowZapBanner();
+    updateNowTitle();
+    refresh();
+    setFocus();
+    scheduleHide();
+}
+
+// The old session saves, sends its last event and lets its lease go; the engine stays, and the new stream
+// replaces the old one in it without waiting for it to stop.
+void PlayerScreen::restartSession(const Channel &target)
+{
+    const Channel next = target;  // target may be the old session's own
     PlayerSession *old = std::exchange(m_session, nullptr);
     disconnect(old, nullptr, this, nullptr);
     old->dispose();
     old->deleteLater();
     resetPageState();
-    m_live->setChannel(target);
-    m_controls->setTitle(target.name);
-    startSession(target);
-    m_live->maybeShowZapBanner();
-    updateNowTitle();
+    m_live->setChannel(next);
+    m_controls->setTitle(next.name);
+    startSession(next);
+}
+
+void PlayerScreen::retry()
+{
+    if (m_disposed)
+        return;
+    restartSession(channel());
     refresh();
     setFocus();
     scheduleHide();
@@ -287,8 +327,7 @@ void PlayerScreen::resetPageState()
     m_upNextChannel.reset();
     m_introSkipPending.reset();
     m_sleep.set(std::nullopt);
-    m_error->hide();
-    m_error->clear();
+    m_failure->hide();
     setControlsVisible(true);
 }
 
@@ -302,7 +341,8 @@ void PlayerScreen::connectPip()
         m_playback->player()->play();
     });
     connect(m_pip, &PipSession::messageRequested, this, [this](const QString &text) { showSnackBar(this, text); });
-    m_watch.run(m_pip->probe(), {});
+    // Quiet by design: a host that cannot say whether it has picture-in-picture simply offers none.
+    m_watch.runQuietly(m_pip->probe());
 }
 
 void PlayerScreen::togglePip()
@@ -310,7 +350,8 @@ void PlayerScreen::togglePip()
     Q_EMIT pipRequested();
     // The host plays the file or the channel's own address, never the leased one.
     const qint64 positionMs = m_playback->player()->state().position.count();
-    m_watch.run(m_pip->toggle(m_session->resolveUrl(), positionMs), {});
+    m_watch.run(m_pip->toggle(m_session->resolveUrl(), positionMs),
+                [this](const QString &why) { showSnackBar(this, QStringLiteral("Picture-in-picture failed: ") + why); });
 }
 
 const QList<Channel> &PlayerScreen::visibleChannels() const
@@ -352,7 +393,7 @@ void PlayerScreen::updateNowTitle()
 
 void PlayerScreen::showLiveInfoPanel(bool visible)
 {
-    if (m_disposed || !m_session->isLive())
+    if (m_disposed || !playsLive())
         return;
     if (!visible) {
         if (m_liveInfo)
@@ -398,12 +439,19 @@ void PlayerScreen::updateLiveInfo()
     view.next = m_live->nextProgramme();
     view.favourite = m_live->isFavorite();
     view.hasLastChannel = m_live->previousRecent().has_value();
+    view.behindLive = behindLive();
     m_liveInfo->setView(view);
+}
+
+bool PlayerScreen::behindLive() const
+{
+    const MediaPlayerState &state = m_playback->player()->state();
+    return isBehindLive(playsLive(), state.position, state.duration, m_engineLag);
 }
 
 void PlayerScreen::openLiveGuide()
 {
-    if (m_disposed || !m_session->isLive())
+    if (m_disposed || !playsLive())
         return;
     cancelHide();
     setControlsVisible(true);
@@ -485,7 +533,7 @@ void PlayerScreen::playLastChannel()
 
 QString PlayerScreen::errorText() const
 {
-    return m_error->isHidden() ? QString() : m_error->text();
+    return m_failure->isHidden() ? QString() : m_failure->reasonText();
 }
 
 void PlayerScreen::refresh()
@@ -494,11 +542,11 @@ void PlayerScreen::refresh()
         return;
     const MediaPlayerState &state = m_playback->player()->state();
     PlayerControlsView view;
-    view.live = m_session->isLive();
+    view.live = playsLive();
     view.playing = m_session->isPlaying();
     view.position = state.position;
     view.duration = state.duration;
-    view.behindLive = isBehindLive(view.live, view.position, view.duration, m_engineLag);
+    view.behindLive = behindLive();
     view.hasChapters = !m_session->chapters().isEmpty();
     view.sleepRunning = m_sleep.isRunning();
     view.sleepTooltip = sleepTooltip(m_sleep.remaining());
@@ -508,7 +556,9 @@ void PlayerScreen::refresh()
     m_controls->setView(view);
     const std::optional<Channel> &last = m_live->lastChannel();
     m_controls->setLastChannel(last ? last->name : QString());
-    m_buffering->setVisible(m_session->isBuffering());
+    m_buffering->setVisible(m_session->isBuffering() && m_failure->isHidden());
+    if (m_liveInfo && !m_liveInfo->isHidden())
+        updateLiveInfo();
     updateSkipLayer(state.position.count(), state.duration.count(), state.completed);
     updateDiagnostics();
 }
@@ -520,7 +570,8 @@ void PlayerScreen::applySubtitleStyle()
     const SubtitlePrefs style = prefs.valueOr(SubtitlePrefs{});
     const std::shared_ptr<MediaPlayer> player = m_playback->player();
     for (const auto &[name, value] : subtitleStyleOptions(style))
-        m_watch.run(player->setProperty(name, value), {});
+        // Quiet by design: an option the engine refuses leaves its default look, which still reads well.
+        m_watch.runQuietly(player->setProperty(name, value));
 }
 
 void PlayerScreen::setCovered(bool covered)
@@ -541,6 +592,7 @@ void PlayerScreen::dispose()
     // A sheet belongs to this page: it does not outlive it over the next one.
     if (m_sheet && !m_sheet->isFinished())
         m_sheet->dismiss();
+    cutLinks();
     // The view lets go of the player first, so its render context is gone before the core goes.
     m_frame->surface()->setPlayer(nullptr);
     if (m_pip)
@@ -550,6 +602,18 @@ void PlayerScreen::dispose()
     m_awake.release();
 }
 
+// The engine goes on reporting while the registry releases it in the background, and the page itself is
+// deleted only on the next turn: nothing the page let go of may reach it after this.
+void PlayerScreen::cutLinks()
+{
+    const QObject *senders[] = {m_playback->player().get(), m_playback, m_session, m_live, m_pip};
+    for (const QObject *sender : senders) {
+        if (sender)
+            disconnect(sender, nullptr, this, nullptr);
+    }
+    m_watch.clear();
+}
+
 void PlayerScreen::showCapacity(const QString &message)
 {
     showCapacityRefusal(this, message);
@@ -557,8 +621,11 @@ void PlayerScreen::showCapacity(const QString &message)
 
 void PlayerScreen::showFailure(const QString &message, bool alsoSnackBar)
 {
-    m_error->setText(message);
-    m_error->show();
+    m_failure->setFailure(channel().name, message);
+    m_buffering->hide();
+    m_failure->show();
+    m_failure->raise();
+    focusIfTopRoute(m_failure->retryButton());
     m_awake.release();
     if (alsoSnackBar)
         showSnackBar(this, message);

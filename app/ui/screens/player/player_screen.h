@@ -33,6 +33,7 @@ namespace velmora {
 
 class ControlsAutoHide;
 class DiagnosticsPanel;
+class FailureCard;
 class UpNextCard;
 struct NextEpisodeResult;
 class LiveCompanion;
@@ -63,6 +64,9 @@ public:
     [[nodiscard]] PlayerControls *controls() const { return m_controls; }
     // The failure shown over the video; empty while there is none.
     [[nodiscard]] QString errorText() const;
+    [[nodiscard]] FailureCard *failureCard() const { return m_failure; }
+    // Whether the last picture is covered while the next channel opens.
+    [[nodiscard]] bool pictureCovered() const { return !m_cover->isHidden(); }
     [[nodiscard]] bool holdsKeepAwake() const { return m_awake.isHeld(); }
     // Where the layers above the video go.
     [[nodiscard]] QStackedLayout *layers() const { return m_layers; }
@@ -122,6 +126,7 @@ protected:
 
 private:
     void buildLayers();
+    void buildFailureCard();
     void buildTimers();
     void buildControls();
     void wireControls();
@@ -129,13 +134,17 @@ private:
     void startSession(const Channel &channel);
     void connectSession();
     void wireEngine();
+    void cutLinks();
     void trackEngineLag(bool buffering);
+    void restartSession(const Channel &target);
+    void retry();
     void resetPageState();
     void showZapBanner(bool visible);
     void updateNowTitle();
     void showLiveInfoPanel(bool visible);
     void buildLiveInfoPanel();
     void updateLiveInfo();
+    [[nodiscard]] bool behindLive() const;
     void openQuadView();
     void openLiveGuide();
     void updateLiveGuide();
@@ -147,13 +156,12 @@ private:
     void refresh();
     void applySubtitleStyle();
     [[nodiscard]] bool handleKey(QKeyEvent *event);
+    [[nodiscard]] bool playsLive() const { return playsAsLive(channel()); }
 
     void scheduleHide();
     void cancelHide();
     void toggleControls();
     void setControlsVisible(bool visible);
-    // A click on hidden controls: shows them and presses the button under the pointer; false when none.
-    bool clickThroughHiddenControls(QPoint position);
     void toggleLiveInfo();
     void hideLiveInfo();
     bool handleBackIntent();
@@ -184,7 +192,8 @@ private:
     ControlsAutoHide *m_autoHide;
     QStackedLayout *m_layers;
     VideoFrame *m_frame;
-    QLabel *m_error;
+    QWidget *m_cover;
+    FailureCard *m_failure;
     QProgressBar *m_buffering;
     PlayerControls *m_controls = nullptr;
     PipSession *m_pip = nullptr;

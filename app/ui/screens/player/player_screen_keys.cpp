@@ -1,12 +1,15 @@
 // The player page's input: the key table, the back guard, the controls' auto-hide and the clicks on the video.
 
 #include "data/player/mini_player_notifier.h"
+#include "data/player/playback_hand_over.h"
 #include "data/player/playback_session.h"
+#include "platform/media/video_surface.h"
 #include "data/player/player_control_rules.h"
 #include "ui/router/router.h"
 #include "ui/screens/player/controls_auto_hide.h"
 #include "ui/screens/player/player_controls.h"
 #include "ui/screens/player/player_screen.h"
+#include "ui/screens/player/video_frame.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -36,7 +39,7 @@ bool PlayerScreen::handleKey(QKeyEvent *event)
     if (m_disposed || event->isAutoRepeat())
         return false;
     PlayerKeyContext context;
-    context.live = m_session->isLive();
+    context.live = playsLive();
     context.rootFocused = !focusWidget() || focusWidget() == this;
     context.controlsVisible = controlsVisible();
     context.liveInfoVisible = m_liveInfoVisible;
@@ -161,7 +164,7 @@ void PlayerScreen::toggleControls()
 
 void PlayerScreen::toggleLiveInfo()
 {
-    if (!m_session->isLive())
+    if (!playsLive())
         return;
     cancelHide();
     m_liveInfoVisible = !m_liveInfoVisible;
@@ -226,6 +229,11 @@ void PlayerScreen::goLive()
 
 void PlayerScreen::openMiniPlayer()
 {
+    // The stream goes on in the mini player: its engine and lease move over, so a pool with one free
+    // connection serves it and the picture does not start again. The view lets go of the engine first,
+    // since an engine renders into one view at a time.
+    m_frame->surface()->setPlayer(nullptr);
+    m_watch.value(playbackHandOverProvider)->park(m_playback->handOff());
     m_watch.notifier(miniPlayerProvider)->show(channel());
     if (Router *router = Router::of(this))
         router->pop();
@@ -241,31 +249,22 @@ void PlayerScreen::mouseReleaseEvent(QMouseEvent *event)
         m_swallowRelease = false;
         return;
     }
-    if (!controlsVisible() && clickThroughHiddenControls(event->position().toPoint()))
+    // Hidden bars take no click: the button that would be under the pointer is not what the user saw.
+    if (!controlsVisible()) {
+        setControlsVisible(true);
+        scheduleHide();
         return;
+    }
     // A film waits to see whether a second tap follows; live has no double tap.
-    if (m_session->isLive())
+    if (playsLive())
         toggleControls();
     else if (!m_singleTap.isActive())
         m_singleTap.start();
 }
 
-bool PlayerScreen::clickThroughHiddenControls(QPoint position)
-{
-    // The bars keep their place while hidden: the button that would be under the pointer takes the click.
-    QWidget *hit = m_controls->childAt(m_controls->mapFrom(this, position));
-    auto *button = qobject_cast<QAbstractButton *>(hit);
-    if (!button || !button->isEnabled() || button->isHidden())
-        return false;
-    setControlsVisible(true);
-    scheduleHide();
-    button->click();
-    return true;
-}
-
 void PlayerScreen::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (m_session->isLive() || event->button() != Qt::LeftButton) {
+    if (playsLive() || event->button() != Qt::LeftButton) {
         QWidget::mouseDoubleClickEvent(event);
         return;
     }

@@ -11,6 +11,7 @@
 #include "ui/screens/player/sleep_sheet.h"
 #include "ui/screens/player/track_sheet.h"
 #include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/snack_bar_host.h"
 
 #include <QPointer>
 
@@ -131,7 +132,8 @@ void PlayerScreen::setSleep(std::optional<std::chrono::milliseconds> after)
 void PlayerScreen::openOpenSubtitles()
 {
     if (!m_disposed)
-        m_watch.run(searchOpenSubtitles(), {});
+        m_watch.run(searchOpenSubtitles(),
+                    [this](const QString &why) { showSnackBar(this, QStringLiteral("Subtitle search failed: ") + why); });
 }
 
 QCoro::Task<> PlayerScreen::searchOpenSubtitles()
