@@ -299,10 +299,15 @@ private Q_SLOTS:
         QVERIFY(runTask(std::move(first)).ok());
         QCOMPARE(runTask(container->readAsync(providersProvider)).value().size(), 2);
         QCOMPARE(container->read(signOnStateProvider)->user.email, QString("alice@example.com"));
-        // The one refresh gave a new token, registered once.
-        QVERIFY(waitUntil([&] { return lib.account.server.sessions(alice).size() == 2; }));
+        // The one refresh gave a new token: this install's one session now holds it.
+        const QString token = runTask(container->readAsync(appUserAuthProvider)).value()->client()->authStore().token();
+        const auto holdsTheNewToken = [&] {
+            const auto sessions = lib.account.server.sessions(alice);
+            return sessions.size() == 1 && sessions.first().token == token;
+        };
+        QVERIFY(waitUntil(holdsTheNewToken));
         QTest::qWait(50);
-        QCOMPARE(lib.account.server.sessions(alice).size(), 2);
+        QCOMPARE(lib.account.server.sessions(alice).size(), 1);
 
         // The account server refusing the token refresh does not stop provisioning.
         lib.account.server.fail("POST", "/api/collections/users/auth-refresh", 500);

@@ -3,6 +3,7 @@
 #include "test_main.h"
 #include "data/account/sessions/sessions_repo.h"
 #include "fake_account_server.h"
+#include "platform/install_id.h"
 #include "task_wait.h"
 
 #include <QTest>
@@ -40,7 +41,7 @@ private Q_SLOTS:
         // Another device of the same account.
         const QString phoneToken = device.server.tokenFor(device.alice);
         SessionsRepo phone(device.server.url(), [phoneToken] { return phoneToken; });
-        QVERIFY(runTask(phone.registerDevice("1.2.0+7", "phone", "ios")).ok());
+        QVERIFY(runTask(phone.registerDevice("1.2.0+7", "phone", "ios", std::nullopt, "dev-phone")).ok());
 
         auto list = runTask(device.repo.list());
         QVERIFY2(list.ok(), qPrintable(list.message()));
@@ -60,6 +61,28 @@ private Q_SLOTS:
         QVERIFY(afterwards.value().at(0).revokedAt.has_value());
         auto refused = runTask(device.repo.list());
         QCOMPARE(refused.message(), QString("revoked"));
+    }
+
+    void anInstallKeepsOneSessionWhateverItsToken()
+    {
+        Device device;
+        QVERIFY(runTask(device.repo.registerDevice("1.2.0+7", "den-pc", "linux")).ok());
+        QCOMPARE(device.server.http().last().jsonBody().value("device_id").toString(), installId());
+        // A new sign-in on this machine: a new token, the same device.
+        device.token = device.server.tokenFor(device.alice);
+        QVERIFY(runTask(device.repo.registerDevice("1.2.0+7", "den-pc", "linux")).ok());
+        QCOMPARE(device.server.sessions(device.alice).size(), 1);
+        const QList<SessionInfo> listed = runTask(device.repo.list()).value();
+        QCOMPARE(listed.size(), 1);
+        QVERIFY(listed.first().current);
+        QVERIFY(listed.first().isThisDevice());
+
+        // Listed with a token of another session, this install's own entry is still known by its id.
+        SessionInfo other = listed.first();
+        other.current = false;
+        QVERIFY(other.isThisDevice());
+        other.deviceId = QStringLiteral("dev-elsewhere");
+        QVERIFY(!other.isThisDevice());
     }
 
     void signedOutSendsOnlyListAndRevokeWithoutTheHeader()

@@ -3,7 +3,7 @@
 
 #include "test_main.h"
 #include "broker_fixture.h"
-#include "data/broker/device_id.h"
+#include "platform/install_id.h"
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -293,6 +293,48 @@ private Q_SLOTS:
         QVERIFY(jobs.allOff(QThread::currentThread()));
     }
 
+    void embyLibraryArrivesWholeInPages()
+    {
+        FakeEmbyServer emby(*m_server);
+        const QString user = emby.addUser("alice", "secret");
+        for (int i = 0; i < 1250; ++i)
+            emby.addMovie(QStringLiteral("Film %1").arg(i, 4, 10, QChar(u'0')), 2000, 60);
+        const IptvProviderPtr source = mediaServer(ProviderKind::jellyfin, emby.url(), emby.tokenFor(user), user);
+        Fixture f;
+        const auto films = f.films(source);
+        QVERIFY2(films.ok(), qPrintable(films.message()));
+        QCOMPARE(films.value().size(), 1250);
+        QCOMPARE(films.value().first().title, QStringLiteral("Film 0000"));
+        QCOMPARE(films.value().last().title, QStringLiteral("Film 1249"));
+        QStringList pages;
+        for (const CapturedRequest &r : m_server->requests())
+            if (r.path.endsWith("/Items"))
+                pages << r.queryValue("StartIndex") + "+" + r.queryValue("Limit");
+        QCOMPARE(pages, (QStringList{"0+500", "500+500", "1000+500"}));
+
+        // A library that fills its last page ends at the server's total, without asking for an empty page.
+        for (int i = 1250; i < 1500; ++i)
+            emby.addMovie(QStringLiteral("Film %1").arg(i, 4, 10, QChar(u'0')), 2000, 60);
+        m_server->clearRequests();
+        f.restart();
+        QCOMPARE(f.films(source).value().size(), 1500);
+        QCOMPARE(m_server->requests().size(), 3);
+    }
+
+    void embyServerIgnoringTheStartFails()
+    {
+        FakeEmbyServer emby(*m_server);
+        const QString user = emby.addUser("alice", "secret");
+        QJsonArray page;
+        for (int i = 0; i < 500; ++i)
+            page.append(QJsonObject{{"Id", QString::number(i)}, {"Name", "Same"}, {"Type", "Movie"}});
+        m_server->on("GET", "*", FakeReply::json(QJsonObject{{"Items", page}}));
+        Fixture f;
+        const auto films = f.films(mediaServer(ProviderKind::emby, emby.url(), emby.tokenFor(user), user));
+        QVERIFY(!films.ok());
+        QVERIFY2(films.message().contains("first page"), qPrintable(films.message()));
+    }
+
     void plexLibrary()
     {
         FakePlexServer plex(*m_server);

@@ -382,15 +382,16 @@ private Q_SLOTS:
     {
         const IptvProvider source = serverSource(ProviderKind::plex);
         const PlexClient client = PlexClient::fromProvider(source);
-        const SeriesItem numbers = server_mapping::plexToSeries(
-            source, client, QJsonObject{{"ratingKey", "5"}, {"addedAt", 1700000000}, {"leafCount", 10},
-                                        {"viewedLeafCount", 4}, {"Genre", QJsonArray{QJsonObject{{"tag", "Drama"}}}}});
+        const SeriesItem numbers = server_mapping::plexSeriesOf(
+            source, client,
+            R"({"MediaContainer":{"Metadata":[{"ratingKey":"5","addedAt":1700000000,"leafCount":10,)"
+            R"("viewedLeafCount":4,"Genre":[{"tag":"Drama"}]}]}})").first();
         QCOMPARE(numbers.addedAtMs, qint64(1700000000000));
         QCOMPARE(numbers.unplayedCount, qint64(6));
         QCOMPARE(numbers.genres, QList<QString>{QStringLiteral("Drama")});
         QCOMPARE(numbers.title, QStringLiteral("Untitled"));
-        const VodItem text = server_mapping::plexToVod(
-            source, client, QJsonObject{{"ratingKey", 6}, {"addedAt", "1700000000"}, {"duration", "90"}});
+        const VodItem text = server_mapping::plexFilmsOf(
+            source, client, R"({"MediaContainer":{"Metadata":[{"ratingKey":6,"addedAt":"1700000000","duration":"90"}]}})").first();
         QVERIFY(!text.addedAtMs);
         QVERIFY(!text.durationMs);
         QCOMPARE(text.nativeId, QStringLiteral("6"));

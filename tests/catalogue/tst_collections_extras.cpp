@@ -166,6 +166,40 @@ private Q_SLOTS:
         QCOMPARE(gone.message(), QStringLiteral("Provider not found"));
     }
 
+    void smallListsKeepEachValuesOwnText()
+    {
+        ServersFixture f;
+        f.start({f.embySource(), f.plexSource()});
+        // As the servers write them: a score of 6.0 with its decimal, which a JSON tree would make 6.
+        const QByteArray embyReply = R"({"Items":[{"Id":"m1","Name":"Arrival","Type":"Movie","CommunityRating":6.0}],)"
+                                     R"("TotalRecordCount":1})";
+        const QByteArray plexReply = R"({"MediaContainer":{"Metadata":[{"ratingKey":"7","title":"Glass","type":"movie",)"
+                                     R"("rating":6.0}]}})";
+        f.http.on("GET", "/emby/Users/" + f.user + "/Items", FakeReply::text(embyReply, 200, "application/json"));
+        f.http.on("GET", "/emby/Items/m1/Similar", FakeReply::text(embyReply, 200, "application/json"));
+        f.http.on("GET", "/plex/library/metadata/c7/children", FakeReply::text(plexReply, 200, "application/json"));
+        f.http.on("GET", "/plex/library/metadata/7/similar", FakeReply::text(plexReply, 200, "application/json"));
+
+        const auto ratings = [](const auto &records) {
+            QStringList out;
+            for (const auto &record : records) {
+                if constexpr (requires { record.item; })
+                    out << record.item.rating.value_or("none");
+                else
+                    out << record.rating.value_or("none");
+            }
+            return out;
+        };
+        QCOMPARE(ratings(value(runTask(f.container->readAsync(collectionItemsProvider({"c1", QStringLiteral("e")}))))),
+                 QStringList{"6.0"});
+        QCOMPARE(ratings(value(runTask(f.container->readAsync(collectionItemsProvider({"c7", QStringLiteral("p")}))))),
+                 QStringList{"6.0"});
+        QCOMPARE(ratings(value(runTask(f.container->readAsync(similarMoviesProvider({"m1", f.source("e")}))))),
+                 QStringList{"6.0"});
+        QCOMPARE(ratings(value(runTask(f.container->readAsync(similarMoviesProvider({"7", f.source("p")}))))),
+                 QStringList{"6.0"});
+    }
+
     void embyExtrasAreTrailersThenSpecialFeatures()
     {
         ServersFixture f;

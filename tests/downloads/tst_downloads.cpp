@@ -4,6 +4,9 @@
 #include "data/downloads/downloads_notifier.h"
 #include "data/downloads/player_downloads.h"
 #include "data/profiles/profiles_notifier.h"
+#include "data/servers/plex_client.h"
+#include "data/sources/iptv_provider.h"
+#include "fake_plex_server.h"
 #include "fake_server.h"
 #include "task_wait.h"
 
@@ -354,6 +357,94 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(queued.filePath));
         QVERIFY(f.find(QStringLiteral("p1:episode:10")));
         QCOMPARE(runTask(player.localPath(episode.id)).value(), std::nullopt);
+    }
+
+    void plexItemsSaveTheirMediaFile()
+    {
+        FakeServer http;
+        FakePlexServer plex(http);
+        if (FakeMedia::testClip().file.isEmpty())
+            QSKIP("the build made no test clip");
+        const QString films = plex.addSection(QStringLiteral("Films"), QStringLiteral("movie"));
+        const QString glass = plex.addMovie(films, QStringLiteral("Glass"), 2019, 5);
+        plex.setToken(QStringLiteral("server-own-token"));
+        IptvProvider source;
+        source.id = QStringLiteral("px");
+        source.name = QStringLiteral("Plex");
+        source.kind = ProviderKind::plex;
+        source.server = plex.url();
+        source.token = plex.token();
+        Fixture f;
+        f.setup.withSources({source});
+        f.restart();
+        const QString id = QStringLiteral("px:vod:") + glass;
+        // What the player streams: an HLS playlist made on the fly.
+        QVERIFY(f.enqueue(id, PlexClient::fromProvider(source).hlsUrl(glass)).ok());
+        QVERIFY(f.ended(id));
+        const Download done = *f.find(id);
+        QCOMPARE(done.status, DownloadStatus::completed);
+        QFile file(done.filePath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), FakeMedia::testClip().file);
+        const CapturedRequest fetched = http.last();
+        QVERIFY2(fetched.path.startsWith("/library/parts/"), qPrintable(fetched.path));
+        QCOMPARE(fetched.queryValue("X-Plex-Token"), QStringLiteral("server-own-token"));
+        QCOMPARE(http.count("GET", QStringLiteral("/video/:/transcode/universal/start.m3u8")), 0);
+    }
+
+    void repliesThatAreNoMediaFail_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<QByteArray>("announced");
+        QTest::addColumn<QString>("reason");
+        const QByteArray playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXTINF:5.0,\nsession/0.ts\n#EXT-X-ENDLIST\n";
+        QTest::addRow("a playlist sent as video") << playlist << QByteArray("video/mp4") << QByteArray() << "playlist";
+        QTest::addRow("a playlist by its type") << QByteArray("\x00\x00\x00\x18" "ftyp", 8)
+                                                << QByteArray("application/vnd.apple.mpegurl") << QByteArray() << "playlist";
+        QTest::addRow("a sign-in page") << QByteArray("\xEF\xBB\xBF  <!DOCTYPE html><html><body>Sign in</body></html>")
+                                        << QByteArray("application/octet-stream") << QByteArray() << "web page";
+        QTest::addRow("a JSON error") << QByteArray(R"({"error":"Unauthorized"})") << QByteArray("video/x-matroska")
+                                      << QByteArray() << "JSON";
+        QTest::addRow("shorter than announced") << QByteArray(4000, 'v') << QByteArray("video/mp4") << QByteArray("9000")
+                                                << "";
+    }
+    void repliesThatAreNoMediaFail()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, type);
+        QFETCH(QByteArray, announced);
+        QFETCH(QString, reason);
+        FakeServer server;
+        FakeReply reply = FakeReply::text(body, 200, type);
+        if (!announced.isEmpty()) {
+            reply.sendContentLength = false;
+            reply.withHeader("Content-Length", announced);
+        }
+        server.on("GET", QStringLiteral("/file.mp4"), reply);
+        Fixture f;
+        QVERIFY(f.enqueue(QStringLiteral("s:vod:1"), server.url(QStringLiteral("/file.mp4"))).ok());
+        QVERIFY(f.ended(QStringLiteral("s:vod:1")));
+        const Download d = *f.find(QStringLiteral("s:vod:1"));
+        QCOMPARE(d.status, DownloadStatus::failed);
+        QVERIFY(d.error && !d.error->isEmpty());
+        QVERIFY2(d.error->contains(reason), qPrintable(*d.error));
+        QVERIFY(!QFile::exists(d.filePath));
+        QCOMPARE(f.container->read(localDownloadPathProvider(QStringLiteral("s:vod:1"))), std::nullopt);
+    }
+
+    void aDownloadThatDoesNotPlayIsMarkedFailed()
+    {
+        Fixture f;
+        Download done = storedDownload(QStringLiteral("s:vod:2"), DownloadStatus::completed);
+        f.setup.prefs()->setJson(QStringLiteral("downloads.v1.default"), QJsonArray{done.toJson()});
+        f.restart();
+        DownloadsForPlayer player(*f.container);
+        QVERIFY(runTask(player.markUnplayable(QStringLiteral("s:vod:2"), QStringLiteral("no video"))).ok());
+        const Download marked = *f.find(QStringLiteral("s:vod:2"));
+        QCOMPARE(marked.status, DownloadStatus::failed);
+        QCOMPARE(marked.error, std::optional<QString>(QStringLiteral("The downloaded file does not play: no video")));
+        QCOMPARE(runTask(player.localPath(QStringLiteral("s:vod:2"))).value(), std::nullopt);
     }
 
     void unreadableListFailsAndStays()

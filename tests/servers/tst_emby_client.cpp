@@ -4,6 +4,7 @@
 #include "test_main.h"
 #include "data/servers/emby_jellyfin_client.h"
 #include "data/sources/iptv_provider.h"
+#include "platform/install_id.h"
 #include "fake_emby_server.h"
 #include "task_wait.h"
 #include "unreachable.h"
@@ -18,9 +19,9 @@ using namespace velmora::test;
 
 namespace {
 
-QString thisYearsDeviceId()
+QString installDeviceId()
 {
-    return QStringLiteral("velmora-%1-linux").arg(QDate::currentDate().year());
+    return "velmora-linux-" + installId();
 }
 
 // A server with a user signed in and the fake's library.
@@ -69,7 +70,7 @@ private Q_SLOTS:
     {
         QFETCH(std::optional<QString>, token);
         QFETCH(QString, tail);
-        const QString expected = "MediaBrowser Client=\"Velmorane\", Device=\"Linux\", DeviceId=\"" + thisYearsDeviceId()
+        const QString expected = "MediaBrowser Client=\"Velmorane\", Device=\"Linux\", DeviceId=\"" + installDeviceId()
                                  + "\", Version=\"1.0.0\"" + tail;
         QCOMPARE(EmbyJellyfinClient::mediaBrowserHeader(token), expected);
 
@@ -81,6 +82,38 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(http.last().header("Authorization")), expected);
         QCOMPARE(http.last().header("Accept"), QByteArray("application/json"));
         QCOMPARE(http.last().path, QString("/Users/u1"));
+    }
+
+    void twoInstallsStaySignedInSideBySide()
+    {
+        FakeServer http;
+        FakeEmbyServer emby(http);
+        const QString alice = emby.addUser("alice", "secret-1");
+        QStringList sentDevices;
+        const auto signIn = [&](const QString &install) {
+            setInstallId(install);
+            auto login = runTask(EmbyJellyfinClient::authenticate(emby.url(), "alice", "secret-1"));
+            sentDevices.append(QString::fromUtf8(http.last().header("Authorization")).section("DeviceId=\"", 1).section('"', 0, 0));
+            return login.ok() ? login.value() : EmbyLogin{};
+        };
+        const auto signedIn = [&](const EmbyLogin &login) {
+            return runTask(EmbyJellyfinClient(emby.url(), login.accessToken, alice).validateSession()).value();
+        };
+        const QString before = installId();
+
+        const EmbyLogin laptop = signIn("dev-1-laptop");
+        const EmbyLogin desktop = signIn("dev-2-desktop");
+        QVERIFY(signedIn(laptop));
+        QVERIFY(signedIn(desktop));
+
+        // The same install signing in again replaces its own token only, as the server intends.
+        const EmbyLogin again = signIn("dev-1-laptop");
+        QVERIFY(!signedIn(laptop));
+        QVERIFY(signedIn(again));
+        QVERIFY(signedIn(desktop));
+        QCOMPARE(sentDevices, (QStringList{"velmora-linux-dev-1-laptop", "velmora-linux-dev-2-desktop",
+                                           "velmora-linux-dev-1-laptop"}));
+        setInstallId(before);
     }
 
     void libraryCallsSendTheirQueries()
@@ -97,7 +130,7 @@ private Q_SLOTS:
         QCOMPARE(request.rawQuery,
                  QString("IncludeItemTypes=Movie&Recursive=true&Fields=Overview%2CGenres%2CStudios%2CProductionYear%2C"
                          "UserData%2CMediaSources%2CRunTimeTicks%2CSeriesName%2CIndexNumber%2CParentIndexNumber%2CPeople%2C"
-                         "Taglines%2CDateCreated%2CChildCount%2CCommunityRating%2COfficialRating&Limit=500&SortBy=SortName&SortOrder=Ascending"));
+                         "Taglines%2CDateCreated%2CChildCount%2CCommunityRating%2COfficialRating&StartIndex=0&Limit=500&SortBy=SortName&SortOrder=Ascending"));
         const EmbyItem first = movies.value().first();
         QCOMPARE(first.value("RunTimeTicks").toDouble(), 6720.0 * FakeEmbyServer::kTicksPerSecond);
         QCOMPARE(first.value("MediaSources").toArray().first().toObject().value("Container").toString(), QString("mp4"));
@@ -270,9 +303,9 @@ private Q_SLOTS:
         const EmbyJellyfinClient client("http://media.example:8096", "to+k/en", "u");
         QCOMPARE(client.imageUrl("42", 400), QString("http://media.example:8096/Items/42/Images/Primary?maxWidth=400&quality=85"));
         QCOMPARE(client.streamUrl("42", ""), "http://media.example:8096/Videos/42/stream.mkv?Static=true&api_key=to%2Bk%2Fen&DeviceId="
-                                                 + thisYearsDeviceId());
+                                                 + installDeviceId());
         QCOMPARE(client.streamUrl("42", "mp4"), "http://media.example:8096/Videos/42/stream.mp4?Static=true&api_key=to%2Bk%2Fen"
-                                                    "&DeviceId=" + thisYearsDeviceId());
+                                                    "&DeviceId=" + installDeviceId());
         IptvProvider source;
         source.server = "http://media.example:8096/";
         source.token = "t";
@@ -299,7 +332,7 @@ private Q_SLOTS:
         QVERIFY(runTask(client.validateSession()).value());
         QCOMPARE(library.http.last().header("X-Velmora-Auth"), QByteArray("acc+tok"));
         QVERIFY(client.imageUrl("42", 300).endsWith("&quality=85&_pbauth=acc%2Btok"));
-        QVERIFY(client.streamUrl("42", "ts").endsWith("&DeviceId=" + thisYearsDeviceId() + "&_pbauth=acc%2Btok"));
+        QVERIFY(client.streamUrl("42", "ts").endsWith("&DeviceId=" + installDeviceId() + "&_pbauth=acc%2Btok"));
 
         const EmbyJellyfinClient other(lan.url(), library.token, library.user);
         QVERIFY(!other.imageUrl("42", 300).contains("_pbauth"));

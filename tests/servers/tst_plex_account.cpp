@@ -65,14 +65,14 @@ private Q_SLOTS:
         const QByteArray remote = "<Connection protocol='https' uri='https://1-2-3-4.abc.plex.direct:32400' local='0'/>";
         QTest::addRow("remote https chosen over a local one first")
             << device("name='Den' clientIdentifier='m1' provides='client,server'", local + remote)
-            << QList<PlexServerEntry>{{"https://1-2-3-4.abc.plex.direct:32400", "m1", "Den"}};
+            << QList<PlexServerEntry>{{"https://1-2-3-4.abc.plex.direct:32400", "m1", "Den", {}}};
         QTest::addRow("only a local http connection")
             << device("name='Den' clientIdentifier='m1' provides='server'", local)
-            << QList<PlexServerEntry>{{"http://192.168.1.5:32400", "m1", "Den"}};
+            << QList<PlexServerEntry>{{"http://192.168.1.5:32400", "m1", "Den", {}}};
         QTest::addRow("local https is not remote")
             << device("name='Den' clientIdentifier='m1' provides='server'",
                       local + "<Connection uri='https://192-168-1-5.abc.plex.direct:32400' local='1'/>")
-            << QList<PlexServerEntry>{{"http://192.168.1.5:32400", "m1", "Den"}};
+            << QList<PlexServerEntry>{{"http://192.168.1.5:32400", "m1", "Den", {}}};
         QTest::addRow("no clientIdentifier: left out")
             << device("name='Den' provides='server'", local) << QList<PlexServerEntry>{};
         QTest::addRow("a player is no server")
@@ -81,15 +81,18 @@ private Q_SLOTS:
             << device("name='Den' clientIdentifier='m1' provides='server'", "<Connection address='x'/>")
             << QList<PlexServerEntry>{};
         QTest::addRow("no name") << device("clientIdentifier='m1' provides='server'", local)
-                                 << QList<PlexServerEntry>{{"http://192.168.1.5:32400", "m1", "Plex"}};
+                                 << QList<PlexServerEntry>{{"http://192.168.1.5:32400", "m1", "Plex", {}}};
         QTest::addRow("a nested Connection is not the device's")
             << device("name='Den' clientIdentifier='m1' provides='server'", "<Other>" + remote + "</Other>" + local)
-            << QList<PlexServerEntry>{{"http://192.168.1.5:32400", "m1", "Den"}};
+            << QList<PlexServerEntry>{{"http://192.168.1.5:32400", "m1", "Den", {}}};
         QTest::addRow("devices anywhere, in order")
             << QByteArray("<MediaContainer><Group><Device name=\"A\" clientIdentifier=\"a\" provides=\"server\">" + local
                           + "</Device></Group><Device name=\"B\" clientIdentifier=\"b\" provides=\"server\">" + remote
                           + "</Device></MediaContainer>")
-            << QList<PlexServerEntry>{{"http://192.168.1.5:32400", "a", "A"}, {"https://1-2-3-4.abc.plex.direct:32400", "b", "B"}};
+            << QList<PlexServerEntry>{{"http://192.168.1.5:32400", "a", "A", {}}, {"https://1-2-3-4.abc.plex.direct:32400", "b", "B", {}}};
+        QTest::addRow("a shared server's own token")
+            << device("name='Loft' clientIdentifier='m2' provides='server' owned='0' accessToken=' srv-tok '", local)
+            << QList<PlexServerEntry>{{"http://192.168.1.5:32400", "m2", "Loft", "srv-tok"}};
         QTest::addRow("empty document") << QByteArray("<MediaContainer size=\"0\"/>") << QList<PlexServerEntry>{};
     }
     void resources()
@@ -119,7 +122,7 @@ private Q_SLOTS:
                                                                     {"https://1-2-3-4.m1.plex.direct:8443", false}}));
         auto servers = runTask(PlexClient::listServers(plex.token));
         QVERIFY2(servers.ok(), qPrintable(servers.message()));
-        QCOMPARE(servers.value(), (QList<PlexServerEntry>{{"https://1-2-3-4.m1.plex.direct:8443", "m1", "Den"}}));
+        QCOMPARE(servers.value(), (QList<PlexServerEntry>{{"https://1-2-3-4.m1.plex.direct:8443", "m1", "Den", {}}}));
         QCOMPARE(plex.http.last().rawQuery, QString("includeHttps=1&includeRelay=1"));
         QCOMPARE(plex.http.last().header("X-Plex-Token"), plex.token.toUtf8());
 
@@ -295,7 +298,7 @@ private Q_SLOTS:
         QCOMPARE(found.value().size(), 2);
         QCOMPARE(plex.http.last().rawQuery, QString("query=winter&limit=5&searchTypes=movies%2Ctv"));
         const HttpHeaders expected{{"Accept", "application/json"}, {"X-Plex-Token", plex.token.toUtf8()},
-                                   {"X-Plex-Client-Identifier", "velmora-client-2026"}, {"X-Plex-Product", "Velmorane"}};
+                                   {"X-Plex-Client-Identifier", PlexClient::clientIdentifier()}, {"X-Plex-Product", "Velmorane"}};
         QCOMPARE(PlexDiscover::headers(plex.token), expected);
 
         QVERIFY(runTask(PlexDiscover::setWatchlist(true, "a1", plex.token)).value());

@@ -4,6 +4,7 @@
 #include "test_main.h"
 #include "data/servers/plex_client.h"
 #include "data/sources/iptv_provider.h"
+#include "platform/install_id.h"
 #include "fake_plex_server.h"
 #include "task_wait.h"
 #include "unreachable.h"
@@ -42,7 +43,7 @@ private Q_SLOTS:
     void commonHeaders()
     {
         const HttpHeaders expected{{"Accept", "application/json"},
-                                   {"X-Plex-Client-Identifier", "velmora-client-2026"},
+                                   {"X-Plex-Client-Identifier", PlexClient::clientIdentifier()},
                                    {"X-Plex-Product", "Velmorane"},
                                    {"X-Plex-Version", "1.0.0"},
                                    {"X-Plex-Platform", "Linux"},
@@ -164,9 +165,10 @@ private Q_SLOTS:
 
     void hlsUrl()
     {
+        setInstallId("dev-1-2");
         QCOMPARE(PlexClient("http://pms.local:32400", "t/k").hlsUrl("42"),
                  QString("http://pms.local:32400/video/:/transcode/universal/start.m3u8?path=%2Flibrary%2Fmetadata%2F42"
-                         "&protocol=hls&X-Plex-Token=t%2Fk&X-Plex-Client-Identifier=velmora-client-2026&directStream=1"
+                         "&protocol=hls&X-Plex-Token=t%2Fk&X-Plex-Client-Identifier=velmora-client-dev-1-2&directStream=1"
                          "&directPlay=0&mediaIndex=0&partIndex=0&maxVideoBitrate=20000&videoQuality=100"
                          "&videoResolution=1920x1080"));
     }

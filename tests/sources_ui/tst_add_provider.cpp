@@ -73,11 +73,12 @@ struct PlexAccountService
     PlexAccountService() { PlexClient::setServices({http.url(), http.url() + "/", http.url(), "Plex", http.url() + "/link"}); }
     ~PlexAccountService() { PlexClient::setServices({}); }
 
-    void serve(const QList<std::tuple<QString, QString, QString>> &servers)
+    // Servers whose machine id is in sharedTokens are shared with the account and carry that token.
+    void serve(const QList<std::tuple<QString, QString, QString>> &servers, const QHash<QString, QString> &sharedTokens = {})
     {
         QByteArray devices;
         for (const auto &[name, id, url] : servers) {
-            const QByteArray one = FakePlexTv::resourcesXml(name, id, {{url, false}});
+            const QByteArray one = FakePlexTv::resourcesXml(name, id, {{url, false}}, sharedTokens.value(id));
             const qsizetype from = one.indexOf("  <Device");
             devices += one.mid(from, one.indexOf("</MediaContainer>") - from);
         }
@@ -311,7 +312,8 @@ private Q_SLOTS:
         const QString token = plex.tv.addAccount("al@example.com", "pw", "al@example.com", "al");
         const QList<std::tuple<QString, QString, QString>> all{{"Den", "m-1", "http://127.0.0.1:32400"},
                                                                {"Loft", "m-2", "http://127.0.0.1:32401"}};
-        plex.serve(all.mid(0, servers));
+        // Loft is a friend's server, reached with its own token.
+        plex.serve(all.mid(0, servers), {{"m-2", "loft-own-token"}});
         AddFixture f;
         f.type("plex", "Display name", name);
         f.type("plex", "Plex email or username", " al@example.com ");
@@ -334,7 +336,7 @@ private Q_SLOTS:
             const auto &[serverName, machine, url] = all.at(pick);
             QCOMPARE(list[0]->name, storedName);
             QCOMPARE(list[0]->plexMachineId, machine);
-            QCOMPARE(list[0]->token, token);
+            QCOMPARE(list[0]->token, machine == "m-2" ? QStringLiteral("loft-own-token") : token);
             QCOMPARE(list[0]->username, QStringLiteral("al@example.com"));
             QVERIFY(!list[0]->password);
         }

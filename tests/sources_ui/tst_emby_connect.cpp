@@ -148,6 +148,21 @@ private Q_SLOTS:
         QCOMPARE(dialog.isVisible(), !closes);
     }
 
+    void notOfferedWithoutItsService()
+    {
+        ConnectWorld w;
+        {
+            AddProviderScreen offered(*w.container);
+            QVERIFY(offered.embyConnectButton());
+        }
+        // A build without the service's address: nothing to sign in with, so no card and no button.
+        EmbyJellyfinClient::setServices({});
+        AddProviderScreen screen(*w.container);
+        QVERIFY(!screen.embyConnectButton());
+        QVERIFY(!screen.findChild<QWidget *>("embyConnectCard"));
+        QVERIFY(screen.saveButton("emby"));
+    }
+
     void theCardRunsTheFlowThroughTheDialog()
     {
         ConnectWorld w;

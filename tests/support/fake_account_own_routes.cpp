@@ -139,12 +139,17 @@ FakeReply FakeAccountServer::registerSession(const CapturedRequest &request)
     if (!auth.userId)
         return auth.refusal;
     const QJsonObject *body = &auth.body;
-    auto found = std::find_if(m_sessions.begin(), m_sessions.end(),
-                              [&](const Session &s) { return s.token == auth.token; });
+    const QString deviceId = body->value(QStringLiteral("device_id")).toString();
+    auto found = std::find_if(m_sessions.begin(), m_sessions.end(), [&](const Session &s) {
+        if (s.token == auth.token)
+            return true;
+        return !deviceId.isEmpty() && s.deviceId == deviceId && s.userId == *auth.userId && s.revokedAt.isEmpty();
+    });
     if (found == m_sessions.end()) {
-        m_sessions.append(Session{newId(), *auth.userId, auth.token, {}, {}, {}, timestamp(), {}, {}});
+        m_sessions.append(Session{newId(), *auth.userId, auth.token, {}, {}, {}, timestamp(), {}, {}, deviceId});
         found = std::prev(m_sessions.end());
     }
+    found->token = auth.token;
     found->deviceLabel = body->value(QStringLiteral("device_label")).toString();
     found->platform = body->value(QStringLiteral("platform")).toString();
     found->appVersion = body->value(QStringLiteral("app_version")).toString();
@@ -177,6 +182,7 @@ FakeReply FakeAccountServer::listSessions(const CapturedRequest &request) const
                                 {QStringLiteral("created"), session.created},
                                 {QStringLiteral("last_seen"), timeOrNull(session.lastSeen)},
                                 {QStringLiteral("revoked_at"), timeOrNull(session.revokedAt)},
+                                {QStringLiteral("device_id"), session.deviceId},
                                 {QStringLiteral("current"), session.token == auth.token}});
     return FakeReply::json(QJsonObject{{QStringLiteral("sessions"), list}});
 }

@@ -142,6 +142,7 @@ public:
         QString created;
         QString lastSeen;
         QString revokedAt;   // empty while active
+        QString deviceId;    // the install's id; a new token of the same install takes over its session
     };
     // Every registered session in registration order; of one user when userId is given.
     [[nodiscard]] QList<Session> sessions(const QString &userId = {}) const;

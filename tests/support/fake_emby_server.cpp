@@ -36,6 +36,13 @@ QString requestToken(const CapturedRequest &request)
     return key.isEmpty() ? request.queryValue(QStringLiteral("ApiKey")) : key;
 }
 
+// The DeviceId of a request's MediaBrowser header; empty when it names none.
+QString requestDeviceId(const CapturedRequest &request)
+{
+    static const QRegularExpression devicePart(QStringLiteral("DeviceId=\"([^\"]*)\""));
+    return devicePart.match(QString::fromUtf8(request.header("Authorization"))).captured(1);
+}
+
 QString hexId(int serial, const QString &salt)
 {
     return QString::fromLatin1(
@@ -80,7 +87,7 @@ QString FakeEmbyServer::addUser(const QString &name, const QString &password)
 
 QString FakeEmbyServer::tokenFor(const QString &userId)
 {
-    const QString token = hexId(int(m_tokens.size()) + 1, QStringLiteral("token") + userId);
+    const QString token = hexId(++m_tokenSerial, QStringLiteral("token") + userId);
     m_tokens.insert(token, userId);
     return token;
 }
@@ -88,6 +95,7 @@ QString FakeEmbyServer::tokenFor(const QString &userId)
 void FakeEmbyServer::revokeTokens()
 {
     m_tokens.clear();
+    m_tokenDevices.clear();
 }
 
 QString FakeEmbyServer::addItem(QJsonObject item)
@@ -355,17 +363,17 @@ QList<QJsonObject> FakeEmbyServer::itemsWhere(const std::function<bool(const QJs
     return items;
 }
 
-FakeReply FakeEmbyServer::list(const QList<QJsonObject> &items, qsizetype limit)
+FakeReply FakeEmbyServer::list(const QList<QJsonObject> &items, qsizetype limit, qsizetype start)
 {
     QJsonArray array;
-    for (const QJsonObject &item : items) {
+    for (qsizetype i = std::max<qsizetype>(start, 0); i < items.size(); ++i) {
         if (limit >= 0 && array.size() >= limit)
             break;
-        array.append(item);
+        array.append(items[i]);
     }
     return FakeReply::json(QJsonObject{{QStringLiteral("Items"), array},
                                        {QStringLiteral("TotalRecordCount"), int(items.size())},
-                                       {QStringLiteral("StartIndex"), 0}});
+                                       {QStringLiteral("StartIndex"), int(start)}});
 }
 
 FakeReply FakeEmbyServer::itemsReply(const CapturedRequest &request, const QString &userId) const
@@ -386,7 +394,7 @@ FakeReply FakeEmbyServer::itemsReply(const CapturedRequest &request, const QStri
         std::stable_sort(items.begin(), items.end(), [](const auto &a, const auto &b) { return sortName(a) < sortName(b); });
     bool limited = false;
     const qsizetype limit = request.queryValue(QStringLiteral("Limit")).toLongLong(&limited);
-    return list(items, limited ? limit : -1);
+    return list(items, limited ? limit : -1, request.queryValue(QStringLiteral("StartIndex")).toLongLong());
 }
 
 FakeReply FakeEmbyServer::handle(const CapturedRequest &request)
@@ -402,7 +410,18 @@ FakeReply FakeEmbyServer::handle(const CapturedRequest &request)
         for (auto it = m_users.cbegin(); it != m_users.cend(); ++it) {
             if (it->name.compare(body.value(QLatin1String("Username")).toString(), Qt::CaseInsensitive) == 0
                 && it->password == body.value(QLatin1String("Pw")).toString()) {
+                // As Jellyfin does: a new sign-in ends every other token of the same user and device.
+                const QString device = requestDeviceId(request);
+                for (auto t = m_tokenDevices.begin(); t != m_tokenDevices.end();) {
+                    if (t.value() == device && m_tokens.value(t.key()) == it.key()) {
+                        m_tokens.remove(t.key());
+                        t = m_tokenDevices.erase(t);
+                    } else {
+                        ++t;
+                    }
+                }
                 const QString token = tokenFor(it.key());
+                m_tokenDevices.insert(token, device);
                 return FakeReply::json(QJsonObject{
                     {QStringLiteral("User"), QJsonObject{{QStringLiteral("Name"), it->name},
                                                          {QStringLiteral("ServerId"), kServerId},

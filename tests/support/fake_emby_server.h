@@ -41,7 +41,8 @@ public:
 
     // Returns the user id (32 hex digits, as the servers make them).
     QString addUser(const QString &name, const QString &password);
-    // A token valid for the user, as AuthenticateByName would give.
+    // A token valid for the user, as AuthenticateByName would give. A sign-in by name, as on Jellyfin,
+    // ends the user's other tokens made by sign-in with the same DeviceId.
     [[nodiscard]] QString tokenFor(const QString &userId);
     void revokeTokens();
 
@@ -76,7 +77,7 @@ private:
     [[nodiscard]] QJsonObject withUserData(QJsonObject item, const QString &userId) const;
     [[nodiscard]] QList<QJsonObject> itemsWhere(const std::function<bool(const QJsonObject &)> &keep,
                                                 const QString &userId) const;
-    [[nodiscard]] static FakeReply list(const QList<QJsonObject> &items, qsizetype limit = -1);
+    [[nodiscard]] static FakeReply list(const QList<QJsonObject> &items, qsizetype limit = -1, qsizetype start = 0);
     QString nextId();
 
     struct User
@@ -91,6 +92,8 @@ private:
     PosterPainter m_poster = plainPoster;
     QHash<QString, User> m_users;
     QHash<QString, QString> m_tokens;   // token -> user id
+    QHash<QString, QString> m_tokenDevices;   // token of a sign-in -> the DeviceId it was made for
+    int m_tokenSerial = 0;
     QHash<QString, QJsonObject> m_items;
     QStringList m_order;
     QHash<QString, qint64> m_resumeTicks;

@@ -556,7 +556,7 @@ QJsonObject FakePlexTv::pinJson(qint64 id, const QString &code, const QString &t
             {QStringLiteral("code"), code},
             {QStringLiteral("product"), QStringLiteral("Velmorane")},
             {QStringLiteral("trusted"), false},
-            {QStringLiteral("clientIdentifier"), QStringLiteral("velmora-client-2026")},
+            {QStringLiteral("clientIdentifier"), QStringLiteral("velmora-client-0d6e2b")},
             {QStringLiteral("expiresIn"), 1800},
             {QStringLiteral("createdAt"), QStringLiteral("2026-01-05T20:15:00Z")},
             {QStringLiteral("expiresAt"), QStringLiteral("2026-01-05T20:45:00Z")},
@@ -571,12 +571,14 @@ void FakePlexTv::claimPinAfter(int polls, const QString &token)
 }
 
 QByteArray FakePlexTv::resourcesXml(const QString &name, const QString &machineId,
-                                    const QList<QPair<QString, bool>> &connections)
+                                    const QList<QPair<QString, bool>> &connections, const QString &accessToken)
 {
     QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MediaContainer size=\"1\">\n";
     xml += "  <Device name=\"" + name.toHtmlEscaped().toUtf8()
            + "\" product=\"Plex Media Server\" productVersion=\"1.41.3.9314\" platform=\"Linux\" clientIdentifier=\""
-           + machineId.toUtf8() + "\" provides=\"server\" owned=\"1\" presence=\"1\" httpsRequired=\"0\">\n";
+           + machineId.toUtf8() + "\" provides=\"server\" owned=\"" + (accessToken.isEmpty() ? "1" : "0")
+           + "\" presence=\"1\" httpsRequired=\"0\""
+           + (accessToken.isEmpty() ? QByteArray() : " accessToken=\"" + accessToken.toHtmlEscaped().toUtf8() + '"') + ">\n";
     for (const auto &[uri, local] : connections) {
         const QUrl url(uri);
         xml += "    <Connection protocol=\"" + url.scheme().toUtf8() + "\" address=\"" + url.host().toUtf8() + "\" port=\""

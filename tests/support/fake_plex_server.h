@@ -98,9 +98,11 @@ public:
                        QString token = {});
     // The resources document /api/resources answers with (as the real service's XML).
     void setResources(const QByteArray &xml) { m_resources = xml; }
-    // A resources document with one server device whose connections are given as (uri, local).
+    // A resources document with one server device whose connections are given as (uri, local); with an
+    // access token it is a server shared by another account, which sends its own token as the real one does.
     [[nodiscard]] static QByteArray resourcesXml(const QString &name, const QString &machineId,
-                                                 const QList<QPair<QString, bool>> &connections);
+                                                 const QList<QPair<QString, bool>> &connections,
+                                                 const QString &accessToken = {});
     // The pin gets the token on the polls-th poll (1 on the first one).
     void claimPinAfter(int polls, const QString &token);
     [[nodiscard]] int pinPolls() const { return m_pinPolls; }

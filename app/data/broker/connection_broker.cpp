@@ -269,9 +269,8 @@ const FutureProvider<std::shared_ptr<ConnectionBroker>> connectionBrokerProvider
     [](Ref ref) -> QCoro::Task<std::shared_ptr<ConnectionBroker>> {
         SourceList providers = co_await ref.watchAsync(providersProvider);
         std::shared_ptr<SyncRepo> sync = co_await ref.watchAsync(syncRepoProvider);
-        std::shared_ptr<PrefStore> prefs = co_await ref.watchAsync(sharedPrefsProvider);
+        QString deviceId = co_await ref.watchAsync(installIdProvider);
         std::shared_ptr<Clock> clock = ref.read(clockProvider);
-        QString deviceId = readOrCreateDeviceId(*prefs, *clock);
         co_return std::make_shared<ConnectionBroker>(std::move(providers), std::move(sync), std::move(deviceId),
                                                      std::move(clock));
     },

@@ -13,7 +13,7 @@
 
 #include "data/account/sync/sync_repo.h"
 #include "data/broker/connection_capacity_exception.h"
-#include "data/broker/device_id.h"
+#include "platform/install_id.h"
 #include "data/broker/stream_lease.h"
 #include "data/channel.h"
 #include "data/sources/providers_notifier.h"

@@ -87,8 +87,8 @@ struct ListRecipe
 {
     QString xtreamAction;
     QCoro::Task<QList<Record>> (*xtreamMap)(QByteArray, QString);
-    QCoro::Task<QByteArray> (EmbyJellyfinClient::*embyReply)() const;
-    QList<Record> (*embyRead)(QByteArray, const server_records::EmbyListContext &);
+    QCoro::Task<QByteArray> (EmbyJellyfinClient::*embyReply)(qsizetype startIndex) const;
+    server_records::EmbyPage<Record> (*embyRead)(QByteArray, const server_records::EmbyListContext &);
     QString plexSection;
     int plexType;
     QList<Record> (*plexRead)(QByteArray, const server_records::PlexListContext &);
@@ -99,11 +99,30 @@ template <typename Record>
 QCoro::Task<QList<Record>> loadEmbyList(const IptvProvider &source, ListRecipe<Record> recipe)
 {
     const EmbyJellyfinClient client = EmbyJellyfinClient::fromProvider(source);
-    QByteArray body = co_await (client.*recipe.embyReply)();
-    // A named task: GCC 12 destroys the captures of a lambda made inside a co_await expression twice.
-    auto work = [body = std::move(body), context = server_records::EmbyListContext{source.id, client.imageUrls()},
-                 read = recipe.embyRead]() mutable { return read(std::move(body), context); };
-    co_return co_await runInBackground("emby list", std::move(work));
+    const server_records::EmbyListContext context{source.id, client.imageUrls()};
+    QList<Record> records;
+    // Page after page until the server's total or a short page; a server that ignores the start and sends
+    // the first page again would otherwise never end.
+    QString firstOfFirstPage;
+    for (;;) {
+        QByteArray body = co_await (client.*recipe.embyReply)(records.size());
+        // A named task: GCC 12 destroys the captures of a lambda made inside a co_await expression twice.
+        auto work = [body = std::move(body), context, read = recipe.embyRead]() mutable {
+            return read(std::move(body), context);
+        };
+        server_records::EmbyPage<Record> page = co_await runInBackground("emby list", std::move(work));
+        const qsizetype got = page.records.size();
+        if (got > 0 && !records.isEmpty() && page.records.first().nativeId == firstOfFirstPage)
+            throw ProgrammingError(QStringLiteral("The server sent the first page of its %1 again")
+                                       .arg(QString::fromLatin1(recipe.list)));
+        if (records.isEmpty() && got > 0)
+            firstOfFirstPage = page.records.first().nativeId;
+        records.append(std::move(page.records));
+        checkCatalogueCount(records.size(), recipe.list);
+        if (got < EmbyJellyfinClient::kListPageSize || (page.total && records.size() >= *page.total))
+            break;
+    }
+    co_return records;
 }
 
 template <typename Record>
@@ -160,7 +179,7 @@ QCoro::Task<QList<Record>> loadList(IptvProviderPtr source, ListRecipe<Record> r
 QCoro::Task<QList<VodItem>> loadVodItems(IptvProviderPtr source)
 {
     const ListRecipe<VodItem> films{QStringLiteral("get_vod_streams"), xtream::vodItemsInBackground,
-                                    &EmbyJellyfinClient::moviesReply, server_records::embyFilms,
+                                    &EmbyJellyfinClient::moviesReply, server_records::embyFilmsPage,
                                     kPlexMovieSection,                kPlexMovieType,
                                     server_records::plexFilms,        "film list"};
     co_return co_await loadList(std::move(source), films);
@@ -169,7 +188,7 @@ QCoro::Task<QList<VodItem>> loadVodItems(IptvProviderPtr source)
 QCoro::Task<QList<SeriesItem>> loadSeriesList(IptvProviderPtr source)
 {
     const ListRecipe<SeriesItem> series{QStringLiteral("get_series"), xtream::seriesItemsInBackground,
-                                        &EmbyJellyfinClient::seriesReply, server_records::embySeries,
+                                        &EmbyJellyfinClient::seriesReply, server_records::embySeriesPage,
                                         kPlexShowSection,                 kPlexShowType,
                                         server_records::plexSeries,       "series list"};
     co_return co_await loadList(std::move(source), series);

@@ -87,16 +87,16 @@ QCoro::Task<QList<MovieEntry>> collectionItems(Ref ref, CollectionItemsKey key)
     case ProviderKind::emby:
     case ProviderKind::jellyfin: {
         const EmbyJellyfinClient client = EmbyJellyfinClient::fromProvider(*source);
-        const QList<EmbyItem> items = co_await client.collectionItems(key.nativeId);
-        for (const EmbyItem &item : items)
-            films.append({server_mapping::embyToVod(*source, client, item), source});
+        QByteArray body = co_await client.collectionItemsReply(key.nativeId);
+        for (VodItem &film : server_mapping::embyFilmsOf(*source, client, std::move(body)))
+            films.append({std::move(film), source});
         break;
     }
     case ProviderKind::plex: {
         const PlexClient client = PlexClient::fromProvider(*source);
-        const QList<PlexItem> items = co_await client.collectionItems(key.nativeId);
-        for (const PlexItem &item : items)
-            films.append({server_mapping::plexToVod(*source, client, item), source});
+        QByteArray body = co_await client.collectionItemsReply(key.nativeId);
+        for (VodItem &film : server_mapping::plexFilmsOf(*source, client, std::move(body)))
+            films.append({std::move(film), source});
         break;
     }
     case ProviderKind::xtream:

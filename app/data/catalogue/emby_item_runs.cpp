@@ -81,11 +81,36 @@ void readRuns(const QByteArray &text, const ItemRuns &runs, const QString &missi
         std::rethrow_exception(failure->error);
 }
 
+// The reply's first "Items" member to onItems and any later one as it is, the total to the reading;
+// every other member is skipped. WrongShape with `missing` without an "Items" member.
+template <typename OnFirstItems>
+void readListMembers(Reader &reader, sj::object &root, const QString &missing, const EmbyItemReading &reading,
+                     OnFirstItems &&onFirstItems)
+{
+    bool found = false;
+    forEachMember(reader, root, [&](std::string_view name, sj::value value) {
+        if (name == "Items") {
+            if (std::exchange(found, true))
+                visitObjects(reader, value, missing, reading.item);
+            else
+                onFirstItems(value);
+        } else if (name == "TotalRecordCount" && reading.total) {
+            if (const std::optional<qint64> total = count(reader, value))
+                reading.total(*total);
+        } else {
+            reader.skip(value);
+        }
+    });
+    if (!found)
+        throw WrongShape{missing};
+}
+
 void readWhole(QByteArray &text, const QString &missing, const EmbyItemReading &reading)
 {
     Reader reader(text);
     sj::object root = rootObject(reader, missing);
-    readMember(reader, root, "Items", missing, [&](sj::value items) { visitObjects(reader, items, missing, reading.item); });
+    readListMembers(reader, root, missing, reading,
+                    [&](sj::value items) { visitObjects(reader, items, missing, reading.item); });
     reader.expectEnd();
 }
 
@@ -99,14 +124,9 @@ void readAroundRuns(QByteArray &text, const ItemRuns &runs, const QString &missi
     around.append(QByteArrayView(text).first(runs.begin)).append("[]").append(QByteArrayView(text).sliced(runs.end));
     Reader reader(around);
     sj::object root = rootObject(reader, missing);
-    bool inRuns = true;
-    readMember(reader, root, "Items", missing, [&](sj::value items) {
-        if (std::exchange(inRuns, false)) {
-            reader.skip(items);
-            readRuns(text, runs, missing, maxThreads, reading);
-        } else {
-            visitObjects(reader, items, missing, reading.item);
-        }
+    readListMembers(reader, root, missing, reading, [&](sj::value items) {
+        reader.skip(items);
+        readRuns(text, runs, missing, maxThreads, reading);
     });
     reader.expectEnd();
 }

@@ -24,6 +24,8 @@ struct EmbyItemReading
     EmbyItemVisitor item;
     std::function<void(const JsonListBatches &, int threads)> beginRuns;
     std::function<void(qsizetype run, int slot, server_json::Reader &, server_json::sj::object &)> runItem;
+    // Told the reply's "TotalRecordCount" when it is a count; may be left empty.
+    std::function<void(qint64)> total;
 };
 
 // Entries that are no objects are skipped. Throws WrongShape with `missing` when the reply is no object or

@@ -496,7 +496,8 @@ void readItem(Reader &reader, sj::object &object, Record &record, ListReading &l
 }
 
 template <typename Record>
-QList<Record> readList(QByteArray body, const EmbyListContext &context, const char *list)
+QList<Record> readList(QByteArray body, const EmbyListContext &context, const char *list,
+                       std::optional<qint64> *total = nullptr)
 {
     const qsizetype estimate = std::min(body.size() / kTypicalItemBytes, kMaxCatalogueEntries);
     // Libraries' replies take about half as many UTF-16 characters of texts as they have bytes.
@@ -532,6 +533,8 @@ QList<Record> readList(QByteArray body, const EmbyListContext &context, const ch
         items.runItem = [&](qsizetype run, int slot, Reader &reader, sj::object &object) {
             readItem(reader, object, inRuns->makeNext(run), threadReadings[std::size_t(slot)]);
         };
+        if (total)
+            items.total = [total](qint64 count) { *total = count; };
         readEmbyItems(text, kNoItems, kMaxParallelRunThreads, items);
         if (!inRuns)
             return records;
@@ -576,6 +579,20 @@ QList<VodItem> embyFilms(QByteArray body, const EmbyListContext &context)
 QList<SeriesItem> embySeries(QByteArray body, const EmbyListContext &context)
 {
     return emby_reading::readList<SeriesItem>(std::move(body), context, "series list");
+}
+
+EmbyPage<VodItem> embyFilmsPage(QByteArray body, const EmbyListContext &context)
+{
+    EmbyPage<VodItem> page;
+    page.records = emby_reading::readList<VodItem>(std::move(body), context, "film list", &page.total);
+    return page;
+}
+
+EmbyPage<SeriesItem> embySeriesPage(QByteArray body, const EmbyListContext &context)
+{
+    EmbyPage<SeriesItem> page;
+    page.records = emby_reading::readList<SeriesItem>(std::move(body), context, "series list", &page.total);
+    return page;
 }
 
 SeriesDetail embySeriesDetail(QByteArray body)

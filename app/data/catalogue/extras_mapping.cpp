@@ -48,18 +48,6 @@ QString embyContainer(const EmbyItem &item)
     return container.isUndefined() || container.isNull() ? QStringLiteral("mkv") : jsonValueAsText(container);
 }
 
-// The "key" of the first Part of the first Media entry; empty when either list is missing or empty.
-QString plexPartKey(const PlexItem &item)
-{
-    const QJsonArray media = item.value(QLatin1String("Media")).toArray();
-    if (media.isEmpty() || !media.first().isObject())
-        return {};
-    const QJsonArray parts = media.first().toObject().value(QLatin1String("Part")).toArray();
-    if (parts.isEmpty() || !parts.first().isObject())
-        return {};
-    return jsonValueAsText(parts.first().toObject().value(QLatin1String("key")));
-}
-
 }  // namespace
 
 std::optional<CollectionItem> embyCollection(const EmbyJellyfinClient &client, const EmbyItem &item)
@@ -101,7 +89,7 @@ std::optional<ExtraItem> embyExtra(const EmbyJellyfinClient &client, const EmbyI
 std::optional<ExtraItem> plexExtra(const PlexClient &client, const PlexItem &item)
 {
     const QString id = jsonValueAsText(item.value(QLatin1String("ratingKey")));
-    const QString partKey = plexPartKey(item);
+    const QString partKey = plex::partKeyOf(item);
     if (id.isEmpty() || partKey.isEmpty())
         return std::nullopt;
     QString kind = jsonValueAsText(item.value(QLatin1String("subtype"))).toLower();

@@ -57,8 +57,8 @@ QCoro::Task<QList<ExtraItem>> extrasOf(Ref, ItemRefKey key)
 template <typename Record>
 struct SimilarRecipe
 {
-    Record (*embyMap)(const IptvProvider &, const EmbyJellyfinClient &, const EmbyItem &);
-    Record (*plexMap)(const IptvProvider &, const PlexClient &, const PlexItem &);
+    QList<Record> (*embyRead)(const IptvProvider &, const EmbyJellyfinClient &, QByteArray);
+    QList<Record> (*plexRead)(const IptvProvider &, const PlexClient &, QByteArray);
 };
 
 template <typename Record>
@@ -72,16 +72,14 @@ QCoro::Task<QList<Record>> similarOf(ItemRefKey key, SimilarRecipe<Record> recip
     case ProviderKind::emby:
     case ProviderKind::jellyfin: {
         const EmbyJellyfinClient client = EmbyJellyfinClient::fromProvider(source);
-        const QList<EmbyItem> items = co_await client.similar(key.nativeId);
-        for (const EmbyItem &item : items)
-            records.append(recipe.embyMap(source, client, item));
+        QByteArray body = co_await client.similarReply(key.nativeId);
+        records = recipe.embyRead(source, client, std::move(body));
         break;
     }
     case ProviderKind::plex: {
         const PlexClient client = PlexClient::fromProvider(source);
-        const QList<PlexItem> items = co_await client.similar(key.nativeId);
-        for (const PlexItem &item : items)
-            records.append(recipe.plexMap(source, client, item));
+        QByteArray body = co_await client.similarReply(key.nativeId);
+        records = recipe.plexRead(source, client, std::move(body));
         break;
     }
     case ProviderKind::xtream:
@@ -98,14 +96,14 @@ const FutureProviderFamily<ItemRefKey, QList<ExtraItem>> extrasProvider(extrasOf
 
 const FutureProviderFamily<ItemRefKey, QList<VodItem>> similarMoviesProvider(
     [](Ref, ItemRefKey key) -> QCoro::Task<QList<VodItem>> {
-        co_return co_await similarOf<VodItem>(std::move(key), {server_mapping::embyToVod, server_mapping::plexToVod});
+        co_return co_await similarOf<VodItem>(std::move(key), {server_mapping::embyFilmsOf, server_mapping::plexFilmsOf});
     },
     {.autoDispose = true, .name = "similarMoviesProvider"});
 
 const FutureProviderFamily<ItemRefKey, QList<SeriesItem>> similarSeriesProvider(
     [](Ref, ItemRefKey key) -> QCoro::Task<QList<SeriesItem>> {
         co_return co_await similarOf<SeriesItem>(std::move(key),
-                                                 {server_mapping::embyToSeries, server_mapping::plexToSeries});
+                                                 {server_mapping::embySeriesOf, server_mapping::plexSeriesOf});
     },
     {.autoDispose = true, .name = "similarSeriesProvider"});
 

@@ -2,6 +2,7 @@
 
 #include "data/catalogue/server_records.h"
 #include "data/servers/emby_jellyfin_client.h"
+#include "platform/errors.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -42,26 +43,48 @@ VodItem plexFilm(const QJsonObject &item, const server_records::PlexListContext 
     return server_records::plexFilms(metadataReply(item), context).first();
 }
 
+// A supplementary list that cannot be read is no list.
+template <typename Record, typename Read>
+QList<Record> recordsOrNone(QByteArray body, Read &&read)
+{
+    if (body.isEmpty())
+        return {};
+    try {
+        return read(std::move(body));
+    } catch (const Exception &) {
+    } catch (const ProgrammingError &) {
+    }
+    return {};
+}
+
 }  // namespace
 
-VodItem embyToVod(const IptvProvider &provider, const EmbyJellyfinClient &client, const EmbyItem &item)
+QList<VodItem> embyFilmsOf(const IptvProvider &provider, const EmbyJellyfinClient &client, QByteArray body)
 {
-    return embyFilm(item, embyContext(provider.id, client));
+    return recordsOrNone<VodItem>(std::move(body), [&](QByteArray text) {
+        return server_records::embyFilms(std::move(text), embyContext(provider.id, client));
+    });
 }
 
-SeriesItem embyToSeries(const IptvProvider &provider, const EmbyJellyfinClient &client, const EmbyItem &item)
+QList<SeriesItem> embySeriesOf(const IptvProvider &provider, const EmbyJellyfinClient &client, QByteArray body)
 {
-    return server_records::embySeries(itemsReply(item), embyContext(provider.id, client)).first();
+    return recordsOrNone<SeriesItem>(std::move(body), [&](QByteArray text) {
+        return server_records::embySeries(std::move(text), embyContext(provider.id, client));
+    });
 }
 
-VodItem plexToVod(const IptvProvider &provider, const PlexClient &client, const PlexItem &item)
+QList<VodItem> plexFilmsOf(const IptvProvider &provider, const PlexClient &client, QByteArray body)
 {
-    return plexFilm(item, plexContext(provider.id, client));
+    return recordsOrNone<VodItem>(std::move(body), [&](QByteArray text) {
+        return server_records::plexFilms(std::move(text), plexContext(provider.id, client));
+    });
 }
 
-SeriesItem plexToSeries(const IptvProvider &provider, const PlexClient &client, const PlexItem &item)
+QList<SeriesItem> plexSeriesOf(const IptvProvider &provider, const PlexClient &client, QByteArray body)
 {
-    return server_records::plexSeries(metadataReply(item), plexContext(provider.id, client)).first();
+    return recordsOrNone<SeriesItem>(std::move(body), [&](QByteArray text) {
+        return server_records::plexSeries(std::move(text), plexContext(provider.id, client));
+    });
 }
 
 QList<CastMember> embyCast(const EmbyJellyfinClient &client, const QJsonValue &people)

@@ -1,8 +1,9 @@
 #pragma once
 
-// Emby, Jellyfin and Plex items as catalogue records, one item at a time, as the small lists (resume items,
-// similar titles) hand them over as objects. Each goes through the same readers as whole lists
-// (server_records.h), so there is one mapping; a client made from the provider is passed in, one per load.
+// Emby, Jellyfin and Plex items as catalogue records for the small lists (resume items, collections, similar
+// titles). Their replies go through the same readers as whole lists (server_records.h), from the reply's own
+// bytes, so every value keeps its text form ("6.0" stays "6.0"); a client made from the provider is passed
+// in, one per load.
 
 #include "data/catalogue/catalogue_records.h"
 #include "data/servers/emby_items.h"
@@ -20,11 +21,13 @@ class EmbyJellyfinClient;
 
 namespace server_mapping {
 
-[[nodiscard]] VodItem embyToVod(const IptvProvider &provider, const EmbyJellyfinClient &client, const EmbyItem &item);
-[[nodiscard]] SeriesItem embyToSeries(const IptvProvider &provider, const EmbyJellyfinClient &client,
-                                      const EmbyItem &item);
-[[nodiscard]] VodItem plexToVod(const IptvProvider &provider, const PlexClient &client, const PlexItem &item);
-[[nodiscard]] SeriesItem plexToSeries(const IptvProvider &provider, const PlexClient &client, const PlexItem &item);
+// Every item of the reply as a record of that kind; empty for an empty reply or one that cannot be read.
+[[nodiscard]] QList<VodItem> embyFilmsOf(const IptvProvider &provider, const EmbyJellyfinClient &client,
+                                         QByteArray body);
+[[nodiscard]] QList<SeriesItem> embySeriesOf(const IptvProvider &provider, const EmbyJellyfinClient &client,
+                                             QByteArray body);
+[[nodiscard]] QList<VodItem> plexFilmsOf(const IptvProvider &provider, const PlexClient &client, QByteArray body);
+[[nodiscard]] QList<SeriesItem> plexSeriesOf(const IptvProvider &provider, const PlexClient &client, QByteArray body);
 
 // Actors only, at most kCastLimit.
 [[nodiscard]] QList<CastMember> embyCast(const EmbyJellyfinClient &client, const QJsonValue &people);

@@ -34,6 +34,15 @@ struct PlexListContext
 // Replies whose "Items" list holds the items: the film and series lists, and a series' episodes.
 [[nodiscard]] QList<VodItem> embyFilms(QByteArray body, const EmbyListContext &context);
 [[nodiscard]] QList<SeriesItem> embySeries(QByteArray body, const EmbyListContext &context);
+// One page of a paged list: its records and the reply's "TotalRecordCount" (none when absent or no count).
+template <typename Record>
+struct EmbyPage
+{
+    QList<Record> records;
+    std::optional<qint64> total;
+};
+[[nodiscard]] EmbyPage<VodItem> embyFilmsPage(QByteArray body, const EmbyListContext &context);
+[[nodiscard]] EmbyPage<SeriesItem> embySeriesPage(QByteArray body, const EmbyListContext &context);
 // The episodes by "ParentIndexNumber", each season sorted by number.
 [[nodiscard]] SeriesDetail embySeriesDetail(QByteArray body);
 

@@ -1,6 +1,9 @@
 #include "data/downloads/downloads_notifier.h"
 
+#include "data/downloads/download_check.h"
+#include "data/downloads/download_source.h"
 #include "data/profiles/profiles_notifier.h"
+#include "data/sources/providers_notifier.h"
 #include "data/store/stored_list.h"
 #include "platform/callback_awaiter.h"
 #include "platform/clock.h"
@@ -202,7 +205,11 @@ QCoro::Task<std::optional<Download::Changes>> DownloadsNotifier::fetch(QString p
         const DownloadProgress progress = [this, profileId, id](qint64 received, qint64 expected) {
             updateProgress(profileId, id, received, expected);
         };
-        co_await http.download(url, filePath, progress, request);
+        const SourceList sources = co_await knownSources();
+        const QString source = co_await downloadSourceUrl(sources, id, url);
+        const HttpResponse reply = co_await http.download(source, filePath, progress, request);
+        if (const std::optional<QString> reason = notMediaReason(reply, filePath))
+            co_return Download::Changes{.status = DownloadStatus::failed, .error = *reason};
         co_return Download::Changes{.status = DownloadStatus::completed};
     } catch (const HttpException &e) {
         if (e.failure() == HttpFailure::Cancelled || token.isCancelled())
@@ -210,6 +217,16 @@ QCoro::Task<std::optional<Download::Changes>> DownloadsNotifier::fetch(QString p
         const QString message = e.message().isEmpty() ? QStringLiteral("Download failed") : redact(e.message());
         co_return Download::Changes{.status = DownloadStatus::failed, .error = message};
     }
+}
+
+QCoro::Task<SourceList> DownloadsNotifier::knownSources()
+{
+    try {
+        co_return co_await ref().readAsync(providersProvider);
+    } catch (...) {
+        // Without the list every item downloads from its stream URL; what that saves is still checked.
+    }
+    co_return SourceList{};
 }
 
 void DownloadsNotifier::updateProgress(const QString &profileId, const QString &id, qint64 received, qint64 expected)
@@ -281,6 +298,21 @@ QCoro::Task<> DownloadsNotifier::waitForEnd(QString key)
         m_active[key].waiters.push_back(std::move(done));
     });
     co_await ended;
+}
+
+QCoro::Task<> DownloadsNotifier::markUnplayable(QString id, QString why)
+{
+    auto self = keepAlive();
+    co_await future();
+    const QString error = QStringLiteral("The downloaded file does not play") + (why.isEmpty() ? QString() : QStringLiteral(": ") + why);
+    const ListChange mark = [id, error, now = nowMs()](Downloads list) -> std::optional<Downloads> {
+        const qsizetype at = indexOfDownload(list, id);
+        if (at < 0 || list[at].status != DownloadStatus::completed)
+            return std::nullopt;
+        list[at] = list[at].copyWith({.status = DownloadStatus::failed, .error = error, .updatedAtMs = now});
+        return list;
+    };
+    co_await save(m_deps.profileId, mark);
 }
 
 void DownloadsNotifier::cancel(const QString &id)

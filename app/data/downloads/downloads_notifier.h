@@ -7,6 +7,7 @@
 // and at every change of status.
 
 #include "data/downloads/download.h"
+#include "data/sources/provider_store.h"
 #include "data/store/store_deps.h"
 #include "platform/net/cancel_token.h"
 #include "platform/store/store_notifier.h"
@@ -52,6 +53,8 @@ public:
     void cancel(const QString &id);
     // Stops a running transfer and waits for its end, then removes the file and the record.
     QCoro::Task<> remove(QString id);
+    // A completed download that does not play becomes failed, naming why; any other record stays.
+    QCoro::Task<> markUnplayable(QString id, QString why);
     // The record of that id in the current list; none while the list loads.
     [[nodiscard]] std::optional<Download> get(const QString &id) const;
 
@@ -72,6 +75,7 @@ private:
     QCoro::Task<> run(QString profileId, QString id, QString url, QString filePath);
     [[nodiscard]] QCoro::Task<std::optional<Download::Changes>> fetch(QString profileId, QString id, QString url,
                                                                       QString filePath);
+    [[nodiscard]] QCoro::Task<SourceList> knownSources();
     void updateProgress(const QString &profileId, const QString &id, qint64 received, qint64 expected);
     // Applies change to the list of that profile: through the store while it is the current one, else
     // straight to its stored entry.

@@ -49,4 +49,11 @@ QCoro::Task<> DownloadsForPlayer::deleteFinishedAutomatic(QString itemId)
         co_await downloads->remove(itemId);
 }
 
+QCoro::Task<> DownloadsForPlayer::markUnplayable(QString itemId, QString why)
+{
+    if (!m_container || recordingIdOf(itemId))
+        co_return;
+    co_await m_container->notifier(downloadsProvider)->markUnplayable(std::move(itemId), std::move(why));
+}
+
 }  // namespace velmora

@@ -19,6 +19,7 @@ public:
     [[nodiscard]] QCoro::Task<std::optional<QString>> localPath(QString itemId) override;
     [[nodiscard]] QCoro::Task<> enqueueAutomatic(Channel episode) override;
     [[nodiscard]] QCoro::Task<> deleteFinishedAutomatic(QString itemId) override;
+    [[nodiscard]] QCoro::Task<> markUnplayable(QString itemId, QString why) override;
 
 private:
     QPointer<ProviderContainer> m_container;

@@ -81,8 +81,18 @@ ContinueItem serverEpisodeRow(const IptvProviderPtr &provider, const QString &ro
 
 }  // namespace
 
+FilmsByNativeId filmsByNativeId(QList<VodItem> films)
+{
+    FilmsByNativeId byId;
+    for (VodItem &film : films) {
+        const QString id = film.nativeId;
+        byId.insert(id, std::move(film));
+    }
+    return byId;
+}
+
 std::optional<ContinueItem> embyResumeRow(const IptvProviderPtr &provider, const EmbyJellyfinClient &client,
-                                          const EmbyItem &item)
+                                          const EmbyItem &item, const FilmsByNativeId &films)
 {
     const QJsonValue userData = item.value(QLatin1String("UserData"));
     std::optional<qint64> durationMs = numberOf(item.value(QLatin1String("RunTimeTicks")));
@@ -94,7 +104,10 @@ std::optional<ContinueItem> embyResumeRow(const IptvProviderPtr &provider, const
     const QString type = jsonValueAsText(item.value(QLatin1String("Type")));
     std::optional<ContinueItem> row;
     if (type == QLatin1String("Movie")) {
-        row = filmRow(provider, server_mapping::embyToVod(*provider, client, item));
+        const auto film = films.constFind(jsonValueAsText(item.value(QLatin1String("Id"))));
+        if (film == films.cend())
+            return std::nullopt;
+        row = filmRow(provider, *film);
     } else if (type == QLatin1String("Episode")) {
         const QString seriesName = jsonValueAsText(item.value(QLatin1String("SeriesName")));
         const QString name = jsonValueAsText(item.value(QLatin1String("Name")));
@@ -125,14 +138,17 @@ std::optional<ContinueItem> embyResumeRow(const IptvProviderPtr &provider, const
 }
 
 std::optional<ContinueItem> plexOnDeckRow(const IptvProviderPtr &provider, const PlexClient &client,
-                                          const PlexItem &item)
+                                          const PlexItem &item, const FilmsByNativeId &films)
 {
     const std::optional<qint64> durationMs = numberOf(item.value(QLatin1String("duration")));
     const std::optional<qint64> positionMs = numberOf(item.value(QLatin1String("viewOffset")));
     const QString type = jsonValueAsText(item.value(QLatin1String("type")));
     std::optional<ContinueItem> row;
     if (type == QLatin1String("movie")) {
-        row = filmRow(provider, server_mapping::plexToVod(*provider, client, item));
+        const auto film = films.constFind(jsonValueAsText(item.value(QLatin1String("ratingKey"))));
+        if (film == films.cend())
+            return std::nullopt;
+        row = filmRow(provider, *film);
     } else if (type == QLatin1String("episode")) {
         const auto textOf = [&item](const char *name) -> std::optional<QString> {
             const QJsonValue value = item.value(QLatin1String(name));

@@ -38,11 +38,17 @@ struct SeriesCandidate
     SeriesEntry entry;
 };
 
-// An Emby/Jellyfin resume item or a Plex on-deck item as a row; none for anything but a film or episode.
+// The films of a reply by their server ids, as the list readers read them from the reply's bytes.
+using FilmsByNativeId = QHash<QString, VodItem>;
+[[nodiscard]] FilmsByNativeId filmsByNativeId(QList<VodItem> films);
+
+// An Emby/Jellyfin resume item or a Plex on-deck item as a row, a film as films holds it; none for anything
+// but a film or episode.
 [[nodiscard]] std::optional<ContinueItem> embyResumeRow(const IptvProviderPtr &provider,
-                                                        const EmbyJellyfinClient &client, const EmbyItem &item);
+                                                        const EmbyJellyfinClient &client, const EmbyItem &item,
+                                                        const FilmsByNativeId &films);
 [[nodiscard]] std::optional<ContinueItem> plexOnDeckRow(const IptvProviderPtr &provider, const PlexClient &client,
-                                                        const PlexItem &item);
+                                                        const PlexItem &item, const FilmsByNativeId &films);
 
 // Positions of at least kContinueMinSeconds that are not near their end (or have no duration), newest first.
 [[nodiscard]] QList<ResumeCandidate> resumeCandidates(const PlaybackPositions &positions);

@@ -1,6 +1,7 @@
 #include "data/library/continue_watching.h"
 
 #include "data/catalogue/catalogue_loader.h"
+#include "data/catalogue/server_mapping.h"
 #include "data/library/continue_rows.h"
 #include "data/library/episode_lookup.h"
 #include "data/library/hidden_continue_notifier.h"
@@ -22,17 +23,25 @@ QCoro::Task<> addServerRows(IptvProviderPtr source, ContinueItems &rows)
 {
     if (source->kind == ProviderKind::plex) {
         const PlexClient client = PlexClient::fromProvider(*source);
-        const QList<PlexItem> items = co_await client.onDeck();
-        for (const PlexItem &item : items) {
-            if (std::optional<ContinueItem> row = plexOnDeckRow(source, client, item))
+        const QByteArray body = co_await client.onDeckReply();
+        const std::optional<QList<PlexItem>> items = plex::containerItems(body, QStringLiteral("Metadata"));
+        if (!items)
+            throw ProgrammingError(QStringLiteral("The Plex server's reply has no MediaContainer"));
+        const FilmsByNativeId films = filmsByNativeId(server_mapping::plexFilmsOf(*source, client, body));
+        for (const PlexItem &item : *items) {
+            if (std::optional<ContinueItem> row = plexOnDeckRow(source, client, item, films))
                 rows.append(std::move(*row));
         }
         co_return;
     }
     const EmbyJellyfinClient client = EmbyJellyfinClient::fromProvider(*source);
-    const QList<EmbyItem> items = co_await client.resumeItems();
-    for (const EmbyItem &item : items) {
-        if (std::optional<ContinueItem> row = embyResumeRow(source, client, item))
+    const QByteArray body = co_await client.resumeItemsReply();
+    const std::optional<QList<EmbyItem>> items = emby::itemsOf(body);
+    if (!items)
+        throw ProgrammingError(QStringLiteral("The server's reply has no Items list"));
+    const FilmsByNativeId films = filmsByNativeId(server_mapping::embyFilmsOf(*source, client, body));
+    for (const EmbyItem &item : *items) {
+        if (std::optional<ContinueItem> row = embyResumeRow(source, client, item, films))
             rows.append(std::move(*row));
     }
 }

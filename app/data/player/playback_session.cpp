@@ -102,10 +102,25 @@ QCoro::Task<> PlaybackSession::open(Channel channel, quint64 generation)
             // A file needs no lease; the one held for the channel before goes.
             m_leases.release();
             m_localPath = path;
-            co_await openInEngine(std::move(channel), *path, generation);
+            const std::shared_ptr<MediaPlayer> player = m_player;
+            try {
+                co_await player->open(*path);
+            } catch (...) {
+                if (self && isCurrent(generation))
+                    fallBackToStream(redact(failureMessage(std::current_exception())));
+                co_return;
+            }
+            if (self && isCurrent(generation))
+                Q_EMIT opened(channel);
             co_return;
         }
     }
+    co_await openStream(std::move(channel), generation);
+}
+
+QCoro::Task<> PlaybackSession::openStream(Channel channel, quint64 generation)
+{
+    const QPointer<PlaybackSession> self(this);
     std::optional<StreamLease> lease;
     try {
         lease = co_await m_leases.acquire(channel, leaseKindFor(m_surface, channel));
@@ -177,10 +192,24 @@ void PlaybackSession::unsubscribe()
     m_subscriptions.clear();
 }
 
+void PlaybackSession::fallBackToStream(const QString &why)
+{
+    // A download that does not play (cut short, or not media at all) gives way to the stream, and is
+    // marked failed so the next play asks the stream at once.
+    m_localPath.reset();
+    const std::shared_ptr<PlayerDownloads> downloads = m_container.read(playerDownloadsProvider);
+    runDetached(downloads->markUnplayable(m_channel->id, why));
+    runDetached(openStream(*m_channel, ++m_generation));
+}
+
 void PlaybackSession::onEngineError(const QString &message)
 {
     if (!m_channel)
         return;
+    if (m_localPath) {
+        fallBackToStream(redact(message));
+        return;
+    }
     // A dead stream holds no slot of the account's pool.
     m_leases.release();
     Q_EMIT streamFailed(redact(message));

@@ -93,12 +93,14 @@ Q_SIGNALS:
 
 private:
     [[nodiscard]] QCoro::Task<> open(Channel channel, quint64 generation);
+    [[nodiscard]] QCoro::Task<> openStream(Channel channel, quint64 generation);
     [[nodiscard]] QCoro::Task<std::optional<QString>> downloadedPath(const Channel &channel);
     [[nodiscard]] QCoro::Task<> openInEngine(Channel channel, QString source, quint64 generation);
     [[nodiscard]] bool isCurrent(quint64 generation) const { return generation == m_generation && m_player; }
     void subscribe();
     void unsubscribe();
     void onEngineError(const QString &message);
+    void fallBackToStream(const QString &why);
 
     ProviderContainer &m_container;
     PlaybackSurface m_surface;

@@ -24,6 +24,11 @@ QCoro::Task<> PlayerDownloads::deleteFinishedAutomatic(QString)
     co_return;
 }
 
+QCoro::Task<> PlayerDownloads::markUnplayable(QString, QString)
+{
+    co_return;
+}
+
 QCoro::Task<std::optional<Channel>> NextEpisodes::next(NextEpisodeRequest)
 {
     co_return std::nullopt;

@@ -30,6 +30,9 @@ public:
     [[nodiscard]] virtual QCoro::Task<> enqueueAutomatic(Channel episode);
     // Deletes the item's download only when it was automatic and is completed.
     [[nodiscard]] virtual QCoro::Task<> deleteFinishedAutomatic(QString itemId);
+    // The completed download of this item did not play: it is marked failed with why, so the stream
+    // plays from now on.
+    [[nodiscard]] virtual QCoro::Task<> markUnplayable(QString itemId, QString why);
 };
 
 class NextEpisodes

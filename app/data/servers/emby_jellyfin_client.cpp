@@ -2,8 +2,7 @@
 
 #include "data/servers/server_platform.h"
 #include "data/sources/iptv_provider.h"
-
-#include <QDate>
+#include "platform/install_id.h"
 
 namespace velmora {
 
@@ -24,10 +23,13 @@ const QString kListD = QStringLiteral(
 const QString kListE = QStringLiteral(
     "Overview,Genres,Studios,ProductionYear,UserData,RunTimeTicks,CommunityRating,DateCreated,OfficialRating");
 
-QList<QPair<QString, QString>> libraryQuery(const QString &type)
+QList<QPair<QString, QString>> libraryQuery(const QString &type, qsizetype startIndex)
 {
-    return {{QStringLiteral("IncludeItemTypes"), type}, {QStringLiteral("Recursive"), QStringLiteral("true")},
-            {QStringLiteral("Fields"), kListA},          {QStringLiteral("Limit"), QStringLiteral("500")},
+    return {{QStringLiteral("IncludeItemTypes"), type},
+            {QStringLiteral("Recursive"), QStringLiteral("true")},
+            {QStringLiteral("Fields"), kListA},
+            {QStringLiteral("StartIndex"), QString::number(startIndex)},
+            {QStringLiteral("Limit"), QString::number(EmbyJellyfinClient::kListPageSize)},
             {QStringLiteral("SortBy"), QStringLiteral("SortName")},
             {QStringLiteral("SortOrder"), QStringLiteral("Ascending")}};
 }
@@ -52,9 +54,7 @@ EmbyJellyfinClient EmbyJellyfinClient::fromProvider(const IptvProvider &source)
 
 QString EmbyJellyfinClient::deviceId()
 {
-    return QStringLiteral("velmora-%1-%2")
-        .arg(QDate::currentDate().year(), 4, 10, QLatin1Char('0'))
-        .arg(mediaServerPlatform().toLower());
+    return QStringLiteral("velmora-") + mediaServerPlatform().toLower() + QLatin1Char('-') + installId();
 }
 
 QString EmbyJellyfinClient::mediaBrowserHeader(const std::optional<QString> &token)
@@ -116,6 +116,17 @@ QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::itemListOrEmpty(QString path,
     co_return QList<EmbyItem>{};
 }
 
+QCoro::Task<QByteArray> EmbyJellyfinClient::replyOrEmpty(QString path, QList<QPair<QString, QString>> query) const
+{
+    try {
+        const RequestOptions options{.query = std::move(query)};
+        HttpResponse reply = co_await m_http.get(path, options);
+        co_return std::move(reply.body);
+    } catch (const Exception &) {
+    }
+    co_return QByteArray();
+}
+
 QCoro::Task<bool> EmbyJellyfinClient::validateSession() const
 {
     if (!m_userId || m_userId->isEmpty())
@@ -129,32 +140,41 @@ QCoro::Task<bool> EmbyJellyfinClient::validateSession() const
     co_return true;
 }
 
-QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::movies() const
+QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::movies(qsizetype startIndex) const
 {
-    return itemList(userPath(QStringLiteral("/Items")), libraryQuery(QStringLiteral("Movie")));
+    return itemList(userPath(QStringLiteral("/Items")), libraryQuery(QStringLiteral("Movie"), startIndex));
 }
 
-QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::series() const
+QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::series(qsizetype startIndex) const
 {
-    return itemList(userPath(QStringLiteral("/Items")), libraryQuery(QStringLiteral("Series")));
+    return itemList(userPath(QStringLiteral("/Items")), libraryQuery(QStringLiteral("Series"), startIndex));
 }
 
-QCoro::Task<QByteArray> EmbyJellyfinClient::moviesReply() const
+QCoro::Task<QByteArray> EmbyJellyfinClient::moviesReply(qsizetype startIndex) const
 {
-    return replyBody(userPath(QStringLiteral("/Items")), libraryQuery(QStringLiteral("Movie")));
+    return replyBody(userPath(QStringLiteral("/Items")), libraryQuery(QStringLiteral("Movie"), startIndex));
 }
 
-QCoro::Task<QByteArray> EmbyJellyfinClient::seriesReply() const
+QCoro::Task<QByteArray> EmbyJellyfinClient::seriesReply(qsizetype startIndex) const
 {
-    return replyBody(userPath(QStringLiteral("/Items")), libraryQuery(QStringLiteral("Series")));
+    return replyBody(userPath(QStringLiteral("/Items")), libraryQuery(QStringLiteral("Series"), startIndex));
+}
+
+QList<QPair<QString, QString>> EmbyJellyfinClient::resumeQuery() const
+{
+    return {{QStringLiteral("Limit"), QStringLiteral("24")},
+            {QStringLiteral("Recursive"), QStringLiteral("true")},
+            {QStringLiteral("Fields"), kListB}};
 }
 
 QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::resumeItems() const
 {
-    return itemList(userPath(QStringLiteral("/Items/Resume")),
-                    {{QStringLiteral("Limit"), QStringLiteral("24")},
-                     {QStringLiteral("Recursive"), QStringLiteral("true")},
-                     {QStringLiteral("Fields"), kListB}});
+    return itemList(userPath(QStringLiteral("/Items/Resume")), resumeQuery());
+}
+
+QCoro::Task<QByteArray> EmbyJellyfinClient::resumeItemsReply() const
+{
+    return replyBody(userPath(QStringLiteral("/Items/Resume")), resumeQuery());
 }
 
 QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::episodes(QString seriesId) const
@@ -181,23 +201,41 @@ QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::collections() const
                             {QStringLiteral("Fields"), QStringLiteral("ChildCount,Overview")}});
 }
 
+QList<QPair<QString, QString>> EmbyJellyfinClient::collectionItemsQuery(const QString &collectionId) const
+{
+    return {{QStringLiteral("ParentId"), collectionId},
+            {QStringLiteral("Recursive"), QStringLiteral("true")},
+            {QStringLiteral("IncludeItemTypes"), QStringLiteral("Movie")},
+            {QStringLiteral("SortBy"), QStringLiteral("PremiereDate,SortName")},
+            {QStringLiteral("SortOrder"), QStringLiteral("Ascending")},
+            {QStringLiteral("Fields"), kListD}};
+}
+
+QList<QPair<QString, QString>> EmbyJellyfinClient::similarQuery() const
+{
+    return {{QStringLiteral("UserId"), m_userId.value_or(QString())},
+            {QStringLiteral("Limit"), QStringLiteral("12")},
+            {QStringLiteral("Fields"), kListE}};
+}
+
 QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::collectionItems(QString collectionId) const
 {
-    return itemListOrEmpty(userPath(QStringLiteral("/Items")),
-                           {{QStringLiteral("ParentId"), collectionId},
-                            {QStringLiteral("Recursive"), QStringLiteral("true")},
-                            {QStringLiteral("IncludeItemTypes"), QStringLiteral("Movie")},
-                            {QStringLiteral("SortBy"), QStringLiteral("PremiereDate,SortName")},
-                            {QStringLiteral("SortOrder"), QStringLiteral("Ascending")},
-                            {QStringLiteral("Fields"), kListD}});
+    return itemListOrEmpty(userPath(QStringLiteral("/Items")), collectionItemsQuery(collectionId));
+}
+
+QCoro::Task<QByteArray> EmbyJellyfinClient::collectionItemsReply(QString collectionId) const
+{
+    return replyOrEmpty(userPath(QStringLiteral("/Items")), collectionItemsQuery(collectionId));
 }
 
 QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::similar(QString itemId) const
 {
-    return itemListOrEmpty(QStringLiteral("/Items/") + urlComponent(itemId) + QStringLiteral("/Similar"),
-                           {{QStringLiteral("UserId"), m_userId.value_or(QString())},
-                            {QStringLiteral("Limit"), QStringLiteral("12")},
-                            {QStringLiteral("Fields"), kListE}});
+    return itemListOrEmpty(QStringLiteral("/Items/") + urlComponent(itemId) + QStringLiteral("/Similar"), similarQuery());
+}
+
+QCoro::Task<QByteArray> EmbyJellyfinClient::similarReply(QString itemId) const
+{
+    return replyOrEmpty(QStringLiteral("/Items/") + urlComponent(itemId) + QStringLiteral("/Similar"), similarQuery());
 }
 
 QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::extras(QString itemId, QString kind) const

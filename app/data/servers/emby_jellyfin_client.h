@@ -31,12 +31,15 @@ struct EmbyLogin
     friend bool operator==(const EmbyLogin &, const EmbyLogin &) = default;
 };
 
-// Where the account's services are; each is empty until the deployment or provisioning sets it.
+// Where the account's services are; each is empty until the build (VELMORA_LAN_LIBRARY_SERVER_URL,
+// VELMORA_EMBY_CONNECT_URL) or provisioning sets it.
 struct EmbyServices
 {
     QString libraryServerUrl;      // the account's library server
-    QString lanLibraryServerUrl;   // the same server inside the home network
-    QString connectServiceUrl;     // the Emby Connect service
+    QString lanLibraryServerUrl;   // the same server inside the home network; none: no probe
+    QString connectServiceUrl;     // the Emby Connect service; none: Emby Connect is not offered
+
+    [[nodiscard]] static EmbyServices fromBuild();
 };
 
 class EmbyJellyfinClient
@@ -53,16 +56,23 @@ public:
     // False without a request when there is no user id; false on 401; true on success and on every other
     // failure (an unreachable server keeps the login).
     [[nodiscard]] QCoro::Task<bool> validateSession() const;
+    // The film and series lists come a page of this many at a time, from startIndex in name order.
+    static constexpr int kListPageSize = 500;
+
     // These fail when the server does, or when the reply has no "Items" list.
-    [[nodiscard]] QCoro::Task<QList<EmbyItem>> movies() const;
-    [[nodiscard]] QCoro::Task<QList<EmbyItem>> series() const;
+    [[nodiscard]] QCoro::Task<QList<EmbyItem>> movies(qsizetype startIndex = 0) const;
+    [[nodiscard]] QCoro::Task<QList<EmbyItem>> series(qsizetype startIndex = 0) const;
     [[nodiscard]] QCoro::Task<QList<EmbyItem>> resumeItems() const;
     [[nodiscard]] QCoro::Task<QList<EmbyItem>> episodes(QString seriesId) const;
     // The same requests' reply bodies as they came, for the catalogue to read off the UI thread.
-    [[nodiscard]] QCoro::Task<QByteArray> moviesReply() const;
-    [[nodiscard]] QCoro::Task<QByteArray> seriesReply() const;
+    [[nodiscard]] QCoro::Task<QByteArray> moviesReply(qsizetype startIndex = 0) const;
+    [[nodiscard]] QCoro::Task<QByteArray> seriesReply(qsizetype startIndex = 0) const;
     [[nodiscard]] QCoro::Task<QByteArray> episodesReply(QString seriesId,
                                                         std::optional<CancelToken> cancel = std::nullopt) const;
+    [[nodiscard]] QCoro::Task<QByteArray> resumeItemsReply() const;
+    // The same replies as collectionItems and similar; empty on any failure.
+    [[nodiscard]] QCoro::Task<QByteArray> collectionItemsReply(QString collectionId) const;
+    [[nodiscard]] QCoro::Task<QByteArray> similarReply(QString itemId) const;
     // These give an empty list on any failure.
     [[nodiscard]] QCoro::Task<QList<EmbyItem>> collections() const;
     [[nodiscard]] QCoro::Task<QList<EmbyItem>> collectionItems(QString collectionId) const;
@@ -86,10 +96,12 @@ public:
     [[nodiscard]] static std::optional<QString> accountToken();
     static void setServices(EmbyServices services);
     [[nodiscard]] static EmbyServices services();
+    // Whether there is an Emby Connect service to sign in with.
+    [[nodiscard]] static bool connectOffered();
     // Whether url is the account's library server (blanks at both ends and trailing "/" ignored).
     [[nodiscard]] static bool isLibraryServer(const QString &url);
 
-    // "velmora-<year>-<platform>", computed at every use.
+    // "velmora-<platform>-<install id>": Jellyfin signs out other tokens of the same user and DeviceId.
     [[nodiscard]] static QString deviceId();
     // The "Authorization" value; the Token part only with a non-empty token.
     [[nodiscard]] static QString mediaBrowserHeader(const std::optional<QString> &token);
@@ -118,6 +130,10 @@ private:
                                                     std::optional<CancelToken> cancel = std::nullopt) const;
     [[nodiscard]] QCoro::Task<QList<EmbyItem>> itemListOrEmpty(QString path,
                                                                QList<QPair<QString, QString>> query) const;
+    [[nodiscard]] QCoro::Task<QByteArray> replyOrEmpty(QString path, QList<QPair<QString, QString>> query) const;
+    [[nodiscard]] QList<QPair<QString, QString>> collectionItemsQuery(const QString &collectionId) const;
+    [[nodiscard]] QList<QPair<QString, QString>> similarQuery() const;
+    [[nodiscard]] QList<QPair<QString, QString>> resumeQuery() const;
     [[nodiscard]] QCoro::Task<QList<EmbyItem>> extras(QString itemId, QString kind) const;
     // The address that image and stream bytes come from, and the "_pbauth" suffix it needs.
     [[nodiscard]] bool viaLan() const;

@@ -18,7 +18,7 @@ std::optional<QString> &accountTokenSlot()
 
 EmbyServices &embyServicesSlot()
 {
-    static EmbyServices services;
+    static EmbyServices services = EmbyServices::fromBuild();
     return services;
 }
 
@@ -82,6 +82,16 @@ void EmbyJellyfinClient::setServices(EmbyServices services)
 EmbyServices EmbyJellyfinClient::services()
 {
     return embyServicesSlot();
+}
+
+EmbyServices EmbyServices::fromBuild()
+{
+    return {{}, QStringLiteral(VELMORA_LAN_LIBRARY_SERVER_URL).trimmed(), QStringLiteral(VELMORA_EMBY_CONNECT_URL).trimmed()};
+}
+
+bool EmbyJellyfinClient::connectOffered()
+{
+    return !embyServicesSlot().connectServiceUrl.trimmed().isEmpty();
 }
 
 bool EmbyJellyfinClient::isLibraryServer(const QString &url)

@@ -2,6 +2,7 @@
 
 #include "data/servers/server_platform.h"
 #include "data/sources/iptv_provider.h"
+#include "platform/install_id.h"
 #include "platform/json_values.h"
 
 #include <QJsonArray>
@@ -41,6 +42,17 @@ std::optional<QList<PlexItem>> containerItems(const QByteArray &body, const QStr
     return containerObjectsOf(container.toObject().value(list));
 }
 
+QString partKeyOf(const PlexItem &item)
+{
+    const QJsonArray media = item.value(QLatin1String("Media")).toArray();
+    if (media.isEmpty() || !media.first().isObject())
+        return {};
+    const QJsonArray parts = media.first().toObject().value(QLatin1String("Part")).toArray();
+    if (parts.isEmpty() || !parts.first().isObject())
+        return {};
+    return jsonValueAsText(parts.first().toObject().value(QLatin1String("key")));
+}
+
 }  // namespace plex
 
 PlexClient::PlexClient(QString baseUrl, QString token)
@@ -58,11 +70,16 @@ PlexClient PlexClient::fromProvider(const IptvProvider &source)
     return PlexClient(source.server.value_or(QString()), source.token.value_or(QString()));
 }
 
+QByteArray PlexClient::clientIdentifier()
+{
+    return QByteArrayLiteral("velmora-client-") + installId().toUtf8();
+}
+
 HttpHeaders PlexClient::commonHeaders(const std::optional<QString> &token)
 {
     const QByteArray device = mediaServerPlatform().toUtf8();
     HttpHeaders headers{{"Accept", "application/json"},
-                        {"X-Plex-Client-Identifier", kClientIdentifier},
+                        {"X-Plex-Client-Identifier", clientIdentifier()},
                         {"X-Plex-Product", "Velmorane"},
                         {"X-Plex-Version", "1.0.0"},
                         {"X-Plex-Platform", device},
@@ -136,6 +153,31 @@ QCoro::Task<QList<PlexItem>> PlexClient::onDeck() const
                          QStringLiteral("Metadata"));
 }
 
+QCoro::Task<QByteArray> PlexClient::onDeckReply() const
+{
+    return replyBody(QStringLiteral("/library/onDeck"), {{QStringLiteral("X-Plex-Container-Size"), QStringLiteral("24")}});
+}
+
+QCoro::Task<QByteArray> PlexClient::replyOrEmpty(QString path, QList<QPair<QString, QString>> query) const
+{
+    try {
+        co_return co_await replyBody(std::move(path), std::move(query));
+    } catch (const Exception &) {
+    }
+    co_return QByteArray();
+}
+
+QCoro::Task<QByteArray> PlexClient::collectionItemsReply(QString collectionKey) const
+{
+    return replyOrEmpty(QStringLiteral("/library/metadata/") + urlComponent(collectionKey) + QStringLiteral("/children"));
+}
+
+QCoro::Task<QByteArray> PlexClient::similarReply(QString ratingKey) const
+{
+    return replyOrEmpty(QStringLiteral("/library/metadata/") + urlComponent(ratingKey) + QStringLiteral("/similar"),
+                        {{QStringLiteral("X-Plex-Container-Size"), QStringLiteral("12")}});
+}
+
 QCoro::Task<QList<PlexItem>> PlexClient::children(QString ratingKey) const
 {
     return containerList(QStringLiteral("/library/metadata/") + urlComponent(ratingKey) + QStringLiteral("/children"),
@@ -196,7 +238,7 @@ QString PlexClient::hlsUrl(const QString &ratingKey) const
         {QStringLiteral("path"), QStringLiteral("/library/metadata/") + ratingKey},
         {QStringLiteral("protocol"), QStringLiteral("hls")},
         {QStringLiteral("X-Plex-Token"), m_token},
-        {QStringLiteral("X-Plex-Client-Identifier"), QString::fromLatin1(kClientIdentifier)},
+        {QStringLiteral("X-Plex-Client-Identifier"), QString::fromLatin1(clientIdentifier())},
         {QStringLiteral("directStream"), QStringLiteral("1")},
         {QStringLiteral("directPlay"), QStringLiteral("0")},
         {QStringLiteral("mediaIndex"), QStringLiteral("0")},
@@ -208,6 +250,17 @@ QString PlexClient::hlsUrl(const QString &ratingKey) const
     for (const auto &[name, value] : parameters)
         joined.append(urlComponent(name) + QLatin1Char('=') + urlComponent(value));
     return m_baseUrl + QStringLiteral("/video/:/transcode/universal/start.m3u8?") + joined.join(QLatin1Char('&'));
+}
+
+QCoro::Task<QString> PlexClient::partFileUrl(QString ratingKey) const
+{
+    const QList<PlexItem> items = co_await containerList(QStringLiteral("/library/metadata/") + urlComponent(ratingKey),
+                                                         {}, QStringLiteral("Metadata"));
+    const QString key = items.isEmpty() ? QString() : plex::partKeyOf(items.first());
+    // A key is a path on this server; anything else would send the token elsewhere.
+    if (!key.startsWith(QLatin1Char('/')) || key.startsWith(QLatin1String("//")))
+        throw ProgrammingError(QStringLiteral("The Plex server lists no file for this title"));
+    co_return withoutOneTrailingSlash(m_baseUrl) + key + QStringLiteral("?download=1&X-Plex-Token=") + urlComponent(m_token);
 }
 
 }  // namespace velmora

@@ -57,7 +57,8 @@ struct PlexPinStart
 class PlexClient
 {
 public:
-    static inline const QByteArray kClientIdentifier = "velmora-client-2026";
+    // "velmora-client-<install id>", one per install as Plex expects.
+    [[nodiscard]] static QByteArray clientIdentifier();
 
     PlexClient(QString baseUrl, QString token);
     [[nodiscard]] static PlexClient fromProvider(const IptvProvider &source);
@@ -75,6 +76,10 @@ public:
     [[nodiscard]] QCoro::Task<QByteArray> sectionItemsReply(QString sectionKey, int type) const;
     [[nodiscard]] QCoro::Task<QByteArray> childrenReply(QString ratingKey,
                                                         std::optional<CancelToken> cancel = std::nullopt) const;
+    [[nodiscard]] QCoro::Task<QByteArray> onDeckReply() const;
+    // The same replies as collectionItems and similar; empty on any failure.
+    [[nodiscard]] QCoro::Task<QByteArray> collectionItemsReply(QString collectionKey) const;
+    [[nodiscard]] QCoro::Task<QByteArray> similarReply(QString ratingKey) const;
     // These give an empty list on any failure.
     [[nodiscard]] QCoro::Task<QList<PlexItem>> collections(QString sectionKey) const;
     [[nodiscard]] QCoro::Task<QList<PlexItem>> collectionItems(QString collectionKey) const;
@@ -89,6 +94,9 @@ public:
     // What imageUrl builds from.
     [[nodiscard]] PlexImageUrls imageUrls() const;
     [[nodiscard]] QString hlsUrl(const QString &ratingKey) const;
+    // The item's media file itself (its first Media's first Part) with the token, for saving; fails when the
+    // server does or lists no file for it.
+    [[nodiscard]] QCoro::Task<QString> partFileUrl(QString ratingKey) const;
 
     // Accept and the X-Plex-* headers in their order; X-Plex-Token only with a non-empty token.
     [[nodiscard]] static HttpHeaders commonHeaders(const std::optional<QString> &token);
@@ -112,6 +120,7 @@ private:
                                                              QString list) const;
     [[nodiscard]] QCoro::Task<QList<PlexItem>> containerListOrEmpty(QString path, QString list,
                                                                     QList<QPair<QString, QString>> query = {}) const;
+    [[nodiscard]] QCoro::Task<QByteArray> replyOrEmpty(QString path, QList<QPair<QString, QString>> query = {}) const;
 
     QString m_baseUrl;
     QString m_token;
@@ -123,6 +132,8 @@ namespace plex {
 // The objects of the reply's "MediaContainer" list named list; none without a MediaContainer object.
 // Malformed JSON throws Exception.
 [[nodiscard]] std::optional<QList<PlexItem>> containerItems(const QByteArray &body, const QString &list);
+// The "key" of the first Part of the first Media entry; empty when either list is missing or empty.
+[[nodiscard]] QString partKeyOf(const PlexItem &item);
 
 }  // namespace plex
 

@@ -27,7 +27,7 @@ HttpHeaders PlexDiscover::headers(const QString &token)
 {
     return {{"Accept", "application/json"},
             {"X-Plex-Token", token.toUtf8()},
-            {"X-Plex-Client-Identifier", PlexClient::kClientIdentifier},
+            {"X-Plex-Client-Identifier", PlexClient::clientIdentifier()},
             {"X-Plex-Product", "Velmorane"}};
 }
 

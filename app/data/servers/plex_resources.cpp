@@ -14,6 +14,7 @@ struct OpenDevice
 {
     QString name;
     QString machineId;
+    QString accessToken;
     bool providesServer = false;
     QString remoteHttps;
     QString first;
@@ -24,7 +25,7 @@ void finish(const OpenDevice &device, QList<PlexServerEntry> &servers)
 {
     const QString uri = device.remoteHttps.isEmpty() ? device.first : device.remoteHttps;
     if (device.providesServer && !uri.isEmpty() && !device.machineId.isEmpty())
-        servers.append({uri, device.machineId, device.name});
+        servers.append({uri, device.machineId, device.name, device.accessToken});
 }
 
 }  // namespace
@@ -46,6 +47,7 @@ QList<PlexServerEntry> serversFromResources(const QByteArray &xml)
                                   ? attributes.value(QLatin1String("name")).toString()
                                   : QStringLiteral("Plex");
                 device.machineId = attributes.value(QLatin1String("clientIdentifier")).toString();
+                device.accessToken = attributes.value(QLatin1String("accessToken")).toString().trimmed();
                 device.providesServer = attributes.value(QLatin1String("provides")).contains(QLatin1String("server"));
                 device.depth = depth;
                 open.push_back(std::move(device));

@@ -52,11 +52,16 @@ QCoro::Task<> OpenSubtitlesRepo::setApiKey(QString key)
     m_apiKey = trimmed;
 }
 
+bool OpenSubtitlesRepo::hasServiceAddress() const
+{
+    return !m_prefs->getString(prefkeys::openSubtitlesBaseUrl.text()).value_or(QString()).trimmed().isEmpty();
+}
+
 HttpClient OpenSubtitlesRepo::client() const
 {
     const QString base = m_prefs->getString(prefkeys::openSubtitlesBaseUrl.text()).value_or(QString()).trimmed();
     if (base.isEmpty())
-        throw Exception(QStringLiteral("OpenSubtitles service address not set"));
+        throw Exception(kNoServiceAddress);
     return HttpClient({.baseUrl = base,
                        .headers = {{QByteArrayLiteral("User-Agent"), QByteArrayLiteral("Velmora v1")}},
                        .connectTimeout = kConnectTimeout,

@@ -47,6 +47,12 @@ public:
 
     [[nodiscard]] const QString &apiKey() const { return m_apiKey; }
     [[nodiscard]] bool isConfigured() const { return !m_apiKey.isEmpty(); }
+    // Whether the service's address is set (the preference "opensubs_base_url"); without it nothing is asked.
+    [[nodiscard]] bool hasServiceAddress() const;
+    // What a user is told when the address is missing: what to set, and where.
+    static inline const QString kNoServiceAddress = QStringLiteral(
+        "Subtitle search needs the OpenSubtitles service address: set the preference \"opensubs_base_url\" "
+        "in this device's settings file");
     // Stores the key trimmed; completes once the credential store has it.
     [[nodiscard]] QCoro::Task<> setApiKey(QString key);
 

@@ -2,6 +2,7 @@
 
 #include "ui/shell/mini_player_overlay.h"
 
+#include "platform/install_id.h"
 #include "platform/links/deep_link_source.h"
 #include "ui/shell/deep_link_listener.h"
 
@@ -70,6 +71,8 @@ VelmoraApp::VelmoraApp(ProviderContainer &container, QWidget *parent)
     });
     // Loaded from the start, so a player that is the first page already finds its playback speed.
     m_watch(subtitlePrefsProvider, [](const auto &) {});
+    // Read before any server is asked, so every request carries this install's stored identity.
+    m_watch(installIdProvider, [](const auto &) {});
     evaluate();
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/account/sessions/sessions_repo.h"
 #include "data/servers/emby_jellyfin_client.h"
+#include "platform/install_id.h"
 
 namespace velmora {
 
@@ -116,6 +117,8 @@ void AppUserAuth::maybeRegisterSession()
 const FutureProvider<std::shared_ptr<AppUserAuth>> appUserAuthProvider(
     [](Ref ref) -> QCoro::Task<std::shared_ptr<AppUserAuth>> {
         std::shared_ptr<SyncRepo> sync = co_await ref.watchAsync(syncRepoProvider);
+        // Session registration and the library server's sign-in name this install.
+        co_await ref.watchAsync(installIdProvider);
         // A build without a site of its own takes the account server in use for it.
         QString site = ref.read(accountServerSettingsProvider).defaultUrl;
         if (site.isEmpty())

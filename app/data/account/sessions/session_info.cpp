@@ -2,6 +2,7 @@
 
 #include "data/account/auth/account_record.h"
 #include "data/account/records/server_time.h"
+#include "platform/install_id.h"
 #include "platform/package_info.h"
 
 #include <QHostInfo>
@@ -29,7 +30,13 @@ SessionInfo SessionInfo::fromJson(const QJsonObject &json)
                        localTime(json, QStringLiteral("last_seen")),
                        localTime(json, QStringLiteral("created")),
                        localTime(json, QStringLiteral("revoked_at")),
-                       recordBool(json, QStringLiteral("current"))};
+                       recordBool(json, QStringLiteral("current")),
+                       recordText(json, QStringLiteral("device_id"))};
+}
+
+bool SessionInfo::isThisDevice() const
+{
+    return current || (!deviceId.isEmpty() && deviceId == installId());
 }
 
 QString currentAppVersion()

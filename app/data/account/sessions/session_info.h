@@ -22,6 +22,10 @@ struct SessionInfo
     std::optional<QDateTime> created;
     std::optional<QDateTime> revokedAt;   // none while active
     bool current = false;                 // the session of the request that listed it
+    QString deviceId;                     // the install that registered it; empty from older servers
+
+    // The request's own session, or the one this install registered (whichever token it holds now).
+    [[nodiscard]] bool isThisDevice() const;
 
     // Lenient: absent texts are empty, any id value becomes text, only the JSON true is current.
     [[nodiscard]] static SessionInfo fromJson(const QJsonObject &json);

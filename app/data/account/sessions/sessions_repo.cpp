@@ -2,6 +2,7 @@
 
 #include "data/account/sync/sync_repo.h"
 #include "data/account/records/velmora_reply.h"
+#include "platform/install_id.h"
 #include "platform/json_values.h"
 
 #include <QJsonArray>
@@ -42,7 +43,7 @@ RequestOptions SessionsRepo::authorised() const
 }
 
 QCoro::Task<> SessionsRepo::registerDevice(QString appVersion, QString deviceLabel, QString platform,
-                                           std::optional<CancelToken> cancel) const
+                                           std::optional<CancelToken> cancel, QString deviceId) const
 {
     RequestOptions options = authorised();
     if (options.headers.isEmpty())
@@ -50,7 +51,8 @@ QCoro::Task<> SessionsRepo::registerDevice(QString appVersion, QString deviceLab
     options.cancel = std::move(cancel);
     const HttpBody body = HttpBody::json(QJsonObject{{QStringLiteral("device_label"), deviceLabel},
                                           {QStringLiteral("platform"), platform},
-                                          {QStringLiteral("app_version"), appVersion}});
+                                          {QStringLiteral("app_version"), appVersion},
+                                          {QStringLiteral("device_id"), deviceId}});
     try {
         co_await m_http.post(QStringLiteral("/api/velmora/sessions/register"), body, std::move(options));
     } catch (...) {

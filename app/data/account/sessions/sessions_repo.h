@@ -8,6 +8,7 @@
 //   if (!co_await repo.heartbeat()) { /* revoked: sign out */ }
 
 #include "data/account/sessions/session_info.h"
+#include "platform/install_id.h"
 #include "platform/net/http_client.h"
 #include "platform/state/state.h"
 
@@ -29,9 +30,11 @@ public:
 
     SessionsRepo(QString baseUrl, TokenSource token);
 
-    // Only with a token; nothing is read back and every failure is swallowed.
+    // Only with a token; nothing is read back and every failure is swallowed. deviceId names the install,
+    // so a new token of the same install takes over its session instead of adding one.
     [[nodiscard]] QCoro::Task<> registerDevice(QString appVersion, QString deviceLabel, QString platform,
-                                              std::optional<CancelToken> cancel = std::nullopt) const;
+                                              std::optional<CancelToken> cancel = std::nullopt,
+                                              QString deviceId = installId()) const;
     // False only for a 401 whose "error" is "revoked"; true without a token, on any other answer and when
     // the server cannot be reached (an offline device stays signed in).
     [[nodiscard]] QCoro::Task<bool> heartbeat() const;

@@ -48,7 +48,8 @@ DeviceTile::DeviceTile(ProviderContainer &container, SessionInfo session, const 
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(space2);
     titleRow->addWidget(m_title, 1);
-    if (m_session.current && !revoked) {
+    const bool thisDevice = m_session.isThisDevice();
+    if (thisDevice && !revoked) {
         m_badge = plainLabel(QStringLiteral("This device"), this);
         m_badge->setObjectName(QStringLiteral("deviceBadge"));
         titleRow->addWidget(m_badge);
@@ -65,8 +66,8 @@ DeviceTile::DeviceTile(ProviderContainer &container, SessionInfo session, const 
     if (!revoked) {
         m_spinner = new Spinner(buttonSpinner, this);
         m_spinner->hide();
-        m_revoke = new IconButton(m_session.current ? LineGlyph::signOut : LineGlyph::block,
-                                  m_session.current ? QStringLiteral("Sign out this device") : QStringLiteral("Revoke"),
+        m_revoke = new IconButton(thisDevice ? LineGlyph::signOut : LineGlyph::block,
+                                  thisDevice ? QStringLiteral("Sign out this device") : QStringLiteral("Revoke"),
                                   this);
         m_revoke->setObjectName(QStringLiteral("deviceRevoke"));
         connect(m_revoke, &QToolButton::clicked, this, &DeviceTile::confirmAndRevoke);
@@ -78,7 +79,7 @@ DeviceTile::DeviceTile(ProviderContainer &container, SessionInfo session, const 
 QWidget *DeviceTile::buildIcon()
 {
     const bool revoked = m_session.revokedAt.has_value();
-    const bool current = m_session.current;
+    const bool current = m_session.isThisDevice();
     auto *icon = new LineIconLabel(platformGlyph(m_session.platform), deviceIcon,
                                    [revoked, current](const QWidget *w) {
                                        if (revoked)
@@ -127,9 +128,9 @@ void DeviceTile::confirmAndRevoke()
 QCoro::Task<> DeviceTile::revokeFlow(QPointer<DeviceTile> self, ProviderContainer &container, SessionInfo session)
 {
     const QString name = deviceName(session);
-    ConfirmOptions ask{.confirmLabel = session.current ? QStringLiteral("Sign out") : QStringLiteral("Revoke"),
+    ConfirmOptions ask{.confirmLabel = session.isThisDevice() ? QStringLiteral("Sign out") : QStringLiteral("Revoke"),
                        .destructive = true};
-    if (session.current) {
+    if (session.isThisDevice()) {
         ask.title = QStringLiteral("Sign out this device?");
         ask.message = QStringLiteral("You'll be returned to the sign-in screen on this device.");
     } else {
@@ -157,7 +158,7 @@ QCoro::Task<> DeviceTile::revokeFlow(QPointer<DeviceTile> self, ProviderContaine
     const QPointer<QWidget> page = self->parentWidget();
     const QPointer<QWidget> window = self->window();
     container.invalidate(sessionsListProvider);
-    if (session.current)
+    if (session.isThisDevice())
         co_await signOutHere(page, container);
     else if (window)
         showSnackBar(window, name + QStringLiteral(" revoked"));

@@ -156,10 +156,10 @@ QWidget *PlayerControls::buildTopBar(const QString &title)
     connect(m_sleep, &QToolButton::clicked, this, &PlayerControls::sleepPressed);
     row->addWidget(m_sleep);
 
-    QToolButton *search = iconButton(QStringLiteral("playerOpenSubtitles"), QStringLiteral("Search OpenSubtitles"),
-                                     LineGlyph::search);
-    connect(search, &QToolButton::clicked, this, &PlayerControls::openSubtitlesPressed);
-    row->addWidget(search);
+    m_subtitleSearch = iconButton(QStringLiteral("playerOpenSubtitles"), QStringLiteral("Search OpenSubtitles"),
+                                  LineGlyph::search);
+    connect(m_subtitleSearch, &QToolButton::clicked, this, &PlayerControls::openSubtitlesPressed);
+    row->addWidget(m_subtitleSearch);
 
     m_diagnostics = iconButton(QStringLiteral("playerDiagnostics"), QStringLiteral("Diagnostics"),
                                LineGlyph::diagnostics);
@@ -292,6 +292,11 @@ void PlayerControls::setNowTitle(const QString &title)
 
     m_nowTitle->setText(title);
     m_nowTitle->setVisible(!title.isEmpty());
+}
+
+void PlayerControls::setSubtitleSearchOffered(bool offered)
+{
+    m_subtitleSearch->setVisible(offered);
 }
 
 void PlayerControls::setShown(bool shown)

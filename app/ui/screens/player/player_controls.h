@@ -54,6 +54,8 @@ public:
 
     // Fades to shown or hidden; hidden controls take no input as soon as the fade starts.
     void setShown(bool shown);
+    // Subtitle search is offered only where its service is set up.
+    void setSubtitleSearchOffered(bool offered);
     [[nodiscard]] bool isShown() const { return m_shown; }
 
     [[nodiscard]] QToolButton *playButton() const { return m_play; }
@@ -104,6 +106,7 @@ private:
     QToolButton *m_pip = nullptr;
     QToolButton *m_sleep = nullptr;
     QToolButton *m_diagnostics = nullptr;
+    QToolButton *m_subtitleSearch = nullptr;
     QToolButton *m_play = nullptr;
     QLabel *m_position = nullptr;
     QLabel *m_duration = nullptr;

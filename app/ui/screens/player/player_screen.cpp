@@ -7,6 +7,7 @@
 #include "data/player/playback_session.h"
 #include "data/player/player_control_rules.h"
 #include "data/settings/subtitle_prefs_notifier.h"
+#include "data/subtitles/open_subtitles_repo.h"
 #include "platform/images/image_loader.h"
 #include "platform/media/video_surface.h"
 #include "ui/router/router.h"
@@ -83,6 +84,10 @@ PlayerScreen::PlayerScreen(ProviderContainer &container, Channel channel, Player
     wireCompanion();
     startSession(channel);
     m_watch(subtitlePrefsProvider, [this](const auto &) { applySubtitleStyle(); });
+    m_watch(openSubtitlesProvider, [this](const AsyncValue<std::shared_ptr<OpenSubtitlesRepo>> &repo) {
+        const auto *loaded = repo.valueOrNull();
+        m_controls->setSubtitleSearchOffered(loaded && (*loaded)->hasServiceAddress());
+    });
     connectPip();
     m_live->maybeShowZapBanner();
     refresh();

@@ -4,6 +4,7 @@
 #include "data/player/player_control_rules.h"
 #include "data/settings/subtitle_prefs_notifier.h"
 #include "data/subtitles/open_subtitles_repo.h"
+#include "ui/widgets/snack_bar_host.h"
 #include "ui/screens/player/api_key_dialog.h"
 #include "ui/screens/player/chapter_sheet.h"
 #include "ui/screens/player/open_subtitles_panel.h"
@@ -142,6 +143,10 @@ QCoro::Task<> PlayerScreen::searchOpenSubtitles()
     const std::shared_ptr<OpenSubtitlesRepo> repo = co_await m_watch.container().readAsync(openSubtitlesProvider);
     if (!self || m_disposed)
         co_return;
+    if (!repo->hasServiceAddress()) {
+        showSnackBar(this, OpenSubtitlesRepo::kNoServiceAddress);
+        co_return;
+    }
     if (!repo->isConfigured()) {
         const std::optional<QString> key = co_await ApiKeyDialog::ask(this);
         if (!self || m_disposed || !key)

@@ -114,7 +114,8 @@ AddProviderScreen::AddProviderScreen(ProviderContainer &container, QWidget *pare
     QList<QWidget *> buttons;
     for (QPushButton *button : std::as_const(m_saveButtons))
         buttons.append(button);
-    buttons.append(m_connect);
+    if (m_connect)
+        buttons.append(m_connect);
     m_form = new FormState(m_errorLines.first(), buttons, this);
     for (QLabel *line : m_errorLines.mid(1))
         m_form->addErrorLine(line);
@@ -189,6 +190,9 @@ void AddProviderScreen::addTab(const QString &key, const QString &title, const Q
 
 QWidget *AddProviderScreen::embyConnectCard()
 {
+    // A build without the Emby Connect service has nothing to sign in with.
+    if (!EmbyJellyfinClient::connectOffered())
+        return nullptr;
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
@@ -376,7 +380,8 @@ QCoro::Task<> AddProviderScreen::savePlex(std::shared_ptr<bool> added)
     record.kind = ProviderKind::plex;
     record.server = chosen->baseUrl;
     record.username = account;
-    record.token = token;
+    // A server shared by a friend takes its own token, not the account's.
+    record.token = chosen->accessToken.isEmpty() ? token : chosen->accessToken;
     record.plexMachineId = chosen->machineId;
     co_await addAll(notifier, std::move(record));
 }
