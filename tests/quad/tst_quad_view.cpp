@@ -227,6 +227,9 @@ private Q_SLOTS:
         screen->loadLayoutSheet();
         sheet = rig.loadSheet();
         QCOMPARE(sheet->rowTexts().value(2), QStringLiteral("Mine\n2 streams"));
+        // Two lines, in a row with room for both.
+        QVERIFY(sheet->list()->item(2)->sizeHint().height()
+                >= sheet->list()->item(1)->sizeHint().height() + sheet->list()->fontMetrics().lineSpacing());
         Q_EMIT sheet->list()->itemClicked(sheet->list()->item(2));
         QTRY_COMPARE(quadSlotIds(screen->slotChannels()), QStringList({"", "A:3", "", ""}));
         QCOMPARE(screen->activeSlot(), 1);

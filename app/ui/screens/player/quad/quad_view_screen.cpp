@@ -345,7 +345,8 @@ QCoro::Task<> QuadViewScreen::pickOne(QPointer<QuadViewScreen> self, int slot)
         images = self->m_watch.value(imageLoaderProvider);
     } catch (const std::exception &) {
     }
-    const std::optional<Channel> picked = co_await showChannelPicker(self, self->m_args.channels, std::move(images));
+    const std::optional<Channel> picked =
+        co_await showChannelPicker(self, self->m_args.channels, std::move(images), &self->m_watch.container());
     if (!self || !picked)
         co_return;
     QuadSlots slots = self->m_slots;
