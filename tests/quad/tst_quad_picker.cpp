@@ -256,6 +256,32 @@ private Q_SLOTS:
         QVERIFY(!escaped.value().has_value());
     }
 
+    void theFourSlotsFitTheWindow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1280") << 1280;
+        QTest::newRow("the minimum") << 960;
+    }
+    void theFourSlotsFitTheWindow()
+    {
+        QFETCH(int, width);
+        QWidget window;
+        window.resize(width, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto started = startTask(showQuadChannelPicker(&window, lineUp(), {}));
+        auto *sheet = window.findChild<QuadChannelPickerSheet *>();
+        QVERIFY(sheet);
+        QuadSlotSelector *strip = sheet->slots();
+        QTRY_VERIFY(strip->card(3)->width() > 0 && strip->viewport()->width() > 0);
+        QTRY_VERIFY2(strip->card(3)->mapTo(strip->viewport(), QPoint(strip->card(3)->width(), 0)).x()
+                         <= strip->viewport()->width(),
+                     qPrintable(QStringLiteral("viewport %1").arg(strip->viewport()->width())));
+        QVERIFY(sheet->startButton()->mapTo(&window, QPoint(sheet->startButton()->width(), 0)).x() <= width);
+        BottomSheet::of(sheet)->dismiss();
+        QVERIFY(waitUntil([&] { return started.done(); }));
+    }
+
     void oneChannelSheet()
     {
         QWidget window;
