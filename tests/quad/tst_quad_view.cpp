@@ -124,6 +124,8 @@ private Q_SLOTS:
         QCOMPARE(screen->tile(1)->inputs().openDelay, 850ms);
         QCOMPARE(screen->tile(2)->healthText(), QStringLiteral("QUEUED"));
         QCOMPARE(screen->tile(3)->healthText(), QStringLiteral("QUEUED"));
+        QCOMPARE(screen->tile(3)->queuedText(), QStringLiteral("Waiting for a free connection\n2 of 2 in use"));
+        QCOMPARE(screen->tile(0)->queuedText(), QString());
         QVERIFY(!screen->tile(2)->player() && !screen->tile(3)->player());
         QVERIFY(screen->chrome()->audioText().startsWith(QStringLiteral("Audio: Channel 1")));
         QVERIFY(screen->chrome()->audioText().endsWith(QStringLiteral("2/2 live")));

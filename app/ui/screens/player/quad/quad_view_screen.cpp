@@ -140,7 +140,9 @@ QuadTileInputs QuadViewScreen::inputsFor(int slot, const QList<int> &live) const
             .active = slot == m_active && !m_covered,
             .live = place >= 0 && !handedOver,
             .large = m_focusMode && slot == m_active,
-            .openDelay = place >= 0 ? kQuadOpenStep * int(place) : std::chrono::milliseconds(0)};
+            .openDelay = place >= 0 ? kQuadOpenStep * int(place) : std::chrono::milliseconds(0),
+            .queuedFor = place < 0 ? std::optional(QuadConnections{.inUse = int(live.size()), .budget = m_budget})
+                                   : std::nullopt};
 }
 
 void QuadViewScreen::rebuild()
