@@ -42,7 +42,7 @@ struct LinkFixture
     LinkFixture()
     {
         window.resize(800, 600);
-        listener = std::make_unique<DeepLinkListener>(*container, &window, [this] { return &window; }, source);
+        listener = std::make_unique<DeepLinkListener>(*container, [this] { return &window; }, source);
         listener->setShellShown(true);
     }
     ~LinkFixture()
@@ -99,8 +99,9 @@ private Q_SLOTS:
         LinkFixture f;
         f.send(link);
         if (code.isEmpty()) {
-            QVERIFY(waitUntil([&] { return f.snacks->isShowing(); }));
-            QCOMPARE(f.snacks->message(), QStringLiteral("Velmorane can't open this link."));
+            // Silent: neither a dialog nor a word.
+            QTest::qWait(50);
+            QVERIFY(!f.snacks->isShowing());
             QVERIFY(f.dialogs().isEmpty());
             QVERIFY(!f.listener->isPresenting());
         } else {
@@ -147,7 +148,7 @@ private Q_SLOTS:
     {
         LinkFixture f;
         int asked = 0;
-        f.listener = std::make_unique<DeepLinkListener>(*f.container, &f.window,
+        f.listener = std::make_unique<DeepLinkListener>(*f.container,
                                                         [&]() -> QWidget * { ++asked; return nullptr; }, f.source);
         f.listener->setShellShown(true);
         f.send("velmora://pair?code=ab");
@@ -158,8 +159,8 @@ private Q_SLOTS:
         QVERIFY(!f.snacks->isShowing());
     }
 
-    // The process-wide source: the host's launch link and a link during the PIN gate both wait; only the
-    // latest waiting one opens, and the launch link is handed out once per process.
+    // The process-wide source: the host's launch link waits behind the PIN gate, a link that comes during the
+    // gate goes (nothing listens then), and the launch link is handed out once per process.
     void linksWaitForTheGatesAndTheInitialLinkOnce()
     {
         const MethodChannel host(QStringLiteral("velmora/links"), ChannelSide::Host);
@@ -177,13 +178,14 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return app->shell() == VelmoraApp::Shell::PinLock; }));
         QVERIFY(waitUntil([&] { return app->deepLinks()->waitingLink().has_value(); }));
         host.notify(QStringLiteral("onLink"), ChannelMap{{QStringLiteral("url"), QStringLiteral("velmora://pair?code=later")}});
-        QVERIFY(waitUntil([&] { return app->deepLinks()->waitingLink() == QStringLiteral("velmora://pair?code=later"); }));
+        QTest::qWait(50);
+        QCOMPARE(app->deepLinks()->waitingLink(), QStringLiteral("velmora://pair?code=launch"));
         QVERIFY(app->findChildren<PairApproveDialog *>().isEmpty());
         auto *pin = app->findChild<PinScreen *>();
         pin->field()->setText("1234");
         pin->submit();
         QVERIFY(waitUntil([&] { return app->findChildren<PairApproveDialog *>().size() == 1; }));
-        QCOMPARE(app->findChild<PairApproveDialog *>()->code(), QStringLiteral("LATER"));
+        QCOMPARE(app->findChild<PairApproveDialog *>()->code(), QStringLiteral("LAUNCH"));
         app->findChild<PairApproveDialog *>()->cancelButton()->click();
         QVERIFY(waitUntil([&] { return !app->deepLinks()->isPresenting(); }));
 

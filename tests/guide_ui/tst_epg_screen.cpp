@@ -345,7 +345,7 @@ private Q_SLOTS:
         QTest::mouseClick(f.grid()->viewport(), Qt::LeftButton, {}, block.center());
         ProgrammeSheet *sheet = nullptr;
         QTRY_VERIFY((sheet = f.screen()->openSheet()));
-        QCOMPARE(sheet->pillTexts(), (QStringList{"2:00 PM - 3:00 PM", "Live now", "TV-14"}));
+        QCOMPARE(sheet->pillTexts(), (QStringList{"2:00 PM – 3:00 PM", "Live now", "TV-14"}));
         QVERIFY(sheet->showsProgress());
         QCOMPARE(sheet->blurb(), QStringLiteral("What is on"));
         QCOMPARE(sheet->actionTitles(), (QStringList{"Watch live", "Favorite channel"}));
@@ -391,7 +391,7 @@ private Q_SLOTS:
         f.key(Qt::Key_Return);
         ProgrammeSheet *sheet = nullptr;
         QTRY_VERIFY((sheet = f.screen()->openSheet()));
-        QCOMPARE(sheet->pillTexts(), (QStringList{"2:00 PM - 3:00 PM", "Live now", "TV-14"}));
+        QCOMPARE(sheet->pillTexts(), (QStringList{"2:00 PM – 3:00 PM", "Live now", "TV-14"}));
         QCOMPARE(sheet->actionTitles().first(), QStringLiteral("Watch live"));
     }
 

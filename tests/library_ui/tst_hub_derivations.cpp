@@ -145,13 +145,19 @@ private Q_SLOTS:
 
     void featuredSeriesSlideOpensTheSeriesBothWays()
     {
-        const HeroEntry entry = seriesEntry(show("Dark Water", QStringLiteral("TV-14"), {"Drama", "Crime"}));
-        QCOMPARE(entry.meta, QStringLiteral("2015 · Drama · TV-14"));
+        SeriesEntry darkWater = show("Dark Water", QStringLiteral("TV-14"), {"Drama", "Crime"});
+        darkWater.item.rating = QStringLiteral("8.1");
+        const HeroEntry entry = seriesEntry(darkWater);
+        // The meta line ends with the score, as the detail page shows it; the age rating is not in it.
+        QCOMPARE(entry.meta, QStringLiteral("2015 · Drama · 8.1"));
         QCOMPARE(entry.badge, QStringLiteral("FEATURED SERIES"));
         QVERIFY(std::holds_alternative<SeriesDetailKey>(entry.play));
         QVERIFY(std::holds_alternative<SeriesDetailKey>(entry.details));
-        const HeroEntry movie = movieEntry(film("Salt", std::nullopt, {"Thriller"}));
-        QCOMPARE(movie.meta, QStringLiteral("2001 · Thriller"));
+        QCOMPARE(movieEntry(film("Salt", QStringLiteral("PG-13"), {"Thriller"})).meta, QStringLiteral("2001 · Thriller"));
+        MovieEntry salt = film("Salt", std::nullopt, {"Thriller"});
+        salt.item.rating = QStringLiteral("6.4");
+        const HeroEntry movie = movieEntry(salt);
+        QCOMPARE(movie.meta, QStringLiteral("2001 · Thriller · 6.4"));
         QVERIFY(std::holds_alternative<Channel>(movie.play));
         QCOMPARE(std::get<Channel>(movie.play).id, QStringLiteral("emby-1:vod:Salt"));
     }

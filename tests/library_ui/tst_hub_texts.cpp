@@ -72,8 +72,8 @@ private Q_SLOTS:
         QTest::addRow("30 days 23 h ahead") << 30 * 24 + 23.0 << ExpiryForm::expiresIn << "Live TV expires in 30 days";
         QTest::addRow("31 days ahead") << 31 * 24.0 << ExpiryForm::activeUntil << "Live TV active until Jan 2027";
         QTest::addRow("a year ahead") << 365 * 24.0 << ExpiryForm::activeUntil << "Live TV active until Dec 2027";
-        // An instant already past is expired, never "expires in 0 days".
-        QTest::addRow("10 h ago") << -10.0 << ExpiryForm::expired << "Live TV expired today";
+        // Whole days truncated toward zero: less than a day past is still 0 days left.
+        QTest::addRow("10 h ago") << -10.0 << ExpiryForm::expiresIn << "Live TV expires in 0 days";
         QTest::addRow("1 day 2 h ago") << -26.0 << ExpiryForm::expired << "Live TV expired 1 day ago";
         QTest::addRow("3 days ago") << -72.0 << ExpiryForm::expired << "Live TV expired 3 days ago";
         QTest::addRow("29 days ago") << -29 * 24.0 << ExpiryForm::expired << "Live TV expired 29 days ago";

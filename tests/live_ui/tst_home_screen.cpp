@@ -32,6 +32,7 @@
 #include <QGuiApplication>
 #include <QStyleHints>
 #include <QComboBox>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -266,6 +267,26 @@ private Q_SLOTS:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center(), 1000);
         QCOMPARE(f.router->currentPath(), QStringLiteral("/play"));
         QCOMPARE(f.played->id, QStringLiteral("a:0"));
+    }
+
+    void aStripAppearingKeepsTheRowUnderThePointer()
+    {
+        HomeFixture f;
+        f.lineUps["a"] = channels("a", 60);
+        f.start();
+        f.add(m3u("a"));
+        QTRY_COMPARE(f.home()->body(), HomeScreen::Body::content);
+        QVERIFY(QTest::qWaitForWindowExposed(&f.stack));
+        LiveChannelList *list = f.panel()->list();
+        QVERIFY(f.panel()->rows()->isHidden());
+        const QPoint pointer = list->visualRect(list->model()->index(6, 0)).center();
+        QCursor::setPos(list->viewport()->mapToGlobal(pointer));
+        const int topBefore = list->viewport()->mapToGlobal(QPoint()).y();
+
+        QVERIFY(runTask(f.container->notifier(recentsProvider)->push("a:3")).ok());
+        QTRY_VERIFY(!f.panel()->rows()->isHidden());
+        QTRY_VERIFY(list->viewport()->mapToGlobal(QPoint()).y() > topBefore + 50);  // the strip pushed the list down
+        QCOMPARE(list->indexAt(list->viewport()->mapFromGlobal(QCursor::pos())).row(), 6);
     }
 
     void quadViewPicksOverTheVisibleChannels()

@@ -116,6 +116,26 @@ private Q_SLOTS:
         QCOMPARE(again.fadeIn(url, QSize(40, 40)), 1.0);
     }
 
+    void everyAskerOfOneImageIsToldWhenItArrives()
+    {
+        QTemporaryDir dir;
+        FakeServer server;
+        server.on("GET", "/logo/*", png().after(100ms));
+        auto loader = std::make_shared<ImageLoader>(dir.path());
+        LoaderImageSource images(loader);
+        const QUrl url(server.url("/logo/1.png"));
+        // Two cards showing one channel's logo, each painting again before it arrives.
+        int strip = 0;
+        int row = 0;
+        QVERIFY(!images.image(url, QSize(40, 40), [&] { ++strip; }).has_value());
+        QVERIFY(!images.image(url, QSize(40, 40), [&] { ++row; }).has_value());
+        QVERIFY(!images.image(url, QSize(40, 40), [&] { ++row; }).has_value());
+        QTRY_VERIFY(strip > 0 && row > 0);
+        QCOMPARE(strip, 1);
+        QVERIFY(images.image(url, QSize(40, 40), {}).has_value());
+        QCOMPARE(server.count("GET", "/logo/1.png"), 1);
+    }
+
     void aFailedLogoIsNotAskedForAgain()
     {
         QTemporaryDir dir;

@@ -1,4 +1,5 @@
 #include "test_main.h"
+#include "ui/screens/tv/tv_paint.h"
 #include "container_builder.h"
 #include "fake_server.h"
 #include "source_builder.h"
@@ -190,6 +191,17 @@ private Q_SLOTS:
         QCOMPARE(std::any_cast<MovieDetailKey>(f.lastArgument).item.title, QStringLiteral("Film 0"));
     }
 
+    void aPlaceholderTitleWrapsInsideItsTile()
+    {
+        QFont font;
+        font.setPixelSize(22);
+        const QStringList lines = wrappedLines(QStringLiteral("The Cartographer's Daughter"), font, 90, 3);
+        QVERIFY(!lines.isEmpty());
+        for (const QString &line : lines)
+            QVERIFY2(QFontMetricsF(font).horizontalAdvance(line) <= 90, qPrintable(line));
+        QVERIFY(lines.join(QString()).startsWith(QStringLiteral("TheCartog")));
+    }
+
     void oneSlideHasNoBarsAndStays()
     {
         TvFixture f;
@@ -230,6 +242,11 @@ private Q_SLOTS:
         f.press(Qt::Key_Return);
         QCOMPARE(f.opened, QStringList{"/play"});
         QCOMPARE(std::any_cast<Channel>(f.lastArgument).id, QStringLiteral("x1:2"));
+
+        // Back from the player, the channel that opened it has the focus again.
+        f.router->pop();
+        QTRY_COMPARE(f.focus(), static_cast<QWidget *>(hub->liveRail()->view()));
+        QCOMPARE(hub->liveRail()->view()->currentIndex().row(), 2);
     }
 
     void continueItemsOpenTheirPageOncePerPress_data()

@@ -348,7 +348,7 @@ private Q_SLOTS:
         EpgProgramme next{QDateTime(today, QTime(21, 0)), QDateTime(today, QTime(22, 0)), QStringLiteral("Weather"), {}, {}};
         panel.setView({now, next, false, true});
         QCOMPARE(panel.nowText(), QStringLiteral("Evening News"));
-        QCOMPARE(panel.timesText(), QStringLiteral("8:00 PM - 9:00 PM"));
+        QCOMPARE(panel.timesText(), QStringLiteral("8:00 PM – 9:00 PM"));
         QCOMPARE(panel.nextText(), QStringLiteral("Next 9:00 PM  Weather"));
         QVERIFY(!panel.progressIndeterminate());
         QVERIFY(panel.lastChannelButton()->isEnabled());

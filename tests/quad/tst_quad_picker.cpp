@@ -2,7 +2,12 @@
 // footer, and the sheets' results.
 
 #include "test_main.h"
+#include "container_builder.h"
+#include "data/favorites/favorites_notifier.h"
+#include "platform/store/memory_pref_store.h"
 #include "task_wait.h"
+#include "ui/models/channel_list_model.h"
+#include "ui/models/channel_row_delegate.h"
 #include "ui/screens/player/quad/channel_picker_sheet.h"
 #include "ui/screens/player/quad/quad_channel_picker.h"
 #include "ui/screens/player/quad/quad_picks.h"
@@ -251,6 +256,32 @@ private Q_SLOTS:
         QVERIFY(!escaped.value().has_value());
     }
 
+    void theFourSlotsFitTheWindow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1280") << 1280;
+        QTest::newRow("the minimum") << 960;
+    }
+    void theFourSlotsFitTheWindow()
+    {
+        QFETCH(int, width);
+        QWidget window;
+        window.resize(width, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto started = startTask(showQuadChannelPicker(&window, lineUp(), {}));
+        auto *sheet = window.findChild<QuadChannelPickerSheet *>();
+        QVERIFY(sheet);
+        QuadSlotSelector *strip = sheet->slots();
+        QTRY_VERIFY(strip->card(3)->width() > 0 && strip->viewport()->width() > 0);
+        QTRY_VERIFY2(strip->card(3)->mapTo(strip->viewport(), QPoint(strip->card(3)->width(), 0)).x()
+                         <= strip->viewport()->width(),
+                     qPrintable(QStringLiteral("viewport %1").arg(strip->viewport()->width())));
+        QVERIFY(sheet->startButton()->mapTo(&window, QPoint(sheet->startButton()->width(), 0)).x() <= width);
+        BottomSheet::of(sheet)->dismiss();
+        QVERIFY(waitUntil([&] { return started.done(); }));
+    }
+
     void oneChannelSheet()
     {
         QWidget window;
@@ -275,6 +306,36 @@ private Q_SLOTS:
         openSheet(window)->dismiss();
         QVERIFY(waitUntil([&] { return dismissed.done(); }));
         QVERIFY(!dismissed.value().has_value());
+    }
+
+    void theOneChannelSheetsStarsAreTheFavourites()
+    {
+        auto container = ContainerBuilder().withPrefs(std::make_shared<MemoryPrefStore>()).build();
+        QVERIFY(runTask(container->notifier(favoritesProvider)->toggle("a:2")).ok());
+        QWidget window;
+        window.resize(1280, 800);
+        window.show();
+        auto picked = startTask(showChannelPicker(&window, lineUp(), {}, container.get()));
+        auto *sheet = window.findChild<ChannelPickerSheet *>();
+        QVERIFY(sheet);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto starred = [&](int row) {
+            return sheet->list()->model()->index(row, 0).data(ChannelListModel::FavouriteRole).toBool();
+        };
+        QTRY_VERIFY(starred(1));
+        QVERIFY(!starred(0));
+
+        // The star toggles the favourite and picks nothing.
+        auto *delegate = static_cast<ChannelRowDelegate *>(sheet->list()->itemDelegate());
+        const QPoint star = delegate->starRect(sheet->list()->visualRect(sheet->list()->model()->index(0, 0))).center();
+        QTest::mouseClick(sheet->list()->viewport(), Qt::LeftButton, {}, star);
+        QTRY_VERIFY(starred(0));
+        QCOMPARE(container->read(favoritesProvider).valueOr({}), QStringList({"a:2", "a:1"}));
+        QVERIFY(!picked.done());
+
+        clickRow(sheet->list(), 0);
+        QVERIFY(waitUntil([&] { return picked.done(); }));
+        QCOMPARE(picked.value()->id, QStringLiteral("a:1"));
     }
 };
 

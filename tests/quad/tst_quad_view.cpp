@@ -124,6 +124,8 @@ private Q_SLOTS:
         QCOMPARE(screen->tile(1)->inputs().openDelay, 850ms);
         QCOMPARE(screen->tile(2)->healthText(), QStringLiteral("QUEUED"));
         QCOMPARE(screen->tile(3)->healthText(), QStringLiteral("QUEUED"));
+        QCOMPARE(screen->tile(3)->queuedText(), QStringLiteral("Waiting for a free connection\n2 of 2 in use"));
+        QCOMPARE(screen->tile(0)->queuedText(), QString());
         QVERIFY(!screen->tile(2)->player() && !screen->tile(3)->player());
         QVERIFY(screen->chrome()->audioText().startsWith(QStringLiteral("Audio: Channel 1")));
         QVERIFY(screen->chrome()->audioText().endsWith(QStringLiteral("2/2 live")));
@@ -227,6 +229,9 @@ private Q_SLOTS:
         screen->loadLayoutSheet();
         sheet = rig.loadSheet();
         QCOMPARE(sheet->rowTexts().value(2), QStringLiteral("Mine\n2 streams"));
+        // Two lines, in a row with room for both.
+        QVERIFY(sheet->list()->item(2)->sizeHint().height()
+                >= sheet->list()->item(1)->sizeHint().height() + sheet->list()->fontMetrics().lineSpacing());
         Q_EMIT sheet->list()->itemClicked(sheet->list()->item(2));
         QTRY_COMPARE(quadSlotIds(screen->slotChannels()), QStringList({"", "A:3", "", ""}));
         QCOMPARE(screen->activeSlot(), 1);

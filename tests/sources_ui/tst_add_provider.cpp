@@ -1,4 +1,5 @@
 #include "test_main.h"
+#include "data/live/channel_loader.h"
 #include "container_fixture.h"
 #include "data/sources/providers_notifier.h"
 #include "fake_emby_server.h"
@@ -229,6 +230,12 @@ private Q_SLOTS:
             QCOMPARE(list[0]->name, storedName);
             QCOMPARE(list[0]->m3uUrl, url.trimmed());
             QCOMPARE(list[0]->kind, ProviderKind::m3u);
+            // The live home's first load takes the line-up the check fetched: one GET in all.
+            const auto shown = runTask(f.container->readAsync(channelsProvider(list[0])));
+            QVERIFY(shown.ok());
+            QCOMPARE(shown.value().size(), 1);
+            QCOMPARE(shown.value().first().name, QStringLiteral("One"));
+            QCOMPARE(http.requests().size(), 1);
         }
     }
 

@@ -6,12 +6,14 @@
 #include "ui/models/tile_grid_view.h"
 #include "ui/models/tile_list_model.h"
 #include "ui/widgets/cloud_sync_banner.h"
+#include "ui/widgets/line_glyphs.h"
 #include "ui/widgets/section_title.h"
 #include "ui/widgets/skeleton.h"
 #include "ui/widgets/snack_bar_host.h"
 
 #include <QDateTime>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -56,6 +58,25 @@ class TestSharedViews : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void actionsThatDifferHaveIconsOfTheirOwn()
+    {
+        const auto drawn = [](LineGlyph glyph) {
+            QImage image(kLineGlyphGrid, kLineGlyphGrid, QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            QPen pen(Qt::white, 1.5);
+            painter.setPen(pen);
+            drawLineGlyph(painter, glyph, Qt::white, LineWeight::regular);
+            return image;
+        };
+        // The multi-view's budget, picture-in-picture and the mini player sit beside the diagnostics.
+        const QList<LineGlyph> glyphs{LineGlyph::connections, LineGlyph::pip, LineGlyph::mini, LineGlyph::diagnostics};
+        for (int i = 0; i < glyphs.size(); ++i) {
+            for (int j = i + 1; j < glyphs.size(); ++j)
+                QVERIFY2(drawn(glyphs[i]) != drawn(glyphs[j]), qPrintable(QStringLiteral("%1 and %2").arg(i).arg(j)));
+        }
+    }
+
     void tileGridActivatesOnceByKeyOrClick_data()
     {
         QTest::addColumn<int>("key");

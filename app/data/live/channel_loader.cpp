@@ -1,6 +1,7 @@
 #include "data/live/channel_loader.h"
 
 #include "data/entry_limit.h"
+#include "data/live/checked_line_ups.h"
 #include "data/live/live_lists_background.h"
 #include "data/live/xtream_api.h"
 #include "platform/errors.h"
@@ -68,7 +69,11 @@ QCoro::Task<QList<Channel>> loadChannels(IptvProviderPtr source)
 }
 
 const FutureProviderFamily<IptvProviderPtr, QList<Channel>> channelsProvider(
-    [](Ref, IptvProviderPtr source) -> QCoro::Task<QList<Channel>> { co_return co_await loadChannels(source); },
+    [](Ref ref, IptvProviderPtr source) -> QCoro::Task<QList<Channel>> {
+        if (std::optional<QList<Channel>> checked = ref.read(checkedLineUpsProvider)->take(*source))
+            co_return std::move(*checked);
+        co_return co_await loadChannels(source);
+    },
     {.name = "channelsProvider"});
 
 VELMORA_INSTANTIATE_ELEMENTS(FUTURE, QList<Channel>);

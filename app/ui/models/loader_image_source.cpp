@@ -39,8 +39,13 @@ std::optional<QImage> LoaderImageSource::image(const QUrl &url, QSize size, std:
     if (std::optional<QImage> hit = m_loader->cached(url, size))
         return hit;
     const Key key{url, size};
-    if (m_failed.contains(key) || m_pending.contains(key))
+    if (m_failed.contains(key))
         return std::nullopt;
+    if (const auto it = m_pending.find(key); it != m_pending.end()) {
+        if (ready)
+            it->waiters << std::move(ready);
+        return std::nullopt;
+    }
     // A known failure or a memory hit is delivered inside request(): then there is nothing to repaint.
     struct Delivery
     {
@@ -49,24 +54,13 @@ std::optional<QImage> LoaderImageSource::image(const QUrl &url, QSize size, std:
     };
     auto delivery = std::make_shared<Delivery>();
     std::unique_ptr<ImageRequest> request = m_loader->request(
-        url, size, [guard = QPointer<LoaderImageSource>(this), key, ready, delivery](const QImage &image) {
+        url, size, [guard = QPointer<LoaderImageSource>(this), key, delivery](const QImage &image) {
             if (delivery->inside) {
                 delivery->image = image;
                 return;
             }
-            if (!guard)
-                return;
-            if (image.isNull())
-                guard->m_failed.insert(key);
-            else
-                guard->m_arrivedAt.insert(key, guard->m_clock.elapsed());
-            // The handle goes on the next turn, not inside the loader's own delivery.
-            QTimer::singleShot(0, guard, [guard, key] {
-                if (guard)
-                    guard->m_pending.remove(key);
-            });
-            if (ready)
-                ready();
+            if (guard)
+                guard->arrived(key, image);
         });
     delivery->inside = false;
     if (delivery->image) {
@@ -76,8 +70,30 @@ std::optional<QImage> LoaderImageSource::image(const QUrl &url, QSize size, std:
         }
         return delivery->image;
     }
-    m_pending.insert(key, std::shared_ptr<ImageRequest>(std::move(request)));
+    Pending pending{std::shared_ptr<ImageRequest>(std::move(request)), {}};
+    if (ready)
+        pending.waiters << std::move(ready);
+    m_pending.insert(key, std::move(pending));
     return std::nullopt;
+}
+
+void LoaderImageSource::arrived(const Key &key, const QImage &image)
+{
+    if (image.isNull())
+        m_failed.insert(key);
+    else
+        m_arrivedAt.insert(key, m_clock.elapsed());
+    QList<std::function<void()>> waiters;
+    if (const auto it = m_pending.find(key); it != m_pending.end()) {
+        waiters = std::exchange(it->waiters, {});
+        // The handle goes on the next turn, not inside the loader's own delivery.
+        QTimer::singleShot(0, this, [guard = QPointer<LoaderImageSource>(this), key] {
+            if (guard)
+                guard->m_pending.remove(key);
+        });
+    }
+    for (const std::function<void()> &ready : waiters)
+        ready();
 }
 
 void LoaderImageSource::keepOnly(const QSet<QUrl> &urls)

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QSet>
 
@@ -55,10 +56,18 @@ private:
     };
     friend size_t qHash(const Key &key, size_t seed) { return qHashMulti(seed, key.url, key.size.width(), key.size.height()); }
 
+    // One download per url and size; every caller that asked while it runs is told when it ends.
+    struct Pending
+    {
+        std::shared_ptr<ImageRequest> request;
+        QList<std::function<void()>> waiters;
+    };
+
     void sweep(QAbstractItemView *view, int role);
+    void arrived(const Key &key, const QImage &image);
 
     std::shared_ptr<ImageLoader> m_loader;
-    QHash<Key, std::shared_ptr<ImageRequest>> m_pending;
+    QHash<Key, Pending> m_pending;
     QSet<Key> m_failed;
     QSet<QUrl> m_asked;
     QHash<Key, qint64> m_arrivedAt;  // ms on m_clock, while fading

@@ -4,7 +4,6 @@
 #include "platform/links/deep_link_source.h"
 #include "platform/state/run_detached.h"
 #include "ui/screens/account/pair_approve_dialog.h"
-#include "ui/widgets/snack_bar_host.h"
 
 #include <QTimer>
 #include <QUrl>
@@ -18,18 +17,22 @@ constexpr int kRetryMs = 16;
 
 }  // namespace
 
-DeepLinkListener::DeepLinkListener(ProviderContainer &container, QWidget *window, NavigatorContext navigator,
-                                   DeepLinkSource &source, QObject *parent)
+DeepLinkListener::DeepLinkListener(ProviderContainer &container, NavigatorContext navigator, DeepLinkSource &source,
+                                   QObject *parent)
     : QObject(parent)
     , m_container(container)
-    , m_window(window)
     , m_navigator(std::move(navigator))
 {
     connect(&source, &DeepLinkSource::linkReceived, this, &DeepLinkListener::handle);
     const QPointer<DeepLinkListener> self(this);
     QCoro::connect(source.takeInitialLink(), this, [self](const std::optional<QString> &link) {
-        if (self && link)
-            self->handle(*link);
+        if (!self || !link)
+            return;
+        // The launch link is for the routed shell, whenever it first shows.
+        if (self->m_shown)
+            self->maybeHandle(*link);
+        else
+            self->m_waiting = *link;
     });
 }
 
@@ -44,21 +47,16 @@ void DeepLinkListener::setShellShown(bool shown)
 
 void DeepLinkListener::handle(const QString &link)
 {
-    if (!m_shown) {
-        m_waiting = link;
-        return;
-    }
-    maybeHandle(link);
+    // While a gate holds the window nothing listens: the link goes.
+    if (m_shown)
+        maybeHandle(link);
 }
 
 void DeepLinkListener::maybeHandle(const QString &link)
 {
-    const std::optional<QString> code = parsePairCode(QUrl(link));
-    if (!code) {
-        showSnackBar(m_window, QStringLiteral("Velmorane can't open this link."));
-        return;
-    }
-    present(*code, 0);
+    // Links that are not pairing links are none of this listener's business: they go without a word.
+    if (const std::optional<QString> code = parsePairCode(QUrl(link)))
+        present(*code, 0);
 }
 
 void DeepLinkListener::present(const QString &code, int attempt)

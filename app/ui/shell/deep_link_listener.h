@@ -1,10 +1,10 @@
 #pragma once
 
 // Pairing links for the routed shell: one listener for the whole shell, so stacked pages never each open
-// a dialog. A link that comes while a launch gate (the app PIN, the profile picker) holds the window
-// waits, the latest one only, until the routed shell shows; the launch link is taken once per process.
-// A pairing link opens the approval dialog above the routed pages; another link says it cannot be opened
-// and goes nowhere; a link while the dialog is open is dropped.
+// a dialog. It listens only while the routed shell holds the window: a link that comes while a launch gate
+// (the app PIN, the profile picker) shows goes, and the launch link, taken once per process, waits for the
+// shell. A pairing link opens the approval dialog above the routed pages; any other link is ignored without
+// a word; a link while the dialog is open is dropped.
 
 #include "platform/state/provider_container.h"
 
@@ -31,9 +31,8 @@ public:
     // The widget above which the router's pages open dialogs; none while the router is not built.
     using NavigatorContext = std::function<QWidget *()>;
 
-    // window shows the snack bar.
-    DeepLinkListener(ProviderContainer &container, QWidget *window, NavigatorContext navigator,
-                     DeepLinkSource &source, QObject *parent = nullptr);
+    DeepLinkListener(ProviderContainer &container, NavigatorContext navigator, DeepLinkSource &source,
+                     QObject *parent = nullptr);
     ~DeepLinkListener() override;
 
     // Whether the routed shell holds the window; a waiting link is handled as it shows.
@@ -49,7 +48,6 @@ private:
     QCoro::Task<> presentDialog(QWidget *context, QString code);
 
     ProviderContainer &m_container;
-    QPointer<QWidget> m_window;
     NavigatorContext m_navigator;
     bool m_shown = false;
     bool m_presenting = false;

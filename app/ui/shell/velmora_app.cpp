@@ -52,9 +52,9 @@ VelmoraApp::VelmoraApp(ProviderContainer &container, QWidget *parent)
 {
     setObjectName(QStringLiteral("VelmoraApp"));
     installButtonKeys();
-    // Before the first evaluation, so a link that comes while a gate is shown waits for the routed shell.
+    // Before the first evaluation, so the launch link waits for the routed shell behind the gates.
     m_deepLinks = new DeepLinkListener(
-        container, this, [this]() -> QWidget * { return m_router ? m_router->navigatorContext() : nullptr; },
+        container, [this]() -> QWidget * { return m_router ? m_router->navigatorContext() : nullptr; },
         DeepLinkSource::instance(), this);
     m_watch(themeModeProvider, [](const AsyncValue<ThemeMode> &mode) {
         applyTheme(themeFor(mode.valueOr(ThemeMode::System)));

@@ -29,6 +29,7 @@ QString quadStyleSheet(const AppTheme &theme)
                     "#quadTile { background: {black}; border: 1px solid {faint}; border-radius: {rCard}; }\n"
                     "#quadTile[active=\"true\"] { border: 2px solid {accent}; }\n"
                     "#quadTileChrome QLabel, #quadTileFailure QLabel { color: {white}; background: transparent; }\n"
+                    "#quadQueued { color: {dim}; background: transparent; font-size: {caption}; }\n"
                     "#quadTileChrome { background: qlineargradient(x1:0, y1:1, x2:0, y2:0, stop:0 {shade},"
                     " stop:1 {clear}); border-bottom-left-radius: {rCard}; border-bottom-right-radius: {rCard}; }\n"
                     "#quadTileName { font-size: {caption}; font-weight: 600; }\n"

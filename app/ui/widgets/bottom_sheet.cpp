@@ -165,7 +165,7 @@ void BottomSheet::place()
         return;
     setGeometry(host->rect());
     const int height = std::max(tokens::sheetHandleArea, int(host->height() * m_fraction));
-    const int width = std::min(host->width(), tokens::sheetMaxWidth);
+    const int width = std::min(host->width(), m_options.maxWidth);
     m_panel->setGeometry((host->width() - width) / 2, host->height() - height, width, height);
 }
 

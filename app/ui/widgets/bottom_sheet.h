@@ -13,6 +13,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "ui/theme/theme_tokens.h"
+
 #include <functional>
 #include <vector>
 
@@ -26,6 +28,8 @@ struct SheetOptions
     double maxHeightFraction = 0.9;
     bool closeOnEscape = true;
     bool closeOnOutsideClick = true;
+    // Wider windows centre the sheet at this width.
+    int maxWidth = tokens::sheetMaxWidth;
 };
 
 class BottomSheet : public QWidget

@@ -299,9 +299,15 @@ void drawSheetGlyph(QPainter &p, LineGlyph glyph, const QColor &color)
         p.drawLine(QPointF(14, 14), QPointF(17, 14));
         break;
     case LineGlyph::pip:
-    case LineGlyph::mini:
         p.drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
         p.fillRect(QRectF(12, 12, 7, 5), color);
+        break;
+    case LineGlyph::mini:
+        // The player shrunk into a small window of its own in the corner.
+        p.drawRoundedRect(QRectF(9, 10, 12, 9), 2, 2);
+        p.fillPath(triangle({13.5, 12.5}, {17.5, 14.5}, {13.5, 16.5}), color);
+        p.drawLine(QPointF(3, 3), QPointF(8, 8));
+        arrowHead(p, {8, 8}, -2.5, -2.5);
         break;
     case LineGlyph::moon:
         p.drawPath(crescent(1));

@@ -23,7 +23,7 @@ enum class LineGlyph {
     // secret fields and locks
     eye, eyeHidden, unlocked,
     // the multi-view's tiles and bars (line_icons_quad.cpp)
-    speaker, muted, plus, grid,
+    speaker, muted, plus, grid, connections,
     // profiles and their editor (line_icons_profiles.cpp; plus is the multi-view's)
     personAdd, pencil, sparkle, lock,
     // the television hub (line_icons_tv.cpp)

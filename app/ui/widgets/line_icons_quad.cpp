@@ -28,6 +28,11 @@ bool drawQuadGlyph(QPainter &p, LineGlyph glyph)
         for (const QPointF corner : {QPointF(4, 4), QPointF(13, 4), QPointF(4, 13), QPointF(13, 13)})
             p.drawRect(QRectF(corner, QSizeF(7, 7)));
         return true;
+    case LineGlyph::connections:
+        // Streams side by side, the way the budget counts them.
+        for (int i = 0; i < 4; ++i)
+            p.drawLine(QPointF(5 + i * 4.5, 19), QPointF(5 + i * 4.5, 19 - 4 - i * 3.5));
+        return true;
     default:
         return false;
     }

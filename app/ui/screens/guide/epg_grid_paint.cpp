@@ -11,6 +11,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/theme_tokens.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -148,18 +149,29 @@ void EpgGridView::paintHeader(QPainter &p, const Frame &f, const QRect &all)
     const ColorScheme &s = f.theme.scheme;
     const QRect ruler(kChannelColumn, 0, all.width() - kChannelColumn, kRulerHeight);
     p.fillRect(ruler, s.surface);
-    const int labelWidth = kTickMinutes * kPxPerMinute - space1;
+    const int tickWidth = kTickMinutes * kPxPerMinute;
+    QFont timeFont = font();
+    timeFont.setPixelSize(kRulerTimePx);
+    const int timeWidth = QFontMetrics(timeFont).horizontalAdvance(QStringLiteral("00:00"));
+    QString carriedDate;
     for (qsizetype t = 0; t < m_ticks.size(); ++t) {
-        const int x = kChannelColumn + int(t) * kTickMinutes * kPxPerMinute - f.offset;
-        if (x + kTickMinutes * kPxPerMinute < ruler.left() || x > ruler.right())
+        const int x = kChannelColumn + int(t) * tickWidth - f.offset;
+        if (x + tickWidth < ruler.left() || x > ruler.right())
             continue;
         p.fillRect(QRect(x, 0, 1, kRulerHeight), s.outline);
-        m_texts.draw(p, TextRulerTime, m_ticks[t].time, QRectF(x + space1, kRulerTimeTop, labelWidth, kRulerHeight),
-                     f.colors.secondaryText);
-        if (!m_ticks[t].date.isEmpty()) {
-            m_texts.draw(p, TextRulerDate, m_ticks[t].date,
-                         QRectF(x + space1, kRulerDateTop, labelWidth, kRulerHeight), f.theme.accent);
+        // A tick scrolled under the channel column keeps its labels whole at the column's edge while they
+        // fit before the next tick, rather than showing them cut.
+        const int labelX = std::max(x, ruler.left()) + space1;
+        const int labelWidth = x + tickWidth - labelX;
+        const QString date = m_ticks[t].date.isEmpty() ? std::exchange(carriedDate, {}) : m_ticks[t].date;
+        if (labelWidth < timeWidth + space1) {
+            carriedDate = date;  // the date moves on to the next label drawn
+            continue;
         }
+        m_texts.draw(p, TextRulerTime, m_ticks[t].time, QRectF(labelX, kRulerTimeTop, labelWidth, kRulerHeight),
+                     f.colors.secondaryText);
+        if (!date.isEmpty())
+            m_texts.draw(p, TextRulerDate, date, QRectF(labelX, kRulerDateTop, labelWidth, kRulerHeight), f.theme.accent);
     }
     // The channel column's cell covers ticks scrolled under it.
     const QRect cell(0, 0, kChannelColumn, kRulerHeight);

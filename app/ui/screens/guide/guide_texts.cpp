@@ -1,5 +1,7 @@
 #include "ui/screens/guide/guide_texts.h"
 
+#include "ui/widgets/clock_text.h"
+
 #include "ui/screens/guide/guide_layout.h"
 
 #include <algorithm>
@@ -29,11 +31,7 @@ QString relTime(const QDateTime &start, const QDateTime &now)
 
 QString fmtClock(const QDateTime &time)
 {
-    const QTime t = time.toLocalTime().time();
-    const int h12 = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
-    return QStringLiteral("%1:%2 %3")
-        .arg(h12)
-        .arg(twoDigits(t.minute()), t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+    return clockText(time);
 }
 
 std::optional<double> programmeProgress(const EpgProgramme &programme, const QDateTime &now)

@@ -1,5 +1,7 @@
 #include "ui/screens/guide/programme_sheet.h"
 
+#include "ui/widgets/clock_text.h"
+
 #include "data/ai/ai_repo.h"
 #include "data/favorites/favorites_notifier.h"
 #include "platform/clock.h"
@@ -178,7 +180,7 @@ QWidget *ProgrammeSheet::makeHeader()
     auto *pills = new QHBoxLayout;
     pills->setSpacing(space2);
     const EpgProgramme &p = m_input.programme;
-    m_pills.append(pill(kClock, guide::fmtClock(p.start) + QStringLiteral(" - ") + guide::fmtClock(p.stop), false,
+    m_pills.append(pill(kClock, timeRangeText(p.start, p.stop), false,
                         header));
     if (m_input.live)
         m_pills.append(pill(kDot, QStringLiteral("Live now"), true, header));

@@ -102,7 +102,7 @@ HeroEntry movieEntry(const MovieEntry &film)
 {
     const VodItem &item = film.item;
     return {.title = item.title,
-            .meta = joinMeta({item.year, firstGenre(item.genres), item.ageRating}),
+            .meta = joinMeta({item.year, firstGenre(item.genres), item.rating}),
             .image = item.poster,
             .badge = QStringLiteral("FEATURED MOVIE"),
             .play = playFilm(film),
@@ -113,7 +113,7 @@ HeroEntry seriesEntry(const SeriesEntry &series)
 {
     const SeriesItem &item = series.item;
     return {.title = item.title,
-            .meta = joinMeta({shortYear(item.year), firstGenre(item.genres), item.ageRating}),
+            .meta = joinMeta({shortYear(item.year), firstGenre(item.genres), item.rating}),
             .image = item.poster,
             .badge = QStringLiteral("FEATURED SERIES"),
             .play = seriesPage(series),

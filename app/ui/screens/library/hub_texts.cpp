@@ -98,10 +98,10 @@ QString monthYear(const QDateTime &when)
 
 ExpiryChipText expiryChipText(const QDateTime &now, const QDateTime &expiry)
 {
-    const qint64 leftMs = expiry.toMSecsSinceEpoch() - now.toMSecsSinceEpoch();
-    if (leftMs < 0)
+    // Whole days truncated toward zero: an expiry less than a day past still reads as 0 days left.
+    const qint64 days = (expiry.toMSecsSinceEpoch() - now.toMSecsSinceEpoch()) / kDayMs;
+    if (days < 0)
         return {ExpiryForm::expired, QStringLiteral("Live TV expired ") + expiredAgo(now, expiry)};
-    const qint64 days = leftMs / kDayMs;
     if (days < 31)
         return {ExpiryForm::expiresIn, QStringLiteral("Live TV expires in ") + counted(days, "day")};
     return {ExpiryForm::activeUntil, QStringLiteral("Live TV active until ") + monthYear(expiry)};

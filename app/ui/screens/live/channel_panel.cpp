@@ -6,10 +6,13 @@
 #include "ui/theme/theme_tokens.h"
 #include "ui/widgets/plain_label.h"
 
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMoveEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 
 namespace velmora {
@@ -39,6 +42,7 @@ ChannelPanel::ChannelPanel(ImageSource *images, ChannelRowDelegate::GuideLookup 
     m_body->addWidget(m_empty);
     m_body->addWidget(buildFailure());
     layout->addWidget(m_body, 1);
+    m_body->installEventFilter(this);
     wire();
     setChannels({}, CategorySelection::all());
 }
@@ -163,6 +167,20 @@ void ChannelPanel::setRows(const HomeRowsData &rows)
     m_rows->setRows(rows);
     m_rowsWanted = !rows.isEmpty();
     updateShown();
+}
+
+bool ChannelPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    // A strip of cards appearing over the list (the first favourite, the first recent) pushes the list
+    // down; under the pointer the rows stay where they were, so the next click lands on the same channel.
+    if (watched == m_body && event->type() == QEvent::Move && m_list->isVisible()) {
+        const auto *move = static_cast<QMoveEvent *>(event);
+        QWidget *viewport = m_list->viewport();
+        if (const int moved = move->pos().y() - move->oldPos().y();
+            moved != 0 && viewport->rect().contains(viewport->mapFromGlobal(QCursor::pos())))
+            m_list->verticalScrollBar()->setValue(m_list->verticalScrollBar()->value() + moved);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ChannelPanel::setQuery(const QString &query)

@@ -64,6 +64,9 @@ public:
     [[nodiscard]] QPushButton *retryButton() const { return m_retry; }
     [[nodiscard]] const Channel *channelAt(const QModelIndex &viewIndex) const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     [[nodiscard]] QHBoxLayout *buildSearchRow();
     [[nodiscard]] LiveChannelList *buildList(ImageSource *images, ChannelRowDelegate::GuideLookup guide);

@@ -75,20 +75,10 @@ QString filtersBarText(qsizetype hiddenCount)
     return QStringLiteral("Filters active — hiding ") + QString::number(hiddenCount) + QStringLiteral(" channels");
 }
 
-QString clockText(const QDateTime &time)
-{
-    const QTime t = time.toLocalTime().time();
-    const int hour = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
-    return QStringLiteral("%1:%2 %3")
-        .arg(hour)
-        .arg(t.minute(), 2, 10, QLatin1Char('0'))
-        .arg(t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
-}
-
 QString buildNowNextTip(const std::optional<EpgProgramme> &now, const std::optional<EpgProgramme> &next)
 {
     QStringList lines;
-    const auto times = [](const EpgProgramme &p) { return clockText(p.start) + QStringLiteral(" – ") + clockText(p.stop); };
+    const auto times = [](const EpgProgramme &p) { return timeRangeText(p.start, p.stop); };
     if (now) {
         lines << QStringLiteral("NOW · ") + now->title << times(*now);
     }

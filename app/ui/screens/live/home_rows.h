@@ -7,6 +7,7 @@
 #include "data/guide/epg_index.h"
 #include "data/live/channel_prefs.h"
 #include "data/playback/playback_notifier.h"
+#include "ui/widgets/clock_text.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -51,8 +52,6 @@ enum class HomeBanner { none, setup, filters };
 [[nodiscard]] QString setupBannerText(qsizetype allChannels);
 [[nodiscard]] QString filtersBarText(qsizetype hiddenCount);
 
-// "10:05 PM": local time on the 12-hour clock.
-[[nodiscard]] QString clockText(const QDateTime &time);
 // The row's tooltip: the NOW and NEXT programmes with their times, or "No guide data".
 [[nodiscard]] QString buildNowNextTip(const std::optional<EpgProgramme> &now, const std::optional<EpgProgramme> &next);
 

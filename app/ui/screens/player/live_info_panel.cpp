@@ -126,7 +126,7 @@ void LiveInfoPanel::setView(const LiveInfoView &view)
         setStyleProperty(m_badge, "behind", view.behindLive);
     if (view.now) {
         m_now->setText(view.now->title);
-        m_times->setText(clockText(view.now->start) + QStringLiteral(" - ") + clockText(view.now->stop));
+        m_times->setText(timeRangeText(view.now->start, view.now->stop));
         m_times->show();
         const std::optional<double> progress =
             programmeProgress(view.now->start, view.now->stop, QDateTime::currentDateTime());

@@ -16,11 +16,18 @@ void closeSheetOnChoice(QListWidget *list, QWidget *content)
     QObject::connect(list, &QListWidget::itemClicked, list, &QListWidget::itemActivated);
 }
 
-void spaceSheetRows(QListWidget *list)
+int spaceSheetRows(QListWidget *list)
 {
-    const int height = tokens::space8 + tokens::space2;
-    for (int i = 0; i < list->count(); ++i)
-        list->item(i)->setSizeHint(QSize(0, height));
+    const int oneLine = tokens::space8 + tokens::space2;
+    const int lineStep = list->fontMetrics().lineSpacing();
+    int total = 0;
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem *item = list->item(i);
+        const int height = oneLine + int(item->text().count(QLatin1Char('\n'))) * lineStep;
+        item->setSizeHint(QSize(0, height));
+        total += height;
+    }
+    return total;
 }
 
 }  // namespace velmora

@@ -9,7 +9,8 @@ class QWidget;
 namespace velmora {
 
 void closeSheetOnChoice(QListWidget *list, QWidget *content);
-// Rows tall enough to tap and to read from a sofa, once the list is filled.
-void spaceSheetRows(QListWidget *list);
+// Rows tall enough to tap and to read from a sofa, each with room for all its lines, once the list is
+// filled; gives the rows' total height.
+int spaceSheetRows(QListWidget *list);
 
 }  // namespace velmora

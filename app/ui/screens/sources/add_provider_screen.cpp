@@ -1,6 +1,7 @@
 #include "ui/screens/sources/add_provider_screen.h"
 
 #include "data/live/channel_loader.h"
+#include "data/live/checked_line_ups.h"
 #include "data/live/xtream_api.h"
 #include "data/live/xtream_reply.h"
 #include "data/servers/emby_jellyfin_client.h"
@@ -325,9 +326,12 @@ QCoro::Task<> AddProviderScreen::saveM3u()
     IptvProvider record = m3uRecord(name, url, clock->nowMs());
     // Fetched now as the Xtream form tests its panel: a web page or an empty list is no playlist, and a
     // source that can never show a channel is not added.
-    const QList<Channel> entries = co_await loadChannels(std::make_shared<const IptvProvider>(record));
+    auto checked = m_watch.value(checkedLineUpsProvider);
+    QList<Channel> entries = co_await loadChannels(std::make_shared<const IptvProvider>(record));
     if (entries.isEmpty())
         throw Exception(kNoChannelsAtAddress);
+    // The first load of the new source takes this line-up instead of fetching the playlist again.
+    checked->keep(record, std::move(entries));
     co_await addAll(notifier, std::move(record));
 }
 

@@ -74,7 +74,8 @@ QColor TvButton::fill() const
     case Look::heroPrimary: return mixColours(tvColour(onPage), accentColour, m_emphasis);
     case Look::hero: return mixColours(tvColour(faintFill), accentColour, m_emphasis);
     case Look::chrome: return mixColours(QColor(Qt::transparent), accentColour, m_emphasis);
-    case Look::filled: return accentColour;
+    // Focused, the accent brightens under its ring, so the focus reads at a glance from across the room.
+    case Look::filled: return mixColours(accentColour, tvColour(onPage), 0.25 * m_emphasis);
     case Look::outlined:
     case Look::text: return mixColours(QColor(Qt::transparent), tvColour(faintFill), m_emphasis);
     }
@@ -119,8 +120,12 @@ void TvButton::paintEvent(QPaintEvent *)
     if (m_look == Look::outlined || ringed) {
         const QColor border = m_look == Look::outlined ? tvColour(thinBorder) : QColor(Qt::transparent);
         const QColor focusBorder = m_look == Look::filled ? tvColour(onPage) : tvColour(accent);
-        p.setPen(QPen(mixColours(border, focusBorder, m_emphasis), ringWidth - 1));
-        p.drawPath(shape);
+        // The whole ring inside the pill, where nothing clips it.
+        const qreal half = ringWidth / 2.0;
+        QPainterPath ring;
+        ring.addRoundedRect(pill.adjusted(half, half, -half, -half), radius - half, radius - half);
+        p.setPen(QPen(mixColours(border, focusBorder, m_emphasis), m_emphasis > 0 ? ringWidth : 1));
+        p.drawPath(ring);
     }
     if (underMouse() && isEnabled()) {
         QColor hover = tvColour(onPage);

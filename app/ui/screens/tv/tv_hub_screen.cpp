@@ -82,11 +82,17 @@ TvHubScreen::TvHubScreen(ProviderContainer &container, QWidget *parent, ImageSou
     layout->addWidget(m_scroll);
 
     m_chrome = new TvTopChrome(this);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, m_chrome,
+            [this](int offset) { m_chrome->setSolid(offset > 0); });
     m_banner = new TvUpdateBanner(container, this);
     m_banner->installEventFilter(this);
     connectActions();
     new SpatialFocus(this);
     connect(&AppForeground::instance(), &AppForeground::resumed, this, &TvHubScreen::returnToForeground);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (old && isAncestorOf(old) && !(now && isAncestorOf(now)))
+            m_leftFrom = old;
+    });
     watchProviders();
 }
 
@@ -257,8 +263,16 @@ void TvHubScreen::showEvent(QShowEvent *event)
     // from a page above, the element that had the focus gets it again; else the page holds it itself, so the
     // first arrow has somewhere to start.
     QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            return;
+        // The element that opened the page above takes the focus back, even from the one the stack handed
+        // it to on the way back (the hero's first button), so the user keeps their place in the rail.
+        if (QWidget *opener = std::exchange(m_leftFrom, nullptr); opener && opener->isVisible() && opener->isEnabled()) {
+            focusIfTopRoute(opener);
+            return;
+        }
         QWidget *focus = QApplication::focusWidget();
-        if (!isVisible() || focus == this || (focus && isAncestorOf(focus)))
+        if (focus == this || (focus && isAncestorOf(focus)))
             return;
         QWidget *last = focusWidget();
         focusIfTopRoute(last && last != this && last->isVisible() && last->isEnabled() ? last : this);

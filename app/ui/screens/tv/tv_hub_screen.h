@@ -13,6 +13,7 @@
 #include "ui/screens/tv/tv_hub_derivations.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -94,6 +95,7 @@ private:
     bool m_channelsLoading = false;
     bool m_loading = true;
     bool m_checkedOnce = false;
+    QPointer<QWidget> m_leftFrom;  // what had the focus when it left the page
 
     // What the rails show, row by row, after the rating cap.
     QList<ContinueItem> m_shownContinue;

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
+#include <QTextOption>
 
 namespace velmora {
 
@@ -24,6 +25,10 @@ QStringList wrappedLines(const QString &text, const QFont &font, qreal width, in
 {
     QStringList lines;
     QTextLayout layout(text, font);
+    // A word wider than the tile breaks inside the tile rather than running over both edges.
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);

@@ -129,9 +129,19 @@ TvTopChrome::TvTopChrome(QWidget *parent)
     }
 }
 
+void TvTopChrome::setSolid(bool solid)
+{
+    if (std::exchange(m_solid, solid) != solid)
+        update();
+}
+
 void TvTopChrome::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    if (m_solid) {
+        p.fillRect(rect(), tvColour(page));
+        return;
+    }
     QLinearGradient band(0, 0, 0, height());
     band.setColorAt(0, tvColour(chromeShade));
     band.setColorAt(1, Qt::transparent);

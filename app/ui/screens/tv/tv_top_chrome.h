@@ -18,6 +18,10 @@ public:
     explicit TvTopChrome(QWidget *parent = nullptr);
 
     [[nodiscard]] QList<TvButton *> buttons() const { return {m_search, m_profile, m_settings}; }
+    // Once the page is scrolled, the band is solid, so what passes under it (the hero's title) never shows
+    // through the mark.
+    void setSolid(bool solid);
+    [[nodiscard]] bool isSolid() const { return m_solid; }
 
 Q_SIGNALS:
     void searchChosen();
@@ -31,6 +35,7 @@ private:
     TvButton *m_search;
     TvButton *m_profile;
     TvButton *m_settings;
+    bool m_solid = false;
 };
 
 // Opens the "Coming soon" page over the whole window of anchor; it deletes itself when left.

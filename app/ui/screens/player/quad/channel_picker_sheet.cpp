@@ -1,5 +1,7 @@
 #include "ui/screens/player/quad/channel_picker_sheet.h"
 
+#include "data/favorites/favorites_notifier.h"
+#include "platform/net/redact.h"
 #include "ui/models/channel_filters.h"
 #include "ui/models/channel_list_model.h"
 #include "ui/models/channel_row_delegate.h"
@@ -10,10 +12,12 @@
 #include "ui/theme/theme_tokens.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/snack_bar_host.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QListView>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -21,9 +25,9 @@
 namespace velmora {
 
 QCoro::Task<std::optional<Channel>> showChannelPicker(QWidget *anchor, QList<Channel> channels,
-                                                      std::shared_ptr<ImageLoader> images)
+                                                      std::shared_ptr<ImageLoader> images, ProviderContainer *favourites)
 {
-    auto *content = new ChannelPickerSheet(channels, std::move(images));
+    auto *content = new ChannelPickerSheet(channels, std::move(images), favourites);
     BottomSheet *sheet = BottomSheet::open(anchor, content, {.heightFraction = ChannelPickerSheet::kHeightFraction,
                                                              .maxHeightFraction = ChannelPickerSheet::kHeightFraction});
     QObject::connect(content, &ChannelPickerSheet::picked, sheet,
@@ -37,7 +41,8 @@ QCoro::Task<std::optional<Channel>> showChannelPicker(QWidget *anchor, QList<Cha
     co_return std::nullopt;
 }
 
-ChannelPickerSheet::ChannelPickerSheet(QList<Channel> channels, std::shared_ptr<ImageLoader> images, QWidget *parent)
+ChannelPickerSheet::ChannelPickerSheet(QList<Channel> channels, std::shared_ptr<ImageLoader> images,
+                                       ProviderContainer *favourites, QWidget *parent)
     : QWidget(parent)
     , m_images(images ? std::make_unique<LoaderImageSource>(std::move(images)) : nullptr)
     , m_model(new ChannelListModel(this))
@@ -46,6 +51,7 @@ ChannelPickerSheet::ChannelPickerSheet(QList<Channel> channels, std::shared_ptr<
     , m_body(new QStackedLayout)
     , m_message(plainLabel(QStringLiteral("No channels match.")))
     , m_list(new QListView)
+    , m_delegate(new ChannelRowDelegate(m_images.get(), m_list))
 {
     setObjectName(QStringLiteral("channelPickerSheet"));
     auto *column = new QVBoxLayout(this);
@@ -60,7 +66,7 @@ ChannelPickerSheet::ChannelPickerSheet(QList<Channel> channels, std::shared_ptr<
     m_model->setItems(std::move(channels));
     m_list->setObjectName(QStringLiteral("channelPickerList"));
     m_list->setModel(m_filters->view());
-    m_list->setItemDelegate(new ChannelRowDelegate(m_images.get(), m_list));
+    m_list->setItemDelegate(m_delegate);
     m_list->setUniformItemSizes(true);
     if (m_images)
         m_images->trackVisibleRows(m_list, ChannelListModel::LogoRole);
@@ -80,6 +86,35 @@ ChannelPickerSheet::ChannelPickerSheet(QList<Channel> channels, std::shared_ptr<
         m_body->setCurrentWidget(m_filters->view()->rowCount() > 0 ? static_cast<QWidget *>(m_list) : m_message);
     });
     m_body->setCurrentWidget(m_model->rowCount() > 0 ? static_cast<QWidget *>(m_list) : m_message);
+    if (favourites)
+        watchFavourites(*favourites);
+}
+
+void ChannelPickerSheet::watchFavourites(ProviderContainer &container)
+{
+    m_watch = std::make_unique<Watch>(container);
+    (*m_watch)(favoritesProvider, [this](const AsyncValue<QStringList> &ids) {
+        const QStringList list = ids.valueOr({});
+        m_model->setFavourites(QSet<QString>(list.begin(), list.end()));
+    });
+    m_list->viewport()->installEventFilter(this);
+}
+
+bool ChannelPickerSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    // A click on a row's star toggles the favourite and leaves the sheet open; the release is kept from the
+    // list, so the click picks nothing.
+    if (m_watch && watched == m_list->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        const QModelIndex index = m_list->indexAt(at);
+        if (index.isValid() && m_delegate->starRect(m_list->visualRect(index)).contains(at)) {
+            if (const Channel *channel = m_model->channelAt(m_filters->sourceRow(index.row())))
+                m_watch->run(m_watch->notifier(favoritesProvider)->toggle(channel->id),
+                             [this](const QString &why) { showSnackBar(this, redact(why)); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 ChannelPickerSheet::~ChannelPickerSheet()

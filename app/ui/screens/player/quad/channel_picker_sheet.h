@@ -1,11 +1,13 @@
 #pragma once
 
 // The multi-view's one-channel picker: a search over the given channels; a row's pick closes the sheet
-// with that channel.
+// with that channel. Given a container, the rows' stars show the favourites and a click on a star toggles
+// the favourite instead of picking.
 //
-//   const std::optional<Channel> channel = co_await showChannelPicker(this, channels, images);
+//   const std::optional<Channel> channel = co_await showChannelPicker(this, channels, images, &container);
 
 #include "data/channel.h"
+#include "platform/state/watch.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -23,11 +25,13 @@ namespace velmora {
 
 class ChannelFilters;
 class ChannelListModel;
+class ChannelRowDelegate;
 class ImageLoader;
 class LoaderImageSource;
 
 [[nodiscard]] QCoro::Task<std::optional<Channel>> showChannelPicker(QWidget *anchor, QList<Channel> channels,
-                                                                    std::shared_ptr<ImageLoader> images = {});
+                                                                    std::shared_ptr<ImageLoader> images = {},
+                                                                    ProviderContainer *favourites = nullptr);
 
 class ChannelPickerSheet : public QWidget
 {
@@ -35,7 +39,8 @@ class ChannelPickerSheet : public QWidget
 public:
     static constexpr double kHeightFraction = 0.78;
 
-    ChannelPickerSheet(QList<Channel> channels, std::shared_ptr<ImageLoader> images, QWidget *parent = nullptr);
+    ChannelPickerSheet(QList<Channel> channels, std::shared_ptr<ImageLoader> images,
+                       ProviderContainer *favourites = nullptr, QWidget *parent = nullptr);
     ~ChannelPickerSheet() override;
 
     [[nodiscard]] QStringList shownIds() const;
@@ -46,7 +51,12 @@ public:
 Q_SIGNALS:
     void picked(const velmora::Channel &channel);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void watchFavourites(ProviderContainer &container);
+
     std::unique_ptr<LoaderImageSource> m_images;
     ChannelListModel *m_model;
     ChannelFilters *m_filters;
@@ -54,6 +64,8 @@ private:
     QStackedLayout *m_body;
     QLabel *m_message;
     QListView *m_list;
+    ChannelRowDelegate *m_delegate;
+    std::unique_ptr<Watch> m_watch;
 };
 
 }  // namespace velmora

@@ -8,6 +8,7 @@
 #include "ui/screens/player/quad/quad_slot_selector.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/text_role.h"
+#include "ui/theme/quad_tokens.h"
 #include "ui/theme/theme_tokens.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/button_text.h"
@@ -32,7 +33,8 @@ QCoro::Task<std::optional<QStringList>> showQuadChannelPicker(QWidget *anchor, Q
 {
     auto *content = new QuadChannelPickerSheet(std::move(channels), ids, std::move(images));
     BottomSheet *sheet = BottomSheet::open(anchor, content, {.heightFraction = QuadChannelPickerSheet::kHeightFraction,
-                                                             .maxHeightFraction = QuadChannelPickerSheet::kHeightFraction});
+                                                             .maxHeightFraction = QuadChannelPickerSheet::kHeightFraction,
+                                                             .maxWidth = tokens::quadPickerWidth});
     QObject::connect(content, &QuadChannelPickerSheet::started, sheet,
                      [sheet](const QStringList &chosen) { sheet->close(chosen); });
     QObject::connect(content, &QuadChannelPickerSheet::closeRequested, sheet, &BottomSheet::dismiss);

@@ -100,7 +100,7 @@ QuadLoadSheet::QuadLoadSheet(bool hasLast, std::optional<QStringList> last, QLis
         row->setData(Qt::UserRole, emptyRow);
         row->setFlags(Qt::ItemIsEnabled);
     }
-    spaceSheetRows(m_list);
+    m_rowsHeight = spaceSheetRows(m_list);
     // The keyboard starts on the first row that loads something, not on the title.
     if (m_list->count() > 1 && m_list->item(1)->data(Qt::UserRole).toInt() != emptyRow)
         m_list->setCurrentRow(1);
@@ -140,8 +140,7 @@ QCoro::Task<std::optional<QStringList>> QuadLoadSheet::open(QWidget *anchor, boo
                                                             QList<QuadPreset> presets)
 {
     auto *content = new QuadLoadSheet(hasLast, std::move(last), std::move(presets));
-    const int rows = content->m_list->count();
-    const double fraction = std::clamp(double((rows + 1) * (tokens::space8 + tokens::space2) + tokens::space8)
+    const double fraction = std::clamp(double(content->m_rowsHeight + 2 * tokens::space8 + tokens::space2)
                                            / std::max(1, anchor->window()->height()),
                                        0.25, 0.8);
     BottomSheet *sheet = BottomSheet::open(anchor, content, {.heightFraction = fraction, .maxHeightFraction = fraction});

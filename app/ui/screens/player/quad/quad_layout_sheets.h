@@ -58,6 +58,7 @@ private:
     std::optional<QStringList> m_last;
     QList<QuadPreset> m_presets;
     QListWidget *m_list;
+    int m_rowsHeight = 0;
 };
 
 }  // namespace velmora

@@ -60,16 +60,20 @@ QuadTile::QuadTile(ProviderContainer &container, QuadTileInputs inputs, QuadTile
     , m_spinner(new Spinner(tokens::pageSpinner, this))
     , m_failure(new QuadTileFailure(this))
     , m_health(plainLabel(QString(), this))
+    , m_queued(plainLabel(QString(), this))
     , m_chrome(new QuadTileChrome(imagesOf(container), this))
 {
     setObjectName(QStringLiteral("quadTile"));
     setAttribute(Qt::WA_StyledBackground);
     // Taps, double taps and long presses belong to the whole tile, whatever is drawn where.
-    for (QWidget *w : std::initializer_list<QWidget *>{m_video, m_spinner, m_health, m_chrome})
+    for (QWidget *w : std::initializer_list<QWidget *>{m_video, m_spinner, m_health, m_queued, m_chrome})
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_slotButton->setObjectName(QStringLiteral("quadSlotButton"));
     m_slotButton->setIcon(playerIcon(LineGlyph::plus, playerForeground()));
     m_health->setObjectName(QStringLiteral("quadHealth"));
+    m_queued->setObjectName(QStringLiteral("quadQueued"));
+    m_queued->setAlignment(Qt::AlignCenter);
+    m_queued->setWordWrap(true);
     m_openTimer.setSingleShot(true);
     m_retryTimer.setSingleShot(true);
     m_longPress.setSingleShot(true);
@@ -254,6 +258,11 @@ QString QuadTile::failureText() const
     return m_failure->isHidden() ? QString() : m_failure->message();
 }
 
+QString QuadTile::queuedText() const
+{
+    return m_queued->isHidden() ? QString() : m_queued->text();
+}
+
 QString QuadTile::healthText() const
 {
     return m_health->isHidden() ? QString() : m_health->text();
@@ -270,6 +279,12 @@ void QuadTile::refresh()
     m_failure->setVisible(m_error.has_value() && m_inputs.live);
     if (m_error)
         m_failure->setMessage(*m_error);
+    const bool queued = hasChannel && !m_inputs.live && m_inputs.queuedFor;
+    m_queued->setVisible(queued);
+    if (queued)
+        m_queued->setText(QStringLiteral("Waiting for a free connection\n%1 of %2 in use")
+                              .arg(m_inputs.queuedFor->inUse)
+                              .arg(m_inputs.queuedFor->budget));
     m_health->setVisible(hasChannel);
     m_chrome->setVisible(hasChannel);
     if (hasChannel) {
@@ -298,6 +313,9 @@ void QuadTile::place()
     m_slotButton->adjustSize();
     m_slotButton->move(inner.center() - QPoint(m_slotButton->width() / 2, m_slotButton->height() / 2));
     m_health->move(inner.topLeft() + QPoint(tokens::space2, tokens::space2));
+    m_queued->setFixedWidth(std::max(0, inner.width() - 2 * tokens::space4));
+    m_queued->adjustSize();
+    m_queued->move(inner.center() - QPoint(m_queued->width() / 2, m_queued->height() / 2));
     const int barHeight = m_chrome->sizeHint().height();
     m_chrome->setGeometry(inner.left(), inner.bottom() + 1 - barHeight, inner.width(), barHeight);
     m_failure->raise();

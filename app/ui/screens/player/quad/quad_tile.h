@@ -35,6 +35,13 @@ class QuadTileFailure;
 class Spinner;
 class VideoSurface;
 
+// A filled slot beyond the budget waits for one of these connections.
+struct QuadConnections
+{
+    int inUse = 0;
+    int budget = 0;
+};
+
 struct QuadTileInputs
 {
     std::optional<Channel> channel = std::nullopt;
@@ -43,6 +50,7 @@ struct QuadTileInputs
     bool live = false;
     bool large = false;
     std::chrono::milliseconds openDelay{0};
+    std::optional<QuadConnections> queuedFor = std::nullopt;  // set for a queued slot
 };
 
 struct QuadTileActions
@@ -89,6 +97,8 @@ public:
     [[nodiscard]] QPushButton *slotButton() const { return m_slotButton; }
     [[nodiscard]] QPushButton *retryButton() const;
     [[nodiscard]] QString failureText() const;
+    // Why a queued tile is black: it waits for a connection, and how many are in use.
+    [[nodiscard]] QString queuedText() const;
 
 Q_SIGNALS:
     // The tile made its player and asked for its stream (its open delay is over).
@@ -135,6 +145,7 @@ private:
     Spinner *m_spinner;
     QuadTileFailure *m_failure;
     QLabel *m_health;
+    QLabel *m_queued;
     QuadTileChrome *m_chrome;
 };
 

@@ -73,7 +73,7 @@ void QuadViewChrome::buildTop()
     titles->addWidget(m_audio);
     row->addLayout(titles, 1);
     m_layout = action(QStringLiteral("Focus active stream"), playerIcon(LineGlyph::grid, white));
-    m_budget = action(QStringLiteral("Connection budget"), playerIcon(LineGlyph::diagnostics, white));
+    m_budget = action(QStringLiteral("Connection budget"), playerIcon(LineGlyph::connections, white));
     m_budgetMenu = new QMenu(m_budget);
     auto *group = new QActionGroup(m_budgetMenu);
     for (const BudgetChoice &choice : kBudgets) {

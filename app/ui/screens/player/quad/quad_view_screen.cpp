@@ -140,7 +140,9 @@ QuadTileInputs QuadViewScreen::inputsFor(int slot, const QList<int> &live) const
             .active = slot == m_active && !m_covered,
             .live = place >= 0 && !handedOver,
             .large = m_focusMode && slot == m_active,
-            .openDelay = place >= 0 ? kQuadOpenStep * int(place) : std::chrono::milliseconds(0)};
+            .openDelay = place >= 0 ? kQuadOpenStep * int(place) : std::chrono::milliseconds(0),
+            .queuedFor = place < 0 ? std::optional(QuadConnections{.inUse = int(live.size()), .budget = m_budget})
+                                   : std::nullopt};
 }
 
 void QuadViewScreen::rebuild()
@@ -345,7 +347,8 @@ QCoro::Task<> QuadViewScreen::pickOne(QPointer<QuadViewScreen> self, int slot)
         images = self->m_watch.value(imageLoaderProvider);
     } catch (const std::exception &) {
     }
-    const std::optional<Channel> picked = co_await showChannelPicker(self, self->m_args.channels, std::move(images));
+    const std::optional<Channel> picked =
+        co_await showChannelPicker(self, self->m_args.channels, std::move(images), &self->m_watch.container());
     if (!self || !picked)
         co_return;
     QuadSlots slots = self->m_slots;
