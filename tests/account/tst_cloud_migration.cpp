@@ -129,6 +129,42 @@ private Q_SLOTS:
         QVERIFY(account.prefs->getBool("pb_migrated_v1").value_or(false));
     }
 
+    // An unreadable stored source stays local; the readable ones still reach the cloud.
+    void oneBadStoredSourceDoesNotHoldBackTheOthers()
+    {
+        AccountFixture account;
+        account.server.addUser(kEmail, kPassword);
+        QString stored = kStoredSources;
+        stored.insert(1, R"(7,{"id":"odd","name":"Odd","kind":"satellite"},)");
+        account.prefs->setString("providers", stored);
+        account.credentials->put(ProviderStore::credentialKey("x1", "password"), "keychain-pw");
+        account.prefs->setString("favorites", R"(["x1:1"])");
+        auto container = account.container();
+        auto r = signIn(*container);
+        QVERIFY2(r.ok(), qPrintable(r.message()));
+        const auto providers = account.server.records("providers");
+        QCOMPARE(field(providers, "clientId"), QStringList{"x1"});
+        QCOMPARE(providers[0].value("password").toString(), QString("keychain-pw"));
+        QCOMPARE(field(account.server.records("favorites"), "channelId"), QStringList{"x1:1"});
+        QVERIFY(account.prefs->getBool("pb_migrated_v1").value_or(false));
+        QCOMPARE(*account.prefs->getString("providers"), stored);  // left as it was
+    }
+
+    // A source the server refused: nothing else goes and the upload is not marked done, so the next run
+    // sends everything once.
+    void aRefusedSourceLeavesTheUploadUndone()
+    {
+        AccountFixture account;
+        account.server.addUser(kEmail, kPassword);
+        account.prefs->setString("providers", kStoredSources);
+        account.prefs->setString("favorites", R"(["x1:1"])");
+        account.server.http().on("POST", "/api/collections/providers/records", FakeReply::withStatus(400));
+        auto container = account.container();
+        QVERIFY(signIn(*container).ok());
+        QVERIFY(account.server.records("favorites").isEmpty());
+        QVERIFY(!account.prefs->contains("pb_migrated_v1"));
+    }
+
     void migrationDoneSkipsEverything()
     {
         AccountFixture account;

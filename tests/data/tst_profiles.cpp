@@ -200,6 +200,53 @@ private Q_SLOTS:
         QVERIFY(app.verify("4321"));
     }
 
+    // Five wrong entries earn a wait that doubles with each wrong one after it; a restart keeps it.
+    void wrongEntriesEarnGrowingWaits()
+    {
+        auto prefs = std::make_shared<MemoryPrefStore>();
+        auto clock = std::make_shared<ManualClock>();
+        QVERIFY(runTask(ProfilePinController(prefs, "p_7").set("2468")).ok());
+        auto kid = std::make_unique<ProfilePinController>(prefs, "p_7", clock);
+        for (int i = 0; i < kPinFreeTries - 1; ++i) {
+            QCOMPARE(kid->check("0000"), PinCheck::Wrong);
+            QCOMPARE(kid->waitMs(), 0);
+        }
+        QCOMPARE(kid->check("0000"), PinCheck::Wrong);
+        QCOMPARE(kid->waitMs(), 30'000);
+        kid = std::make_unique<ProfilePinController>(prefs, "p_7", clock);  // as after a restart
+        QCOMPARE(kid->waitMs(), 30'000);
+        // While the wait runs even the right PIN is not compared.
+        QCOMPARE(kid->check("2468"), PinCheck::Waiting);
+        clock->advance(29'000);
+        QCOMPARE(kid->waitMs(), 1'000);
+        clock->advance(1'000);
+        QCOMPARE(kid->check("1111"), PinCheck::Wrong);
+        QCOMPARE(kid->waitMs(), 60'000);
+        clock->advance(60'000);
+        QCOMPARE(kid->check("1111"), PinCheck::Wrong);
+        QCOMPARE(kid->waitMs(), 120'000);
+        clock->advance(120'000);
+        QCOMPARE(kid->check("2468"), PinCheck::Right);
+        QCOMPARE(kid->failures(), 0);
+        QVERIFY(!prefs->contains("pin_attempts.p_7"));
+        // The app PIN keeps its own count; a clock set back never makes the wait longer than the longest.
+        PinController app(prefs, clock);
+        QVERIFY(runTask(app.set("1357")).ok());
+        for (int i = 0; i < 30; ++i) {
+            (void)app.check("0000");
+            clock->advance(app.waitMs());
+        }
+        QCOMPARE(kid->failures(), 0);
+        QCOMPARE(app.check("0000"), PinCheck::Wrong);
+        QCOMPARE(app.waitMs(), kPinLongestWaitMs);
+        clock->advance(-10 * kPinLongestWaitMs);
+        QCOMPARE(app.waitMs(), kPinLongestWaitMs);
+        // Setting a new PIN starts the count anew.
+        QVERIFY(runTask(app.set("1357")).ok());
+        QCOMPARE(app.waitMs(), 0);
+        QCOMPARE(app.check("1357"), PinCheck::Right);
+    }
+
     void unlockAndControllerProviders()
     {
         ProfilesFixture f;

@@ -2,6 +2,7 @@
 // remove clears, on a container whose list is fixed or follows the hidden keys.
 
 #include "test_main.h"
+#include "confirm_answer.h"
 #include "container_builder.h"
 #include "task_wait.h"
 #include "data/library/continue_watching.h"
@@ -13,7 +14,7 @@
 #include "ui/models/image_source.h"
 #include "ui/router/router.h"
 #include "ui/routes.h"
-#include "ui/screens/library/continue_entries.h"
+#include "data/library/continue_entries.h"
 #include "ui/screens/library/continue_screen.h"
 #include "ui/screens/library/library_layout.h"
 #include "ui/screens/library/poster_lists.h"
@@ -227,6 +228,11 @@ private Q_SLOTS:
         QTRY_COMPARE(page.shown(), (QStringList{"F", "e1"}));
 
         Q_EMIT page.screen()->rail()->tileHeld(0);
+        QVERIFY(answerConfirm(false));  // "Cancel" keeps it
+        QTest::qWait(50);
+        QCOMPARE(page.shown(), (QStringList{"F", "e1"}));
+        Q_EMIT page.screen()->rail()->tileHeld(0);
+        QVERIFY(answerConfirm(true));
         QTRY_COMPARE(page.shown(), QStringList{"e1"});
         const auto positions = page.container->read(playbackProvider).valueOr({});
         QVERIFY(!positions.contains(QStringLiteral("emby-1:vod:F")));
@@ -234,6 +240,7 @@ private Q_SLOTS:
         QCOMPARE(page.container->read(hiddenContinueProvider).valueOr({}), QStringList{"emby-1:movie:F"});
 
         Q_EMIT page.screen()->rail()->tileHeld(0);
+        QVERIFY(answerConfirm(true));
         QTRY_VERIFY(page.screen()->emptyText()->isVisible());
         QVERIFY(!page.container->read(playbackProvider).valueOr({}).contains(QStringLiteral("emby-1:episode:e1")));
         QCOMPARE(page.screen()->emptyText()->message(), QStringLiteral("Nothing in progress."));

@@ -1,6 +1,7 @@
 // The library pages' frame views: the source selector, the filter bar, rail headers, the continue rail.
 
 #include "test_main.h"
+#include "confirm_answer.h"
 #include "ui/screens/library/library_layout.h"
 #include "ui/screens/library/poster_lists.h"
 
@@ -107,7 +108,8 @@ private Q_SLOTS:
         QCOMPARE(taps, 1);
     }
 
-    void holdingAContinueTileRemovesIt()
+    // A hold asks "Remove from Continue Watching?" first, as the hub does; only a yes removes.
+    void holdingAContinueTileAsksThenRemovesIt()
     {
         QList<QString> removed;
         QList<QString> opened;
@@ -124,6 +126,7 @@ private Q_SLOTS:
         const QRect tile = rail.view()->visualRect(rail.model()->index(0, 0));
         QVERIFY(tile.isValid());
         QTest::mousePress(rail.view()->viewport(), Qt::LeftButton, {}, tile.center());
+        QVERIFY(answerConfirm(true));
         QTRY_COMPARE(removed, QList<QString>{QStringLiteral("No picture")});
         QTest::mouseRelease(rail.view()->viewport(), Qt::LeftButton, {}, tile.center());
         QVERIFY(opened.isEmpty());  // the hold was not also a click
@@ -131,7 +134,12 @@ private Q_SLOTS:
         QCOMPARE(opened.size(), 1);
         QContextMenuEvent menu(QContextMenuEvent::Mouse, tile.center(), rail.view()->viewport()->mapToGlobal(tile.center()));
         QCoreApplication::sendEvent(rail.view()->viewport(), &menu);
-        QCOMPARE(removed.size(), 2);
+        QVERIFY(answerConfirm(false));  // "Cancel" keeps it
+        QTest::qWait(50);
+        QCOMPARE(removed.size(), 1);
+        QCoreApplication::sendEvent(rail.view()->viewport(), &menu);
+        QVERIFY(answerConfirm(true));
+        QTRY_COMPARE(removed.size(), 2);
         QVERIFY(rail.takesFocusFirst());
     }
 };

@@ -1,6 +1,7 @@
 // The films library page on a container of fixed lists: what it shows, where its tiles lead, the cap.
 
 #include "test_main.h"
+#include "confirm_answer.h"
 #include "container_builder.h"
 #include "task_wait.h"
 #include "data/catalogue/collections_provider.h"
@@ -228,6 +229,7 @@ private Q_SLOTS:
         ContinueRail *rail = f.page()->findChild<ContinueRail *>();
         QVERIFY(rail && rail->isVisible());
         Q_EMIT rail->view()->tileLongPressed(rail->model()->index(0, 0));
+        QVERIFY(answerConfirm(true));  // asked first, as the hub asks
         QTRY_VERIFY(f.container->read(hiddenContinueProvider).valueOrNull()
                     && f.container->read(hiddenContinueProvider).valueOrNull()->contains(resume.key()));
         QCOMPARE(f.router->currentPath(), QStringLiteral("/movies"));

@@ -2,6 +2,7 @@
 // episode entries and their removal, where its tiles lead, the cap.
 
 #include "test_main.h"
+#include "confirm_answer.h"
 #include "container_builder.h"
 #include "task_wait.h"
 #include "data/library/continue_watching.h"
@@ -211,6 +212,7 @@ private Q_SLOTS:
         ContinueRail *rail = f.page()->findChild<ContinueRail *>();
         QTRY_VERIFY(rail && rail->isVisible());
         Q_EMIT rail->view()->tileLongPressed(rail->model()->index(0, 0));
+        QVERIFY(answerConfirm(true));  // asked first, as the hub asks
         QTRY_VERIFY(f.container->read(playbackProvider).valueOrNull()
                     && !f.container->read(playbackProvider).valueOrNull()->contains(key));
         QTRY_VERIFY(f.container->read(hiddenContinueProvider).valueOrNull()

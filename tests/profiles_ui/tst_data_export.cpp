@@ -3,6 +3,7 @@
 #include "container_fixture.h"
 #include "data/export/export_text.h"
 #include "data/favorites/favorites_notifier.h"
+#include "data/library/continue_watching.h"
 #include "data/playback/playback_notifier.h"
 #include "fake_sync_repo.h"
 #include "task_wait.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -207,6 +209,81 @@ private Q_SLOTS:
                 QCOMPARE(r.queryValue("filter"), QStringLiteral("user = \"%1\"").arg(alice));
             }
         QCOMPARE(pages, QStringList({"1", "2", "3"}));
+    }
+
+    // A server that ignores the page number stops the export at the first page with nothing new; one
+    // that never ends stops it at the bound, and the snack bar says so.
+    void historyStopsAtAServerThatIgnoresPages_data()
+    {
+        QTest::addColumn<bool>("repeats");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<int>("rows");
+        QTest::addRow("page 1 again and again") << true << 2 << 500;
+        QTest::addRow("new pages without end") << false << kHistoryMaxPages << kHistoryMaxPages * kHistoryPageSize;
+    }
+    void historyStopsAtAServerThatIgnoresPages()
+    {
+        QFETCH(bool, repeats);
+        QFETCH(int, pages);
+        QFETCH(int, rows);
+        QTemporaryDir root;
+        AccountFixture account;
+        const QString alice = account.addSignedInUser("alice@example.com");
+        account.setup.withFoldersUnder(root.path());
+        int asked = 0;
+        account.server.http().on("GET", "/api/collections/scrobbles/records", [&](const CapturedRequest &r) {
+            ++asked;
+            const int page = repeats ? 1 : r.queryValue("page").toInt();
+            QJsonArray items;
+            for (int i = 0; i < kHistoryPageSize; ++i)
+                items.append(QJsonObject{{"id", QString("r%1_%2").arg(page).arg(i)}, {"user", alice},
+                                         {"channelId", "c"}, {"created", "2024-05-01 10:00:00.000Z"}});
+            return FakeReply::json(QJsonObject{{"page", page}, {"perPage", kHistoryPageSize}, {"totalItems", -1},
+                                               {"totalPages", -1}, {"items", items}});
+        });
+        auto container = account.container();
+        QVERIFY(runTask(container->readAsync(syncRepoProvider)).ok());
+        ExportPage page(*container);
+        const QString said = page.run("history", ExportFormat::csv);
+        QVERIFY2(said.startsWith("Saved to "), qPrintable(said));
+        QCOMPARE(asked, pages);
+        const QString note = QString(". Only the newest %1 events were exported.").arg(rows);
+        QCOMPARE(said.endsWith(note), !repeats);
+        const QString path = repeats ? said.mid(9) : said.mid(9, said.size() - 9 - note.size());
+        QCOMPARE(fileText(path).split('\n', Qt::SkipEmptyParts).size(), 1 + rows);
+    }
+
+    // The file holds the rows the continue-watching page lists, not every stored position.
+    void continueWatchingMatchesItsPage()
+    {
+        QTemporaryDir root;
+        ContainerFixture f;
+        f.setup.withFoldersUnder(root.path());
+        ContinueItem film;
+        film.title = QStringLiteral("Heat");
+        film.movie = VodItem{};
+        film.movie->id = QStringLiteral("emby-1:vod:H");
+        film.positionMs = 600'000;
+        film.durationMs = 6'000'000;
+        film.lastPlayedMs = fixedInstantMs();
+        ContinueItem listedWithStore = film;
+        listedWithStore.title = QStringLiteral("Salt");
+        listedWithStore.movie->id = QStringLiteral("emby-1:vod:S");
+        listedWithStore.lastPlayedMs = fixedInstantMs() - 1000;
+        f.setup.with(continueWatchingProvider.overrideWith([=](Ref) -> QCoro::Task<ContinueItems> {
+            co_return ContinueItems{film, listedWithStore};
+        }));
+        f.prefs->setString("playback_positions.default",
+                           R"j({"emby-1:vod:S":{"p":61,"d":5400,"t":1,"n":"Salt (stored)"},"live:x":{"p":1,"d":2,"t":3,"n":"Not listed"}})j");
+        f.restart();
+        ExportPage page(*f.container);
+        const QString said = page.run("resume", ExportFormat::csv);
+        QVERIFY2(said.startsWith("Saved to "), qPrintable(said));
+        const QString updated = QDateTime::fromMSecsSinceEpoch(1).toString("yyyy-MM-ddTHH:mm:ss.zzz");
+        QCOMPARE(fileText(said.mid(9)),
+                 QStringLiteral("itemId,title,parentId,positionSec,durationSec,updatedAt\n"
+                                "emby-1:vod:H,Heat,,600,6000,2024-03-07T21:05:09.123\n"
+                                "emby-1:vod:S,Salt (stored),,61,5400,%1\n").arg(updated));
     }
 
     void signedOutHistoryIsEmpty()

@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -88,9 +89,17 @@ struct ProfilesFixture : ContainerFixture
                 return p;
         return {};
     }
-    ProfileEditDialog *edit(const QString &id)
+    // Opens the editor, entering the profile's PIN first when it is asked.
+    ProfileEditDialog *edit(const QString &id, const QString &pin = kKidPin)
     {
         screen->edit(id.isEmpty() ? std::nullopt : std::optional<Profile>(stored(id)));
+        if (!id.isEmpty() && ProfilePinController(prefs, id).isSet()) {
+            auto *prompt = openDialog<PinPromptDialog>();
+            if (!prompt)
+                return nullptr;
+            QTest::keyClicks(prompt->field(), pin);
+            prompt->submit();
+        }
         return openDialog<ProfileEditDialog>();
     }
 };
@@ -263,18 +272,23 @@ private Q_SLOTS:
         editor->reject();
     }
 
-    void newPinLengths_data()
+    // One rule for a new PIN, stated above the fields: 4 to 8 digits, typed twice alike.
+    void newPinRule_data()
     {
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("again");
         QTest::addColumn<QString>("field");
         QTest::addColumn<bool>("stored");
-        QTest::addRow("3 characters are not stored") << "123" << "123" << false;
-        QTest::addRow("6 characters are stored") << "123456" << "123456" << true;
-        QTest::addRow("a seventh cannot be typed") << "1234567" << "123456" << true;
+        QTest::addRow("3 digits are not stored") << "123" << "123" << "123" << false;
+        QTest::addRow("8 digits are stored") << "12345678" << "12345678" << "12345678" << true;
+        QTest::addRow("a ninth cannot be typed") << "123456789" << "12345678" << "12345678" << true;
+        QTest::addRow("letters cannot be typed") << "12ab34" << "1234" << "1234" << true;
+        QTest::addRow("two different entries are not stored") << "1234" << "1243" << "1234" << false;
     }
-    void newPinLengths()
+    void newPinRule()
     {
         QFETCH(QString, typed);
+        QFETCH(QString, again);
         QFETCH(QString, field);
         QFETCH(bool, stored);
         ProfilesFixture f;
@@ -284,12 +298,19 @@ private Q_SLOTS:
         auto *dialog = openDialog<NewPinDialog>();
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("New PIN for Me"));
+        QCOMPARE(dialog->findChild<QLabel *>("pinRule")->text(), QStringLiteral("4–8 digits"));
         QTest::keyClicks(dialog->field(), typed);
         QCOMPARE(dialog->field()->text(), field);
+        QTest::keyClick(dialog->field(), Qt::Key_Return);  // Enter moves on to the second field
+        QTest::keyClicks(dialog->confirmField(), again);
         QCOMPARE(dialog->saveButton()->isEnabled(), stored);
-        QTest::keyClick(dialog->field(), Qt::Key_Return);
-        if (!stored)
+        if (field.size() >= 4 && again != field)
+            QCOMPARE(dialog->errorText(), QStringLiteral("The two PINs differ."));
+        QTest::keyClick(dialog->confirmField(), Qt::Key_Return);
+        if (!stored) {
+            QVERIFY(dialog->isVisible());
             dialog->reject();
+        }
         ProfilePinController pins(f.prefs, "default");
         QVERIFY(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
         QVERIFY(waitUntil([&] { return pins.isSet() == stored; }));
@@ -297,39 +318,62 @@ private Q_SLOTS:
         editor->reject();
     }
 
-    // Changing, clearing and deleting a protected profile ask its PIN; Cancel there changes nothing.
-    void oldPinGuards_data()
+    // A capped profile behind a PIN cannot lift its cap without the PIN, even as the current profile.
+    void editingAsksThePinFirst()
+    {
+        ProfilesFixture f("p_2", R"({"id":"p_2","name":"Kid","maxRating":"PG"})");
+        f.open(true);
+        f.screen->edit(f.stored("p_2"));
+        auto *prompt = openDialog<PinPromptDialog>();
+        QVERIFY(prompt);
+        QCOMPARE(prompt->windowTitle(), QStringLiteral("Enter PIN for Kid"));
+        prompt->cancelButton()->click();
+        QVERIFY(noDialogShows<ProfileEditDialog>());
+        for (int i = 0; i < kPinFreeTries; ++i) {
+            f.screen->edit(f.stored("p_2"));
+            prompt = openDialog<PinPromptDialog>();
+            QTest::keyClicks(prompt->field(), "0000");
+            QTest::keyClick(prompt->field(), Qt::Key_Return);
+            QVERIFY(prompt->isVisible());
+            if (i + 1 < kPinFreeTries) {
+                QCOMPARE(prompt->errorText(), QStringLiteral("Incorrect PIN"));
+                prompt->cancelButton()->click();
+                QVERIFY(waitUntil([&] { return !prompt || !prompt->isVisible(); }));
+            }
+        }
+        // The fifth wrong entry makes the prompt wait; it stays until cancelled.
+        QVERIFY(prompt->errorText().startsWith("Too many wrong PINs. Try again in "));
+        QVERIFY(!prompt->unlockButton()->isEnabled() && !prompt->field()->isEnabled());
+        prompt->cancelButton()->click();
+        QVERIFY(noDialogShows<ProfileEditDialog>());
+        QCOMPARE(f.stored("p_2").maxRating, std::optional<QString>("PG"));
+    }
+
+    // Once its PIN opened the editor, changing, clearing and deleting ask it no more in that visit.
+    void pinAskedOncePerVisit_data()
     {
         QTest::addColumn<QString>("action");
         QTest::addRow("set / change") << "set";
         QTest::addRow("clear") << "clear";
         QTest::addRow("delete") << "delete";
     }
-    void oldPinGuards()
+    void pinAskedOncePerVisit()
     {
         QFETCH(QString, action);
         ProfilesFixture f;
         f.open(true);
         auto *editor = f.edit("p_2");
+        QVERIFY(editor);
         QPushButton *button = action == "set" ? editor->setPinButton()
                               : action == "clear" ? editor->clearPinButton() : editor->deleteButton();
         ProfilePinController pins(f.prefs, "p_2");
-
         button->click();
-        auto *prompt = openDialog<PinPromptDialog>();
-        QVERIFY(prompt);
-        prompt->cancelButton()->click();
-        QVERIFY(noDialogShows<NewPinDialog>() && noDialogShows<ConfirmDialog>());
-        QVERIFY(pins.verify(kKidPin));
-
-        button->click();
-        prompt = openDialog<PinPromptDialog>();
-        QTest::keyClicks(prompt->field(), kKidPin);
-        prompt->submit();
+        QVERIFY(noDialogShows<PinPromptDialog>());
         if (action == "set") {
             auto *fresh = openDialog<NewPinDialog>();
             QVERIFY(fresh);
             QTest::keyClicks(fresh->field(), "8642");
+            QTest::keyClicks(fresh->confirmField(), "8642");
             fresh->saveButton()->click();
             QVERIFY(waitUntil([&] { return pins.verify("8642"); }));
         } else if (action == "clear") {
@@ -343,6 +387,12 @@ private Q_SLOTS:
             QVERIFY(waitUntil([&] { return !editor->isVisible(); }));
             return;
         }
+        editor->reject();
+        // The same visit opens the editor again without asking; picking it does not ask either.
+        f.screen->edit(f.stored("p_2"));
+        QVERIFY(noDialogShows<PinPromptDialog>());
+        editor = openDialog<ProfileEditDialog>();
+        QVERIFY(editor);
         editor->reject();
     }
 };

@@ -3,6 +3,7 @@
 // redraws of a busy transfer.
 
 #include "test_main.h"
+#include "confirm_answer.h"
 #include "container_builder.h"
 #include "data/downloads/downloads_notifier.h"
 #include "data/recordings/recordings_notifier.h"
@@ -381,7 +382,7 @@ private Q_SLOTS:
         QCOMPARE(shownIds(*screen), (QStringList{"3_c", "9_z", "1_a"}));
     }
 
-    // Play pushes the file's channel; Delete takes the record and its file away without asking.
+    // Play pushes the file's channel; Delete takes the record and its file away once confirmed.
     void buttonsPlayAndDelete()
     {
         ListPage page({download(QStringLiteral("p1:vod:1"), DownloadStatus::completed, 100)},
@@ -405,12 +406,44 @@ private Q_SLOTS:
         QTRY_COMPARE(downloads->shown(), OfflineListPage::Shown::list);
         // Keys: Enter presses the focused button, Right moves to the next.
         downloads->list()->setFocus();
+        QCOMPARE(downloads->list()->focusedAction(), 0);
         QTest::keyClick(downloads->list(), Qt::Key_Right);
         QCOMPARE(downloads->list()->focusedAction(), 1);
         QTest::keyClick(downloads->list(), Qt::Key_Return);
+        ConfirmDialog *confirm = shownConfirm();
+        QVERIFY(confirm);
+        QCOMPARE(confirm->windowTitle(), QStringLiteral("Delete “Title p1:vod:1”?"));
+        confirm->cancelButton()->click();
+        QTest::qWait(50);
+        QCOMPARE(downloads->shown(), OfflineListPage::Shown::list);
+        QVERIFY(QFile::exists(file));
+        QTest::keyClick(downloads->list(), Qt::Key_Delete);
+        confirm = shownConfirm();
+        QVERIFY(confirm);
+        confirm->confirmButton()->click();
         QTRY_COMPARE(downloads->shown(), OfflineListPage::Shown::empty);
         QVERIFY(!QFile::exists(file));
         QVERIFY(!page.played);
+    }
+
+    // A row whose only button is Delete opens with no button focused: Space and Enter do nothing.
+    void focusNeverStartsOnDelete()
+    {
+        ListPage page({download(QStringLiteral("p1:vod:2"), DownloadStatus::failed, 100)},
+                      {recording(QStringLiteral("3_c"), RecordingStatus::failed)});
+        const auto check = [](OfflineListPage *screen) {
+            QTRY_COMPARE(screen->shown(), OfflineListPage::Shown::list);
+            screen->list()->setFocus();
+            QCOMPARE(screen->list()->focusedAction(), -1);
+            QSignalSpy pressed(screen->list(), &OfflineListView::actionTriggered);
+            QTest::keyClick(screen->list(), Qt::Key_Space);
+            QTest::keyClick(screen->list(), Qt::Key_Return);
+            QCOMPARE(pressed.size(), 0);
+            QTest::keyClick(screen->list(), Qt::Key_Left);
+            QCOMPARE(screen->list()->focusedAction(), 0);
+        };
+        check(page.open<DownloadsScreen>(routes::downloads));
+        check(page.open<RecordingsScreen>(routes::recordings));
     }
 
     // A click on a row's button is that button; elsewhere on the row it is nothing.

@@ -3,6 +3,7 @@
 // out, and signing out.
 
 #include "test_main.h"
+#include "confirm_answer.h"
 #include "container_builder.h"
 #include "data/servers/plex_account_notifier.h"
 #include "data/servers/plex_client.h"
@@ -102,8 +103,13 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return tab->accountTile()->title() == "alice@example.com"; }));
         QVERIFY(tab->watchlistTile()->isVisible());
 
-        // Linked: a press signs out at once.
+        // Linked: a press asks first; "Cancel" keeps the link.
         tab->pressAccount();
+        QVERIFY(answerConfirm(false));
+        QTest::qWait(50);
+        QVERIFY(plex.account().signedIn());
+        tab->pressAccount();
+        QVERIFY(answerConfirm(true));
         QVERIFY(waitUntil([&] { return !plex.account().signedIn(); }));
         QVERIFY(waitUntil([&] { return tab->accountTile()->title() == "Sign in to Plex"; }));
     }

@@ -140,7 +140,8 @@ private Q_SLOTS:
         QCOMPARE(audio ? stored(setup).audioLang : stored(setup).subtitleLang, expected);
     }
 
-    void pinDialogTakesFourToEightDigits()
+    // A new app PIN is typed twice and locks only from "Lock now" or the next start.
+    void pinDialogTakesFourToEightDigitsTwice()
     {
         ContainerBuilder setup;
         auto container = setup.build();
@@ -148,26 +149,37 @@ private Q_SLOTS:
         SecurityTab *tab = page.open<SecurityTab>("Security");
         QVERIFY(tab);
         QCOMPARE(tab->pinTile()->title(), QString("Set PIN"));
-        QVERIFY(!tab->removeTile()->isVisible());
+        QVERIFY(!tab->removeTile()->isVisible() && !tab->lockTile()->isVisible());
         tab->editPin();
         QDialog *dialog = page.dialog("pinDialog");
         QVERIFY(dialog);
         auto *field = dialog->findChild<QLineEdit *>("pinField");
+        auto *again = dialog->findChild<QLineEdit *>("pinConfirmField");
         auto *save = dialog->findChild<QPushButton *>("pinSave");
+        QCOMPARE(dialog->findChild<QLabel *>("pinRule")->text(), QString("4–8 digits"));
         QCOMPARE(field->echoMode(), QLineEdit::Password);
         QTest::keyClicks(field, "12a3");
         QCOMPARE(field->text(), QString("123"));
         QVERIFY(!save->isEnabled());
         QTest::keyClicks(field, "456789");
         QCOMPARE(field->text(), QString("12345678"));
+        QVERIFY(!save->isEnabled());  // not yet typed twice
         QTest::keyClick(field, Qt::Key_Return);
         QVERIFY(dialog->isVisible());
-        save->click();
+        QTest::keyClicks(again, "12345678");
+        QVERIFY(save->isEnabled());
+        QTest::keyClick(again, Qt::Key_Return);  // Enter saves
         QVERIFY(waitUntil([&] { return tab->pinTile()->title() == "Change PIN"; }));
         QVERIFY(tab->removeTile()->isVisible());
         const QString hash = setup.prefs()->getString(prefkeys::pinHash.text()).value_or(QString());
         QVERIFY2(hash.startsWith("pbkdf2$"), qPrintable(hash));
         QVERIFY(PinLock::matches("12345678", hash));
+        QVERIFY(container->read(pinUnlockProvider));  // no lock during this run
+        QVERIFY(tab->lockTile()->isVisible());
+        tab->lockTile()->setFocus();
+        QTest::keyClick(tab->lockTile(), Qt::Key_Space);
+        QVERIFY(!container->read(pinUnlockProvider));
+        container->notifier(pinUnlockProvider)->unlock();
 
         // Removing asks nothing and leaves the page.
         tab->removeTile()->setFocus();

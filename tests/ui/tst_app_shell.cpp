@@ -22,6 +22,7 @@
 #include "ui/screens/placeholder_screen.h"
 #include "ui/screens/player/player_screen.h"
 #include "ui/screens/profiles/pin_screen.h"
+#include "ui/screens/profiles/pin_tries.h"
 #include "ui/theme/theme_mode_controller.h"
 #include "ui/screens/player/quad/quad_view_screen.h"
 #include "ui/shell/velmora_app.h"
@@ -159,6 +160,50 @@ private Q_SLOTS:
         QCOMPARE(f.container->read(currentProfileIdProvider), QStringLiteral("default"));
     }
 
+    // A profile added during a run leaves the window where it was; the picker waits for the next start.
+    void aSecondProfileAddedInSettingsStaysThere()
+    {
+        Fixture f;
+        {
+            VelmoraApp app(*f.container);
+            QVERIFY(waitUntil([&] { return app.router() != nullptr; }));
+            QVERIFY(waitUntil([&] { return f.container->read(profilesProvider).hasValue(); }));
+            app.router()->push(routes::settings);
+            app.router()->push(routes::profiles);
+            auto added = runTask(f.container->notifier(profilesProvider)->add("Kid", "🦊", 0xFF8AC2FF, std::nullopt));
+            QVERIFY2(added.ok(), qPrintable(added.message()));
+            QTest::qWait(50);
+            QCOMPARE(app.shell(), VelmoraApp::Shell::Routed);
+            QCOMPARE(app.router()->currentPath(), QStringLiteral("/profiles"));
+            app.router()->popPage(app.router()->currentPage());
+            QCOMPARE(app.router()->currentPath(), QStringLiteral("/settings"));
+        }
+        f.restart();
+        VelmoraApp next(*f.container);
+        QVERIFY(waitUntil([&] { return next.shell() == VelmoraApp::Shell::LaunchPicker; }));
+    }
+
+    // Where a pick is required the back keys leave nothing, and the picker says so.
+    void pickerBackKeysSayAPickIsNeeded()
+    {
+        Fixture f;
+        f.twoProfiles();
+        VelmoraApp app(*f.container);
+        QVERIFY(waitUntil([&] { return app.shell() == VelmoraApp::Shell::LaunchPicker; }));
+        auto *picker = app.findChild<LaunchPicker *>();
+        QVERIFY(waitUntil([&] { return picker->tiles()->rowOf("p_2") >= 0; }));
+        app.resize(900, 600);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        QVERIFY(!picker->backHint()->isVisible());
+        picker->grid()->setFocus();
+        QTest::keyClick(picker->grid(), Qt::Key_Escape);
+        QVERIFY(picker->backHint()->isVisible());
+        QCOMPARE(picker->backHint()->text(), QStringLiteral("Choose a profile to continue."));
+        QTest::keyClick(picker->grid(), Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(app.shell(), VelmoraApp::Shell::LaunchPicker);
+    }
+
     void shellShowsWhilePinControllerLoads()
     {
         Fixture f(150ms);
@@ -176,7 +221,7 @@ private Q_SLOTS:
         (void)runTask(f.container->readAsync(pinControllerProvider));
         PinScreen screen(*f.container);
         screen.submit();  // empty field
-        QCOMPARE(screen.errorText(), QStringLiteral("Wrong PIN"));
+        QCOMPARE(screen.errorText(), QStringLiteral("Incorrect PIN"));
         QTest::keyClicks(screen.field(), "12ab3");
         QCOMPARE(screen.field()->text(), QStringLiteral("123"));  // letters never appear
         screen.submit();
@@ -184,6 +229,41 @@ private Q_SLOTS:
         QVERIFY(!f.container->read(pinUnlockProvider));
         QTest::keyClicks(screen.field(), "0123456789");
         screen.submit();
+        QVERIFY(f.container->read(pinUnlockProvider));
+    }
+
+    // After five wrong entries the lock makes the next try wait, counting down, also after a restart.
+    void pinScreenWaitsAfterFiveWrongEntries()
+    {
+        Fixture f;
+        auto clock = std::make_shared<ManualClock>();
+        f.setup.withClock(clock);
+        f.restart();
+        f.appPin("2580");
+        auto screen = std::make_unique<PinScreen>(*f.container);
+        QVERIFY(waitUntil([&] { return screen->tries()->hasLock(); }));
+        auto *unlock = screen->findChild<QPushButton *>("unlockButton");
+        QCOMPARE(screen->findChild<QLabel *>("pinRule")->text(), QStringLiteral("4–8 digits"));
+        for (int i = 0; i < kPinFreeTries; ++i) {
+            QVERIFY(screen->field()->isEnabled());
+            QTest::keyClicks(screen->field(), "1111");
+            QTest::keyClick(screen->field(), Qt::Key_Return);  // Enter submits
+        }
+        QCOMPARE(screen->errorText(), QStringLiteral("Too many wrong PINs. Try again in 30 s."));
+        QVERIFY(!screen->field()->isEnabled() && !unlock->isEnabled());
+
+        screen.reset();
+        f.restart();
+        screen = std::make_unique<PinScreen>(*f.container);
+        QVERIFY(waitUntil([&] { return screen->tries()->hasLock(); }));
+        QVERIFY(!screen->field()->isEnabled());
+        clock->advance(25'000);
+        QVERIFY(waitUntil([&] { return screen->errorText() == "Too many wrong PINs. Try again in 5 s."; }));
+        clock->advance(5'000);
+        QVERIFY(waitUntil([&] { return screen->field()->isEnabled(); }));
+        QCOMPARE(screen->errorText(), QString());
+        QTest::keyClicks(screen->field(), "2580");
+        screen->submit();
         QVERIFY(f.container->read(pinUnlockProvider));
     }
 

@@ -2,8 +2,11 @@
 
 #include "data/account/records/record_filter.h"
 #include "data/account/sync/scrobble_repo.h"
+#include "data/library/continue_entries.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
+#include <QSet>
 
 #include <algorithm>
 
@@ -32,16 +35,41 @@ QList<ExportRow> resumeRows(const PlaybackPositions &positions)
 {
     QList<ExportRow> rows;
     rows.reserve(positions.size());
-    for (auto it = positions.cbegin(); it != positions.cend(); ++it) {
-        const PlaybackPosition &p = it.value();
-        const QString updated =
-            QDateTime::fromMSecsSinceEpoch(p.updatedAtMs).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-        rows.append(ExportRow{ExportCell{QStringLiteral("itemId"), it.key()},
-                              ExportCell{QStringLiteral("title"), p.title},
-                              ExportCell{QStringLiteral("parentId"), p.seriesKey ? QJsonValue(*p.seriesKey) : QJsonValue()},
-                              ExportCell{QStringLiteral("positionSec"), p.positionSeconds},
-                              ExportCell{QStringLiteral("durationSec"), p.durationSeconds},
-                              ExportCell{QStringLiteral("updatedAt"), updated}});
+    for (auto it = positions.cbegin(); it != positions.cend(); ++it)
+        rows.append(resumeRow(it.key(), it.value()));
+    return rows;
+}
+
+ExportRow resumeRow(const QString &itemId, const PlaybackPosition &p)
+{
+    const QString updated = QDateTime::fromMSecsSinceEpoch(p.updatedAtMs).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    return ExportRow{ExportCell{QStringLiteral("itemId"), itemId},
+                     ExportCell{QStringLiteral("title"), p.title},
+                     ExportCell{QStringLiteral("parentId"), p.seriesKey ? QJsonValue(*p.seriesKey) : QJsonValue()},
+                     ExportCell{QStringLiteral("positionSec"), p.positionSeconds},
+                     ExportCell{QStringLiteral("durationSec"), p.durationSeconds},
+                     ExportCell{QStringLiteral("updatedAt"), updated}};
+}
+
+QList<ExportRow> continueRows(const QList<ContinueItem> &listed, const PlaybackPositions &positions)
+{
+    QList<ExportRow> rows;
+    rows.reserve(listed.size());
+    for (const ContinueItem &item : listed) {
+        const QString key = continueResumeKey(item);
+        if (const auto stored = positions.constFind(key); stored != positions.cend()) {
+            rows.append(resumeRow(key, *stored));
+            continue;
+        }
+        PlaybackPosition reported;
+        reported.title = item.title;
+        if (item.kind == ContinueKind::episode && item.series)
+            reported.seriesKey = item.series->id;
+        reported.durationSeconds = item.durationMs.value_or(0) / 1000;
+        reported.positionSeconds = item.positionMs ? *item.positionMs / 1000
+                                                   : qint64(item.progress * double(reported.durationSeconds));
+        reported.updatedAtMs = item.lastPlayedMs;
+        rows.append(resumeRow(key, reported));
     }
     return rows;
 }
@@ -54,26 +82,43 @@ ExportRow historyRow(const QJsonObject &record)
     return row;
 }
 
-QCoro::Task<QList<ExportRow>> historyRows(std::shared_ptr<SyncRepo> sync)
+QCoro::Task<LoadedExport> historyRows(std::shared_ptr<SyncRepo> sync)
 {
-    QList<ExportRow> rows;
+    LoadedExport result;
     const std::optional<QString> user = sync ? sync->userId() : std::nullopt;
     if (!sync || !sync->isSignedIn() || !sync->connection() || !user)
-        co_return rows;
+        co_return result;
     const std::shared_ptr<RecordApiClient> client = sync->connection()->sharedClient();
     const ListQuery query{.filter = buildFilter({{QStringLiteral("user"), FilterOp::Equal, *user}}),
                           .sort = QStringLiteral("-created"),
                           .skipTotal = true};
+    // A record without an id counts by its whole text.
+    const auto identity = [](const QJsonObject &record) {
+        const QString id = record.value(QLatin1String("id")).toString();
+        return id.isEmpty() ? QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)) : id;
+    };
+    QSet<QString> seen;
     // A short page is the last; the server's own cap may be below the size asked for.
     for (int page = 1;; ++page) {
         const RecordPage answer = co_await client->getList(kScrobblesCollection, page, kHistoryPageSize, query);
-        for (const QJsonObject &record : answer.items)
-            rows.append(historyRow(record));
+        bool anyNew = false;
+        for (const QJsonObject &record : answer.items) {
+            const QString id = identity(record);
+            if (seen.contains(id))
+                continue;
+            seen.insert(id);
+            anyNew = true;
+            result.rows.append(historyRow(record));
+        }
         const int pageSize = answer.perPage > 0 ? std::min(answer.perPage, kHistoryPageSize) : kHistoryPageSize;
-        if (answer.items.isEmpty() || answer.items.size() < pageSize)
+        if (!anyNew || answer.items.size() < pageSize)
             break;
+        if (page == kHistoryMaxPages) {
+            result.stoppedAtBound = true;
+            break;
+        }
     }
-    co_return rows;
+    co_return result;
 }
 
 }  // namespace velmora

@@ -5,6 +5,7 @@
 // members: a file format.
 
 #include "data/account/sync/sync_repo.h"
+#include "data/catalogue/catalogue_records.h"
 #include "data/playback/playback_notifier.h"
 
 #include <QCoroTask>
@@ -29,13 +30,25 @@ using ExportRow = QList<ExportCell>;
 [[nodiscard]] QList<ExportRow> favoritesRows(const QStringList &channelIds);
 // In the order the store yields them; "updatedAt" as local time without a zone.
 [[nodiscard]] QList<ExportRow> resumeRows(const PlaybackPositions &positions);
+[[nodiscard]] ExportRow resumeRow(const QString &itemId, const PlaybackPosition &position);
+// The continue-watching entries as that page lists them, each with its stored position where the profile
+// has one, else with the position the server reported.
+[[nodiscard]] QList<ExportRow> continueRows(const QList<ContinueItem> &listed, const PlaybackPositions &positions);
 // One row of a "scrobbles" record.
 [[nodiscard]] ExportRow historyRow(const QJsonObject &record);
 
-// The signed-in account's events of every profile, newest first, fetched page by page; none signed out.
-// Failures reach the caller.
-[[nodiscard]] QCoro::Task<QList<ExportRow>> historyRows(std::shared_ptr<SyncRepo> sync);
+struct LoadedExport
+{
+    QList<ExportRow> rows;
+    bool stoppedAtBound = false;  // a full last page when kHistoryMaxPages were read: there may be more
+};
+
+// The signed-in account's events of every profile, newest first, fetched page by page until a short or
+// empty page, a page with nothing new (a server that ignores the page number) or kHistoryMaxPages pages;
+// none signed out. Failures reach the caller.
+[[nodiscard]] QCoro::Task<LoadedExport> historyRows(std::shared_ptr<SyncRepo> sync);
 
 inline constexpr int kHistoryPageSize = 500;
+inline constexpr int kHistoryMaxPages = 20;
 
 }  // namespace velmora

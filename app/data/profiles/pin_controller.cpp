@@ -3,6 +3,8 @@
 #include "platform/state/instantiate.h"
 
 #include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -38,10 +40,64 @@ bool isLegacyDigest(const QString &stored)
 
 }  // namespace
 
-PinLock::PinLock(std::shared_ptr<PrefStore> prefs, QString key)
+PinLock::PinLock(std::shared_ptr<PrefStore> prefs, QString key, QString attemptsKey, std::shared_ptr<Clock> clock)
     : m_prefs(std::move(prefs))
     , m_key(std::move(key))
+    , m_attemptsKey(std::move(attemptsKey))
+    , m_clock(clock ? std::move(clock) : Clock::system())
 {
+}
+
+PinLock::Attempts PinLock::attempts() const
+{
+    const QJsonObject stored = QJsonDocument::fromJson(m_prefs->getString(m_attemptsKey).value_or(QString()).toUtf8()).object();
+    Attempts read;
+    read.failures = std::max(0, stored.value(QLatin1String("failures")).toInt());
+    read.untilMs = std::max<qint64>(0, qint64(stored.value(QLatin1String("until")).toDouble()));
+    return read;
+}
+
+void PinLock::storeAttempts(const Attempts &attempts)
+{
+    if (attempts.failures == 0) {
+        m_prefs->remove(m_attemptsKey);
+        return;
+    }
+    const QJsonObject entry{{QLatin1String("failures"), attempts.failures},
+                            {QLatin1String("until"), double(attempts.untilMs)}};
+    m_prefs->setString(m_attemptsKey, QString::fromUtf8(QJsonDocument(entry).toJson(QJsonDocument::Compact)));
+}
+
+int PinLock::failures() const
+{
+    return attempts().failures;
+}
+
+qint64 PinLock::waitMs() const
+{
+    const Attempts now = attempts();
+    if (now.failures < kPinFreeTries)
+        return 0;
+    // A wait far beyond the longest one means the clock was set back: it is cut to the longest.
+    return std::clamp<qint64>(now.untilMs - m_clock->nowMs(), 0, kPinLongestWaitMs);
+}
+
+PinCheck PinLock::check(const QString &pin)
+{
+    if (waitMs() > 0)
+        return PinCheck::Waiting;
+    Attempts next = attempts();
+    if (verify(pin)) {
+        storeAttempts({});
+        return PinCheck::Right;
+    }
+    next.failures = std::min(next.failures + 1, 1000);
+    if (next.failures >= kPinFreeTries) {
+        const int doublings = std::min(next.failures - kPinFreeTries, 16);
+        next.untilMs = m_clock->nowMs() + std::min(kPinFirstWaitMs << doublings, kPinLongestWaitMs);
+    }
+    storeAttempts(next);
+    return PinCheck::Wrong;
 }
 
 bool PinLock::isSet() const
@@ -52,6 +108,7 @@ bool PinLock::isSet() const
 QCoro::Task<> PinLock::set(QString pin)
 {
     m_prefs->setString(m_key, pin.isEmpty() ? QString() : hashPin(pin));
+    storeAttempts({});
     co_return;
 }
 
@@ -68,6 +125,7 @@ bool PinLock::verify(const QString &pin)
 QCoro::Task<> PinLock::clear()
 {
     m_prefs->remove(m_key);
+    storeAttempts({});
     co_return;
 }
 
@@ -143,13 +201,15 @@ bool isRatingAllowed(const std::optional<QString> &rating, const std::optional<Q
 
 const FutureProvider<std::shared_ptr<PinController>> pinControllerProvider(
     [](Ref ref) -> QCoro::Task<std::shared_ptr<PinController>> {
-        co_return std::make_shared<PinController>(co_await ref.watchAsync(sharedPrefsProvider));
+        std::shared_ptr<PrefStore> prefs = co_await ref.watchAsync(sharedPrefsProvider);
+        co_return std::make_shared<PinController>(std::move(prefs), ref.read(clockProvider));
     },
     {.name = "pinControllerProvider"});
 
 const FutureProviderFamily<QString, std::shared_ptr<ProfilePinController>> profilePinProvider(
     [](Ref ref, QString profileId) -> QCoro::Task<std::shared_ptr<ProfilePinController>> {
-        co_return std::make_shared<ProfilePinController>(co_await ref.watchAsync(sharedPrefsProvider), profileId);
+        std::shared_ptr<PrefStore> prefs = co_await ref.watchAsync(sharedPrefsProvider);
+        co_return std::make_shared<ProfilePinController>(std::move(prefs), profileId, ref.read(clockProvider));
     },
     {.name = "profilePinProvider"});
 

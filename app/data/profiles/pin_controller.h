@@ -4,6 +4,10 @@
 // "pbkdf2$<iterations>$<salt base64>$<hash base64>" (PBKDF2-HMAC-SHA256, random 16-byte salt). A bare
 // 64-hex SHA-256 digest written by older versions still verifies and is then stored again in the new
 // form. The empty text means "no PIN".
+//
+// Guessing is slowed down: after kPinFreeTries wrong entries in a row each further try waits, 30 s after
+// the fifth and twice as long after each wrong one since. The count and the end of the wait are stored
+// beside the PIN, so a restart does not reset them; a right entry does.
 
 #include "data/store/pref_keys.h"
 #include "platform/services.h"
@@ -11,16 +15,29 @@
 
 namespace velmora {
 
+inline constexpr int kPinFreeTries = 5;
+inline constexpr qint64 kPinFirstWaitMs = 30'000;
+inline constexpr qint64 kPinLongestWaitMs = 3'600'000;
+
+// What one entry of a PIN came to.
+enum class PinCheck { Right, Wrong, Waiting };
+
 class PinLock
 {
 public:
-    PinLock(std::shared_ptr<PrefStore> prefs, QString key);
+    PinLock(std::shared_ptr<PrefStore> prefs, QString key, QString attemptsKey,
+            std::shared_ptr<Clock> clock = Clock::system());
 
     [[nodiscard]] bool isSet() const;
     // An empty PIN stores the empty text, which removes the protection.
     QCoro::Task<> set(QString pin);
     // False when no PIN is stored; otherwise whether pin matches.
     [[nodiscard]] bool verify(const QString &pin);
+    // verify for a person typing: counts wrong entries, and while a wait runs compares nothing.
+    [[nodiscard]] PinCheck check(const QString &pin);
+    // How long until the next try is taken; 0 when it is taken now.
+    [[nodiscard]] qint64 waitMs() const;
+    [[nodiscard]] int failures() const;
     QCoro::Task<> clear();
     [[nodiscard]] const QString &key() const { return m_key; }
 
@@ -29,15 +46,25 @@ public:
     [[nodiscard]] static bool matches(const QString &pin, const QString &stored);
 
 private:
+    struct Attempts
+    {
+        int failures = 0;
+        qint64 untilMs = 0;
+    };
+    [[nodiscard]] Attempts attempts() const;
+    void storeAttempts(const Attempts &attempts);
+
     std::shared_ptr<PrefStore> m_prefs;
     QString m_key;
+    QString m_attemptsKey;
+    std::shared_ptr<Clock> m_clock;
 };
 
 class PinController : public PinLock
 {
 public:
-    explicit PinController(std::shared_ptr<PrefStore> prefs)
-        : PinLock(std::move(prefs), prefkeys::pinHash.text())
+    explicit PinController(std::shared_ptr<PrefStore> prefs, std::shared_ptr<Clock> clock = Clock::system())
+        : PinLock(std::move(prefs), prefkeys::pinHash.text(), prefkeys::pinHashAttempts.text(), std::move(clock))
     {
     }
 };
@@ -45,8 +72,9 @@ public:
 class ProfilePinController : public PinLock
 {
 public:
-    ProfilePinController(std::shared_ptr<PrefStore> prefs, const QString &profileId)
-        : PinLock(std::move(prefs), prefkeys::pin.of(profileId))
+    ProfilePinController(std::shared_ptr<PrefStore> prefs, const QString &profileId,
+                         std::shared_ptr<Clock> clock = Clock::system())
+        : PinLock(std::move(prefs), prefkeys::pin.of(profileId), prefkeys::pinAttempts.of(profileId), std::move(clock))
     {
     }
 };
@@ -56,6 +84,8 @@ class PinUnlockNotifier : public Notifier<bool>
 public:
     bool build(Ref) { return false; }
     void unlock() { setState(true); }
+    // "Lock now": the PIN screen shows again until the PIN is entered.
+    void lock() { setState(false); }
 };
 
 extern const FutureProvider<std::shared_ptr<PinController>> pinControllerProvider;

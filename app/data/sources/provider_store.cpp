@@ -117,6 +117,36 @@ QCoro::Task<SourceList> ProviderStore::load()
     co_return sources;
 }
 
+QCoro::Task<SourceList> ProviderStore::loadReadable()
+{
+    auto prefs = m_prefs;
+    auto credentials = m_credentials;
+    const QJsonDocument doc = QJsonDocument::fromJson(prefs->getString(kKey).value_or(QString()).toUtf8());
+    SourceList sources;
+    for (const QJsonValue &v : doc.array()) {
+        std::optional<IptvProvider> record;
+        try {
+            if (v.isObject())
+                record = IptvProvider::fromJson(v.toObject());
+        } catch (const ProgrammingError &) {
+        }
+        if (!record)
+            continue;
+        // A secret still in the entry is used as it is: this read moves nothing.
+        for (const bool password : {true, false}) {
+            const QString field = password ? kPassword : kToken;
+            std::optional<QString> value = textField(v.toObject(), field);
+            // Named values: GCC 12 mis-builds temporaries inside a co_await.
+            const QString key = credentialKey(record->id, field);
+            if (!value)
+                value = co_await credentials->read(key);
+            (password ? record->password : record->token) = value;
+        }
+        sources.append(std::make_shared<const IptvProvider>(std::move(*record)));
+    }
+    co_return sources;
+}
+
 QStringList ProviderStore::storedIds() const
 {
     QStringList ids;

@@ -28,6 +28,9 @@ public:
     // found in the entry move into the credential store. Malformed JSON is an Exception, an entry that is
     // not a source record a ProgrammingError; neither overwrites anything.
     [[nodiscard]] QCoro::Task<SourceList> load();
+    // The stored sources that can be read, with their credentials, skipping every entry that is no source
+    // record; writes nothing. Malformed JSON gives an empty list.
+    [[nodiscard]] QCoro::Task<SourceList> loadReadable();
     // Writes the credentials first, then the list; the credentials of sources no longer listed go.
     [[nodiscard]] QCoro::Task<> save(SourceList sources);
 

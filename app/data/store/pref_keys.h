@@ -35,9 +35,12 @@ inline constexpr PrefKey favoritesInCloud{u"favorites_cloud", KeyScope::Profile}
 inline constexpr PrefKey playbackPositions{u"playback_positions", KeyScope::Profile};
 inline constexpr PrefKey downloads{u"downloads.v1", KeyScope::Profile};
 inline constexpr PrefKey pin{u"pin", KeyScope::Profile};
+// Wrong entries of a PIN in a row and the wait they earned: {"failures": n, "until": epoch ms}.
+inline constexpr PrefKey pinAttempts{u"pin_attempts", KeyScope::Profile};
 inline constexpr PrefKey continueWatchingHidden{u"continue_watching_hidden", KeyScope::Profile};
 
 inline constexpr PrefKey pinHash{u"pin_hash", KeyScope::Device};
+inline constexpr PrefKey pinHashAttempts{u"pin_hash_attempts", KeyScope::Device};
 inline constexpr PrefKey profiles{u"profiles.v1", KeyScope::Device};
 inline constexpr PrefKey currentProfile{u"profiles.current", KeyScope::Device};
 inline constexpr PrefKey providers{u"providers", KeyScope::Device};
@@ -94,8 +97,10 @@ inline constexpr std::array kPrefKeys{
     prefkeys::playbackPositions,
     prefkeys::downloads,
     prefkeys::pin,
+    prefkeys::pinAttempts,
     prefkeys::continueWatchingHidden,
     prefkeys::pinHash,
+    prefkeys::pinHashAttempts,
     prefkeys::profiles,
     prefkeys::currentProfile,
     prefkeys::providers,

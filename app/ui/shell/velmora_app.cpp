@@ -88,9 +88,11 @@ void VelmoraApp::evaluate()
     const AsyncValue<QList<Profile>> profiles = m_watch.value(profilesProvider);
     const bool picked = m_watch.value(profilePickedProvider);
 
+    if (!m_pickRequired && profiles.hasValue())
+        m_pickRequired = profiles.valueOr({}).size() > 1;
     if (const auto *controller = pins.valueOrNull(); controller && (*controller)->isSet() && !unlocked)
         showShell(Shell::PinLock);
-    else if (!picked && profiles.valueOr({}).size() > 1)
+    else if (!picked && m_pickRequired.value_or(false))
         showShell(Shell::LaunchPicker);
     else
         showShell(Shell::Routed);

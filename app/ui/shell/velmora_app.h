@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QStackedLayout;
 class QStackedWidget;
@@ -50,6 +51,9 @@ private:
     QStackedWidget *m_pages = nullptr;
     std::unique_ptr<Router> m_router;
     DeepLinkListener *m_deepLinks = nullptr;
+    // Whether this run starts with a pick: decided by the profile list as it first loads, so a profile
+    // added later (in Settings) waits for the next start instead of throwing the window into the picker.
+    std::optional<bool> m_pickRequired;
 };
 
 }  // namespace velmora

@@ -10,7 +10,6 @@
 #include "data/sources/providers_cloud.h"
 #include "data/store/pref_keys.h"
 #include "platform/errors.h"
-#include "platform/store/best_effort.h"
 
 namespace velmora {
 
@@ -71,19 +70,22 @@ QCoro::Task<> SyncRepo::migrateLocalToCloud()
     const QList<std::pair<QString, PlaybackPosition>> positions = storedPositions(prefs);
 
     // Through the provider store, so the passwords come from the credential store: the raw entry holds
-    // none, and an empty cloud password would win the next merge.
+    // none, and an empty cloud password would win the next merge. An entry that is no source stays on the
+    // machine; the others go.
     SourceList sources;
     if (storedSources && !storedSources->array().isEmpty()) {
         ProviderStore store(connection->prefs(), connection->credentials());
+        sources = co_await store.loadReadable();
+    }
+    // Sources go first and by id, so a run that stops here sends the same again next time without
+    // doubling anything; nothing else is sent, and the upload is not marked done, until they all went.
+    for (const auto &source : sources) {
         try {
-            sources = co_await store.load();
-        } catch (const ProgrammingError &) {
-            // A stored entry that is no source: the list is broken and stays on the machine.
+            co_await area<ProvidersCloud>().upsert(*source);
+        } catch (...) {
+            co_return;
         }
     }
-    // A source that fails to go stays local until it is changed again.
-    for (const auto &source : sources)
-        co_await bestEffort(area<ProvidersCloud>().upsert(*source));
     for (const QString &id : favorites)
         co_await area<FavoritesCloud>().add(id);
     // Oldest first: each push stamps "now", so the newest one ends up newest in the cloud too.

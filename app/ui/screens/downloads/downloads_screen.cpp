@@ -17,6 +17,7 @@ DownloadsScreen::DownloadsScreen(ProviderContainer &container, QWidget *parent)
         QStringLiteral("Open any movie and tap the download button to save it for offline viewing."), this);
     empty->setObjectName(QStringLiteral("downloadsEmpty"));
     setEmptyView(empty);
+    setRemoveMessage(QStringLiteral("The downloaded file is deleted with it."));
     m_watch(downloadsProvider, [this](const AsyncValue<Downloads> &value) {
         if (value.isLoading()) {
             showLoading();

@@ -4,6 +4,7 @@
 #include "ui/screens/downloads/offline_list_view.h"
 #include "ui/theme/theme_tokens.h"
 #include "ui/widgets/busy_indicator.h"
+#include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/page_bar.h"
 #include "ui/widgets/plain_label.h"
 
@@ -46,8 +47,28 @@ OfflineListPage::OfflineListPage(ProviderContainer &container, QWidget *title, Q
     m_body->addWidget(m_list);
     layout->addWidget(body, 1);
     connect(m_list, &OfflineListView::actionTriggered, this, [this](const QString &id, OfflineAction action) {
-        act(id, action);
+        if (action != OfflineAction::remove) {
+            act(id, action);
+            return;
+        }
+        QString title;
+        for (int row = 0; row < m_model->rowCount(); ++row)
+            if (const OfflineRow *found = m_model->rowAt(row); found && found->id == id)
+                title = found->title;
+        m_watch.runQuietly(confirmRemove(this, id, title));
     });
+}
+
+QCoro::Task<> OfflineListPage::confirmRemove(QPointer<OfflineListPage> self, QString id, QString title)
+{
+    // Named values: GCC 12 mis-builds temporaries inside a co_await.
+    const ConfirmOptions question{.title = QStringLiteral("Delete “") + title + QStringLiteral("”?"),
+                                  .message = self->m_removeMessage,
+                                  .confirmLabel = QStringLiteral("Delete"),
+                                  .destructive = true};
+    const bool confirmed = co_await ConfirmDialog::ask(self.data(), question);
+    if (confirmed && self)
+        self->act(id, OfflineAction::remove);
 }
 
 OfflineListPage::~OfflineListPage()

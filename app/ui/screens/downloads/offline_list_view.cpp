@@ -34,9 +34,20 @@ void OfflineListView::setOfflineModel(OfflineListModel *model)
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         m_hovered = {};
         m_pressed = {};
-        m_focusedAction = 0;
+        m_focusedAction = firstSafeAction(currentIndex().row());
     });
     updateMoving();
+}
+
+int OfflineListView::firstSafeAction(int row) const
+{
+    const OfflineRow *found = m_model ? m_model->rowAt(row) : nullptr;
+    if (!found)
+        return -1;
+    for (qsizetype i = 0; i < found->actions.size(); ++i)
+        if (found->actions[i] != OfflineAction::remove)
+            return int(i);
+    return -1;
 }
 
 qsizetype OfflineListView::actionCount(int row) const
@@ -86,14 +97,16 @@ void OfflineListView::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Left:
     case Qt::Key_Right: {
         const int step = event->key() == Qt::Key_Left ? -1 : 1;
-        m_focusedAction = int(std::clamp<qsizetype>(m_focusedAction + step, 0, count - 1));
+        const int from = m_focusedAction < 0 ? (step > 0 ? -1 : int(count)) : m_focusedAction;
+        m_focusedAction = int(std::clamp<qsizetype>(from + step, 0, count - 1));
         viewport()->update(visualRect(currentIndex()));
         return;
     }
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-        press(row, int(std::min<qsizetype>(m_focusedAction, count - 1)));
+        if (m_focusedAction >= 0)
+            press(row, int(std::min<qsizetype>(m_focusedAction, count - 1)));
         return;
     case Qt::Key_Delete: {
         const OfflineRow *found = m_model->rowAt(row);
@@ -109,7 +122,7 @@ void OfflineListView::keyPressEvent(QKeyEvent *event)
 
 void OfflineListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    m_focusedAction = 0;
+    m_focusedAction = firstSafeAction(current.row());
     QListView::currentChanged(current, previous);
 }
 

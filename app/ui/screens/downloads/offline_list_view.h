@@ -2,7 +2,8 @@
 
 // The list of the downloads and recordings pages: its rows' buttons answer the pointer (hover, click,
 // tooltip) and the keyboard (Left and Right pick a button of the current row, Enter or Space presses it,
-// Delete deletes), and bars without a total keep moving while such a row is there.
+// Delete deletes), and bars without a total keep moving while such a row is there. A row's keyboard focus
+// starts on its first button that is not Delete, or on none, so a stray key never deletes.
 
 #include "ui/screens/downloads/offline_list_model.h"
 
@@ -31,7 +32,7 @@ public:
     // The button at a point of the viewport; row -1 when there is none.
     [[nodiscard]] Hit hitAt(const QPoint &point) const;
     [[nodiscard]] Hit hoveredAction() const { return m_hovered; }
-    // The button of the current row that Enter presses.
+    // The button of the current row that Enter presses; -1 for none.
     [[nodiscard]] int focusedAction() const { return m_focusedAction; }
     // How far a moving bar is through its sweep, 0..1.
     [[nodiscard]] double movingPhase() const;
@@ -56,6 +57,7 @@ private:
     void setHovered(Hit hit);
     void updateMoving();
     [[nodiscard]] qsizetype actionCount(int row) const;
+    [[nodiscard]] int firstSafeAction(int row) const;
 
     OfflineListModel *m_model = nullptr;
     Hit m_hovered;

@@ -40,6 +40,7 @@ RecordingsScreen::RecordingsScreen(ProviderContainer &container, QWidget *parent
     empty->setContentsMargins(tokens::space6, tokens::space6, tokens::space6, tokens::space6);
     setTextRole(empty, TextRole::Secondary);
     setEmptyView(empty);
+    setRemoveMessage(QStringLiteral("The saved file is deleted with it."));
     m_watch(recordingsProvider, [this](const AsyncValue<Recordings> &value) {
         if (value.isLoading()) {
             showLoading();

@@ -3,6 +3,8 @@
 #include "data/export/export_file.h"
 #include "data/export/export_text.h"
 #include "data/favorites/favorites_notifier.h"
+#include "data/library/continue_entries.h"
+#include "data/library/continue_watching.h"
 #include "platform/services.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/text_role.h"
@@ -31,23 +33,26 @@ QString formatWord(ExportFormat format)
     return format == ExportFormat::csv ? QStringLiteral("csv") : QStringLiteral("json");
 }
 
-QCoro::Task<QList<ExportRow>> loadFavorites(ProviderContainer &container)
+QCoro::Task<LoadedExport> loadFavorites(ProviderContainer &container)
 {
     const QStringList ids = co_await container.readAsync(favoritesProvider);
-    co_return favoritesRows(ids);
+    co_return LoadedExport{.rows = favoritesRows(ids)};
 }
 
-QCoro::Task<QList<ExportRow>> loadResume(ProviderContainer &container)
+// What the continue-watching page lists, so the file matches the page.
+QCoro::Task<LoadedExport> loadResume(ProviderContainer &container)
 {
+    const ContinueItems items = co_await container.readAsync(continueWatchingProvider);
     const PlaybackPositions positions = co_await container.readAsync(playbackProvider);
-    co_return resumeRows(positions);
+    const QList<ContinueItem> listed = continuePageEntries(items, container.read(ratingCapProvider));
+    co_return LoadedExport{.rows = continueRows(listed, positions)};
 }
 
-QCoro::Task<QList<ExportRow>> loadHistory(ProviderContainer &container)
+QCoro::Task<LoadedExport> loadHistory(ProviderContainer &container)
 {
     const std::shared_ptr<SyncRepo> sync = co_await container.readAsync(syncRepoProvider);
-    QList<ExportRow> rows = co_await historyRows(sync);
-    co_return rows;
+    LoadedExport loaded = co_await historyRows(sync);
+    co_return loaded;
 }
 
 }  // namespace
@@ -159,15 +164,18 @@ QCoro::Task<> ExportDataScreen::runExport(QPointer<ExportDataScreen> self, Provi
                                           ExportFormat format, RowsLoader rows)
 {
     self->setBusy(true);
-    const QList<ExportRow> loaded = co_await rows(container);
-    const QString text = format == ExportFormat::json ? toJsonText(loaded) : toCsv(loaded);
+    const LoadedExport loaded = co_await rows(container);
+    const QString text = format == ExportFormat::json ? toJsonText(loaded.rows) : toCsv(loaded.rows);
     const QString fileName = exportFileName(kind, formatWord(format), epochMicrosNow());
     const std::optional<QString> path = writeExportFile(*container.read(foldersProvider), fileName, text);
     if (!path)
         QGuiApplication::clipboard()->setText(text);
+    const QString bound = loaded.stoppedAtBound
+                              ? QStringLiteral(". Only the newest %1 events were exported.").arg(loaded.rows.size())
+                              : QString();
     if (self)
-        self->finish(path ? QStringLiteral("Saved to ") + *path
-                          : QStringLiteral("Copied to clipboard (") + fileName + u')');
+        self->finish((path ? QStringLiteral("Saved to ") + *path : QStringLiteral("Copied to clipboard (") + fileName + u')')
+                     + bound);
 }
 
 }  // namespace velmora

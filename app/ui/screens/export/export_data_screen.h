@@ -1,6 +1,7 @@
 #pragma once
 
-// "/export": favourites and resume positions of the current profile, and the account's playback events,
+// "/export": favourites and continue watching (the rows that page lists) of the current profile, and the
+// account's playback events,
 // written as CSV or JSON into the Downloads folder (the documents folder without one), or put on the
 // clipboard when that fails. One export at a time; leaving the page lets a running one finish quietly.
 
@@ -37,7 +38,7 @@ Q_SIGNALS:
     void exported(const QString &message);
 
 private:
-    using RowsLoader = std::function<QCoro::Task<QList<ExportRow>>(ProviderContainer &)>;
+    using RowsLoader = std::function<QCoro::Task<LoadedExport>(ProviderContainer &)>;
 
     [[nodiscard]] QWidget *kindTile(const QString &title, LineGlyph glyph, const QString &kind, QWidget *parent);
     void setBusy(bool busy);

@@ -16,6 +16,7 @@
 #include "ui/screens/home/hub_delegates.h"
 #include "ui/screens/home/hub_navigation.h"
 #include "ui/screens/home/hub_rail.h"
+#include "ui/screens/library/poster_lists.h"
 #include "ui/screens/library/poster_tile.h"
 #include "ui/screens/library/tmdb_poster.h"
 #include "ui/theme/hub_look.h"
@@ -36,10 +37,7 @@ namespace {
 // The data change stands even when the hub is gone by the time the answer comes.
 QCoro::Task<> askAndHide(QPointer<HubSections> self, ProviderContainer &container, ContinueItem item)
 {
-    // A named value, not a temporary inside the co_await: GCC 12 destroys such temporaries twice.
-    ConfirmOptions question{.title = QStringLiteral("Remove from Continue Watching?"), .message = item.title,
-                            .confirmLabel = QStringLiteral("Remove")};
-    const bool remove = co_await ConfirmDialog::ask(self, std::move(question));
+    const bool remove = co_await askRemoveFromContinue(self, item);
     if (!remove)
         co_return;
     co_await container.notifier(hiddenContinueProvider)->hide(item.key());

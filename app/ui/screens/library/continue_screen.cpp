@@ -6,7 +6,7 @@
 #include "data/playback/playback_notifier.h"
 #include "ui/router/router.h"
 #include "ui/routes.h"
-#include "ui/screens/library/continue_entries.h"
+#include "data/library/continue_entries.h"
 #include "ui/screens/library/library_layout.h"
 #include "ui/screens/library/list_page.h"
 #include "ui/screens/library/poster_lists.h"

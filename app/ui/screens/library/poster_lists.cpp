@@ -3,7 +3,9 @@
 #include "data/library/library_engine.h"
 #include "ui/screens/library/library_layout.h"
 #include "ui/screens/library/poster_tile.h"
+#include "platform/state/run_detached.h"
 #include "ui/theme/poster_look.h"
+#include "ui/widgets/confirm_dialog.h"
 
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -79,8 +81,25 @@ ContinueRail::ContinueRail(PosterSource *posters, std::function<void(const Conti
     });
     connect(this, &PosterRail::tileHeld, this, [this, onRemove = std::move(onRemove)](int row) {
         if (onRemove && row < m_entries.size())
-            onRemove(m_entries[row]);
+            runDetached(confirmRemove(this, m_entries[row], onRemove), {});
     });
+}
+
+QCoro::Task<> ContinueRail::confirmRemove(QPointer<ContinueRail> self, ContinueItem item,
+                                          std::function<void(const ContinueItem &)> onRemove)
+{
+    const bool remove = co_await askRemoveFromContinue(self.data(), item);
+    if (remove && self)
+        onRemove(item);
+}
+
+QCoro::Task<bool> askRemoveFromContinue(QWidget *parent, ContinueItem item)
+{
+    // A named value, not a temporary inside the co_await: GCC 12 destroys such temporaries twice.
+    ConfirmOptions question{.title = QStringLiteral("Remove from Continue Watching?"), .message = item.title,
+                            .confirmLabel = QStringLiteral("Remove")};
+    const bool remove = co_await ConfirmDialog::ask(parent, std::move(question));
+    co_return remove;
 }
 
 void ContinueRail::setEntries(const QList<ContinueItem> &entries)

@@ -8,6 +8,8 @@
 #include "ui/models/tile_grid_view.h"
 #include "ui/models/tile_list_model.h"
 
+#include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -51,7 +53,8 @@ private:
     bool m_focused = false;
 };
 
-// "Continue watching": each entry's picture, title, subtitle and progress; holding a tile removes it at once.
+// "Continue watching": each entry's picture, title, subtitle and progress; holding a tile asks whether to
+// remove it, and onRemove hears only a confirmed removal.
 class ContinueRail : public PosterRail
 {
     Q_OBJECT
@@ -62,10 +65,15 @@ public:
     [[nodiscard]] const QList<ContinueItem> &entries() const { return m_entries; }
 
 private:
+    static QCoro::Task<> confirmRemove(QPointer<ContinueRail> self, ContinueItem item,
+                                       std::function<void(const ContinueItem &)> onRemove);
+
     QList<ContinueItem> m_entries;
 };
 
 [[nodiscard]] Tile continueTile(const ContinueItem &item);
+// "Remove from Continue Watching?" naming the entry; true when confirmed.
+[[nodiscard]] QCoro::Task<bool> askRemoveFromContinue(QWidget *parent, ContinueItem item);
 
 // Columns follow the window's width (one per 160 px, 2 to 8), cells 0.55 as wide as high.
 class PosterGrid : public TileGridView

@@ -7,6 +7,7 @@
 #include "ui/theme/theme_tokens.h"
 #include "ui/widgets/dialog_frame.h"
 #include "ui/widgets/dialog_wait.h"
+#include "ui/screens/profiles/pin_tries.h"
 #include "ui/widgets/form_state.h"
 
 #include <QHBoxLayout>
@@ -14,50 +15,80 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace velmora {
 
 namespace {
 
-// An obscured field of at most six characters with its "n/6" counter under it.
-QLineEdit *pinEntry(QDialog *dialog, const QString &hint, QLabel **counter)
+// An obscured field of at most eight characters with its "n/8" counter under it.
+QLineEdit *pinEntry(QDialog *dialog, QLabel **counter)
 {
     auto *field = new QLineEdit(dialog);
     field->setObjectName(QStringLiteral("profilePinField"));
     field->setEchoMode(QLineEdit::Password);
-    field->setPlaceholderText(hint);
-    field->setMaxLength(kProfilePinMaxLength);
+    field->setMaxLength(kPinMaxLength);
     field->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData);
-    *counter = new QLabel(QStringLiteral("0/%1").arg(kProfilePinMaxLength), dialog);
+    *counter = new QLabel(QStringLiteral("0/%1").arg(kPinMaxLength), dialog);
     (*counter)->setObjectName(QStringLiteral("pinCounter"));
     (*counter)->setAlignment(Qt::AlignRight);
     setTextRole(*counter, TextRole::Secondary);
     QObject::connect(field, &QLineEdit::textChanged, *counter, [label = *counter](const QString &text) {
-        label->setText(QStringLiteral("%1/%2").arg(text.size()).arg(kProfilePinMaxLength));
+        label->setText(QStringLiteral("%1/%2").arg(text.size()).arg(kPinMaxLength));
     });
     return field;
 }
 
+// A new PIN's field: digits only, at most eight.
+QLineEdit *newPinField(QDialog *dialog, const QString &name)
+{
+    auto *field = new QLineEdit(dialog);
+    field->setObjectName(name);
+    field->setEchoMode(QLineEdit::Password);
+    field->setAlignment(Qt::AlignCenter);
+    field->setMaxLength(kPinMaxLength);
+    field->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData);
+    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,8}")), field));
+    return field;
+}
+
+bool isValidNewPin(const QString &pin)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{4,8}$"));
+    return digits.match(pin).hasMatch();
+}
+
 }  // namespace
 
-PinPromptDialog::PinPromptDialog(const QString &profileName, Verify verify, QWidget *parent)
+QLabel *pinRuleLabel(QWidget *parent)
+{
+    auto *label = new QLabel(kPinRuleText, parent);
+    label->setObjectName(QStringLiteral("pinRule"));
+    setTextRole(label, TextRole::Secondary);
+    return label;
+}
+
+PinPromptDialog::PinPromptDialog(const QString &profileName, std::shared_ptr<PinLock> pins, QWidget *parent)
     : QDialog(parent)
-    , m_verify(std::move(verify))
     , m_error(FormState::makeErrorLine(this))
     , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
     , m_unlock(new QPushButton(QStringLiteral("Unlock"), this))
 {
     QVBoxLayout *layout = frameDialog(this, QStringLiteral("Enter PIN for ") + profileName, tokens::columnNarrow);
-    m_field = pinEntry(this, QStringLiteral("••••"), &m_counter);
+    // PINs set before the rule was digits only still open: the field takes any character.
+    m_field = pinEntry(this, &m_counter);
+    layout->addWidget(pinRuleLabel(this));
     layout->addWidget(m_field);
     layout->addWidget(m_counter);
     layout->addWidget(m_error);
     layout->addLayout(dialogButtons(m_cancel, m_unlock));
+    m_tries = new PinTries(m_field, m_unlock, m_error, this);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_unlock, &QPushButton::clicked, this, &PinPromptDialog::submit);
     connect(m_field, &QLineEdit::returnPressed, this, &PinPromptDialog::submit);
     m_field->setFocus();
+    m_tries->setLock(std::move(pins));
 }
 
 QString PinPromptDialog::errorText() const
@@ -67,57 +98,80 @@ QString PinPromptDialog::errorText() const
 
 void PinPromptDialog::submit()
 {
-    if (m_verify && m_verify(m_field->text())) {
+    if (m_tries->submit())
         accept();
-        return;
-    }
-    m_error->setText(QStringLiteral("Incorrect PIN"));
-    m_error->show();
-    m_field->clear();
-    m_field->setFocus();
 }
 
-QCoro::Task<bool> PinPromptDialog::ask(QWidget *parent, QString profileName, Verify verify)
+QCoro::Task<bool> PinPromptDialog::ask(QWidget *parent, QString profileName, std::shared_ptr<PinLock> pins)
 {
-    auto *dialog = new PinPromptDialog(profileName, std::move(verify), parent ? parent->window() : nullptr);
+    auto *dialog = new PinPromptDialog(profileName, std::move(pins), parent ? parent->window() : nullptr);
     const int code = co_await openAndWait(dialog);
     co_return code == QDialog::Accepted;
 }
 
-NewPinDialog::NewPinDialog(const QString &profileName, QWidget *parent)
+NewPinDialog::NewPinDialog(const QString &title, QWidget *parent)
     : QDialog(parent)
+    , m_field(newPinField(this, QStringLiteral("pinField")))
+    , m_confirm(newPinField(this, QStringLiteral("pinConfirmField")))
+    , m_error(FormState::makeErrorLine(this))
     , m_save(new QPushButton(QStringLiteral("Save"), this))
 {
-    QVBoxLayout *layout = frameDialog(this, QStringLiteral("New PIN for ") + profileName, tokens::columnNarrow);
-    m_field = pinEntry(this, QStringLiteral("4–6 digits"), &m_counter);
+    m_save->setObjectName(QStringLiteral("pinSave"));
+    QVBoxLayout *layout = frameDialog(this, title, tokens::columnNarrow);
+    setObjectName(QStringLiteral("pinDialog"));
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    layout->addWidget(pinRuleLabel(this));
     layout->addWidget(m_field);
-    layout->addWidget(m_counter);
+    auto *again = new QLabel(QStringLiteral("Enter it again"), this);
+    setTextRole(again, TextRole::Secondary);
+    layout->addWidget(again);
+    layout->addWidget(m_confirm);
+    layout->addWidget(m_error);
     layout->addLayout(dialogButtons(cancel, m_save));
-    // A PIN too short to be stored never looks saved.
-    m_save->setEnabled(false);
-    connect(m_field, &QLineEdit::textChanged, m_save, [this](const QString &text) {
-        m_save->setEnabled(text.size() >= kProfilePinMinLength);
-    });
+    connect(m_field, &QLineEdit::textChanged, this, &NewPinDialog::update);
+    connect(m_confirm, &QLineEdit::textChanged, this, &NewPinDialog::update);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_save, &QPushButton::clicked, this, &NewPinDialog::save);
     connect(m_field, &QLineEdit::returnPressed, this, [this] {
-        if (m_save->isEnabled())
-            accept();
+        if (isValidNewPin(m_field->text()))
+            m_confirm->setFocus();
     });
+    connect(m_confirm, &QLineEdit::returnPressed, this, &NewPinDialog::save);
+    update();
     m_field->setFocus();
 }
 
-QCoro::Task<std::optional<QString>> NewPinDialog::ask(QWidget *parent, QString profileName)
+QString NewPinDialog::errorText() const
 {
-    auto *dialog = new NewPinDialog(profileName, parent ? parent->window() : nullptr);
+    return m_error->text();
+}
+
+void NewPinDialog::update()
+{
+    const QString pin = m_field->text(), again = m_confirm->text();
+    // A PIN too short to be stored, or one typed differently twice, never looks saved.
+    m_save->setEnabled(isValidNewPin(pin) && pin == again);
+    const bool mismatch = !again.isEmpty() && again.size() >= pin.size() && again != pin;
+    m_error->setText(mismatch ? QStringLiteral("The two PINs differ.") : QString());
+    m_error->setVisible(mismatch);
+}
+
+void NewPinDialog::save()
+{
+    if (m_save->isEnabled())
+        accept();
+}
+
+QCoro::Task<std::optional<QString>> NewPinDialog::ask(QWidget *parent, QString title)
+{
+    auto *dialog = new NewPinDialog(title, parent ? parent->window() : nullptr);
     std::optional<QString> pin;
     connect(dialog, &QDialog::finished, dialog, [dialog, &pin](int code) {
         if (code == QDialog::Accepted)
             pin = dialog->field()->text();
     });
     co_await openAndWait(dialog);
-    if (pin && pin->size() < kProfilePinMinLength)
+    if (pin && !isValidNewPin(*pin))
         co_return std::nullopt;
     co_return pin;
 }
@@ -132,8 +186,7 @@ QCoro::Task<bool> passProfilePin(QWidget *parent, ProviderContainer &container, 
         co_return true;
     if (!guard)
         co_return false;
-    const PinPromptDialog::Verify verify = [pins](const QString &pin) { return pins->verify(pin); };
-    const bool entered = co_await PinPromptDialog::ask(guard.data(), profile.name, verify);
+    const bool entered = co_await PinPromptDialog::ask(guard.data(), profile.name, pins);
     co_return entered;
 }
 

@@ -1,15 +1,16 @@
 #pragma once
 
-// The two profile-PIN dialogs. PinPromptDialog asks a profile's PIN until it is right or the user gives
-// up; a click outside closes neither. NewPinDialog takes a new PIN of 4 to 6 characters.
+// The PIN dialogs. PinPromptDialog asks a profile's PIN until it is right or the user gives up, with
+// the lock's waits after repeated wrong entries; a click outside closes neither. NewPinDialog takes a new
+// PIN, app or profile, of 4 to 8 digits, typed twice.
 //
-//   if (!co_await PinPromptDialog::ask(this, profile.name, [pins](const QString &pin) { return pins->verify(pin); }))
+//   if (!co_await PinPromptDialog::ask(this, profile.name, pins))
 //       co_return;
 
 #include <QCoroTask>
 #include <QDialog>
 
-#include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -21,50 +22,63 @@ namespace velmora {
 class ProviderContainer;
 struct Profile;
 
-inline constexpr int kProfilePinMaxLength = 6;
-inline constexpr int kProfilePinMinLength = 4;
+class PinLock;
+class PinTries;
+
+// The one rule for a new PIN, app or profile, and the words that show it where a PIN is asked.
+inline constexpr int kPinMinLength = 4;
+inline constexpr int kPinMaxLength = 8;
+inline const QString kPinRuleText = QStringLiteral("4–8 digits");
+// A line of secondary text that states the rule (a placeholder would hide in a focused field).
+[[nodiscard]] QLabel *pinRuleLabel(QWidget *parent);
 
 class PinPromptDialog : public QDialog
 {
     Q_OBJECT
 public:
-    using Verify = std::function<bool(const QString &pin)>;
-
-    PinPromptDialog(const QString &profileName, Verify verify, QWidget *parent = nullptr);
+    PinPromptDialog(const QString &profileName, std::shared_ptr<PinLock> pins, QWidget *parent = nullptr);
 
     // True only once the right PIN was entered; "Cancel", Escape or a dialog that went give false.
-    [[nodiscard]] static QCoro::Task<bool> ask(QWidget *parent, QString profileName, Verify verify);
+    [[nodiscard]] static QCoro::Task<bool> ask(QWidget *parent, QString profileName, std::shared_ptr<PinLock> pins);
 
     [[nodiscard]] QLineEdit *field() const { return m_field; }
     [[nodiscard]] QString errorText() const;
     [[nodiscard]] QPushButton *unlockButton() const { return m_unlock; }
     [[nodiscard]] QPushButton *cancelButton() const { return m_cancel; }
+    [[nodiscard]] PinTries *tries() const { return m_tries; }
     void submit();
 
 private:
-    Verify m_verify;
     QLineEdit *m_field;
     QLabel *m_counter;
     QLabel *m_error;
     QPushButton *m_cancel;
     QPushButton *m_unlock;
+    PinTries *m_tries;
 };
 
 class NewPinDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit NewPinDialog(const QString &profileName, QWidget *parent = nullptr);
+    explicit NewPinDialog(const QString &title, QWidget *parent = nullptr);
 
-    // The PIN typed when "Save" was pressed; none for "Cancel".
-    [[nodiscard]] static QCoro::Task<std::optional<QString>> ask(QWidget *parent, QString profileName);
+    // The PIN typed twice alike when "Save" was pressed; none for "Cancel".
+    [[nodiscard]] static QCoro::Task<std::optional<QString>> ask(QWidget *parent, QString title);
 
     [[nodiscard]] QLineEdit *field() const { return m_field; }
+    [[nodiscard]] QLineEdit *confirmField() const { return m_confirm; }
     [[nodiscard]] QPushButton *saveButton() const { return m_save; }
+    [[nodiscard]] QString errorText() const;
+    // As "Save": closes with the PIN only when both fields hold the same valid PIN.
+    void save();
 
 private:
+    void update();
+
     QLineEdit *m_field;
-    QLabel *m_counter;
+    QLineEdit *m_confirm;
+    QLabel *m_error;
     QPushButton *m_save;
 };
 

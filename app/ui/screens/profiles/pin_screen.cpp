@@ -4,6 +4,8 @@
 #include "ui/router/router.h"
 #include "ui/theme/text_role.h"
 #include "ui/theme/theme_tokens.h"
+#include "ui/screens/profiles/pin_dialogs.h"
+#include "ui/screens/profiles/pin_tries.h"
 #include "ui/widgets/form_state.h"
 #include "ui/widgets/state_view.h"
 
@@ -45,43 +47,46 @@ PinScreen::PinScreen(ProviderContainer &container, QWidget *parent)
     m_error->setParent(column);
     m_error->setAlignment(Qt::AlignCenter);
     m_unlock->setParent(column);
+    m_unlock->setObjectName(QStringLiteral("unlockButton"));
     layout->addWidget(icon);
     layout->addWidget(title);
+    QLabel *rule = pinRuleLabel(column);
+    rule->setAlignment(Qt::AlignCenter);
+    layout->addWidget(rule);
     layout->addWidget(m_field);
     layout->addWidget(m_error);
     layout->addWidget(m_unlock);
     centred->addStretch();
     centred->addWidget(column, 0, Qt::AlignHCenter);
     centred->addStretch();
-    m_form = new FormState(m_error, {m_unlock}, this);
+    m_tries = new PinTries(m_field, m_unlock, m_error, this);
     m_state = new StateView(form, StateView::Skeleton::None, {}, this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_state);
     connect(m_unlock, &QPushButton::clicked, this, &PinScreen::submit);
     connect(m_field, &QLineEdit::returnPressed, this, &PinScreen::submit);
     // Keep the controller alive and loading while the lock is shown.
-    m_state->bind(m_watch, pinControllerProvider, [this](const std::shared_ptr<PinController> &) {
+    m_state->bind(m_watch, pinControllerProvider, [this](const std::shared_ptr<PinController> &pins) {
+        m_tries->setLock(pins);
         focusIfTopRoute(m_field);
     });
 }
 
 QString PinScreen::errorText() const
 {
-    return m_form->error();
+    return m_error->text();
 }
 
 void PinScreen::submit()
 {
-    const AsyncValue<std::shared_ptr<PinController>> controller = m_watch.value(pinControllerProvider);
-    const auto *pins = controller.valueOrNull();
-    if (!pins)
-        return;
-    if ((*pins)->verify(m_field->text())) {
-        m_watch.notifier(pinUnlockProvider)->unlock();
-        return;
+    // Until the controller is there, nothing is compared.
+    if (!m_tries->hasLock()) {
+        const AsyncValue<std::shared_ptr<PinController>> controller = m_watch.value(pinControllerProvider);
+        if (const auto *pins = controller.valueOrNull())
+            m_tries->setLock(*pins);
     }
-    m_form->showError(QStringLiteral("Wrong PIN"));
-    m_field->clear();
+    if (m_tries->submit())
+        m_watch.notifier(pinUnlockProvider)->unlock();
 }
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #pragma once
 
-// The application lock: shown as the whole window while an app PIN is set and not yet entered.
+// The application lock: shown as the whole window while an app PIN is set and not yet entered, or after
+// "Lock now".
 
 #include "platform/state/watch.h"
 
@@ -12,7 +13,7 @@ class QPushButton;
 
 namespace velmora {
 
-class FormState;
+class PinTries;
 class StateView;
 
 class PinScreen : public QWidget
@@ -23,6 +24,7 @@ public:
 
     [[nodiscard]] QLineEdit *field() const { return m_field; }
     [[nodiscard]] QString errorText() const;
+    [[nodiscard]] PinTries *tries() const { return m_tries; }
     void submit();
 
 private:
@@ -30,7 +32,7 @@ private:
     QLineEdit *m_field;
     QLabel *m_error;
     QPushButton *m_unlock;
-    FormState *m_form = nullptr;
+    PinTries *m_tries = nullptr;
     StateView *m_state = nullptr;
 };
 

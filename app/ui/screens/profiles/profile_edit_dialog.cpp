@@ -51,10 +51,12 @@ QPushButton *textButton(const QString &text, LineGlyph glyph, QWidget *parent)
 
 }  // namespace
 
-ProfileEditDialog::ProfileEditDialog(ProviderContainer &container, std::optional<Profile> profile, QWidget *parent)
+ProfileEditDialog::ProfileEditDialog(ProviderContainer &container, std::optional<Profile> profile, bool pinPassed,
+                                     QWidget *parent)
     : QDialog(parent)
     , m_watch(container)
     , m_profile(std::move(profile))
+    , m_pinPassed(pinPassed)
     , m_emoji(m_profile ? m_profile->emoji : Profile::builtInDefault().emoji)
     , m_color(m_profile ? m_profile->colorValue : Profile::builtInDefault().colorValue)
     , m_maxRating(m_profile ? m_profile->maxRating : std::nullopt)
@@ -279,12 +281,24 @@ void ProfileEditDialog::showSnack(const QString &message) const
     showSnackBar(parentWidget() ? parentWidget() : this, message);
 }
 
+QCoro::Task<bool> ProfileEditDialog::passPin(QPointer<ProfileEditDialog> self, ProviderContainer &container,
+                                             Profile profile)
+{
+    if (!self)
+        co_return false;
+    if (self->m_pinPassed)
+        co_return true;
+    const bool passed = co_await passProfilePin(self.data(), container, profile);
+    co_return passed;
+}
+
 QCoro::Task<> ProfileEditDialog::setPin(QPointer<ProfileEditDialog> self, ProviderContainer &container, Profile profile)
 {
-    const bool passed = co_await passProfilePin(self.data(), container, profile);
+    const bool passed = co_await passPin(self, container, profile);
     if (!passed || !self)
         co_return;
-    const std::optional<QString> pin = co_await NewPinDialog::ask(self.data(), profile.name);
+    const QString title = QStringLiteral("New PIN for ") + profile.name;
+    const std::optional<QString> pin = co_await NewPinDialog::ask(self.data(), title);
     if (!pin)
         co_return;
     const auto key = profilePinProvider(profile.id);
@@ -294,7 +308,7 @@ QCoro::Task<> ProfileEditDialog::setPin(QPointer<ProfileEditDialog> self, Provid
 
 QCoro::Task<> ProfileEditDialog::clearPin(QPointer<ProfileEditDialog> self, ProviderContainer &container, Profile profile)
 {
-    const bool passed = co_await passProfilePin(self.data(), container, profile);
+    const bool passed = co_await passPin(self, container, profile);
     if (!passed)
         co_return;
     const auto key = profilePinProvider(profile.id);
@@ -305,7 +319,7 @@ QCoro::Task<> ProfileEditDialog::clearPin(QPointer<ProfileEditDialog> self, Prov
 QCoro::Task<> ProfileEditDialog::deleteProfile(QPointer<ProfileEditDialog> self, ProviderContainer &container,
                                                Profile profile)
 {
-    if (!co_await passProfilePin(self, container, profile) || !self)
+    if (!co_await passPin(self, container, profile) || !self)
         co_return;
     // Deleting wipes the profile's favourites, recents, resume positions and downloads list.
     // Named values: GCC 12 mis-builds temporaries inside a co_await.

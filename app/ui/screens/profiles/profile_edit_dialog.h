@@ -2,7 +2,8 @@
 
 // The profile editor: name, face (emoji or generated avatar), colour, rating cap and, for a stored
 // profile, its PIN and "Delete". "Save" closes it with a draft; everything else closes it with none.
-// PIN changes, clearing and deleting happen at once, behind the profile's current PIN when it has one.
+// PIN changes, clearing and deleting happen at once, behind the profile's current PIN when it has one and
+// it was not entered before the editor opened.
 
 #include "data/profiles/profile.h"
 #include "platform/state/watch.h"
@@ -39,8 +40,9 @@ class ProfileEditDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // No profile: a new one.
-    ProfileEditDialog(ProviderContainer &container, std::optional<Profile> profile, QWidget *parent = nullptr);
+    // No profile: a new one. pinPassed: the profile's PIN was entered already, so it is not asked again.
+    ProfileEditDialog(ProviderContainer &container, std::optional<Profile> profile, bool pinPassed = false,
+                      QWidget *parent = nullptr);
 
     [[nodiscard]] const std::optional<ProfileDraft> &result() const { return m_result; }
     [[nodiscard]] ProfileDraft draft() const;
@@ -78,6 +80,8 @@ private:
     void report(QCoro::Task<> step);
 
     // Each asks the profile's current PIN first when it has one; a wrong PIN or "Cancel" changes nothing.
+    [[nodiscard]] static QCoro::Task<bool> passPin(QPointer<ProfileEditDialog> self, ProviderContainer &container,
+                                                   Profile profile);
     static QCoro::Task<> setPin(QPointer<ProfileEditDialog> self, ProviderContainer &container, Profile profile);
     static QCoro::Task<> clearPin(QPointer<ProfileEditDialog> self, ProviderContainer &container, Profile profile);
     static QCoro::Task<> deleteProfile(QPointer<ProfileEditDialog> self, ProviderContainer &container, Profile profile);
@@ -85,6 +89,7 @@ private:
 
     Watch m_watch;
     std::optional<Profile> m_profile;
+    bool m_pinPassed;
     QString m_emoji;
     qint64 m_color;
     std::optional<QString> m_maxRating;

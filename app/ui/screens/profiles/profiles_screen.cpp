@@ -221,8 +221,7 @@ QCoro::Task<bool> ProfilesScreen::promptPin(Profile profile)
     const std::shared_ptr<ProfilePinController> pins = co_await m_watch.container().readAsync(key);
     if (!self)
         co_return false;
-    const PinPromptDialog::Verify verify = [pins](const QString &pin) { return pins->verify(pin); };
-    const bool entered = co_await PinPromptDialog::ask(this, profile.name, verify);
+    const bool entered = co_await PinPromptDialog::ask(this, profile.name, pins);
     co_return entered;
 }
 
@@ -234,12 +233,16 @@ QCoro::Task<> ProfilesScreen::pick(QPointer<ProfilesScreen> self, ProviderContai
     const auto key = profilePinProvider(profile.id);
     const std::shared_ptr<ProfilePinController> pins = co_await container.readAsync(key);
     const bool isCurrent = container.read(currentProfileIdProvider) == profile.id;
-    if (pins->isSet() && (!isCurrent || !manage)) {
+    if (pins->isSet() && (!manage || !isCurrent)) {
         if (!self)
             co_return;
-        const bool entered = co_await self->promptPin(profile);
-        if (!entered)
-            co_return;
+        if (!manage || !self->m_pinPassed.contains(profile.id)) {
+            const bool entered = co_await self->promptPin(profile);
+            if (!entered)
+                co_return;
+            if (self && manage)
+                self->m_pinPassed.insert(profile.id);
+        }
     }
     const auto current = container.notifier(currentProfileIdProvider);
     co_await current->set(profile.id);
@@ -262,7 +265,14 @@ QCoro::Task<> ProfilesScreen::pick(QPointer<ProfilesScreen> self, ProviderContai
 QCoro::Task<> ProfilesScreen::editProfile(QPointer<ProfilesScreen> self, ProviderContainer &container,
                                           std::optional<Profile> profile)
 {
-    auto *dialog = new ProfileEditDialog(container, profile, self->window());
+    // Editing is guarded like deleting: otherwise a capped profile could lift its own cap.
+    if (profile && !self->m_pinPassed.contains(profile->id)) {
+        const bool passed = co_await passProfilePin(self.data(), container, *profile);
+        if (!passed || !self)
+            co_return;
+        self->m_pinPassed.insert(profile->id);
+    }
+    auto *dialog = new ProfileEditDialog(container, profile, profile.has_value(), self->window());
     std::optional<ProfileDraft> draft;
     connect(dialog, &QDialog::finished, dialog, [dialog, &draft] { draft = dialog->result(); });
     co_await openAndWait(dialog);

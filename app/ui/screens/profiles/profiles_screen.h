@@ -2,7 +2,7 @@
 
 // "Who's watching?": the household's profiles in three columns. Picking one makes it current, behind its
 // PIN when it has one. In manage mode ("/profiles") the current profile is never asked, and profiles are
-// added, edited and deleted; in launch mode (the root view's picker) every PIN is asked, the current
+// added, edited and deleted, each behind the profile's PIN, which one visit asks at most once; in launch mode (the root view's picker) every PIN is asked, the current
 // profile's too, since nobody has yet shown they are the one who used it last, and every pick ends the
 // picker.
 
@@ -10,6 +10,7 @@
 #include "platform/state/watch.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -75,6 +76,8 @@ private:
     StateView *m_state = nullptr;
     QAbstractButton *m_add = nullptr;
     bool m_pressedOnPencil = false;
+    // Profiles whose PIN was entered on this visit: they are not asked again.
+    QSet<QString> m_pinPassed;
 };
 
 }  // namespace velmora

@@ -8,16 +8,27 @@
 #include "ui/screens/settings/plex_link_flow.h"
 #include "ui/screens/settings/settings_texts.h"
 #include "ui/screens/settings/settings_tile.h"
+#include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/snack_bar_host.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace velmora {
 
 namespace {
 
-QCoro::Task<> signOutOfPlex(std::shared_ptr<PlexAccountNotifier> account)
+// Signing out drops the Plex link and its watchlist: asked first, since one stray click did it.
+QCoro::Task<> signOutOfPlex(QPointer<QWidget> self, std::shared_ptr<PlexAccountNotifier> account)
 {
+    const ConfirmOptions question{.title = QStringLiteral("Sign out of Plex?"),
+                                  .message = QStringLiteral("The Plex watchlist is no longer shown until you link "
+                                                            "the account again."),
+                                  .confirmLabel = QStringLiteral("Sign out"),
+                                  .destructive = true};
+    const bool confirmed = co_await ConfirmDialog::ask(self.data(), question);
+    if (!confirmed)
+        co_return;
     co_await account->signOut();
 }
 
@@ -56,7 +67,7 @@ PlexTab::PlexTab(ProviderContainer &container, QWidget *parent)
 void PlexTab::pressAccount()
 {
     if (m_linked) {
-        m_watch.run(signOutOfPlex(m_watch.notifier(plexAccountProvider)), [this](const QString &why) {
+        m_watch.run(signOutOfPlex(this, m_watch.notifier(plexAccountProvider)), [this](const QString &why) {
             showSnackBar(this, QStringLiteral("Sign out failed: ") + redact(why));
         });
         return;

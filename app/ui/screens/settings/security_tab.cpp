@@ -3,7 +3,7 @@
 #include "data/profiles/pin_controller.h"
 #include "platform/net/redact.h"
 #include "ui/router/router.h"
-#include "ui/screens/settings/settings_dialogs.h"
+#include "ui/screens/profiles/pin_dialogs.h"
 #include "ui/screens/settings/settings_tile.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/theme_tokens.h"
@@ -19,12 +19,15 @@ namespace {
 QCoro::Task<> askAndSetPin(QPointer<SecurityTab> self, QString title, std::shared_ptr<PinController> pins,
                            QPointer<ProviderContainer> container)
 {
-    const std::optional<QString> pin = co_await askPin(self, title);
+    const std::optional<QString> pin = co_await NewPinDialog::ask(self, title);
     if (!pin)
         co_return;
     co_await pins->set(*pin);
-    if (container)
-        container->invalidate(pinControllerProvider);
+    if (!container)
+        co_return;
+    // Whoever set it knows it: the lock waits for the next start or "Lock now".
+    container->notifier(pinUnlockProvider)->unlock();
+    container->invalidate(pinControllerProvider);
 }
 
 QCoro::Task<> clearPin(QPointer<SecurityTab> self, std::shared_ptr<PinController> pins, QPointer<ProviderContainer> container)
@@ -61,6 +64,13 @@ SecurityTab::SecurityTab(ProviderContainer &container, QWidget *parent)
                                                [](const QWidget *w) { return windowThemeOf(w).scheme.error; }));
     m_removeTile->hide();
     connect(m_removeTile, &SettingsTile::pressed, this, &SecurityTab::removePin);
+    m_lockTile = list->addTile(QStringLiteral("Lock now"), QStringLiteral("Ask for the PIN before anything else shows."));
+    m_lockTile->setObjectName(QStringLiteral("lockNowTile"));
+    m_lockTile->setPressable(true);
+    m_lockTile->setLeading(new LineIconLabel(LineGlyph::lock, tokens::iconSize,
+                                             [](const QWidget *w) { return AppColors::of(w).secondaryText; }));
+    m_lockTile->hide();
+    connect(m_lockTile, &SettingsTile::pressed, this, &SecurityTab::lockNow);
 }
 
 void SecurityTab::showPins(std::shared_ptr<PinController> pins)
@@ -70,6 +80,13 @@ void SecurityTab::showPins(std::shared_ptr<PinController> pins)
     m_pinTile->setTitle(set ? QStringLiteral("Change PIN") : QStringLiteral("Set PIN"));
     m_pinTile->setSubtitle(set ? QStringLiteral("A 4–8 digit PIN is required to open the app.") : QStringLiteral("No PIN set."));
     m_removeTile->setVisible(set);
+    m_lockTile->setVisible(set);
+}
+
+void SecurityTab::lockNow()
+{
+    if (m_pins && m_pins->isSet())
+        m_watch.notifier(pinUnlockProvider)->lock();
 }
 
 void SecurityTab::editPin()

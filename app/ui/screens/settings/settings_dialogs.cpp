@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -19,9 +18,6 @@ namespace velmora {
 using namespace tokens;
 
 namespace {
-
-constexpr int kPinMin = 4;
-constexpr int kPinMax = 8;
 
 QCoro::Task<std::optional<QString>> answerOf(SettingsTextDialog *dialog)
 {
@@ -116,28 +112,6 @@ QCoro::Task<std::optional<QString>> askLanguage(QWidget *parent, LanguageKind ki
     dialog->addButton(QStringLiteral("No preference"), [] { return QString(); });
     dialog->addButton(QStringLiteral("Cancel"), [] { return std::nullopt; });
     dialog->addButton(QStringLiteral("Save"), [field] { return settings_text::savedLanguage(field->text()); });
-    co_return co_await answerOf(dialog);
-}
-
-QCoro::Task<std::optional<QString>> askPin(QWidget *parent, QString title)
-{
-    auto *dialog = new SettingsTextDialog(title, parent ? parent->window() : nullptr);
-    dialog->setObjectName(QStringLiteral("pinDialog"));
-    QLineEdit *field = dialog->field();
-    field->setObjectName(QStringLiteral("pinField"));
-    field->setAlignment(Qt::AlignCenter);
-    field->setEchoMode(QLineEdit::Password);
-    field->setInputMethodHints(Qt::ImhDigitsOnly);
-    field->setPlaceholderText(QStringLiteral("4–8 digits"));
-    field->setMaxLength(kPinMax);
-    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,8}")), field));
-    dialog->addButton(QStringLiteral("Cancel"), [] { return std::nullopt; });
-    QPushButton *save = dialog->addButton(QStringLiteral("Save"), [field] { return field->text(); });
-    save->setObjectName(QStringLiteral("pinSave"));
-    // Below four digits "Save" does nothing: it is disabled.
-    const auto enable = [field, save] { save->setEnabled(field->text().size() >= kPinMin); };
-    QObject::connect(field, &QLineEdit::textChanged, save, enable);
-    enable();
     co_return co_await answerOf(dialog);
 }
 

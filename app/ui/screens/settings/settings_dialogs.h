@@ -1,7 +1,6 @@
 #pragma once
 
-// The settings page's small text dialogs: the account server's address, a preferred language and the
-// app PIN. Their fields never act on Enter (no button is a default one); only the buttons do. Each dialog
+// The settings page's small text dialogs: the account server's address and a preferred language. Their fields never act on Enter (no button is a default one); only the buttons do. Each dialog
 // deletes itself, its field with it, when it closes.
 
 #include <QCoroTask>
@@ -42,7 +41,5 @@ private:
 [[nodiscard]] QCoro::Task<std::optional<QString>> askServerUrl(QWidget *parent, QString current);
 // "off" (subtitles only), the empty text, the field trimmed in lower case, or nothing for "Cancel".
 [[nodiscard]] QCoro::Task<std::optional<QString>> askLanguage(QWidget *parent, LanguageKind kind, QString current);
-// 4 to 8 digits on "Save", nothing for "Cancel".
-[[nodiscard]] QCoro::Task<std::optional<QString>> askPin(QWidget *parent, QString title);
 
 }  // namespace velmora

@@ -1,4 +1,4 @@
-#include "ui/screens/library/continue_entries.h"
+#include "data/library/continue_entries.h"
 
 #include <QHash>
 
