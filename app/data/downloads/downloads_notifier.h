@@ -52,6 +52,11 @@ public:
     void cancel(const QString &id);
     // Stops a running transfer and waits for its end, then removes the file and the record.
     QCoro::Task<> remove(QString id);
+    // Whether a failed or cancelled download of that id can start again: only while its full address is
+    // known (the stored copy is redacted; this run keeps the real one of each transfer it started).
+    [[nodiscard]] bool canRetry(const QString &id) const;
+    // Starts it again as enqueue does, from the address it was first started with; nothing when it cannot.
+    QCoro::Task<> retry(QString id);
     // The record of that id in the current list; none while the list loads.
     [[nodiscard]] std::optional<Download> get(const QString &id) const;
 
@@ -86,6 +91,7 @@ private:
 
     StoreDeps m_deps;
     QHash<QString, Transfer> m_active;  // by transferKey(profile, id)
+    QHash<QString, QString> m_addresses;  // the real address of each transfer started, by transferKey
     bool m_containerGone = false;
     std::chrono::milliseconds m_silence{std::chrono::seconds(60)};
 };
