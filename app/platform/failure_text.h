@@ -1,7 +1,7 @@
 #pragma once
 
-// The words of a caught failure, whatever its type, with secrets stripped, for a record that keeps why a
-// transfer ended.
+// The words of a caught failure, whatever its type, with secrets stripped: the raw form for logs, records
+// and diagnostics, and the sentence a user reads on screen.
 
 #include <QString>
 
@@ -12,5 +12,10 @@ namespace velmora {
 // Exception and ProgrammingError give their message, any other std::exception its what(), the rest
 // "Unknown error"; every URL in it is redacted.
 [[nodiscard]] QString failureText(const std::exception_ptr &error);
+
+// A sentence a user can act on: a refused login, a server out of reach, a time-out or a missing item says
+// so and names the host (never a credential); the server's own message is added when it sent one. A
+// failure that is not a transfer's keeps its own words. The raw text goes to the log.
+[[nodiscard]] QString failureWords(const std::exception_ptr &error);
 
 }  // namespace velmora

@@ -15,6 +15,7 @@
 #include "ui/widgets/snack_bar_host.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -215,6 +216,15 @@ private Q_SLOTS:
         f.screen->reload();
         QVERIFY(waitUntil([&] { return f.screen->shownText() == QStringLiteral("list failed (500)"); }));
         QVERIFY(f.screen->retryButton()->isVisibleTo(f.screen));
+        // Every line of it in view: the label has the height its wrapped text needs at its width.
+        auto *text = f.screen->findChild<QLabel *>(QStringLiteral("devicesErrorText"));
+        QVERIFY(text);
+        f.screen->resize(900, 600);
+        f.window.resize(900, 600);
+        f.window.show();
+        QTRY_VERIFY(text->isVisible());
+        QVERIFY2(text->height() >= text->heightForWidth(text->width()),
+                 qPrintable(QStringLiteral("%1 < %2").arg(text->height()).arg(text->heightForWidth(text->width()))));
         f.account.server.clearFaults();
         f.add("Phone", "ios");
         f.screen->retryButton()->click();

@@ -204,7 +204,8 @@ private Q_SLOTS:
         QVERIFY(f.ended(QStringLiteral("a")));
         const Download failed = *f.find(QStringLiteral("a"));
         QCOMPARE(failed.status, DownloadStatus::failed);
-        QVERIFY2(failed.error && failed.error->contains(QStringLiteral("404")), qPrintable(failed.error.value_or("-")));
+        QVERIFY2(failed.error && failed.error->startsWith(QStringLiteral("Not found: 127.0.0.1:")),
+                 qPrintable(failed.error.value_or("-")));
         QVERIFY(!QFile::exists(failed.filePath));
         QVERIFY(f.enqueue(QStringLiteral("b"), server.url(QStringLiteral("/b.mp4"))).ok());
         QVERIFY(f.ended(QStringLiteral("b")));
@@ -217,6 +218,36 @@ private Q_SLOTS:
         QVERIFY(f.ended(QStringLiteral("a")));
         QCOMPARE(f.list().first().status, DownloadStatus::completed);
         QCOMPARE(f.list().size(), 2);
+    }
+
+    // A failed download starts again from its real address, which only this run knows: the store keeps
+    // it without the key, and a new run cannot offer a retry that would only be refused.
+    void retryUsesTheAddressItStartedWith()
+    {
+        FakeServer server;
+        server.on("GET", QStringLiteral("/Videos/7/stream.mp4"), FakeReply::withStatus(404));
+        Fixture f;
+        const QString url = server.url(QStringLiteral("/Videos/7/stream.mp4?api_key=s3cret"));
+        QVERIFY(!f.notifier()->canRetry(QStringLiteral("r")));
+        QVERIFY(f.enqueue(QStringLiteral("r"), url).ok());
+        QVERIFY(f.ended(QStringLiteral("r")));
+        QCOMPARE(f.find(QStringLiteral("r"))->status, DownloadStatus::failed);
+        QVERIFY(f.notifier()->canRetry(QStringLiteral("r")));
+
+        server.on("GET", QStringLiteral("/Videos/7/stream.mp4"), FakeReply::text("vvvv", 200, "video/mp4"));
+        QVERIFY(runTask(f.notifier()->retry(QStringLiteral("r"))).ok());
+        QVERIFY(f.ended(QStringLiteral("r")));
+        QCOMPARE(f.find(QStringLiteral("r"))->status, DownloadStatus::completed);
+        QCOMPARE(server.last().queryValue("api_key"), QStringLiteral("s3cret"));
+        QVERIFY(!f.notifier()->canRetry(QStringLiteral("r")));  // nothing to retry once it is done
+
+        server.on("GET", QStringLiteral("/Videos/8/stream.mp4"), FakeReply::withStatus(404));
+        QVERIFY(f.enqueue(QStringLiteral("s"), server.url(QStringLiteral("/Videos/8/stream.mp4?api_key=k"))).ok());
+        QVERIFY(f.ended(QStringLiteral("s")));
+        f.restart();
+        QCOMPARE(f.list().size(), 2);
+        QCOMPARE(f.find(QStringLiteral("s"))->status, DownloadStatus::failed);
+        QVERIFY(!f.notifier()->canRetry(QStringLiteral("s")));
     }
 
     void unannouncedLengthLeavesTheTotalAbsent()
@@ -243,7 +274,7 @@ private Q_SLOTS:
         QVERIFY(f.ended(QStringLiteral("s")));
         const Download d = *f.find(QStringLiteral("s"));
         QCOMPARE(d.status, DownloadStatus::failed);
-        QVERIFY2(d.error && d.error->contains(QStringLiteral("timed out")), qPrintable(d.error.value_or("-")));
+        QVERIFY2(d.error && d.error->endsWith(QStringLiteral("took too long to respond.")), qPrintable(d.error.value_or("-")));
     }
 
     void cancelAndDeleteWhileRunning()

@@ -104,6 +104,44 @@ private Q_SLOTS:
         QCOMPARE(f.router->currentPath(), QStringLiteral("/search"));
     }
 
+    // The first match is highlighted as soon as it lists, and Enter runs whatever is highlighted.
+    void enterRunsTheHighlightedRow()
+    {
+        PaletteFixture f;
+        f.press();
+        QCOMPARE(f.typed(QStringLiteral("tv")), (QStringList{"Live TV", "TV Shows"}));
+        QListWidget *list = f.dialog()->list();
+        QCOMPARE(list->currentItem()->text().section('\n', 0, 0), QStringLiteral("Live TV"));
+        QTest::keyClick(f.dialog()->field(), Qt::Key_Down);
+        QCOMPARE(list->currentItem()->text().section('\n', 0, 0), QStringLiteral("TV Shows"));
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(!f.palette->isOpen());
+        QCOMPARE(f.router->currentPath(), QStringLiteral("/series"));
+    }
+
+    void wordStartsRankFirst_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addRow("a start before inside words") << "ar" << QStringList{"Archive", "Theme: Dark", "Darkroom", "Search Panel"};
+        QTest::addRow("a later word starts too") << "dark" << QStringList{"Theme: Dark", "Darkroom"};
+        QTest::addRow("by the subtitle") << "ser" << QStringList{"Search Panel", "Observer"};
+    }
+    void wordStartsRankFirst()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, labels);
+        const QList<PaletteAction> actions{{.label = "Theme: Dark"},
+                                           {.label = "Observer"},
+                                           {.label = "Archive"},
+                                           {.label = "Darkroom"},
+                                           {.label = "Search Panel", .subtitle = "Movies, series"}};
+        QStringList ranked;
+        for (const PaletteAction &action : filterActions(actions, query))
+            ranked << action.label;
+        QCOMPARE(ranked, labels);
+    }
+
     void themeActionSwitchesWithoutNavigating()
     {
         PaletteFixture f;

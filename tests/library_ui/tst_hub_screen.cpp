@@ -22,6 +22,8 @@
 #include "ui/widgets/line_icons.h"
 #include "ui/widgets/snack_bar_host.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -340,6 +342,11 @@ private Q_SLOTS:
             << true << "" << -1.0 << "Update failed: boom" << offered << "Update failed: boom" << "Update";
         QTest::addRow("only an error") << false << "" << -1.0 << "Couldn't open installer: no" << "Update failed"
                                        << "Couldn't open installer: no" << "Retry";
+        // With no file manager the download is still there: the banner says where and copies the path.
+        const QString saved = "Couldn't open installer. The update was saved to /tmp/velmora-43.deb; open it from your "
+                              "file manager to install.";
+        QTest::addRow("saved where nothing showed it") << false << "" << -1.0 << saved << "Update downloaded" << saved
+                                                       << "Copy path";
         QTest::addRow("nothing") << false << "" << -1.0 << "" << "" << "" << "";
     }
     void updateBanner()
@@ -370,6 +377,8 @@ private Q_SLOTS:
             state.progress = progress;
         if (!error.isEmpty())
             state.error = error;
+        if (button == "Copy path")
+            state.savedPath = QStringLiteral("/tmp/velmora-43.deb");
         f.container->notifier(updaterProvider)->setState(state);
         UpdateAvailableBanner *banner = f.body()->updateBanner();
         QCOMPARE(banner->isShowingCard(), !title.isEmpty());
@@ -380,6 +389,12 @@ private Q_SLOTS:
         QCOMPARE(!banner->actionButton()->isHidden() && banner->isShowingCard(), !button.isEmpty());
         if (!button.isEmpty())
             QCOMPARE(banner->actionButton()->text(), button);
+        if (state.savedPath) {
+            QGuiApplication::clipboard()->clear();
+            banner->actionButton()->click();
+            QCOMPARE(QGuiApplication::clipboard()->text(), *state.savedPath);
+            QVERIFY(banner->isShowingCard());
+        }
         QCOMPARE(banner->isShowingCard() && !banner->progressBar()->isHidden(), progress >= 0);
         if (banner->isShowingCard()) {
             QCOMPARE(banner->dismissButton()->toolTip(), QStringLiteral("Dismiss"));

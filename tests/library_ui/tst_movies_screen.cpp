@@ -21,6 +21,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -198,6 +199,37 @@ private Q_SLOTS:
         QVERIFY(f.page()->filterBar()->shuffleButton()->isHidden());
         QCOMPARE(f.page()->body()->countLabel()->text(), QStringLiteral("0"));
         QCOMPARE(f.railTitles(), rails);
+    }
+
+    // A search's hits sit in the grid under every rail: typing brings it up, Enter or Down moves into it.
+    void aSearchShowsItsResults_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addRow("Enter") << int(Qt::Key_Return);
+        QTest::addRow("Down") << int(Qt::Key_Down);
+    }
+    void aSearchShowsItsResults()
+    {
+        QFETCH(int, key);
+        MovieEntries films;
+        for (const char *genre : {"Action", "Comedy", "Drama", "Horror", "Mystery", "Thriller", "Western", "War"})
+            for (int i = 0; i < 3; ++i)
+                films << film(QStringLiteral("%1 %2").arg(genre).arg(i), "PG", {genre});
+        films << film("Heron", "PG", {"Nature"});
+        PageFixture f(catalogueOf(films));
+        f.window->resize(1280, 600);
+        QTRY_COMPARE(f.gridTitles().size(), films.size());
+        QScrollArea *scroll = f.page()->body()->scrollArea();
+        const auto gridTop = [&] { return f.page()->grid()->mapTo(scroll->viewport(), QPoint(0, 0)).y(); };
+        QTRY_VERIFY(gridTop() > scroll->viewport()->height());  // below the rails at first
+        QLineEdit *search = f.page()->body()->searchField();
+        search->setFocus();
+        QTest::keyClicks(search, "heron");
+        QCOMPARE(f.gridTitles(), QStringList{"Heron"});
+        QVERIFY2(gridTop() >= 0 && gridTop() < scroll->viewport()->height(), qPrintable(QString::number(gridTop())));
+        QTest::keyClick(search, Qt::Key(key));
+        QCOMPARE(f.window->focusWidget(), static_cast<QWidget *>(f.page()->grid()));
+        QCOMPARE(f.page()->grid()->currentIndex().row(), 0);
     }
 
     void theSearchSurvivesTheLayoutSwitch()

@@ -1,5 +1,6 @@
 velmora_add_test(tst_http_client SOURCES tst_http_client.cpp)
 velmora_add_test(tst_redact SOURCES tst_redact.cpp)
+velmora_add_test(tst_failure_words SOURCES tst_failure_words.cpp)
 velmora_add_test(tst_pref_store SOURCES tst_pref_store.cpp)
 velmora_add_test(tst_credential_store SOURCES tst_credential_store.cpp)
 velmora_add_test(tst_keychain_integration SOURCES tst_keychain_integration.cpp)

@@ -285,9 +285,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("404") << 0 << QStringLiteral("404");
-        QTest::newRow("never sends") << 1 << QStringLiteral("timed out");
-        QTest::newRow("connection refused") << 2 << QStringLiteral("refused");
+        // The record keeps the words the list shows.
+        QTest::newRow("404") << 0 << QStringLiteral("Not found: 127.0.0.1:");
+        QTest::newRow("never sends") << 1 << QStringLiteral("took too long to respond");
+        QTest::newRow("connection refused") << 2 << QStringLiteral("Can't reach 127.0.0.1:1.");
     }
     void failuresLeaveNoFile()
     {

@@ -216,6 +216,12 @@ private Q_SLOTS:
             << QList<A>{A::remove};
         QTest::addRow("cancelled") << int(DownloadStatus::cancelled) << none << int(LineGlyph::cancelCircle)
                                    << "cancelled" << false << QList<A>{A::remove};
+        QTest::addRow("failed, retryable") << int(DownloadStatus::failed) << none << int(LineGlyph::errorCircle)
+                                           << "failed" << false << QList<A>{A::retry, A::remove};
+        QTest::addRow("cancelled, retryable") << int(DownloadStatus::cancelled) << none << int(LineGlyph::cancelCircle)
+                                              << "cancelled" << false << QList<A>{A::retry, A::remove};
+        QTest::addRow("completed, retryable") << int(DownloadStatus::completed) << none << int(LineGlyph::checkCircle)
+                                              << "completed" << false << QList<A>{A::play, A::remove};
     }
     void downloadRowsByStatus()
     {
@@ -227,7 +233,7 @@ private Q_SLOTS:
         QFETCH(QList<OfflineAction>, actions);
         Download d = download(QStringLiteral("p1:vod:7"), DownloadStatus(status));
         d.error = error;
-        const OfflineRow row = downloads_screen::row(d);
+        const OfflineRow row = downloads_screen::row(d, QString(QTest::currentDataTag()).endsWith("retryable"));
         QCOMPARE(int(row.glyph), glyph);
         QCOMPARE(row.subtitle, subtitle);
         QCOMPARE(row.progress.has_value(), progress);

@@ -49,9 +49,9 @@ struct AddFixture : ContainerFixture
     QString press(const QString &tab)
     {
         screen->saveButton(tab)->click();
-        if (!waitUntil([this] { return !screen->form()->isBusy(); }, std::chrono::seconds(20)))
+        if (!waitUntil([this] { return !screen->isBusy(); }, std::chrono::seconds(20)))
             return QStringLiteral("still busy");
-        return screen->form()->error();
+        return screen->form(tab)->error();
     }
     SourceList stored() { return runTask(container->readAsync(providersProvider)).value(); }
 };
@@ -182,14 +182,59 @@ private Q_SLOTS:
         QVERIFY(f.stored().isEmpty());
     }
 
-    void xtreamRefusedPortShowsTheTransportFailure()
+    void xtreamRefusedPortSaysTheServerIsOutOfReach()
     {
         AddFixture f;
-        f.type("xtream", "Server URL", QStringLiteral("http://127.0.0.1:%1").arg(refusedPort()));
+        const quint16 port = refusedPort();
+        f.type("xtream", "Server URL", QStringLiteral("http://127.0.0.1:%1").arg(port));
         f.type("xtream", "Username", "bob");
-        const QString shown = f.press("xtream");
-        QVERIFY2(shown.contains("refused", Qt::CaseInsensitive), qPrintable(shown));
+        QCOMPARE(f.press("xtream"), QStringLiteral("Can't reach 127.0.0.1:%1.").arg(port));
         QVERIFY(f.stored().isEmpty());
+    }
+
+    // A failure stays with the form that made it and goes once its fields change.
+    void eachTabKeepsItsOwnError()
+    {
+        AddFixture f;
+        f.type("m3u", "M3U URL", "HTTP://a/b.m3u");
+        QCOMPARE(f.press("m3u"), QStringLiteral("Enter a valid http(s) URL"));
+        QCOMPARE(f.screen->form("xtream")->error(), QString());
+        QCOMPARE(f.screen->form("emby")->error(), QString());
+        QVERIFY(f.screen->form("m3u")->error() != QString());
+        QTest::keyClick(f.screen->field("m3u", "Display name"), Qt::Key_X);
+        QCOMPARE(f.screen->form("m3u")->error(), QString());
+    }
+
+    // An address typed without a scheme is taken as http; one with a scheme of its own is left to the check.
+    void addressWithoutSchemeGetsHttp_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addRow("xtream") << "xtream";
+        QTest::addRow("emby") << "emby";
+        QTest::addRow("m3u") << "m3u";
+    }
+    void addressWithoutSchemeGetsHttp()
+    {
+        QFETCH(QString, tab);
+        FakeServer http;
+        FakeEmbyServer emby(http);
+        emby.addUser("alice", "pw-1");
+        http.on("GET", "/player_api.php", FakeReply::json(QJsonObject{{"user_info", QJsonObject{{"auth", 1}}}}));
+        http.on("GET", "/list.m3u", FakeReply::text("#EXTM3U\n#EXTINF:-1,One\nhttp://127.0.0.1:1/1.ts\n"));
+        const QString bare = QStringLiteral("127.0.0.1:%1").arg(http.port());
+        AddFixture f;
+        if (tab == "m3u") {
+            f.type(tab, "M3U URL", " " + bare + "/list.m3u");
+        } else {
+            f.type(tab, "Server URL", bare);
+            f.type(tab, "Username", "alice");
+            f.type(tab, "Password", "pw-1");
+        }
+        QCOMPARE(f.press(tab), QString());
+        const SourceList list = f.stored();
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(tab == "m3u" ? list[0]->m3uUrl.value_or(QString()) : list[0]->server,
+                 "http://" + bare + (tab == "m3u" ? "/list.m3u" : ""));
     }
 
     void m3u_data()
@@ -207,7 +252,6 @@ private Q_SLOTS:
         QTest::addRow("a header only") << "x" << "<server>/list.m3u" << QByteArray("#EXTM3U\n")
                                        << "No channels found at this address." << "";
         QTest::addRow("capital scheme") << "x" << "HTTP://a/b.m3u" << QByteArray() << "Enter a valid http(s) URL" << "";
-        QTest::addRow("no scheme") << "x" << "a/b.m3u" << QByteArray() << "Enter a valid http(s) URL" << "";
     }
     void m3u()
     {
@@ -271,7 +315,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::addRow("jellyfin capital scheme") << "jellyfin" << "HTTP://x" << "pw-1" << true
                                                  << "Enter a valid http(s) server URL";
-        QTest::addRow("emby no scheme") << "emby" << "lan:8096" << "pw-1" << true << "Enter a valid http(s) server URL";
+        QTest::addRow("emby odd scheme") << "emby" << "ftp://lan:8096" << "pw-1" << true
+                                         << "Enter a valid http(s) server URL";
         QTest::addRow("wrong password") << "emby" << "" << "nope" << false << "";
     }
     void mediaServerRefusals()
@@ -335,8 +380,8 @@ private Q_SLOTS:
             else
                 picker->choose(pick);
         }
-        QVERIFY(waitUntil([&f] { return !f.screen->form()->isBusy(); }));
-        QCOMPARE(f.screen->form()->error(), error);
+        QVERIFY(waitUntil([&f] { return !f.screen->isBusy(); }));
+        QCOMPARE(f.screen->form("plex")->error(), error);
         const SourceList list = f.stored();
         QCOMPARE(list.size(), storedName.isEmpty() ? 0 : 1);
         if (!list.isEmpty()) {

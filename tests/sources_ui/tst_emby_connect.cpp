@@ -180,8 +180,8 @@ private Q_SLOTS:
         dialog->passwordField()->setText("pw");
         dialog->submit();
         QVERIFY(waitUntil([&w] { return w.stored().size() == 1; }));
-        QVERIFY(waitUntil([&screen] { return !screen.form()->isBusy(); }));
-        QCOMPARE(screen.form()->error(), QString());
+        QVERIFY(waitUntil([&screen] { return !screen.form("emby")->isBusy(); }));
+        QCOMPARE(screen.form("emby")->error(), QString());
     }
 };
 

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -156,25 +157,47 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("connections");
+        QTest::addColumn<QString>("nameProblem");  // "" when the field passes
+        QTest::addColumn<QString>("connectionsProblem");
         QTest::addColumn<QString>("storedName");
         QTest::addColumn<int>("storedLimit");
-        QTest::addRow("renamed, zero limit") << " Den " << "0" << "Den" << 5;
-        QTest::addRow("empty name changes nothing") << "  " << "9" << "A" << 3;
-        QTest::addRow("limit capped") << "A" << "500" << "A" << 99;
+        const QString wholeNumber = QStringLiteral("Enter a whole number from 1 to 99");
+        QTest::addRow("renamed") << " Den " << " 12 " << "" << "" << "Den" << 12;
+        QTest::addRow("limits at the ends") << "A" << "99" << "" << "" << "A" << 99;
+        QTest::addRow("empty name") << "  " << "9" << "Enter a name" << "" << "A" << 3;
+        QTest::addRow("letters in the limit") << "A" << "abc0" << "" << wholeNumber << "A" << 3;
+        QTest::addRow("zero") << "A" << "0" << "" << wholeNumber << "A" << 3;
+        QTest::addRow("above 99") << "A" << "500" << "" << wholeNumber << "A" << 3;
+        QTest::addRow("a fraction") << "A" << "2.5" << "" << wholeNumber << "A" << 3;
+        QTest::addRow("both wrong") << "" << "-3" << "Enter a name" << wholeNumber << "A" << 3;
     }
     void edit()
     {
         QFETCH(QString, name);
         QFETCH(QString, connections);
+        QFETCH(QString, nameProblem);
+        QFETCH(QString, connectionsProblem);
         QFETCH(QString, storedName);
         QFETCH(int, storedLimit);
         ManageFixture f({sources::xtream("a", "http://x", "u").name("A").connectionLimit(3)});
         f.button("providerEdit")->click();
-        auto *dialog = openDialog<EditProviderDialog>();
+        QPointer<EditProviderDialog> dialog = openDialog<EditProviderDialog>();
         QVERIFY(dialog);
         dialog->nameField()->setText(name);
         dialog->connectionsField()->setText(connections);
         dialog->findChild<QPushButton *>("editProviderSave")->click();
+        const bool passes = nameProblem.isEmpty() && connectionsProblem.isEmpty();
+        if (!passes) {
+            // It stays open and says what is wrong, each under its field.
+            QVERIFY(dialog && dialog->isVisible());
+            QCOMPARE(dialog->nameProblem()->isHidden() ? QString() : dialog->nameProblem()->text(), nameProblem);
+            QCOMPARE(dialog->connectionsProblem()->isHidden() ? QString() : dialog->connectionsProblem()->text(),
+                     connectionsProblem);
+            QTest::keyClick(dialog->nameField(), Qt::Key_X);
+            QVERIFY(dialog->nameProblem()->isHidden() && dialog->connectionsProblem()->isHidden());
+            dialog->reject();
+            QTest::qWait(50);
+        }
         QVERIFY(waitUntil([&] {
             const SourceList list = f.stored();
             return list.size() == 1 && list[0]->name == storedName && list[0]->connectionLimit == storedLimit;

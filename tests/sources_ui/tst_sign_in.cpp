@@ -156,8 +156,53 @@ private Q_SLOTS:
         f.account.server.http().clearRequests();
         QCOMPARE(f.signIn("nope", ""), QString());
         QCOMPARE(f.screen->emailProblemLabel()->text(), QStringLiteral("Not a valid email"));
+        QVERIFY(f.screen->passwordProblemLabel()->isHidden());  // one message at a time
+        QCOMPARE(f.signIn("al@example.com", ""), QString());
+        QVERIFY(f.screen->emailProblemLabel()->isHidden());
         QCOMPARE(f.screen->passwordProblemLabel()->text(), QStringLiteral("Enter your password"));
         QVERIFY(f.account.server.http().requests().isEmpty());
+    }
+
+    // A refusal is about the text sent: a new check or a change of a field takes it away.
+    void anOldFailureGoesWithTheNextMessage()
+    {
+        OnboardingFixture f;
+        f.account.server.addUser("al@example.com", "pw-1");
+        f.open();
+        QCOMPARE(f.signIn("al@example.com", "wrong"), QStringLiteral("Wrong email or password."));
+        QCOMPARE(f.signIn("notanemail", "wrong"), QString());
+        QCOMPARE(f.screen->emailProblemLabel()->text(), QStringLiteral("Not a valid email"));
+        QCOMPARE(f.signIn("al@example.com", "wrong"), QStringLiteral("Wrong email or password."));
+        QTest::keyClick(f.screen->passwordField(), Qt::Key_X);
+        QCOMPARE(f.screen->errorText(), QString());
+    }
+
+    void loginChecksItsFieldsBeforeSending_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("error");
+        QTest::addRow("both empty") << "" << "" << "Enter your email";
+        QTest::addRow("not an email") << "notanemail" << "pw" << "Not a valid email";
+        QTest::addRow("no password") << "al@example.com" << "" << "Enter your password";
+    }
+    void loginChecksItsFieldsBeforeSending()
+    {
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        QFETCH(QString, error);
+        AccountFixture account;
+        auto container = account.container();
+        LoginScreen screen(*container);
+        QVERIFY(waitUntil([&] { return !screen.serverLine()->text().isEmpty(); }));
+        account.server.http().clearRequests();
+        screen.emailField()->setText(email);
+        screen.passwordField()->setText(password);
+        screen.signInButton()->click();
+        QCOMPARE(screen.form()->error(), error);
+        QVERIFY(!screen.form()->isBusy());
+        QVERIFY(account.server.http().requests().isEmpty());
+        QVERIFY(screen.skipButton() && !screen.skipButton()->isHidden());
     }
 
     void signInRemembersTheAccountAndSignsInEverywhere()

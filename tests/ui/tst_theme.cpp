@@ -9,9 +9,11 @@
 #include <cmath>
 #include <utility>
 #include <QImage>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionFocusRect>
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QWidget>
@@ -213,6 +215,27 @@ private Q_SLOTS:
             QVERIFY(shot.pixelColor(0, 0).rgb() != theme.scheme.primary.rgb());
             QVERIFY(shot.pixelColor(shot.width() - 1, shot.height() - 1).rgb() != theme.scheme.primary.rgb());
         }
+    }
+
+    // The theme's focus rings are the only focus mark: the style's own dotted frame draws nothing.
+    void noDottedFocusFrame()
+    {
+        applyTheme(darkTheme());
+        QWidget page;
+        auto *button = new QPushButton(QStringLiteral("Play"), &page);
+        QImage canvas(60, 30, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        QStyleOptionFocusRect option;
+        option.initFrom(button);
+        option.rect = canvas.rect().adjusted(2, 2, -2, -2);
+        option.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+        {
+            QPainter painter(&canvas);
+            button->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, button);
+        }
+        for (int y = 0; y < canvas.height(); ++y)
+            for (int x = 0; x < canvas.width(); ++x)
+                QCOMPARE(qAlpha(canvas.pixel(x, y)), 0);
     }
 
     // A dialog over a page of the page's colour looked as if it cut the tiles behind it.

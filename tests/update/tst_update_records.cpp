@@ -85,7 +85,7 @@ private Q_SLOTS:
     void copyWithKeepsWhatIsNotGivenAndClearsWin()
     {
         const UpdateManifest manifest = UpdateManifest::fromJson(offered());
-        const UpdateState failed{manifest, std::nullopt, QString("Update failed: x"), false};
+        const UpdateState failed{manifest, std::nullopt, QString("Update failed: x"), false, std::nullopt};
 
         const UpdateState downloading = failed.copyWith({.progress = 0.0, .clearError = true});
         QCOMPARE(downloading.available, std::optional<UpdateManifest>(manifest));

@@ -317,7 +317,7 @@ private Q_SLOTS:
         QTest::newRow("checksum mismatch") << 200 << QString(64, 'a') << QString()
                                            << "Update failed: checksum mismatch" << false << false;
         QTest::newRow("desktop cannot show it") << 200 << QString() << "No file manager and no folder"
-                                                << "Couldn't open installer: No file manager and no folder" << true
+                                                << "Couldn't open installer. The update was saved to " << true
                                                 << true;
     }
     void downloadFailuresAreReported()
@@ -352,6 +352,13 @@ private Q_SLOTS:
         QVERIFY(state.available);   // the banner can offer it again
         QCOMPARE(QFile::exists(QDir(u.cache()).filePath("velmora-42.deb")), fileLeft);
         QCOMPARE(!u.reveal->shown.isEmpty(), shown);
+        // Where the file is, for the banner to say and copy; never the desktop's own words.
+        const QString saved = QDir(u.cache()).filePath("velmora-42.deb");
+        QCOMPARE(state.savedPath, shown ? std::optional<QString>(saved) : std::nullopt);
+        if (shown) {
+            QVERIFY2(state.error->contains(saved), qPrintable(*state.error));
+            QVERIFY(!state.error->contains(refusal));
+        }
 
         // A later try starts clean.
         u.downloads->on("GET", "/v.deb", FakeReply::text(u.installer));

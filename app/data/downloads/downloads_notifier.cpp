@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QTimer>
 
@@ -120,6 +121,30 @@ std::optional<Download> DownloadsNotifier::get(const QString &id) const
     return i < 0 ? std::nullopt : std::optional<Download>((*list)[i]);
 }
 
+bool DownloadsNotifier::canRetry(const QString &id) const
+{
+    const std::optional<Download> found = get(id);
+    return found && (found->status == DownloadStatus::failed || found->status == DownloadStatus::cancelled)
+           && m_addresses.contains(transferKey(m_deps.profileId, id)) && !isRunning(id);
+}
+
+QCoro::Task<> DownloadsNotifier::retry(QString id)
+{
+    auto self = keepAlive();
+    if (!canRetry(id))
+        co_return;
+    const Download record = *get(id);
+    // Named: GCC 12 mis-builds temporaries inside a co_await.
+    DownloadRequest again{.id = record.id,
+                          .title = record.title,
+                          .url = m_addresses.value(transferKey(m_deps.profileId, id)),
+                          .ext = QFileInfo(record.filePath).suffix(),
+                          .poster = record.poster,
+                          .autoDownloaded = record.autoDownloaded};
+    QCoro::Task<> started = enqueue(std::move(again));
+    co_await std::move(started);
+}
+
 QCoro::Task<> DownloadsNotifier::enqueue(DownloadRequest request)
 {
     auto self = keepAlive();
@@ -144,6 +169,7 @@ QCoro::Task<> DownloadsNotifier::enqueue(DownloadRequest request)
     record.autoDownloaded = request.autoDownloaded;
     // Taken before the first wait, so a second enqueue of the id meanwhile is ignored.
     m_active.insert(key, Transfer{});
+    m_addresses.insert(key, request.url);
     // Named: GCC 12 mis-builds temporaries inside a co_await.
     const ListChange add = [record](Downloads list) { return std::optional(withDownload(list, record)); };
     try {
@@ -168,7 +194,7 @@ QCoro::Task<> DownloadsNotifier::run(QString profileId, QString id, QString url,
         co_await save(profileId, start);
         end = co_await fetch(profileId, id, url, filePath);
     } catch (...) {
-        end = Download::Changes{.status = DownloadStatus::failed, .error = failureText(std::current_exception())};
+        end = Download::Changes{.status = DownloadStatus::failed, .error = failureWords(std::current_exception())};
     }
     if (end->status != DownloadStatus::completed && QFile::exists(filePath))
         QFile::remove(filePath);  // the client removes what it wrote; this covers a file it never saw
@@ -214,7 +240,8 @@ QCoro::Task<std::optional<Download::Changes>> DownloadsNotifier::fetch(QString p
     } catch (const HttpException &e) {
         if (e.failure() == HttpFailure::Cancelled || token.isCancelled())
             co_return Download::Changes{.status = DownloadStatus::cancelled};
-        const QString message = e.message().isEmpty() ? QStringLiteral("Download failed") : redact(e.message());
+        const QString words = failureWords(std::current_exception());
+        const QString message = words.isEmpty() ? QStringLiteral("Download failed") : words;
         co_return Download::Changes{.status = DownloadStatus::failed, .error = message};
     }
 }

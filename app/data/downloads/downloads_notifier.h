@@ -55,6 +55,11 @@ public:
     QCoro::Task<> remove(QString id);
     // A completed download that does not play becomes failed, naming why; any other record stays.
     QCoro::Task<> markUnplayable(QString id, QString why);
+    // Whether a failed or cancelled download of that id can start again: only while its full address is
+    // known (the stored copy is redacted; this run keeps the real one of each transfer it started).
+    [[nodiscard]] bool canRetry(const QString &id) const;
+    // Starts it again as enqueue does, from the address it was first started with; nothing when it cannot.
+    QCoro::Task<> retry(QString id);
     // The record of that id in the current list; none while the list loads.
     [[nodiscard]] std::optional<Download> get(const QString &id) const;
 
@@ -90,6 +95,7 @@ private:
 
     StoreDeps m_deps;
     QHash<QString, Transfer> m_active;  // by transferKey(profile, id)
+    QHash<QString, QString> m_addresses;  // the real address of each transfer started, by transferKey
     bool m_containerGone = false;
     std::chrono::milliseconds m_silence{std::chrono::seconds(60)};
 };

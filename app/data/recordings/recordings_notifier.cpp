@@ -146,9 +146,9 @@ QCoro::Task<> RecordingsNotifier::runDownload(QString id, QString url, QString f
         if (e.failure() == HttpFailure::Cancelled || token.isCancelled())
             end = Recording::Changes{.status = RecordingStatus::cancelled};
         else
-            end = Recording::Changes{.status = RecordingStatus::failed, .error = redact(e.message())};
+            end = Recording::Changes{.status = RecordingStatus::failed, .error = failureWords(std::current_exception())};
     } catch (...) {
-        end = Recording::Changes{.status = RecordingStatus::failed, .error = failureText(std::current_exception())};
+        end = Recording::Changes{.status = RecordingStatus::failed, .error = failureWords(std::current_exception())};
     }
     m_active.remove(id);
     m_lastWrite.remove(id);

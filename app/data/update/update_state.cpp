@@ -13,10 +13,14 @@ UpdateState UpdateState::copyWith(const UpdateStateChange &change) const
         next.error = change.error;
     if (change.launched)
         next.launched = *change.launched;
+    if (change.savedPath)
+        next.savedPath = change.savedPath;
     if (change.clearProgress)
         next.progress.reset();
-    if (change.clearError)
+    if (change.clearError) {
         next.error.reset();
+        next.savedPath.reset();
+    }
     return next;
 }
 

@@ -14,8 +14,9 @@ struct UpdateStateChange
     std::optional<double> progress{};
     std::optional<QString> error{};
     std::optional<bool> launched{};
+    std::optional<QString> savedPath{};
     bool clearProgress = false;   // wins over progress
-    bool clearError = false;      // wins over error
+    bool clearError = false;      // wins over error and saved path
 };
 
 struct UpdateState
@@ -24,6 +25,7 @@ struct UpdateState
     std::optional<double> progress;   // 0..1 while a download runs
     std::optional<QString> error;     // the last download failure
     bool launched = false;            // the installer was shown
+    std::optional<QString> savedPath;  // the download, when the desktop could not show it
 
     [[nodiscard]] UpdateState copyWith(const UpdateStateChange &change) const;
 

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QTimer>
 #include <QUrl>
+#include <QtDebug>
 
 namespace velmora {
 
@@ -110,6 +111,7 @@ QCoro::Task<> UpdaterNotifier::downloadAndInstall()
     setState(current.copyWith({.progress = 0.0, .clearError = true}));
 
     std::optional<QString> failure;
+    std::optional<QString> savedPath;
     try {
         const Ref r = ref();
         const QString folder = r.read(foldersProvider)->cache();
@@ -151,7 +153,13 @@ QCoro::Task<> UpdaterNotifier::downloadAndInstall()
             try {
                 co_await reveal->reveal(target);
             } catch (...) {
-                failure = QStringLiteral("Couldn't open installer: ") + failureMessage(std::current_exception());
+                // The file is there all the same: the banner says where, in place of the desktop's words.
+                qInfo().noquote() << "update: the desktop could not show" << target << ":"
+                                  << failureMessage(std::current_exception());
+                failure = QStringLiteral("Couldn't open installer. The update was saved to %1; open it from your "
+                                         "file manager to install.")
+                              .arg(target);
+                savedPath = target;
             }
         }
     } catch (...) {
@@ -161,7 +169,7 @@ QCoro::Task<> UpdaterNotifier::downloadAndInstall()
     if (!mounted())
         co_return;
     if (failure)
-        setState(state().copyWith({.error = failure, .clearProgress = true}));
+        setState(state().copyWith({.error = failure, .savedPath = savedPath, .clearProgress = true}));
     else
         setState(state().copyWith({.launched = true, .clearProgress = true}));
 }

@@ -1,5 +1,7 @@
 #include "platform/state/async_value.h"
 
+#include "platform/failure_text.h"
+
 namespace velmora {
 
 QString failureMessage(const std::exception_ptr &error)
@@ -17,6 +19,11 @@ QString failureMessage(const std::exception_ptr &error)
     } catch (...) {
         return QStringLiteral("Unknown failure");
     }
+}
+
+QString failureSentence(const std::exception_ptr &error)
+{
+    return failureWords(error);
 }
 
 bool isRetryableFailure(const std::exception_ptr &error)

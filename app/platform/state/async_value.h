@@ -18,6 +18,8 @@ enum class AsyncStatus { Loading, Data, Error };
 
 // The readable text of a failure: the message of our own failure types, what() of any other exception.
 QString failureMessage(const std::exception_ptr &error);
+// The failure in a user's words (failureWords of platform/failure_text.h).
+QString failureSentence(const std::exception_ptr &error);
 // Whether the state container computes a build that failed this way again (a transient velmora::Exception).
 bool isRetryableFailure(const std::exception_ptr &error);
 
@@ -78,6 +80,8 @@ public:
 
     [[nodiscard]] std::exception_ptr exception() const { return m_error; }
     [[nodiscard]] QString errorMessage() const { return hasError() ? failureMessage(m_error) : QString(); }
+    // What a screen shows of the failure; errorMessage keeps the raw text for logs and keyword tables.
+    [[nodiscard]] QString errorWords() const { return hasError() ? failureSentence(m_error) : QString(); }
     [[nodiscard]] bool isRetryable() const { return hasError() && isRetryableFailure(m_error); }
 
 private:

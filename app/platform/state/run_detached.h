@@ -21,9 +21,10 @@ using FailureReport = std::function<void(const QString &message)>;
 
 namespace state_detail {
 
-// report(message) on failure, unless wanted says the report is no longer wanted.
+// report(describe(failure)) on failure, unless wanted says the report is no longer wanted.
 template<typename T>
-QCoro::Task<> reportFailure(QCoro::Task<T> task, std::function<bool()> wanted, FailureReport report)
+QCoro::Task<> reportFailure(QCoro::Task<T> task, std::function<bool()> wanted, FailureReport report,
+                            QString (*describe)(const std::exception_ptr &) = failureMessage)
 {
     std::exception_ptr failure;
     try {
@@ -32,7 +33,7 @@ QCoro::Task<> reportFailure(QCoro::Task<T> task, std::function<bool()> wanted, F
         failure = std::current_exception();
     }
     if (failure && report && (!wanted || wanted()))
-        report(failureMessage(failure));
+        report(describe(failure));
 }
 
 }  // namespace state_detail

@@ -77,7 +77,8 @@ public:
     {
         return live().notifier(h);
     }
-    // Lets an operation run to its end; a failure goes to onError(message) while this Watch lives.
+    // Lets an operation run to its end; a failure goes to onError(message) while this Watch lives, in the
+    // words a user reads (the raw text goes to the log).
     template<typename T>
     void run(QCoro::Task<T> task, ErrorCallback onError)
     {
@@ -105,7 +106,7 @@ private:
     {
         auto wanted = [alive = std::weak_ptr<const bool>(m_alive)] { return !alive.expired(); };
         [[maybe_unused]] QCoro::Task<> running =
-            state_detail::reportFailure(std::move(task), std::move(wanted), std::move(onError));
+            state_detail::reportFailure(std::move(task), std::move(wanted), std::move(onError), failureSentence);
     }
 
     template<typename H, typename F>

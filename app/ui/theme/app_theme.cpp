@@ -106,6 +106,9 @@ QString AppTheme::styleSheet() const
     const auto px = [](int v) { return QString::number(v) + QStringLiteral("px"); };
     return fill(QStringLiteral(
                     "QMainWindow { background: {page}; }\n"
+                    // The focus ring of each control is the one focus mark: Qt's dotted rectangle would sit
+                    // inside it on buttons, chips, list rows and tabs.
+                    "* { outline: none; }\n"
                     // The ring's room is always there, so a button keeps its size when it takes the focus.
                     "QPushButton { background: {primary}; color: {onPrimary}; border: 2px solid transparent;"
                     " border-radius: {pill}; padding: {buttonY} {buttonX}; }\n"

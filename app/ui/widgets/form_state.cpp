@@ -1,7 +1,7 @@
 #include "ui/widgets/form_state.h"
 
+#include "platform/failure_text.h"
 #include "platform/net/redact.h"
-#include "platform/state/async_value.h"
 #include "ui/theme/text_role.h"
 #include "ui/widgets/plain_label.h"
 
@@ -92,7 +92,7 @@ QCoro::Task<> FormState::drive(QCoro::Task<> work, std::function<void()> onSucce
         co_await std::move(work);
     } catch (...) {
         failed = true;
-        failure = failureMessage(std::current_exception());
+        failure = failureWords(std::current_exception());
     }
     if (!self)
         co_return;

@@ -4,8 +4,9 @@
 
 namespace velmora {
 
-RecordApiException::RecordApiException(HttpFailure failure, const QString &message, int status, QJsonObject response)
-    : HttpException(failure, message, status)
+RecordApiException::RecordApiException(HttpFailure failure, const QString &message, int status, QJsonObject response,
+                                       QByteArray body)
+    : HttpException(failure, message, status, std::move(body))
     , m_response(std::move(response))
 {
 }
@@ -17,7 +18,7 @@ RecordApiException RecordApiException::fromStatus(int status, const QByteArray &
     return RecordApiException(HttpFailure::Status,
                               message.isEmpty() ? QStringLiteral("Account server answered %1 to %2").arg(status).arg(what)
                                                 : message,
-                              status, document);
+                              status, document, body);
 }
 
 RecordApiException RecordApiException::fromTransport(const HttpException &failure)

@@ -13,7 +13,9 @@ namespace velmora {
 class RecordApiException : public HttpException
 {
 public:
-    RecordApiException(HttpFailure failure, const QString &message, int status, QJsonObject response);
+    // body: the refusing reply as it came, where the server's own words are read from.
+    RecordApiException(HttpFailure failure, const QString &message, int status, QJsonObject response,
+                       QByteArray body = {});
 
     // From a refused reply: the message is the server's "message" when it gives one.
     [[nodiscard]] static RecordApiException fromStatus(int status, const QByteArray &body, const QString &what);

@@ -3,6 +3,7 @@
 #include "data/account/auth/auth_notifier.h"
 #include "data/account/provisioning/sign_on_state.h"
 #include "data/account/sessions/sessions_repo.h"
+#include "platform/failure_text.h"
 #include "platform/state/run_detached.h"
 #include "ui/router/router.h"
 #include "ui/routes.h"
@@ -148,7 +149,7 @@ QCoro::Task<> DeviceTile::revokeFlow(QPointer<DeviceTile> self, ProviderContaine
     } catch (...) {
         if (self) {
             self->setRevoking(false);
-            showSnackBar(self, QStringLiteral("Revoke failed: ") + failureMessage(std::current_exception()));
+            showSnackBar(self, QStringLiteral("Revoke failed: ") + failureWords(std::current_exception()));
         }
         co_return;
     }

@@ -30,12 +30,18 @@ namespace {
 
 enum Page { loadingPage, failurePage, emptyPage, listPage };
 
+// Centred by stretches, not by alignment: an aligned item gets the height of its width in the whole
+// column, and a wrapped text narrower than that lost its first and last lines.
 QWidget *centred(QWidget *content)
 {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(content);
+    row->addStretch();
     layout->addStretch();
-    layout->addWidget(content, 0, Qt::AlignHCenter);
+    layout->addLayout(row);
     layout->addStretch();
     return page;
 }
@@ -116,7 +122,7 @@ void DevicesScreen::reload()
 void DevicesScreen::showSessions(const AsyncValue<QList<SessionInfo>> &sessions)
 {
     if (sessions.hasError()) {
-        m_errorText->setText(sessions.errorMessage());
+        m_errorText->setText(sessions.errorWords());
         m_body->setCurrentIndex(failurePage);
     } else if (const QList<SessionInfo> *list = sessions.valueOrNull()) {
         fill(*list);

@@ -5,6 +5,7 @@
 #include "data/account/pairing/pair_repo.h"
 #include "data/account/records/record_api_client.h"
 #include "platform/errors.h"
+#include "platform/failure_text.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/theme_tokens.h"
 #include "ui/widgets/busy_indicator.h"
@@ -248,7 +249,7 @@ QCoro::Task<> PairApproveDialog::approveWith(QPointer<PairApproveDialog> self, P
         const std::shared_ptr<PairRepo> repo = co_await container.readAsync(pairRepoProvider);
         co_await repo->approve(code, token);
     } catch (...) {
-        failure = failureMessage(std::current_exception());
+        failure = failureWords(std::current_exception());
         if (failure.isEmpty())
             failure = QStringLiteral("Approve failed");
     }

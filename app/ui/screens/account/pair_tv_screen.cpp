@@ -3,6 +3,7 @@
 #include "data/account/pairing/pair_link.h"
 #include "data/account/pairing/pair_repo.h"
 #include "data/account/provisioning/sign_on_state.h"
+#include "platform/failure_text.h"
 #include "platform/services.h"
 #include "ui/router/router.h"
 #include "ui/routes.h"
@@ -178,7 +179,7 @@ QCoro::Task<> PairTvScreen::fetchCode(QPointer<PairTvScreen> self, ProviderConta
     } catch (...) {
         if (self && attempt == self->m_attempt) {
             self->m_busy = false;
-            self->fail(failureMessage(std::current_exception()));
+            self->fail(failureWords(std::current_exception()));
         }
     }
 }
@@ -233,7 +234,7 @@ QCoro::Task<> PairTvScreen::adoptToken(QPointer<PairTvScreen> self, ProviderCont
     } catch (...) {
         if (self) {
             self->m_busy = false;
-            self->fail(QStringLiteral("Couldn't finish sign-in: ") + failureMessage(std::current_exception()));
+            self->fail(QStringLiteral("Couldn't finish sign-in: ") + failureWords(std::current_exception()));
         }
         co_return;
     }

@@ -1,10 +1,10 @@
 #include "ui/screens/downloads/downloads_screen.h"
 
 #include "data/downloads/downloads_notifier.h"
-#include "platform/net/redact.h"
 #include "ui/router/router.h"
 #include "ui/routes.h"
 #include "ui/widgets/section_title.h"
+#include "ui/widgets/snack_bar_host.h"
 
 namespace velmora {
 
@@ -22,11 +22,12 @@ DownloadsScreen::DownloadsScreen(ProviderContainer &container, QWidget *parent)
         if (value.isLoading()) {
             showLoading();
         } else if (value.hasError()) {
-            showMessage(QStringLiteral("Error: ") + redact(value.errorMessage()));
+            showMessage(QStringLiteral("Error: ") + value.errorWords());
         } else {
+            const std::shared_ptr<DownloadsNotifier> downloads = m_watch.notifier(downloadsProvider);
             QList<OfflineRow> rows;
             for (const Download &download : downloads_screen::newestFirst(*value.valueOrNull()))
-                rows.append(downloads_screen::row(download));
+                rows.append(downloads_screen::row(download, downloads->canRetry(download.id)));
             showRows(std::move(rows));
         }
     });
@@ -43,6 +44,9 @@ void DownloadsScreen::act(const QString &id, OfflineAction action)
         return;
     case OfflineAction::cancel:
         downloads->cancel(id);
+        return;
+    case OfflineAction::retry:
+        m_watch.run(downloads->retry(id), [this](const QString &why) { showSnackBar(this, why); });
         return;
     case OfflineAction::remove:
         m_watch.runQuietly(downloads->remove(id));

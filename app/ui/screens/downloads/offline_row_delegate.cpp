@@ -47,7 +47,8 @@ QColor actionColour(OfflineAction action, const QWidget *paintedIn)
     const AppColors colours = AppColors::fromScheme(windowThemeOf(paintedIn).scheme);
     switch (action) {
     case OfflineAction::play: return windowThemeOf(paintedIn).accent;
-    case OfflineAction::cancel: return colours.secondaryText;
+    case OfflineAction::cancel:
+    case OfflineAction::retry: return colours.secondaryText;
     case OfflineAction::remove: break;
     }
     return colours.tertiaryText;
@@ -58,6 +59,7 @@ LineGlyph actionGlyph(OfflineAction action)
     switch (action) {
     case OfflineAction::play: return LineGlyph::play;
     case OfflineAction::cancel: return LineGlyph::stop;
+    case OfflineAction::retry: return LineGlyph::refresh;
     case OfflineAction::remove: break;
     }
     return LineGlyph::bin;

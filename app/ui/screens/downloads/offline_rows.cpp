@@ -27,6 +27,7 @@ QString actionTooltip(OfflineAction action)
     switch (action) {
     case OfflineAction::play: return QStringLiteral("Play");
     case OfflineAction::cancel: return QStringLiteral("Cancel");
+    case OfflineAction::retry: return QStringLiteral("Retry");
     case OfflineAction::remove: break;
     }
     return QStringLiteral("Delete");
@@ -57,7 +58,7 @@ OfflineProgress progress(qint64 downloaded, std::optional<qint64> total)
     return block;
 }
 
-OfflineRow row(const Download &download)
+OfflineRow row(const Download &download, bool retryable)
 {
     OfflineRow r;
     r.id = download.id;
@@ -90,6 +91,8 @@ OfflineRow row(const Download &download)
         r.glyph = LineGlyph::cancelCircle;
         break;
     }
+    if (retryable && (download.status == DownloadStatus::failed || download.status == DownloadStatus::cancelled))
+        r.actions.prepend(OfflineAction::retry);
     return r;
 }
 

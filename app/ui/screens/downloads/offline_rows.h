@@ -17,7 +17,7 @@
 
 namespace velmora {
 
-enum class OfflineAction { play, cancel, remove };
+enum class OfflineAction { play, cancel, retry, remove };
 // The colour of an icon or a line, taken from the theme where the row is painted.
 enum class OfflineTone { tertiary, disabled, accent, error };
 
@@ -54,7 +54,9 @@ namespace downloads_screen {
 [[nodiscard]] QString fmt(qint64 bytes);
 // A determinate block with a total of at least 1 byte, a moving one otherwise.
 [[nodiscard]] OfflineProgress progress(qint64 downloaded, std::optional<qint64> total);
-[[nodiscard]] OfflineRow row(const Download &download);
+// retryable: the download can start again (its full address is known), so a failed or cancelled row
+// offers Retry.
+[[nodiscard]] OfflineRow row(const Download &download, bool retryable = false);
 // Newest first; equal times keep no particular order.
 [[nodiscard]] QList<Download> newestFirst(QList<Download> downloads);
 // The download's file, under the provider named before the id's first ":" (the whole id without one).

@@ -1,7 +1,6 @@
 #include "ui/screens/downloads/recordings_screen.h"
 
 #include "data/recordings/recordings_notifier.h"
-#include "platform/net/redact.h"
 #include "ui/router/router.h"
 #include "ui/routes.h"
 #include "ui/theme/text_role.h"
@@ -45,7 +44,7 @@ RecordingsScreen::RecordingsScreen(ProviderContainer &container, QWidget *parent
         if (value.isLoading()) {
             showLoading();
         } else if (value.hasError()) {
-            showMessage(QStringLiteral("Failed: ") + redact(value.errorMessage()));
+            showMessage(QStringLiteral("Failed: ") + value.errorWords());
         } else {
             QList<OfflineRow> rows;
             for (const Recording &recording : *value.valueOrNull())
@@ -72,6 +71,8 @@ void RecordingsScreen::act(const QString &id, OfflineAction action)
     }
     case OfflineAction::cancel:
         recordings->cancel(id);
+        return;
+    case OfflineAction::retry:  // a recording's address is kept only without its credentials
         return;
     case OfflineAction::remove:
         m_watch.runQuietly(recordings->remove(id));

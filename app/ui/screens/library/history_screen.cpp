@@ -62,7 +62,7 @@ HistoryScreen::HistoryScreen(ProviderContainer &container, QWidget *parent)
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setWordWrap(true);
     m_empty = new EmptyState(QStringLiteral(":/assets/empty_states/empty-history.png"), QStringLiteral("No history yet"),
-                             QStringLiteral("Play something — events sync to your PocketBase account when signed in."),
+                             QStringLiteral("Play something — events sync to your account when signed in."),
                              body);
     m_empty->setObjectName(QStringLiteral("historyEmpty"));
     m_body->addWidget(m_loading);

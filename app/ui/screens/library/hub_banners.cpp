@@ -13,6 +13,8 @@
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/snack_bar_host.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -188,6 +190,12 @@ UpdateAvailableBanner::UpdateAvailableBanner(ProviderContainer &container, QWidg
     outer->addWidget(m_card);
 
     connect(m_action, &QPushButton::clicked, this, [this] {
+        // Saved where no file manager could show it: the path is what the user needs.
+        if (const std::optional<QString> saved = m_watch.value(updaterProvider).savedPath) {
+            QGuiApplication::clipboard()->setText(*saved);
+            showSnackBar(this, QStringLiteral("Path copied"));
+            return;
+        }
         m_watch.runQuietly(m_watch.notifier(updaterProvider)->downloadAndInstall());
     });
     connect(m_dismiss, &QToolButton::clicked, this, [this] { m_watch.notifier(updaterProvider)->dismiss(); });
@@ -201,7 +209,7 @@ UpdateAvailableBanner::UpdateAvailableBanner(ProviderContainer &container, QWidg
             m_title->setText(QStringLiteral("Update available — ") + state.available->versionName
                              + QStringLiteral(" (build ") + QString::number(state.available->buildNumber) + u')');
         } else {
-            m_title->setText(QStringLiteral("Update failed"));
+            m_title->setText(state.savedPath ? QStringLiteral("Update downloaded") : QStringLiteral("Update failed"));
         }
         const bool downloading = state.progress.has_value();
         const bool notes = state.available && state.available->notes && !state.available->notes->isEmpty();
@@ -221,7 +229,9 @@ UpdateAvailableBanner::UpdateAvailableBanner(ProviderContainer &container, QWidg
         }
         m_detail->setVisible(!m_detail->text().isEmpty());
         m_failure->setVisible(!m_failure->text().isEmpty());
-        m_action->setText(state.available ? QStringLiteral("Update") : QStringLiteral("Retry"));
+        m_action->setText(state.savedPath ? QStringLiteral("Copy path")
+                          : state.available ? QStringLiteral("Update")
+                                            : QStringLiteral("Retry"));
     });
 }
 

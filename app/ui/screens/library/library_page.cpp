@@ -15,8 +15,12 @@
 #include "ui/screens/library/title_grid_section.h"
 #include "ui/screens/library/tmdb_poster.h"
 
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRandomGenerator>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -45,11 +49,20 @@ LibraryPage<Item>::LibraryPage(ProviderContainer &container, QWidget *parent, Im
     QVBoxLayout *layout = pageColumn(this);
     m_frame = new LibraryFrame(texts.frame,
                                {.onSource = [this](const std::optional<QString> &id) { m_source = id; refreshLibrary(); },
-                                .onSearch = [this](const QString &text) { m_filter.search = text; refreshGrid(); },
+                                .onSearch =
+                                    [this](const QString &text) {
+                                        m_filter.search = text;
+                                        refreshGrid();
+                                        if (!text.isEmpty())
+                                            revealGrid();
+                                    },
                                 .onSort = [this](LibrarySort sort) { m_filter.sort = sort; refreshGrid(); }},
                                this);
     m_body = m_frame->body();
     layout->addWidget(m_frame);
+    QLineEdit *search = m_body->searchField();
+    connect(search, &QLineEdit::returnPressed, this, [this] { focusFirstResult(); });
+    search->installEventFilter(this);
 }
 
 template <typename Item>
@@ -141,7 +154,7 @@ void LibraryPage<Item>::watchProviders()
     watchOwnProviders();
     m_watch(Kind::allTitles, [this](const AsyncValue<Entries> &state) {
         m_lists.catalogueStatus = state.status();
-        m_lists.catalogueError = state.errorMessage();
+        m_lists.catalogueError = state.errorWords();
         if (const Entries *titles = state.valueOrNull())
             m_lists.catalogue = *titles;
         showCatalogue();
@@ -228,6 +241,38 @@ void LibraryPage<Item>::refreshGrid()
         m_filterBar->setValues(bar);
         m_barValues = bar;
     }
+}
+
+template <typename Item>
+void LibraryPage<Item>::revealGrid()
+{
+    if (!m_allHeader || !m_frame->showsLibrary())
+        return;
+    // The column's geometry follows the new grid only once its layout has run.
+    m_body->column()->layout()->activate();
+    QScrollArea *scroll = m_body->scrollArea();
+    scroll->verticalScrollBar()->setValue(m_allHeader->mapTo(scroll->widget(), QPoint(0, 0)).y());
+}
+
+template <typename Item>
+bool LibraryPage<Item>::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_body->searchField() && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down && !m_gridRows.empty()) {
+        focusFirstResult();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+template <typename Item>
+void LibraryPage<Item>::focusFirstResult()
+{
+    if (!m_grid || m_gridRows.empty() || !m_grid->model())
+        return;
+    revealGrid();
+    m_grid->setFocus(Qt::ShortcutFocusReason);
+    m_grid->setCurrentIndex(m_grid->model()->index(0, 0));
 }
 
 template <typename Item>

@@ -80,6 +80,7 @@ protected:
     virtual void addRailsAfterFavorites() {}
     virtual void watchOwnProviders() {}
     virtual void refreshOwnRails() {}
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // A rail in the body's column whose tiles open their titles.
     PosterRail *addTitleRail(const QString &title, std::function<void()> onHeaderTap = {});
@@ -113,6 +114,10 @@ private:
     void showCatalogue();
     void refreshLibrary();
     void refreshGrid();
+    // Scrolls the "All" heading to the top, so the results of a search are on screen.
+    void revealGrid();
+    // Enter or Down in the search field: into the first result.
+    void focusFirstResult();
     void refreshBucketRails();
     void prefetchOnce();
 

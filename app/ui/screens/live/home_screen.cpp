@@ -1,6 +1,7 @@
 #include "ui/screens/live/home_screen.h"
 #include "ui/screens/sources/onboarding_screen.h"
 
+#include "data/account/auth/auth_notifier.h"
 #include "data/favorites/favorites_notifier.h"
 #include "data/favorites/recents_notifier.h"
 #include "data/guide/epg_auto_refresh.h"
@@ -459,10 +460,13 @@ void HomeScreen::removeProvider()
 
 QCoro::Task<> HomeScreen::confirmAndRemove(QPointer<HomeScreen> self, IptvProviderPtr source)
 {
-    // The removal reaches every signed-in device, so it is asked for first.
+    // The removal reaches every signed-in device, so it is asked for first; signed out, it reaches this one.
+    const AsyncValue<AuthState> auth = self->m_watch.value(authProvider);
+    const bool signedIn = auth.hasValue() && auth.valueOrNull()->signedIn;
     ConfirmOptions question{
         .title = QStringLiteral("Remove provider?"),
-        .message = QStringLiteral("Remove \"%1\"? It is removed from every device signed in to your account.")
+        .message = (signedIn ? QStringLiteral("Remove \"%1\"? It is removed from every device signed in to your account.")
+                             : QStringLiteral("Remove \"%1\"? It is removed from this device."))
                        .arg(source->name),
         .confirmLabel = QStringLiteral("Remove"),
         .destructive = true};

@@ -84,16 +84,38 @@ QString paletteQuery(const QString &typed)
     return typed.trimmed().toLower();
 }
 
+namespace {
+
+// Whether query starts a word of text (both lower-cased): at the start or after a character that is no
+// letter or digit.
+bool startsAWord(const QString &text, const QString &query)
+{
+    for (qsizetype at = text.indexOf(query); at >= 0; at = text.indexOf(query, at + 1)) {
+        if (at == 0 || !text.at(at - 1).isLetterOrNumber())
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 QList<PaletteAction> filterActions(const QList<PaletteAction> &actions, const QString &query)
 {
     if (query.isEmpty())
         return actions;
-    QList<PaletteAction> listed;
+    // A word that begins with what was typed is the likelier meaning: those come first, each group in
+    // the list's order.
+    QList<PaletteAction> atWordStart;
+    QList<PaletteAction> inside;
     for (const PaletteAction &action : actions) {
-        if (action.label.toLower().contains(query) || (action.subtitle && action.subtitle->toLower().contains(query)))
-            listed.append(action);
+        const QString label = action.label.toLower();
+        const QString subtitle = action.subtitle ? action.subtitle->toLower() : QString();
+        if (startsAWord(label, query) || startsAWord(subtitle, query))
+            atWordStart.append(action);
+        else if (label.contains(query) || subtitle.contains(query))
+            inside.append(action);
     }
-    return listed;
+    return atWordStart + inside;
 }
 
 TitleIndex<MovieEntry> indexTitles(const MovieEntries &films)

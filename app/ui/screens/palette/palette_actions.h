@@ -38,7 +38,7 @@ inline constexpr qsizetype kPaletteTitleMinimum = 2;
 
 // The query as the palette compares it: trimmed and lower-cased.
 [[nodiscard]] QString paletteQuery(const QString &typed);
-// All for an empty query; else those whose label or subtitle holds it.
+// All for an empty query; else those whose label or subtitle holds it, those where it starts a word first.
 [[nodiscard]] QList<PaletteAction> filterActions(const QList<PaletteAction> &actions, const QString &query);
 
 // The library's titles lower-cased once, for a key press that has no debounce.

@@ -150,6 +150,8 @@ void PaletteDialog::relist()
         addRow(LineGlyph::television, entry.item.title, entry.provider ? entry.provider->name : QString(),
                {Entry::series, i});
     }
+    // The row Enter runs is the one highlighted, from the first key on.
+    m_list->setCurrentRow(firstRow());
     const bool empty = m_rows.isEmpty();
     m_list->setVisible(!empty);
     m_noMatches->setVisible(empty);
@@ -187,14 +189,18 @@ bool PaletteDialog::showsNoMatches() const
     return !m_noMatches->isHidden();
 }
 
-void PaletteDialog::runFirst()
+int PaletteDialog::firstRow() const
 {
-    if (!m_actions.isEmpty())
-        run({Entry::action, 0});
-    else if (!m_films.isEmpty())
-        run({Entry::film, 0});
-    else if (!m_series.isEmpty())
-        run({Entry::series, 0});
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows.at(i).index >= 0)
+            return i;
+    return -1;
+}
+
+void PaletteDialog::runCurrent()
+{
+    const int current = m_list->currentRow();
+    chooseRow(current >= 0 && m_rows.value(current).index >= 0 ? current : firstRow());
 }
 
 void PaletteDialog::chooseRow(int row)
@@ -273,12 +279,14 @@ bool PaletteDialog::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);
     if (watched == m_field && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-        runFirst();
+        runCurrent();
         return true;
     }
     if (watched == m_field && key->key() == Qt::Key_Down && m_list->isVisible()) {
+        // The first row is already highlighted: Down moves on to the next one.
         m_list->setFocus();
-        for (int i = 0; i < m_rows.size(); ++i) {
+        const int current = m_list->currentRow();
+        for (int i = current < 0 ? 0 : current + 1; i < m_rows.size(); ++i) {
             if (m_rows.at(i).index >= 0) {
                 m_list->setCurrentRow(i);
                 break;

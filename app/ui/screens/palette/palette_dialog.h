@@ -35,8 +35,9 @@ public:
     // The labels of the listed rows, section headings in capitals included.
     [[nodiscard]] QStringList rowTexts() const;
 
-    // Enter in the field: the first action, else the first film, else the first series, else nothing.
-    void runFirst();
+    // Enter in the field: the highlighted row, which each new query sets to its first (an action, else a
+    // film, else a series); nothing when nothing matches.
+    void runCurrent();
     void chooseRow(int row);
     void dismiss();
 
@@ -58,6 +59,8 @@ private:
     };
     void buildPanel();
     void relist();
+    // The list row of the first entry, -1 when there is none.
+    [[nodiscard]] int firstRow() const;
     void addHeading(const QString &title);
     void addRow(LineGlyph icon, const QString &title, const QString &subtitle, Entry entry);
     void run(const Entry &entry);

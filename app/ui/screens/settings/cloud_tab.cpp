@@ -1,6 +1,7 @@
 #include "ui/screens/settings/cloud_tab.h"
 
 #include "data/account/auth/server_url_notifier.h"
+#include "platform/failure_text.h"
 #include "platform/net/redact.h"
 #include "ui/router/router.h"
 #include "ui/routes.h"
@@ -38,7 +39,7 @@ QCoro::Task<> signOutAfterConfirming(QPointer<CloudTab> self, ConfirmOptions opt
     if (!self)
         co_return;
     if (failure) {
-        showSnackBar(self, QStringLiteral("Sign out failed: ") + redact(failureMessage(failure)));
+        showSnackBar(self, QStringLiteral("Sign out failed: ") + failureWords(failure));
         co_return;
     }
     if (Router *router = Router::of(self))

@@ -61,7 +61,7 @@ ProvidersTab::ProvidersTab(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("providersTab"));
-    SettingsTile *tile = listIn(this)->addTile(QStringLiteral("Manage providers"), QStringLiteral("Reorder and rename your sources"));
+    SettingsTile *tile = listIn(this)->addTile(QStringLiteral("Manage providers"), QStringLiteral("Rename, edit and remove your sources"));
     tile->setObjectName(QStringLiteral("manageProvidersTile"));
     pushOnPress(tile, routes::manageProviders);
 }

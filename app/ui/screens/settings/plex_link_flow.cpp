@@ -3,7 +3,7 @@
 #include "data/servers/plex_account_notifier.h"
 #include "data/servers/plex_client.h"
 #include "data/servers/plex_pin_timing.h"
-#include "platform/net/redact.h"
+#include "platform/failure_text.h"
 #include "platform/state/run_detached.h"
 #include "ui/theme/text_role.h"
 #include "ui/theme/theme_tokens.h"
@@ -48,12 +48,6 @@ QWidget *windowOf(const QPointer<QWidget> &page)
     return page ? page->window() : nullptr;
 }
 
-// What a failure says on screen: never a token or a password in a URL.
-QString failureText(const std::exception_ptr &error)
-{
-    return redact(failureMessage(error));
-}
-
 // The background half: outlives the dialog and the page, touches them only while they are there.
 QCoro::Task<> awaitToken(PlexPinStart start, QPointer<ProviderContainer> container, QPointer<QWidget> page,
                          QPointer<PlexCodeDialog> dialog)
@@ -83,7 +77,7 @@ QCoro::Task<> awaitToken(PlexPinStart start, QPointer<ProviderContainer> contain
     if (dialog)
         dialog->done(failure ? QDialog::Rejected : QDialog::Accepted);
     if (failure)
-        showSnackBar(page, QStringLiteral("Plex PIN failed: ") + failureText(failure));
+        showSnackBar(page, QStringLiteral("Plex PIN failed: ") + failureWords(failure));
     else
         showSnackBar(page, PlexClient::services().accountServiceName + QStringLiteral(" linked."), 4s);
 }
@@ -174,7 +168,7 @@ QCoro::Task<> runPlexPinFlow(QPointer<QWidget> page, QPointer<ProviderContainer>
     if (!page || !container)
         co_return;
     if (failure) {
-        showSnackBar(page, QStringLiteral("Plex PIN error: ") + failureText(failure));
+        showSnackBar(page, QStringLiteral("Plex PIN error: ") + failureWords(failure));
         co_return;
     }
     const PlexServices services = PlexClient::services();

@@ -30,6 +30,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velmora {
 
 using namespace tokens;
@@ -110,16 +112,15 @@ AddProviderScreen::AddProviderScreen(ProviderContainer &container, QWidget *pare
            QStringLiteral("Sign in & pick server"),
            QStringLiteral("Velmorane signs in to %1, then lists your servers so you can pick one.").arg(plexName()));
 
-    // One error for every tab, shown under each tab's fields: the last failure stays in view whichever
-    // tab is shown.
+    // Each tab keeps its own error, so a failure of one form is never read as the next form's; every
+    // button waits while any of them runs.
     QList<QWidget *> buttons;
     for (QPushButton *button : std::as_const(m_saveButtons))
         buttons.append(button);
     if (m_connect)
         buttons.append(m_connect);
-    m_form = new FormState(m_errorLines.first(), buttons, this);
-    for (QLabel *line : m_errorLines.mid(1))
-        m_form->addErrorLine(line);
+    for (auto line = m_errorLines.cbegin(); line != m_errorLines.cend(); ++line)
+        m_forms.insert(line.key(), new FormState(line.value(), buttons, this));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(space4, space4, space4, space4);
@@ -151,6 +152,11 @@ void AddProviderScreen::addTab(const QString &key, const QString &title, const Q
             edit->setEchoMode(QLineEdit::Password);
         if (spec.label == kConnections)
             edit->setInputMethodHints(Qt::ImhDigitsOnly);
+        // An error speaks of what was typed before: a change makes it old.
+        connect(edit, &QLineEdit::textEdited, this, [this, key] {
+            if (FormState *tabForm = form(key); tabForm && !tabForm->isBusy())
+                tabForm->clearError();
+        });
         layout->addWidget(label);
         layout->addWidget(edit);
         m_fields.insert(fieldKey(key, spec.label), edit);
@@ -164,7 +170,7 @@ void AddProviderScreen::addTab(const QString &key, const QString &title, const Q
     }
     QLabel *error = FormState::makeErrorLine(page);
     layout->addWidget(error);
-    m_errorLines << error;
+    m_errorLines.insert(key, error);
     // A lone "&" would be read as a shortcut mark.
     auto *save = new QPushButton(QString(button).replace(QLatin1Char('&'), QLatin1String("&&")), page);
     save->setObjectName(QStringLiteral("addProviderSave"));
@@ -234,9 +240,14 @@ QWidget *AddProviderScreen::embyConnectCard()
     return box;
 }
 
+bool AddProviderScreen::isBusy() const
+{
+    return std::any_of(m_forms.cbegin(), m_forms.cend(), [](const FormState *f) { return f->isBusy(); });
+}
+
 void AddProviderScreen::startEmbyConnect()
 {
-    if (m_form->isBusy())
+    if (isBusy())
         return;
     m_watch.runQuietly(embyConnect(this));  // the form shows the failure
 }
@@ -244,7 +255,7 @@ void AddProviderScreen::startEmbyConnect()
 QCoro::Task<> AddProviderScreen::embyConnect(QPointer<AddProviderScreen> self)
 {
     std::optional<EmbyConnectCredentials> credentials = co_await EmbyConnectDialog::ask(self);
-    if (!credentials || !self || self->m_form->isBusy())
+    if (!credentials || !self || self->isBusy())
         co_return;
     auto summary = std::make_shared<QString>();
     auto run = [](std::shared_ptr<ProvidersNotifier> sources, std::shared_ptr<Clock> clock,
@@ -253,13 +264,18 @@ QCoro::Task<> AddProviderScreen::embyConnect(QPointer<AddProviderScreen> self)
     };
     auto sources = self->m_watch.notifier(providersProvider);
     auto clock = self->m_watch.value(clockProvider);
-    self->m_form->run(run(std::move(sources), std::move(clock), std::move(*credentials), summary), [self, summary] {
+    self->form(kEmby)->run(run(std::move(sources), std::move(clock), std::move(*credentials), summary), [self, summary] {
         if (!self)
             return;
         showSnackBar(self, *summary);
         if (Router *router = Router::of(self))
             router->pop();
     });
+}
+
+FormState *AddProviderScreen::form(const QString &tab) const
+{
+    return m_forms.value(tab);
 }
 
 QLineEdit *AddProviderScreen::field(const QString &tab, const QString &label) const
@@ -280,7 +296,7 @@ QString AddProviderScreen::text(const QString &tab, const QString &label) const
 
 void AddProviderScreen::save(const QString &tab)
 {
-    if (m_form->isBusy())
+    if (isBusy())
         return;
     // A dismissed server picker ends the save quietly, with the page left open.
     auto added = std::make_shared<bool>(true);
@@ -288,7 +304,7 @@ void AddProviderScreen::save(const QString &tab)
                          : tab == kM3u  ? saveM3u()
                          : tab == kPlex ? savePlex(added)
                                         : saveMediaServer(tab);
-    m_form->run(std::move(work), [this, added] {
+    form(tab)->run(std::move(work), [this, added] {
         if (!*added)
             return;
         if (Router *router = Router::of(this))
@@ -302,7 +318,8 @@ QCoro::Task<> AddProviderScreen::saveXtream()
                      text(kXtream, kConnections)};
     auto notifier = m_watch.notifier(providersProvider);
     auto clock = m_watch.value(clockProvider);
-    const QString server = typed.server.trimmed();
+    typed.server = withDefaultScheme(typed.server);
+    const QString server = typed.server;
     const XtreamApi api(XtreamCredentials(server, typed.username.trimmed(), typed.password));
     QJsonObject reply;
     try {
@@ -317,7 +334,7 @@ QCoro::Task<> AddProviderScreen::saveXtream()
 
 QCoro::Task<> AddProviderScreen::saveM3u()
 {
-    const QString url = text(kM3u, kM3uUrl).trimmed();
+    const QString url = withDefaultScheme(text(kM3u, kM3uUrl));
     const QString name = text(kM3u, kName);
     auto notifier = m_watch.notifier(providersProvider);
     auto clock = m_watch.value(clockProvider);
@@ -338,7 +355,7 @@ QCoro::Task<> AddProviderScreen::saveM3u()
 QCoro::Task<> AddProviderScreen::saveMediaServer(QString tab)
 {
     const ProviderKind kind = tab == kJellyfin ? ProviderKind::jellyfin : ProviderKind::emby;
-    const QString server = text(tab, kServer).trimmed();
+    const QString server = withDefaultScheme(text(tab, kServer));
     const QString user = text(tab, kUser).trimmed();
     const QString password = text(tab, kPassword);
     const QString name = text(tab, kName);

@@ -1,7 +1,7 @@
 #pragma once
 
 // "/add": one form per source kind; each checks its input, talks to the source where the kind needs it,
-// adds one record and closes the page. One busy flag and one error line serve every tab.
+// adds one record and closes the page. Each tab has its own error line; one save runs at a time.
 
 #include "data/sources/providers_notifier.h"
 #include "platform/state/watch.h"
@@ -30,7 +30,9 @@ public:
     // A field by its tab ("xtream", "m3u", "emby", "jellyfin", "plex") and label, for tests and the shots.
     [[nodiscard]] QLineEdit *field(const QString &tab, const QString &label) const;
     [[nodiscard]] QPushButton *saveButton(const QString &tab) const;
-    [[nodiscard]] FormState *form() const { return m_form; }
+    // The form of a tab ("emby" also runs Emby Connect).
+    [[nodiscard]] FormState *form(const QString &tab) const;
+    [[nodiscard]] bool isBusy() const;
     [[nodiscard]] QPushButton *embyConnectButton() const { return m_connect; }
 
 private:
@@ -59,10 +61,10 @@ private:
 
     Watch m_watch;
     QTabWidget *m_tabs;
-    FormState *m_form = nullptr;
+    QHash<QString, FormState *> m_forms;  // by tab
     QHash<QString, QLineEdit *> m_fields;  // "tab/label"
     QHash<QString, QPushButton *> m_saveButtons;
-    QList<QLabel *> m_errorLines;  // one per tab, in tab order
+    QHash<QString, QLabel *> m_errorLines;  // by tab
     QPushButton *m_connect = nullptr;
 };
 

@@ -27,13 +27,23 @@ EditProviderDialog::EditProviderDialog(const IptvProvider &source, QWidget *pare
     column->addWidget(plainLabel(QStringLiteral("Display name"), this));
     m_name->setObjectName(QStringLiteral("editProviderName"));
     column->addWidget(m_name);
+    m_nameProblem = fieldProblemLine(this);
+    m_nameProblem->setObjectName(QStringLiteral("editProviderNameProblem"));
+    column->addWidget(m_nameProblem);
     if (source.kind == ProviderKind::xtream) {
         m_connections = new QLineEdit(QString::number(source.connectionLimit), this);
         m_connections->setObjectName(QStringLiteral("editProviderConnections"));
         m_connections->setInputMethodHints(Qt::ImhDigitsOnly);
         column->addWidget(plainLabel(QStringLiteral("Connections"), this));
         column->addWidget(m_connections);
+        m_connectionsProblem = fieldProblemLine(this);
+        m_connectionsProblem->setObjectName(QStringLiteral("editProviderConnectionsProblem"));
+        column->addWidget(m_connectionsProblem);
     }
+    // A field's complaint is about what it held: a change takes it away.
+    for (QLineEdit *field : {m_name, m_connections})
+        if (field)
+            connect(field, &QLineEdit::textEdited, this, [this] { showProblems(false); });
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
     auto *save = new QPushButton(QStringLiteral("Save"), this);
     save->setObjectName(QStringLiteral("editProviderSave"));
@@ -41,13 +51,41 @@ EditProviderDialog::EditProviderDialog(const IptvProvider &source, QWidget *pare
     cancel->setAutoDefault(false);
     save->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(save, &QPushButton::clicked, this, &QDialog::accept);
+    connect(save, &QPushButton::clicked, this, [this] {
+        if (showProblems(true))
+            accept();
+    });
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cancel);
     buttons->addWidget(save);
     column->addLayout(buttons);
     m_name->setFocus();
+}
+
+QLabel *EditProviderDialog::fieldProblemLine(QWidget *parent)
+{
+    QLabel *line = plainLabel({}, parent);
+    setTextRole(line, TextRole::Error);
+    line->setWordWrap(true);
+    line->hide();
+    return line;
+}
+
+bool EditProviderDialog::showProblems(bool check)
+{
+    const auto show = [](QLabel *line, const std::optional<QString> &problem) {
+        if (!line)
+            return;
+        line->setText(problem.value_or(QString()));
+        line->setVisible(problem.has_value());
+    };
+    const std::optional<QString> name = check ? editNameProblem(m_name->text()) : std::nullopt;
+    const std::optional<QString> connections =
+        check && m_connections ? editConnectionsProblem(m_connections->text()) : std::nullopt;
+    show(m_nameProblem, name);
+    show(m_connectionsProblem, connections);
+    return !name && !connections;
 }
 
 QCoro::Task<std::optional<IptvProvider>> EditProviderDialog::ask(QWidget *parent, IptvProvider source)
@@ -57,8 +95,6 @@ QCoro::Task<std::optional<IptvProvider>> EditProviderDialog::ask(QWidget *parent
     std::optional<IptvProvider> edited;
     QObject::connect(shown, &QDialog::accepted, shown, [shown, &edited, &source] {
         const QString name = shown->m_name->text().trimmed();
-        if (name.isEmpty())
-            return;
         // Other kinds have no field: their stored limit goes through the same rule.
         const QString limit = shown->m_connections ? shown->m_connections->text()
                                                    : QString::number(source.connectionLimit);

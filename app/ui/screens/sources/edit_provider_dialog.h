@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class QLabel;
 class QLineEdit;
 
 namespace velmora {
@@ -21,13 +22,21 @@ public:
 
     [[nodiscard]] QLineEdit *nameField() const { return m_name; }
     [[nodiscard]] QLineEdit *connectionsField() const { return m_connections; }
+    [[nodiscard]] QLabel *nameProblem() const { return m_nameProblem; }
+    [[nodiscard]] QLabel *connectionsProblem() const { return m_connectionsProblem; }
 
-    // The edited copy; none when cancelled or saved with an empty name.
+    // The edited copy; none when cancelled. Save closes only once every field passes.
     [[nodiscard]] static QCoro::Task<std::optional<IptvProvider>> ask(QWidget *parent, IptvProvider source);
 
 private:
+    [[nodiscard]] static QLabel *fieldProblemLine(QWidget *parent);
+    // Shows each field's problem (with check false, clears them); whether every field passed.
+    bool showProblems(bool check);
+
     QLineEdit *m_name;
     QLineEdit *m_connections = nullptr;
+    QLabel *m_nameProblem = nullptr;
+    QLabel *m_connectionsProblem = nullptr;
 };
 
 }  // namespace velmora

@@ -67,6 +67,11 @@ LoginScreen::LoginScreen(ProviderContainer &container, QWidget *parent)
     m_password->setPlaceholderText(QStringLiteral("Password"));
     m_password->setEchoMode(QLineEdit::Password);
     connect(m_password, &QLineEdit::returnPressed, this, &LoginScreen::submit);
+    for (QLineEdit *field : {m_email, m_password})
+        connect(field, &QLineEdit::textEdited, this, [this] {
+            if (!m_form->isBusy())
+                m_form->clearError();
+        });
     QLabel *error = FormState::makeErrorLine(column);
     m_signIn = new QPushButton(QStringLiteral("Sign in"), column);
     m_signIn->setObjectName(QStringLiteral("loginSignIn"));
@@ -93,6 +98,12 @@ LoginScreen::LoginScreen(ProviderContainer &container, QWidget *parent)
     });
     layout->addWidget(m_other);
     layout->addWidget(help);
+    // The help text promises a way to skip: it leaves the page as the close button does.
+    m_skip = new QPushButton(QStringLiteral("Skip"), column);
+    m_skip->setObjectName(QStringLiteral("loginSkip"));
+    m_skip->setFlat(true);
+    connect(m_skip, &QPushButton::clicked, this, &LoginScreen::close);
+    layout->addWidget(m_skip, 0, Qt::AlignLeft);
     layout->addStretch();
     m_form = new FormState(error, {m_signIn}, this);
 
@@ -119,6 +130,14 @@ void LoginScreen::submit()
     // Nowhere to send the sign-in: said at once, with the way to add a source instead.
     if (m_noServer) {
         m_form->showError(noAccountServerText());
+        return;
+    }
+    // Checked here first: a request with an empty or malformed field can only be refused.
+    std::optional<QString> problem = emailProblem(m_email->text());
+    if (!problem)
+        problem = passwordProblem(m_password->text());
+    if (problem) {
+        m_form->showError(*problem);
         return;
     }
     m_form->run(signInWith(m_watch.notifier(authProvider), m_email->text().trimmed(), m_password->text()), [this] {

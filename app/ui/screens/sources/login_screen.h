@@ -1,7 +1,7 @@
 #pragma once
 
 // "/login": signs this device in to the account server for the cloud copy of the local data; no
-// provisioning and no friendly wording of failures here.
+// provisioning here. The fields are checked before anything is sent, and a failure reads as on every form.
 
 #include "platform/state/watch.h"
 
@@ -30,6 +30,7 @@ public:
     [[nodiscard]] QPushButton *signInButton() const { return m_signIn; }
     [[nodiscard]] FormState *form() const { return m_form; }
     [[nodiscard]] QPushButton *otherProviderButton() const { return m_other; }
+    [[nodiscard]] QPushButton *skipButton() const { return m_skip; }
 
 private:
     Watch m_watch;
@@ -38,6 +39,7 @@ private:
     QLineEdit *m_password;
     QPushButton *m_signIn;
     QPushButton *m_other = nullptr;
+    QPushButton *m_skip = nullptr;
     FormState *m_form;
     bool m_noServer = false;
 };

@@ -144,6 +144,14 @@ void OnboardingScreen::buildFields(QWidget *column, QVBoxLayout *layout)
     m_password->setAccessibleName(QStringLiteral("Password"));
     m_password->setEchoMode(QLineEdit::Password);
     m_passwordProblem = problemLine(column);
+    // What was said of the old text is stale once it changes.
+    for (QLineEdit *field : {m_email, m_password})
+        connect(field, &QLineEdit::textEdited, this, [this] {
+            showProblem(m_emailProblem, std::nullopt);
+            showProblem(m_passwordProblem, std::nullopt);
+            if (!m_busy)
+                showError({});
+        });
     connect(m_email, &QLineEdit::returnPressed, m_password, qOverload<>(&QWidget::setFocus));
     connect(m_password, &QLineEdit::returnPressed, this, &OnboardingScreen::signIn);
     layout->addWidget(m_email);
@@ -242,14 +250,16 @@ void OnboardingScreen::signIn()
 {
     if (m_busy || !m_loaded)
         return;
+    // One message at a time: the last failure goes before the fields are checked, and only the first
+    // field that fails says so.
+    showError({});
     const std::optional<QString> emailWrong = emailProblem(m_email->text());
-    const std::optional<QString> passwordWrong = passwordProblem(m_password->text());
+    const std::optional<QString> passwordWrong = emailWrong ? std::nullopt : passwordProblem(m_password->text());
     showProblem(m_emailProblem, emailWrong);
     showProblem(m_passwordProblem, passwordWrong);
     if (emailWrong || passwordWrong || refusedWithoutServer())
         return;
     setBusy(true);
-    showError({});
     m_watch.runQuietly(signInFlow(this, m_watch.container(), m_email->text().trimmed(), m_password->text()));
 }
 

@@ -97,7 +97,7 @@ QString sourceSubtitle(const IptvProvider &source)
     const QString server = source.server.value_or(QString());
     switch (source.kind) {
     case ProviderKind::xtream:
-        return QStringLiteral("Xtream • %1 • %2 connections").arg(server).arg(source.connectionLimit);
+        return QStringLiteral("Xtream • %1 • %2 connections").arg(server, QString::number(source.connectionLimit));
     case ProviderKind::m3u: return QStringLiteral("M3U • ") + redact(source.m3uUrl.value_or(QString()));
     case ProviderKind::emby: return QStringLiteral("Emby • ") + server;
     case ProviderKind::jellyfin: return QStringLiteral("Jellyfin • ") + server;

@@ -1,5 +1,7 @@
 #include "ui/screens/sources/source_forms.h"
 
+#include <algorithm>
+
 #include "platform/errors.h"
 #include "platform/net/redact.h"
 
@@ -14,6 +16,23 @@ int parseConnectionsText(const QString &text)
     if (!ok || value < 1)
         return IptvProvider::defaultConnectionLimit;
     return std::min(value, IptvProvider::maxConnectionLimit);
+}
+
+std::optional<QString> editNameProblem(const QString &typed)
+{
+    if (typed.trimmed().isEmpty())
+        return QStringLiteral("Enter a name");
+    return std::nullopt;
+}
+
+std::optional<QString> editConnectionsProblem(const QString &typed)
+{
+    const QString text = typed.trimmed();
+    const bool digits = !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
+    const int value = digits ? text.toInt() : 0;
+    if (value < 1 || value > IptvProvider::maxConnectionLimit)
+        return QStringLiteral("Enter a whole number from 1 to %1").arg(IptvProvider::maxConnectionLimit);
+    return std::nullopt;
 }
 
 QString displayNameOr(const QString &typed, const QString &fallback)
@@ -52,6 +71,14 @@ QString notAnXtreamPanelMessage(const QString &server)
 {
     return QStringLiteral("%1 did not answer as an Xtream Codes panel (its reply is not JSON). Check server URL.")
         .arg(redact(server));
+}
+
+QString withDefaultScheme(const QString &typed)
+{
+    const QString address = typed.trimmed();
+    if (address.isEmpty() || address.contains(QLatin1String("://")))
+        return address;
+    return QStringLiteral("http://") + address;
 }
 
 bool startsWithHttp(const QString &url)

@@ -7,10 +7,17 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <optional>
+
 namespace velmora {
 
 // The typed "Connections" text: a trimmed decimal integer; anything else or below 1 gives 5, above 99 gives 99.
 [[nodiscard]] int parseConnectionsText(const QString &text);
+
+// The edit form's field checks; none when the field passes. A name must not be blank; a connection limit
+// must be a whole number from 1 to 99 (the edit form refuses what the add form would round).
+[[nodiscard]] std::optional<QString> editNameProblem(const QString &typed);
+[[nodiscard]] std::optional<QString> editConnectionsProblem(const QString &typed);
 
 // The trimmed display name, or the kind's own name when that is empty.
 [[nodiscard]] QString displayNameOr(const QString &typed, const QString &fallback);
@@ -23,6 +30,9 @@ void checkXtreamAccount(const QJsonObject &reply);
 
 // The M3U form's failure for a playlist address whose reply holds no entry.
 inline const QString kNoChannelsAtAddress = QStringLiteral("No channels found at this address.");
+
+// The trimmed address, with "http://" in front when it names no scheme ("lan:8096" is host and port).
+[[nodiscard]] QString withDefaultScheme(const QString &typed);
 
 // Only the scheme's first four letters, case-sensitive, as the forms check them.
 [[nodiscard]] bool startsWithHttp(const QString &url);

@@ -2,6 +2,7 @@
 
 #include "data/catalogue/catalogue_urls.h"
 #include "data/downloads/downloads_notifier.h"
+#include "platform/failure_text.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/text_role.h"
 #include "ui/widgets/confirm_dialog.h"
@@ -89,7 +90,7 @@ QCoro::Task<> DownloadButton::enqueue(bool announce)
         co_await m_watch.notifier(downloadsProvider)->enqueue(std::move(request));
     } catch (...) {
         if (self)
-            showSnackBar(this, QStringLiteral("Download failed: ") + failureMessage(std::current_exception()));
+            showSnackBar(this, QStringLiteral("Download failed: ") + failureWords(std::current_exception()));
         co_return;
     }
     if (self && announce)

@@ -3,6 +3,7 @@
 #include "data/catalogue/catalogue_urls.h"
 #include "data/playback/playback_notifier.h"
 #include "data/tmdb/tmdb_repo.h"
+#include "platform/failure_text.h"
 #include "platform/images/image_loader.h"
 #include "ui/models/loader_image_source.h"
 #include "ui/router/router.h"
@@ -343,7 +344,7 @@ void MovieDetailScreen::play(bool fromResume)
     try {
         channel = m_key.item.toChannel(vodUrl(*m_key.provider, m_key.item));
     } catch (...) {
-        showSnackBar(this, QStringLiteral("Could not start stream: ") + failureMessage(std::current_exception()));
+        showSnackBar(this, QStringLiteral("Could not start stream: ") + failureWords(std::current_exception()));
         return;
     }
     // A resume point the server reported starts playback there when nothing is saved here.

@@ -116,7 +116,7 @@ void SeriesDetailScreen::watchProviders()
 {
     m_watch(seriesDetailProvider(m_key), [this](const AsyncValue<SeriesDetail> &detail) {
         m_status = detail.status();
-        m_error = detail.errorMessage();
+        m_error = detail.errorWords();
         if (const SeriesDetail *value = detail.valueOrNull())
             m_detail = *value;
         showDetail();

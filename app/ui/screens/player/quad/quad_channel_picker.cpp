@@ -163,7 +163,7 @@ void QuadChannelPickerSheet::buildFilters()
     m_languages->setObjectName(QStringLiteral("quadPickerLanguage"));
     m_languages->addItem(QStringLiteral("All languages"), QString());
     for (const LanguageCount &entry : quadLanguageCounts(m_channels))
-        m_languages->addItem(QStringLiteral("%1 (%2)").arg(entry.lang.name).arg(entry.count), entry.lang.code);
+        m_languages->addItem(QStringLiteral("%1 (%2)").arg(entry.lang.name, QString::number(entry.count)), entry.lang.code);
     m_groupBox->setObjectName(QStringLiteral("quadPickerGroup"));
     filters->addWidget(m_languages, 1);
     filters->addWidget(m_groupBox, 1);

@@ -191,7 +191,7 @@ QString QuadViewScreen::audioLine() const
     const std::optional<Channel> &active = m_slots[size_t(m_active)];
     if (!active)
         return QStringLiteral("Pick a stream");
-    return QStringLiteral("Audio: %1 \u00B7 %2/%3 live").arg(active->name).arg(liveSlots().size()).arg(m_budget);
+    return QStringLiteral("Audio: %1 \u00B7 %2/%3 live").arg(active->name, QString::number(liveSlots().size()), QString::number(m_budget));
 }
 
 void QuadViewScreen::layoutTiles()
