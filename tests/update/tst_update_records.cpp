@@ -75,6 +75,8 @@ private Q_SLOTS:
         QTest::newRow("https without a host") << offeredWith("url", "https:///velmora.AppImage");
         QTest::newRow("sha256 too short") << offeredWith("sha256", QString(63, 'a'));
         QTest::newRow("sha256 not hex") << offeredWith("sha256", QString(64, 'g'));
+        // "$" alone also matches before a final line break.
+        QTest::newRow("sha256 with a line break after it") << offeredWith("sha256", QString(64, 'a') + u'\n');
     }
     void manifestRefusesWhatItCannotTrust()
     {

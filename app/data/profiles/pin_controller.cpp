@@ -34,7 +34,7 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
 
 bool isLegacyDigest(const QString &stored)
 {
-    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
+    static const QRegularExpression hex(QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-f]{64}")));
     return hex.match(stored).hasMatch();
 }
 

@@ -64,7 +64,7 @@ UpdateManifest UpdateManifest::fromJson(const QJsonObject &json)
         refuseManifest(QStringLiteral("the download is not an https address"));
 
     if (const std::optional<QString> sum = optionalText(json, QStringLiteral("sha256"))) {
-        static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{64}$"));
+        static const QRegularExpression hex(QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Fa-f]{64}")));
         if (!hex.match(*sum).hasMatch())
             refuseManifest(QStringLiteral("\"sha256\" is not 64 hex digits"));
         manifest.sha256 = sum->toLower();

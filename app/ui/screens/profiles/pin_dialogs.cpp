@@ -55,7 +55,7 @@ QLineEdit *newPinField(QDialog *dialog, const QString &name)
 
 bool isValidNewPin(const QString &pin)
 {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{4,8}$"));
+    static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{4,8}")));
     return digits.match(pin).hasMatch();
 }
 
