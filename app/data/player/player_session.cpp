@@ -190,16 +190,18 @@ void PlayerSession::subscribe()
     m_subscriptions.push_back(connect(playback, &PlaybackSession::openFailed, this, [this](const QString &why) {
         Q_EMIT openFailed(couldNotStart(why));
     }));
-    m_subscriptions.push_back(connect(playback, &PlaybackSession::streamFailed, this, &PlayerSession::failStream));
+    m_subscriptions.push_back(connect(playback, &PlaybackSession::streamFailed, this, [this](const QString &why) {
+        failStream(why, QStringLiteral("nothing playable came from the address."));
+    }));
     m_stallTick.start();
 }
 
-void PlayerSession::failStream(const QString &why)
+void PlayerSession::failStream(const QString &why, const QString &forUser)
 {
     m_stallTick.stop();
     // The engine's own words are for the log; the user is told what happened.
     qInfo("player: the stream of %s failed: %s", qPrintable(m_channel.id), qPrintable(redact(why)));
-    Q_EMIT streamFailed(m_streamStarted ? QStringLiteral("The stream stopped.") : couldNotStart(why));
+    Q_EMIT streamFailed(m_streamStarted ? QStringLiteral("The stream stopped.") : couldNotStart(forUser));
 }
 
 // mpv keeps "playing" a network stream that stopped sending until its demuxer gives up, which can take
@@ -222,7 +224,8 @@ void PlayerSession::checkStall()
         m_standingStill = std::chrono::milliseconds(0);
         // A dead stream holds no slot of the account's pool.
         m_playback->releaseStream();
-        failStream(QStringLiteral("no data for %1 s").arg(timeout.count() / 1000.0));
+        failStream(QStringLiteral("no data for %1 s").arg(timeout.count() / 1000.0),
+                   QStringLiteral("no data arrived from the address."));
         Q_EMIT bufferingChanged(false);
     }
 }

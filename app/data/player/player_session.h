@@ -119,7 +119,7 @@ private:
     // chore (saving, prefetching, track choice, the watchlist) whose failure the user cannot act on.
     void runDetached(QCoro::Task<> task);
     void checkStall();
-    void failStream(const QString &why);
+    void failStream(const QString &why, const QString &forUser);
 
     ProviderContainer &m_container;
     Watch m_watch;
