@@ -1,4 +1,6 @@
-velmora_add_test(tst_http_client SOURCES tst_http_client.cpp)
+# Alone: beside other tests on a loaded two-core machine, Qt sometimes never reports the gzip bomb of
+# decompressionBombFailsAtOnce, and the time-out rows stretch.
+velmora_add_test(tst_http_client SOURCES tst_http_client.cpp SERIAL)
 velmora_add_test(tst_redact SOURCES tst_redact.cpp)
 velmora_add_test(tst_failure_words SOURCES tst_failure_words.cpp)
 velmora_add_test(tst_pref_store SOURCES tst_pref_store.cpp)
