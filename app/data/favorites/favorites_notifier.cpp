@@ -23,8 +23,7 @@ const QString kKnownChannelIds = QStringLiteral("channelIds");
 
 std::optional<QSet<QString>> readKnownCloud(const PrefStore &prefs, const QString &key, const QString &owner)
 {
-    const QJsonObject stored =
-        QJsonDocument::fromJson(prefs.getString(key).value_or(QString()).toUtf8()).object();
+    const QJsonObject stored = prefs.getObjectOrEmpty(key);
     if (!stored.contains(kKnownChannelIds) || stored.value(kKnownOwner).toString() != owner)
         return std::nullopt;
     QSet<QString> ids;

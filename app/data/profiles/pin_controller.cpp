@@ -50,7 +50,7 @@ PinLock::PinLock(std::shared_ptr<PrefStore> prefs, QString key, QString attempts
 
 PinLock::Attempts PinLock::attempts() const
 {
-    const QJsonObject stored = QJsonDocument::fromJson(m_prefs->getString(m_attemptsKey).value_or(QString()).toUtf8()).object();
+    const QJsonObject stored = m_prefs->getObjectOrEmpty(m_attemptsKey);
     Attempts read;
     read.failures = std::max(0, stored.value(QLatin1String("failures")).toInt());
     read.untilMs = std::max<qint64>(0, qint64(stored.value(QLatin1String("until")).toDouble()));
@@ -65,7 +65,7 @@ void PinLock::storeAttempts(const Attempts &attempts)
     }
     const QJsonObject entry{{QLatin1String("failures"), attempts.failures},
                             {QLatin1String("until"), double(attempts.untilMs)}};
-    m_prefs->setString(m_attemptsKey, QString::fromUtf8(QJsonDocument(entry).toJson(QJsonDocument::Compact)));
+    m_prefs->setJson(m_attemptsKey, entry);
 }
 
 int PinLock::failures() const

@@ -85,6 +85,11 @@ std::optional<QJsonDocument> PrefStore::getJson(const QString &key, JsonShape sh
     throw ProgrammingError(message);
 }
 
+QJsonObject PrefStore::getObjectOrEmpty(const QString &key) const
+{
+    return QJsonDocument::fromJson(getString(key).value_or(QString()).toUtf8()).object();
+}
+
 void PrefStore::setJson(const QString &key, const QJsonDocument &value)
 {
     write(key, QString::fromUtf8(value.toJson(QJsonDocument::Compact)));

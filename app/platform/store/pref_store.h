@@ -44,6 +44,10 @@ public:
     [[nodiscard]] std::optional<QJsonDocument> getJson(const QString &key, JsonShape shape,
                                                        ShapeFailure failure = ShapeFailure::Programming) const;
 
+    // An entry of the application's own making read leniently: absent, malformed or of another shape gives
+    // an empty object, for entries whose loss is harmless (counters, queues that are let go).
+    [[nodiscard]] QJsonObject getObjectOrEmpty(const QString &key) const;
+
     void setString(const QString &key, const QString &value) { write(key, value); }
     void setJson(const QString &key, const QJsonObject &value) { setJson(key, QJsonDocument(value)); }
     void setJson(const QString &key, const QJsonArray &value) { setJson(key, QJsonDocument(value)); }

@@ -69,8 +69,7 @@ void CloudOutbox::load()
     m_entries.clear();
     m_owner.clear();
     ++m_revision;
-    const QString text = m_binding.prefs->getString(m_binding.key).value_or(QString());
-    const QJsonObject stored = QJsonDocument::fromJson(text.toUtf8()).object();
+    const QJsonObject stored = m_binding.prefs->getObjectOrEmpty(m_binding.key);
     // Our own entry: anything unreadable in it is a change that can no longer be told, and is let go.
     m_owner = stored.value(kOutboxOwner).toString();
     for (const QJsonValue &value : stored.value(kOutboxEntries).toArray()) {
