@@ -45,9 +45,15 @@ FailureCard::FailureCard(QWidget *parent)
     actions->addWidget(m_retry);
     column->addLayout(actions);
 
+    // Centred by stretches, not by alignment: an aligned item is asked its height for the whole row's width,
+    // which leaves the wrapped reason and the buttons too little room.
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(card);
+    row->addStretch();
     auto *centre = new QVBoxLayout(this);
     centre->addStretch();
-    centre->addWidget(card, 0, Qt::AlignHCenter);
+    centre->addLayout(row);
     centre->addStretch();
     connect(m_retry, &QPushButton::clicked, this, &FailureCard::retryPressed);
     connect(m_back, &QPushButton::clicked, this, &FailureCard::backPressed);
