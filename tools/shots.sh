@@ -68,11 +68,27 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash tools/demo_session.sh build/host/ve
 # A short pass in a household of three profiles, "Kids" behind a PIN: the launch picker, its PIN prompt,
 # then the profiles page and the editor of "Kids" (its pencil).
 if [ -z "${SHOTS_ROUTES:-}" ]; then
-  export VELMORA_SHOTS_ROUTES="launch-picker=/@gate launch-pin=/@gate!click=profileTiles@280,88 profiles=/profiles profile-editor=/profiles!click=profileTiles@339,37"
+  # A wrong PIN on the prompt (Enter submits it); the pencil of "Kids" asks its PIN before the editor opens.
+  pin_prompt='/@gate!click=profileTiles@280,88'
+  kids_pencil='/profiles!click=profileTiles@339,37'
+  export VELMORA_SHOTS_ROUTES="launch-picker=/@gate launch-pin=$pin_prompt
+    launch-pin-wrong=$pin_prompt!click=profilePinField!type=1111!key=Return profiles=/profiles
+    profile-editor-pin=$kids_pencil profile-editor=$kids_pencil!click=profilePinField!type=1234!click=pinUnlock"
   # One run per theme: a pick ends the picker for the rest of a run.
   for theme in dark light; do
     VELMORA_SHOTS_THEMES=$theme DEMO_PROFILES=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
       bash tools/demo_session.sh build/host/velmorane
+  done
+fi
+# The app PIN: set with both entries (alike, then differing), then "Lock now", one wrong PIN on the lock,
+# and four more, which start the wait. One run per theme: the lock holds for the rest of a run.
+if [ -z "${SHOTS_ROUTES:-}" ]; then
+  set_pin='/settings!click=settingsTabs:Security!click=pinTile!click=pinField!type=1234!click=pinConfirmField'
+  wrong='!click=pinField!type=1111!click=unlockButton'
+  export VELMORA_SHOTS_ROUTES="pin-set=$set_pin!type=1234 pin-set-differ=$set_pin!type=1243
+    pin-wrong=$set_pin!type=1234!click=pinSave!click=lockNowTile$wrong pin-wait=/@gate$wrong$wrong$wrong$wrong"
+  for theme in dark light; do
+    VELMORA_SHOTS_THEMES=$theme xvfb-run -a -s "-screen 0 1280x1024x24" bash tools/demo_session.sh build/host/velmorane
   done
 fi
 # A short pass in television mode: the hub, a tile focused by the arrow keys, and its "Coming soon" page.

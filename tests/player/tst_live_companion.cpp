@@ -8,6 +8,7 @@
 #include "data/guide/epg_index_provider.h"
 #include "data/guide/xmltv_parser.h"
 #include "data/live/visible_channels.h"
+#include "data/player/item_kind.h"
 #include "data/player/live_tv.h"
 #include "source_builder.h"
 #include "task_wait.h"
@@ -131,6 +132,35 @@ private Q_SLOTS:
         catchup.id += QStringLiteral(":ts:") + QString::number(rig.pastStart.toMSecsSinceEpoch());
         live.setChannel(catchup);
         QCOMPARE(live.nowTitle(), QStringLiteral("The Final"));
+    }
+
+    // A recording or an extra of the channel keeps the channel's guide id, but what is on air there now is
+    // not what plays.
+    void fileOfItsOwnShowsNoGuideProgramme_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("recording") << recordingChannelId(QStringLiteral("r-1"));
+        QTest::newRow("extra") << QStringLiteral("A:extra:trailer-1");
+    }
+    void fileOfItsOwnShowsNoGuideProgramme()
+    {
+        QFETCH(QString, id);
+        CompanionRig rig;
+        LiveCompanion live(*rig.container, channel(1));
+        QVERIFY(waitUntil([&] { return live.guide().has_value(); }));
+        Channel item = channel(1);
+        item.id = id;
+        live.setChannel(item);
+        QCOMPARE(live.nowTitle(), QString());
+        QVERIFY(!live.nowProgramme());
+        QVERIFY(!live.nextProgramme());
+
+        // Opened straight away, it never waits on the guide either.
+        CompanionRig fresh;
+        LiveCompanion opened(*fresh.container, item);
+        QTest::qWait(100);
+        QVERIFY(!opened.guide());
+        QCOMPARE(opened.nowTitle(), QString());
     }
 };
 

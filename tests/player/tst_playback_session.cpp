@@ -143,7 +143,8 @@ private Q_SLOTS:
         const std::shared_ptr<MediaPlayer> player = session.player();
         if (fails) {
             QVERIFY(waitUntil([&] { return failures.size() == 1; }, 8s));
-            QVERIFY(!failures.first().first().toString().contains(QStringLiteral("pw-ua")));
+            // Every surface shows this text: the viewer's words, not the engine's.
+            QCOMPARE(failures.first().first().toString(), kNothingPlayableText);
             QVERIFY(!session.lease());  // a dead stream holds no slot
         } else {
             QVERIFY(waitUntil([&] { return session.lease().has_value(); }));

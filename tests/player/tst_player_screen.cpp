@@ -267,6 +267,8 @@ private Q_SLOTS:
         QVERIFY2(screen->errorText().startsWith(words), qPrintable(screen->errorText()));
         QCOMPARE(screen->failureCard()->nameText(), rig.live(streamId).name);
         QVERIFY(!screen->errorText().contains(QLatin1String("pw-ua")));
+        // The engine's "Playback failed: loading failed" is for the log.
+        QVERIFY2(!screen->errorText().contains(QLatin1String("failed")), qPrintable(screen->errorText()));
         QVERIFY(!screen->holdsKeepAwake());
         QVERIFY(waitUntil([&] { return rig.home.leases().isEmpty(); }));
         delete screen;

@@ -2,6 +2,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/theme_tokens.h"
 #include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/line_icons.h"
 
 #include <QRegularExpression>
 #include <QList>
@@ -251,6 +252,29 @@ private Q_SLOTS:
             QCOMPARE(shot.pixelColor(0, shot.height() / 2).rgb(), theme.raisedBorder.rgb());
             QCOMPARE(shot.pixelColor(tokens::space2, shot.height() / 2).rgb(), theme.raisedSurface.rgb());
         }
+    }
+
+    // A glyph asked for at a page's size (the lock over the PIN) fills that size, not the 24 px grid.
+    void lineGlyphFillsItsSize_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("bar icon") << tokens::iconSize;
+        QTest::newRow("hero glyph") << tokens::textHeroIcon;
+    }
+    void lineGlyphFillsItsSize()
+    {
+        QFETCH(int, size);
+        LineIconLabel label(LineGlyph::lock, size, [](const QWidget *) { return QColor(Qt::white); });
+        const QImage image = label.pixmap().toImage();
+        int top = image.height(), bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 0) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        const qreal drawn = (bottom - top + 1) / label.pixmap().devicePixelRatio();
+        QVERIFY2(drawn > size * 0.6, qPrintable(QStringLiteral("%1 px of %2").arg(drawn).arg(size)));
     }
 };
 

@@ -129,9 +129,10 @@ QCoro::Task<> PlaybackSession::openStream(Channel channel, quint64 generation)
             Q_EMIT capacityRefused(redact(capacity.message()));
         co_return;
     } catch (...) {
-        const QString why = redact(failureMessage(std::current_exception()));
+        const std::exception_ptr failure = std::current_exception();
+        qInfo("playback: no lease for %s: %s", qPrintable(channel.id), qPrintable(redact(failureMessage(failure))));
         if (self && isCurrent(generation))
-            Q_EMIT openFailed(why);
+            Q_EMIT openFailed(redact(failureSentence(failure)));
         co_return;
     }
     // None: a newer play or a release came meanwhile, and the holder has released the late lease.
@@ -166,9 +167,10 @@ QCoro::Task<> PlaybackSession::openInEngine(Channel channel, QString source, qui
     try {
         co_await player->open(source);
     } catch (...) {
-        const QString why = redact(failureMessage(std::current_exception()));
+        qInfo("playback: the engine refused %s: %s", qPrintable(channel.id),
+              qPrintable(redact(failureMessage(std::current_exception()))));
         if (self && isCurrent(generation))
-            Q_EMIT openFailed(why);
+            Q_EMIT openFailed(kNothingPlayableText);
         co_return;
     }
     if (self && isCurrent(generation))
@@ -178,10 +180,12 @@ QCoro::Task<> PlaybackSession::openInEngine(Channel channel, QString source, qui
 void PlaybackSession::subscribe()
 {
     MediaPlayer *player = m_player.get();
-    m_subscriptions.push_back(connect(player, &MediaPlayer::errorOccurred, this, &PlaybackSession::onEngineError));
+    m_subscriptions.push_back(connect(player, &MediaPlayer::errorOccurred, this, [this](const QString &message) {
+        onEngineError(message);
+    }));
     m_subscriptions.push_back(connect(player, &MediaPlayer::completedChanged, this, [this](bool completed) {
         if (completed && m_channel && endIsFailure(m_surface, *m_channel))
-            onEngineError(QStringLiteral("The stream ended"));
+            onEngineError(QStringLiteral("end of file"), QStringLiteral("the stream ended."));
     }));
 }
 
@@ -202,7 +206,7 @@ void PlaybackSession::fallBackToStream(const QString &why)
     runDetached(openStream(*m_channel, ++m_generation));
 }
 
-void PlaybackSession::onEngineError(const QString &message)
+void PlaybackSession::onEngineError(const QString &message, const QString &forUser)
 {
     if (!m_channel)
         return;
@@ -210,9 +214,10 @@ void PlaybackSession::onEngineError(const QString &message)
         fallBackToStream(redact(message));
         return;
     }
+    qInfo("playback: the stream of %s failed: %s", qPrintable(m_channel->id), qPrintable(redact(message)));
     // A dead stream holds no slot of the account's pool.
     m_leases.release();
-    Q_EMIT streamFailed(redact(message));
+    Q_EMIT streamFailed(forUser);
 }
 
 void PlaybackSession::releaseStream()

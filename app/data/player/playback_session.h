@@ -25,6 +25,11 @@
 
 namespace velmora {
 
+// What a viewer reads when the engine gives up on a stream; the engine's own words ("loading failed") mean
+// nothing to them.
+inline const QString kNothingPlayableText = QStringLiteral("the server sent nothing that can be played.");
+
+
 class MediaPlayer;
 class TrackedPlayers;
 
@@ -84,9 +89,10 @@ public:
 Q_SIGNALS:
     // Every account of the stream's pool is full; the message (redacted) says so.
     void capacityRefused(const QString &message);
-    // Why the broker, the lease or the engine's open failed (redacted); the surface adds its own words.
+    // Why the broker, the lease or the engine's open failed, in a viewer's words (the engine's own text
+    // goes to the log); the surface adds its own words.
     void openFailed(const QString &why);
-    // Why a stream failed in the engine after it was opened (redacted). Its lease is gone by then.
+    // Why a stream failed in the engine after it was opened, in a viewer's words. Its lease is gone by then.
     void streamFailed(const QString &why);
     // The engine has taken the channel's stream.
     void opened(const velmora::Channel &channel);
@@ -99,7 +105,8 @@ private:
     [[nodiscard]] bool isCurrent(quint64 generation) const { return generation == m_generation && m_player; }
     void subscribe();
     void unsubscribe();
-    void onEngineError(const QString &message);
+    // message is the engine's, for the log; the viewer reads forUser.
+    void onEngineError(const QString &message, const QString &forUser = kNothingPlayableText);
     void fallBackToStream(const QString &why);
 
     ProviderContainer &m_container;

@@ -191,7 +191,8 @@ void PlayerSession::subscribe()
         Q_EMIT openFailed(couldNotStart(why));
     }));
     m_subscriptions.push_back(connect(playback, &PlaybackSession::streamFailed, this, [this](const QString &why) {
-        failStream(why, QStringLiteral("nothing playable came from the address."));
+        // The session has logged the engine's own text.
+        failStream({}, why);
     }));
     m_stallTick.start();
 }
@@ -200,7 +201,8 @@ void PlayerSession::failStream(const QString &why, const QString &forUser)
 {
     m_stallTick.stop();
     // The engine's own words are for the log; the user is told what happened.
-    qInfo("player: the stream of %s failed: %s", qPrintable(m_channel.id), qPrintable(redact(why)));
+    if (!why.isEmpty())
+        qInfo("player: the stream of %s failed: %s", qPrintable(m_channel.id), qPrintable(redact(why)));
     Q_EMIT streamFailed(m_streamStarted ? QStringLiteral("The stream stopped.") : couldNotStart(forUser));
 }
 
@@ -225,7 +227,7 @@ void PlayerSession::checkStall()
         // A dead stream holds no slot of the account's pool.
         m_playback->releaseStream();
         failStream(QStringLiteral("no data for %1 s").arg(timeout.count() / 1000.0),
-                   QStringLiteral("no data arrived from the address."));
+                   QStringLiteral("the server sent no data."));
         Q_EMIT bufferingChanged(false);
     }
 }

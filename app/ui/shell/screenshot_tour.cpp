@@ -183,7 +183,7 @@ QList<Stop> stopsFromEnvironment(const QDir &dir)
     QStringList themes = qEnvironmentVariable("VELMORA_SHOTS_THEMES").split(u' ', Qt::SkipEmptyParts);
     if (themes.isEmpty())
         themes << QStringLiteral("dark");
-    QStringList routes = qEnvironmentVariable("VELMORA_SHOTS_ROUTES").split(u' ', Qt::SkipEmptyParts);
+    QStringList routes = qEnvironmentVariable("VELMORA_SHOTS_ROUTES").simplified().split(u' ', Qt::SkipEmptyParts);
     if (routes.isEmpty())
         routes << QStringLiteral("/");
     QList<Stop> stops;
@@ -555,8 +555,13 @@ private:
     {
         if (!m_window)
             return;
-        // Focus shows only in the active window, which Xvfb never makes one by itself.
-        QApplication::setActiveWindow(m_window);
+        // Focus shows only in the active window, which Xvfb never makes one by itself; an open dialog
+        // is the window its user would be typing in.
+        QWidget *active = m_window;
+        for (QDialog *dialog : m_window->findChildren<QDialog *>())
+            if (dialog->isVisible() && dialog->isWindow())
+                active = dialog;
+        QApplication::setActiveWindow(active);
         if (!action.focus.isEmpty()) {
             for (QWidget *w : m_window->findChildren<QWidget *>(action.focus)) {
                 if (w->isVisible()) {

@@ -138,7 +138,7 @@ QString AppTheme::styleSheet() const
                     "QLabel[textRole=\"heroIcon\"] { color: {accent}; font-size: {heroIcon}; }\n"
                     // Named widgets.
                     "#sectionName { color: {onSurface}; font-size: {heading}; font-weight: 600; }\n"
-                    "#pinField { font-size: {icon}; letter-spacing: {s2}; }\n"
+                    "#pinField, #pinConfirmField { font-size: {icon}; letter-spacing: {s2}; }\n"
                     "#loadingBox { background: {loadingBackdrop}; }\n"
                     "#cloudSyncCard { background: {attention}; border-radius: {rCard}; }\n"
                     "#cloudSyncCard QLabel { color: {onAttention}; }\n"

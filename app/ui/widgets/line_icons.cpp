@@ -91,7 +91,18 @@ void LineIconLabel::changeEvent(QEvent *event)
 
 void LineIconLabel::redraw()
 {
-    setPixmap(lineIcon(m_glyph, m_colour(this)).pixmap(m_size, m_size));
+    // Drawn at its own size: the icon's pixmaps stop at twice the grid, which a large glyph would show at
+    // half its size.
+    const qreal ratio = devicePixelRatioF();
+    QPixmap pixmap(QSize(m_size, m_size) * ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(m_size * ratio / kLineGlyphGrid, m_size * ratio / kLineGlyphGrid);
+    drawLineGlyph(painter, m_glyph, m_colour(this), LineWeight::regular);
+    painter.end();
+    pixmap.setDevicePixelRatio(ratio);
+    setPixmap(pixmap);
 }
 
 }  // namespace velmora

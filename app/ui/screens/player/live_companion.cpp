@@ -14,6 +14,17 @@
 
 namespace velmora {
 
+namespace {
+
+// The guide speaks for a channel on air and for a catch-up programme (its own slot). A recording or an
+// extra is a file of its own: the channel's programme now is someone else's title.
+bool readsGuide(const Channel &channel)
+{
+    return playsAsLive(channel) || isCatchupId(channel.id);
+}
+
+}  // namespace
+
 LiveCompanion::LiveCompanion(ProviderContainer &container, Channel channel, QObject *parent)
     : QObject(parent)
     , m_watch(container)
@@ -73,7 +84,7 @@ void LiveCompanion::updateNeeds()
     const bool wanted = m_live || m_lineUpNeeded || m_queuedZap != 0 || lastChannelId(m_recents, m_channel.id);
     if (wanted && !m_lineUpWatched)
         watchLineUp();
-    if (m_live && m_channel.epgChannelId && !m_guideWatched)
+    if (readsGuide(m_channel) && m_channel.epgChannelId && !m_guideWatched)
         watchGuide();
 }
 
@@ -147,14 +158,14 @@ QDateTime LiveCompanion::guideMoment() const
 
 std::optional<EpgProgramme> LiveCompanion::nowProgramme() const
 {
-    if (!m_live || !m_guide)
+    if (!readsGuide(m_channel) || !m_guide)
         return std::nullopt;
     return m_guide->nowFor(m_channel.epgChannelId, guideMoment());
 }
 
 std::optional<EpgProgramme> LiveCompanion::nextProgramme() const
 {
-    if (!m_live || !m_guide)
+    if (!readsGuide(m_channel) || !m_guide)
         return std::nullopt;
     return m_guide->nextFor(m_channel.epgChannelId, guideMoment());
 }

@@ -76,6 +76,8 @@ PinPromptDialog::PinPromptDialog(const QString &profileName, std::shared_ptr<Pin
     , m_unlock(new QPushButton(QStringLiteral("Unlock"), this))
 {
     QVBoxLayout *layout = frameDialog(this, QStringLiteral("Enter PIN for ") + profileName, tokens::columnNarrow);
+    setObjectName(QStringLiteral("pinPromptDialog"));
+    m_unlock->setObjectName(QStringLiteral("pinUnlock"));
     // PINs set before the rule was digits only still open: the field takes any character.
     m_field = pinEntry(this, &m_counter);
     layout->addWidget(pinRuleLabel(this));

@@ -2,11 +2,13 @@
 
 #include "data/profiles/pin_controller.h"
 #include "ui/router/router.h"
+#include "ui/theme/app_theme.h"
 #include "ui/theme/text_role.h"
 #include "ui/theme/theme_tokens.h"
 #include "ui/screens/profiles/pin_dialogs.h"
 #include "ui/screens/profiles/pin_tries.h"
 #include "ui/widgets/form_state.h"
+#include "ui/widgets/line_icons.h"
 #include "ui/widgets/state_view.h"
 
 #include <QLabel>
@@ -31,9 +33,11 @@ PinScreen::PinScreen(ProviderContainer &container, QWidget *parent)
     auto *column = new QWidget(form);
     column->setMaximumWidth(tokens::columnNarrow);
     auto *layout = new QVBoxLayout(column);
-    auto *icon = new QLabel(QStringLiteral("🔒"), column);
+    layout->setSpacing(tokens::space3);
+    // A drawn glyph in the accent: the emoji lock came out yellow and differed between systems.
+    auto *icon = new LineIconLabel(LineGlyph::lock, tokens::textHeroIcon,
+                                   [](const QWidget *w) { return windowThemeOf(w).accent; }, column);
     icon->setAlignment(Qt::AlignCenter);
-    setTextRole(icon, TextRole::HeroIcon);
     auto *title = new QLabel(QStringLiteral("Enter PIN"), column);
     title->setAlignment(Qt::AlignCenter);
     setTextRole(title, TextRole::Title);
@@ -48,7 +52,7 @@ PinScreen::PinScreen(ProviderContainer &container, QWidget *parent)
     m_error->setAlignment(Qt::AlignCenter);
     m_unlock->setParent(column);
     m_unlock->setObjectName(QStringLiteral("unlockButton"));
-    layout->addWidget(icon);
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
     layout->addWidget(title);
     QLabel *rule = pinRuleLabel(column);
     rule->setAlignment(Qt::AlignCenter);
