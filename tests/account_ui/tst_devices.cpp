@@ -231,6 +231,63 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return f.screen->tiles().size() == 1; }));
     }
 
+    void loadedAtTexts_data()
+    {
+        QTest::addColumn<QDateTime>("loadedAt");
+        QTest::addColumn<QString>("shown");
+        const QDate day(2026, 12, 17);
+        QTest::addRow("afternoon") << QDateTime(day, QTime(14, 5)) << "Loaded at 2:05 PM";
+        QTest::addRow("just after midnight") << QDateTime(day, QTime(0, 9)) << "Loaded at 12:09 AM";
+        QTest::addRow("noon") << QDateTime(day, QTime(12, 0)) << "Loaded at 12:00 PM";
+        QTest::addRow("the day before") << QDateTime(day.addDays(-1), QTime(23, 59)) << "Loaded on 12/16 at 11:59 PM";
+    }
+    void loadedAtTexts()
+    {
+        QFETCH(QDateTime, loadedAt);
+        QFETCH(QString, shown);
+        QCOMPARE(loadedAtText(loadedAt, QDateTime(QDate(2026, 12, 17), QTime(18, 30))), shown);
+    }
+
+    // A reload that fails keeps the rows on screen with the failure whole and when they were loaded; so
+    // does opening the page again while the server is down. A reload that works takes the note away.
+    void aFailedReloadKeepsTheRowsAndSaysHowOldTheyAre()
+    {
+        DevicesFixture f;
+        f.add("Kitchen phone", "android");
+        QVERIFY(f.open());
+        QCOMPARE(f.screen->tiles().size(), 1);
+        QVERIFY(f.screen->staleText().isEmpty());
+        const QString loaded = loadedAtText(kNow, kNow.addSecs(600));
+        f.clock->advance(600'000);
+        f.account.server.fail("GET", "/api/velmora/sessions/list", 500);
+        f.screen->reload();
+        QVERIFY(waitUntil([&] { return !f.screen->staleText().isEmpty(); }));
+        QCOMPARE(f.screen->staleText(), QStringLiteral("list failed (500)\n") + loaded + QLatin1Char('.'));
+        QCOMPARE(f.screen->tiles().size(), 1);
+        QVERIFY(f.screen->shownText().isEmpty());
+
+        // Every line of the note in view.
+        auto *text = f.screen->findChild<QLabel *>(QStringLiteral("devicesStaleText"));
+        f.window.resize(900, 600);
+        f.screen->resize(900, 600);
+        f.window.show();
+        QTRY_VERIFY(text->isVisible());
+        QVERIFY(text->height() >= text->heightForWidth(text->width()));
+
+        // The page opened again while the server is still down.
+        delete std::exchange(f.screen, nullptr);
+        f.screen = new DevicesScreen(*f.container, &f.window);
+        QVERIFY(waitUntil([&] { return f.screen->tiles().size() == 1; }));
+        QVERIFY(waitUntil([&] { return !f.screen->staleText().isEmpty(); }));
+        QVERIFY(f.screen->staleText().endsWith(loaded + QLatin1Char('.')));
+
+        f.account.server.clearFaults();
+        f.add("Tablet", "ios");
+        f.screen->findChild<QPushButton *>(QStringLiteral("devicesStaleRetry"))->click();
+        QVERIFY(waitUntil([&] { return f.screen->tiles().size() == 2; }));
+        QVERIFY(f.screen->staleText().isEmpty());
+    }
+
     // The page and its container going while the list is still on its way end the request there: the
     // list's build lets go of the repository at once instead of waiting for an answer that never comes.
     void aListStillLoadingEndsWithThePage()

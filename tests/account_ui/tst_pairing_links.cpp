@@ -1,5 +1,6 @@
-// Pairing links reaching a signed-in device: which links open the approval dialog, one dialog at a time,
-// links that wait for the launch gates, and the dialog's approval against the fake account server.
+// Pairing links reaching a signed-in device: which links open the approval dialog, codes the server does
+// not know, one dialog at a time with the next code waiting, links that wait for the launch gates, and the
+// dialog's approval against the fake account server.
 
 #include "account_fixture.h"
 #include "container_fixture.h"
@@ -50,6 +51,8 @@ struct LinkFixture
         listener.reset();
         qDeleteAll(window.findChildren<PairApproveDialog *>());
     }
+    // A device that asks to pair with this code, as the server knows it.
+    void knownCode(const QString &code) { account.server.addStandingPairing(QStringLiteral("Living-room TV"), code); }
     void send(const QString &link)
     {
         host.notify(QStringLiteral("onLink"), ChannelMap{{QStringLiteral("url"), link}});
@@ -97,6 +100,8 @@ private Q_SLOTS:
         QFETCH(QString, link);
         QFETCH(QString, code);
         LinkFixture f;
+        if (!code.isEmpty())
+            f.knownCode(code);
         f.send(link);
         if (code.isEmpty()) {
             // Silent: neither a dialog nor a word.
@@ -104,6 +109,7 @@ private Q_SLOTS:
             QVERIFY(!f.snacks->isShowing());
             QVERIFY(f.dialogs().isEmpty());
             QVERIFY(!f.listener->isPresenting());
+            QCOMPARE(f.account.server.http().count("GET", "/api/velmora/pair/info"), 0);
         } else {
             QVERIFY(waitUntil([&] { return f.dialogs().size() == 1; }));
             QCOMPARE(f.dialogs().first()->code(), code);
@@ -123,13 +129,66 @@ private Q_SLOTS:
         QVERIFY(ended);
     }
 
-    void oneDialogAtATimeAndTheSameLinkAfterItClosed()
+    // The code is checked before any prompt: one the server does not know says so and asks nothing; a server
+    // out of reach does not keep the prompt away, since its approval says what failed.
+    void codesAreCheckedBeforeThePrompt_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<bool>("prompt");
+        QTest::addRow("unknown code") << "unknown" << false;
+        QTest::addRow("expired code") << "expired" << false;
+        QTest::addRow("known code") << "known" << true;
+        QTest::addRow("server fails") << "fails" << true;
+    }
+    void codesAreCheckedBeforeThePrompt()
+    {
+        QFETCH(QString, server);
+        QFETCH(bool, prompt);
+        LinkFixture f;
+        if (server == QLatin1String("known"))
+            f.knownCode("AB12");
+        else if (server == QLatin1String("expired"))
+            f.account.server.http().on("GET", "/api/velmora/pair/info",
+                                       FakeReply::json(QJsonObject{{"error", "Pairing code expired"}}, 410));
+        else if (server == QLatin1String("fails"))
+            f.account.server.fail("GET", "/api/velmora/pair/info", 500);
+        f.send("velmora://pair?code=ab12");
+        QVERIFY(waitUntil([&] { return !f.dialogs().isEmpty() || f.snacks->isShowing(); }));
+        QCOMPARE(f.account.server.http().count("GET", "/api/velmora/pair/info") >= 1, true);
+        if (prompt) {
+            QCOMPARE(f.dialogs().size(), 1);
+            QVERIFY(!f.snacks->isShowing());
+            if (server == QLatin1String("known")) {
+                // The answer names the device, so the dialog asks nothing more.
+                QCOMPARE(f.dialogs().first()->titleText(), QStringLiteral("Sign in on Living-room TV?"));
+                QTest::qWait(50);
+                QCOMPARE(f.account.server.http().count("GET", "/api/velmora/pair/info"), 1);
+            }
+        } else {
+            QCOMPARE(f.snacks->message(), DeepLinkListener::kUnknownCode);
+            QTest::qWait(50);
+            QVERIFY(f.dialogs().isEmpty());
+            QVERIFY(!f.listener->isPresenting());
+        }
+        QCOMPARE(f.account.server.http().count("POST", "/api/velmora/pair/approve"), 0);
+    }
+
+    void aSecondCodeWaitsForTheOpenOneToClose()
     {
         LinkFixture f;
+        f.knownCode("ONE");
+        f.knownCode("TWO");
         f.send("velmora://pair?code=one");
         QVERIFY(waitUntil([&] { return f.dialogs().size() == 1; }));
-        f.send("velmora://pair?code=two");
+        // The same code again is the request already on screen.
+        f.send("velmora://pair?code=one");
         QTest::qWait(50);
+        QVERIFY(!f.snacks->isShowing());
+        QVERIFY(!f.listener->nextCode());
+        f.send("velmora://pair?code=two");
+        QVERIFY(waitUntil([&] { return f.snacks->isShowing(); }));
+        QCOMPARE(f.snacks->message(), DeepLinkListener::kNextWaits);
+        QCOMPARE(f.listener->nextCode(), QStringLiteral("TWO"));
         QCOMPARE(f.dialogs().size(), 1);
         QCOMPARE(f.dialogs().first()->code(), QStringLiteral("ONE"));
         // Neither Escape nor the window's close ends it.
@@ -138,6 +197,9 @@ private Q_SLOTS:
         dialog->close();
         QVERIFY(dialog->isVisible());
         dialog->cancelButton()->click();
+        QVERIFY(waitUntil([&] { return f.dialogs().size() == 1 && f.dialogs().first()->code() == QStringLiteral("TWO"); }));
+        QVERIFY(!f.listener->nextCode());
+        f.dialogs().first()->cancelButton()->click();
         QVERIFY(waitUntil([&] { return !f.listener->isPresenting(); }));
         QVERIFY(f.dialogs().isEmpty());
         f.send("velmora://pair?code=one");

@@ -190,6 +190,31 @@ private Q_SLOTS:
         QCOMPARE(entries[1].thumb, std::nullopt);
     }
 
+    // A show finds the library series of its title and year (letter case aside); a film never does.
+    void showsAreMatchedToLibrarySeries()
+    {
+        OutsideFixture f;
+        f.signInToPlex(f.plexTv.addAccount("ann", "pw", "ann@example.com", "ann"));
+        f.emby.addSeries("Harbor Street", 2020);
+        f.emby.addSeries("Keyless", 2001);
+        f.plexTv.setWatchlist({watchlistItem("harbor street", 2020, "show", "wl1"),
+                               watchlistItem("Harbor Street", 2019, "show", "wl2"),
+                               watchlistItem("Keyless", 2001, "movie", "wl3")});
+        f.start({f.embySource()});
+        auto result = f.value(plexWatchlistProvider);
+        QVERIFY(result.ok());
+        const QList<WatchlistEntry> entries = result.value();
+        QCOMPARE(entries.size(), 3);
+        QVERIFY(entries[0].seriesMatch);
+        QCOMPARE(entries[0].seriesMatch->title, QStringLiteral("Harbor Street"));
+        QCOMPARE(entries[0].seriesMatch->providerId, f.embySource().id);
+        QVERIFY(entries[0].inLibrary());
+        QVERIFY(!entries[1].seriesMatch);
+        QVERIFY(!entries[1].inLibrary());
+        QVERIFY(!entries[2].seriesMatch);
+        QVERIFY(!entries[2].match);
+    }
+
     void aFinishedFilmLeavesTheWatchlistOnce()
     {
         OutsideFixture f;

@@ -47,6 +47,18 @@ IptvProvider embySource()
     return p;
 }
 
+SeriesEntry librarySeries(const QString &title, const QString &year, const QString &ageRating)
+{
+    SeriesItem item;
+    item.providerId = QStringLiteral("emby-1");
+    item.nativeId = title;
+    item.id = item.providerId + QStringLiteral(":series:") + title;
+    item.title = title;
+    item.year = year;
+    item.ageRating = ageRating;
+    return SeriesEntry{item, std::make_shared<IptvProvider>(embySource())};
+}
+
 MovieEntry libraryFilm(const QString &title, const QString &year, const QString &ageRating)
 {
     VodItem item;
@@ -83,12 +95,15 @@ struct Page
         plexTv.addAccount(QStringLiteral("me"), QStringLiteral("pw"), QStringLiteral("me@example.org"),
                           QStringLiteral("me"), kToken);
         plexTv.setWatchlist({listed("Glass Meridian", 2022, "movie", "wl-glass"), listed("Harbor Street", 2020, "show", "wl-harbor"),
-                             listed("Grim", 2020, "movie", "wl-grim"), listed("Keyless", 2001, "movie", "")});
+                             listed("Grim", 2020, "movie", "wl-grim"), listed("Keyless", 2001, "movie", ""),
+                             listed("Night Ferry", 2018, "show", "wl-ferry"), listed("Dark Tide", 2015, "show", "wl-tide")});
         if (token)
             setup.credentials()->put(kPlexAccountTokenCredential, *token);
         setup.withSources({embySource()});
         overrides.push_back(allMoviesProvider.overrideWithValue(
             MovieEntries{libraryFilm("Glass Meridian", "2022", "PG"), libraryFilm("Grim", "2020", "R")}));
+        overrides.push_back(allSeriesProvider.overrideWithValue(
+            SeriesEntries{librarySeries("Night Ferry", "2018", "PG"), librarySeries("Dark Tide", "2015", "R")}));
         overrides.push_back(ratingCapProvider.overrideWithValue(RatingCap(QStringLiteral("PG"))));
         container = setup.build(std::move(overrides));
         window = std::make_unique<QStackedWidget>();
@@ -98,6 +113,10 @@ struct Page
                                {"/movie-detail", [this](const std::any &argument) {
                                     pushed = argument;
                                     return new QLabel(QStringLiteral("detail"));
+                                }, {}},
+                               {"/series-detail", [this](const std::any &argument) {
+                                    pushed = argument;
+                                    return new QLabel(QStringLiteral("series"));
                                 }, {}}},
             window.get());
         Router::attach(window.get(), router.get());
@@ -133,7 +152,7 @@ QList<WatchlistEntry> entries(int count)
     QList<WatchlistEntry> list;
     for (int i = 0; i < count; ++i)
         list.append(WatchlistEntry{QStringLiteral("Title %1").arg(i), {}, {}, QStringLiteral("movie"),
-                                   QStringLiteral("key-%1").arg(i), {}});
+                                   QStringLiteral("key-%1").arg(i), {}, {}});
     return list;
 }
 
@@ -202,8 +221,8 @@ private Q_SLOTS:
     void tilesMarkAndOpenUnderTheCap()
     {
         Page page(kToken);
-        // "Grim" is a library film above the profile's cap.
-        QTRY_COMPARE(page.titles(), (QStringList{"Glass Meridian", "Harbor Street", "Keyless"}));
+        // "Grim" and "Dark Tide" are a library film and series above the profile's cap.
+        QTRY_COMPARE(page.titles(), (QStringList{"Glass Meridian", "Harbor Street", "Keyless", "Night Ferry"}));
         const WatchlistEntry &glass = page.grid()->entries()[0];
         QVERIFY(glass.match.has_value());
         QCOMPARE(page.grid()->tileModel()->items()[1].subtitle, QStringLiteral("2020"));
@@ -221,15 +240,24 @@ private Q_SLOTS:
         const auto key = std::any_cast<MovieDetailKey>(page.pushed);
         QCOMPARE(key.item.title, QStringLiteral("Glass Meridian"));
         QCOMPARE(key.provider->id, QStringLiteral("emby-1"));
+
+        // A show in the library is marked and opens its series.
+        QVERIFY(page.grid()->entries()[3].inLibrary());
+        QVERIFY(page.grid()->tileDelegate()->marks()[3].inLibrary);
+        page.pushed.reset();
+        Q_EMIT page.grid()->tileActivated(page.grid()->model()->index(3, 0));
+        const auto series = std::any_cast<SeriesDetailKey>(page.pushed);
+        QCOMPARE(series.series.title, QStringLiteral("Night Ferry"));
+        QCOMPARE(series.provider->id, QStringLiteral("emby-1"));
     }
 
     void removingSaysSoAndReloads()
     {
         Page page(kToken);
-        QTRY_COMPARE(page.titles().size(), 3);
+        QTRY_COMPARE(page.titles().size(), 4);
         page.clickRemove(0);
         QTRY_COMPARE(page.snack(), QStringLiteral("Removed \"Glass Meridian\"."));
-        QTRY_COMPARE(page.titles(), (QStringList{"Harbor Street", "Keyless"}));
+        QTRY_COMPARE(page.titles(), (QStringList{"Harbor Street", "Keyless", "Night Ferry"}));
         QVERIFY(!page.plexTv.watchlistKeys().contains(QStringLiteral("wl-glass")));
     }
 

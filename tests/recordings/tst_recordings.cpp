@@ -79,11 +79,12 @@ struct Fixture
     Recordings list() { return runTask(container->readAsync(recordingsProvider)).value(); }
     QString stored() const { return prefs->getString(kKey).value_or(QString()); }
     TaskResult<Recording> start(const QString &url, const QString &title = QStringLiteral("Evening News"),
-                                const QString &channelId = QStringLiteral("src:7"))
+                                const QString &channelId = QStringLiteral("src:7"),
+                                std::optional<QDateTime> keptUntil = std::nullopt)
     {
         const QDateTime start = QDateTime::fromMSecsSinceEpoch(1'764'990'000'000);
         return runTask(notifier()->startCatchupRecording(channelId, QStringLiteral("News 7"), std::nullopt, start,
-                                                         start.addSecs(3600), url, title));
+                                                         start.addSecs(3600), url, title, keptUntil));
     }
     std::optional<Recording> find(const QString &id) const
     {
@@ -308,6 +309,53 @@ private Q_SLOTS:
         QCOMPARE(r.status, RecordingStatus::failed);
         QVERIFY2(r.error && r.error->contains(reason, Qt::CaseInsensitive), qPrintable(r.error.value_or("-")));
         QVERIFY(!QFile::exists(r.filePath));
+    }
+
+    // A failed recording starts again from its real address while the source still keeps the programme; the
+    // store has the address without its password, so a later run offers no Retry that could only fail.
+    void retryWhileTheProgrammeIsStillKept()
+    {
+        FakeServer server;
+        const QString path = QStringLiteral("/timeshift/user/s3cret/60/2025-12-06:05-00/7.ts");
+        server.on("GET", path, FakeReply::withStatus(404));
+        Fixture f;
+        const QDateTime keptUntil = f.clock->now().addSecs(3600);
+        auto started = f.start(server.url(path), QStringLiteral("Evening News"), QStringLiteral("src:7"), keptUntil);
+        QVERIFY(started.ok());
+        const QString id = started.value().id;
+        QVERIFY(!f.notifier()->canRetry(id));  // running
+        QVERIFY(f.ended(id));
+        QCOMPARE(f.find(id)->status, RecordingStatus::failed);
+        QVERIFY(f.notifier()->canRetry(id));
+
+        server.on("GET", path, FakeReply::text("tstststs", 200, "video/mp2t"));
+        QVERIFY(runTask(f.notifier()->retry(id)).ok());
+        QVERIFY(f.ended(id));
+        const Recording done = *f.find(id);
+        QCOMPARE(done.status, RecordingStatus::completed);
+        QCOMPARE(done.error, std::nullopt);
+        QCOMPARE(QFileInfo(done.filePath).size(), 8);
+        QCOMPARE(server.count("GET", path), 2);
+        QVERIFY(!f.notifier()->canRetry(id));
+
+        server.on("GET", path, FakeReply::withStatus(404));
+        auto again = f.start(server.url(path), QStringLiteral("Again"), QStringLiteral("src:7"), keptUntil);
+        QVERIFY(again.ok() && f.ended(again.value().id));
+        QVERIFY(f.notifier()->canRetry(again.value().id));
+        f.restart();
+        QCOMPARE(f.find(again.value().id)->status, RecordingStatus::failed);
+        QVERIFY(!f.notifier()->canRetry(again.value().id));
+
+        // Past the programme's catch-up days the source has nothing left to send.
+        auto late = f.start(server.url(path), QStringLiteral("Late"), QStringLiteral("src:7"), keptUntil);
+        QVERIFY(late.ok() && f.ended(late.value().id));
+        QVERIFY(f.notifier()->canRetry(late.value().id));
+        f.clock->advance(3601 * 1000);
+        QVERIFY(!f.notifier()->canRetry(late.value().id));
+        auto refused = runTask(f.notifier()->retry(late.value().id));
+        QVERIFY(refused.failed());
+        QCOMPARE(refused.message(), QStringLiteral("This programme is no longer kept for catch-up."));
+        QCOMPARE(f.find(late.value().id)->status, RecordingStatus::failed);
     }
 
     void unwritableFolderFailsTheStart()

@@ -262,6 +262,12 @@ private Q_SLOTS:
                                           << int(LineGlyph::errorCircle) << "Interrupted" << false << QList<A>{A::remove};
         QTest::addRow("cancelled") << int(RecordingStatus::cancelled) << none << int(LineGlyph::cancelCircle)
                                    << "Cancelled" << false << QList<A>{A::remove};
+        QTest::addRow("failed, retryable") << int(RecordingStatus::failed) << none << int(LineGlyph::errorCircle)
+                                           << "" << false << QList<A>{A::retry, A::remove};
+        QTest::addRow("cancelled, retryable") << int(RecordingStatus::cancelled) << none << int(LineGlyph::cancelCircle)
+                                              << "Cancelled" << false << QList<A>{A::retry, A::remove};
+        QTest::addRow("downloading, retryable") << int(RecordingStatus::downloading) << none << int(LineGlyph::download)
+                                                << "" << true << QList<A>{A::cancel, A::remove};
     }
     void recordingTilesByStatus()
     {
@@ -273,7 +279,8 @@ private Q_SLOTS:
         QFETCH(QList<OfflineAction>, actions);
         Recording r = recording(QStringLiteral("1700_ab"), RecordingStatus(status));
         r.error = error;
-        const OfflineRow tile = recordings_screen::recordingTile(r);
+        const OfflineRow tile =
+            recordings_screen::recordingTile(r, QString(QTest::currentDataTag()).endsWith("retryable"));
         QCOMPARE(int(tile.glyph), glyph);
         QVERIFY(tile.boxedGlyph);
         QCOMPARE(tile.subtitle, QStringLiteral("News <b>One</b> · 3/7 09:05"));

@@ -217,9 +217,9 @@ bool FakeAccountServer::pairExpired(const Pairing &pairing) const
     return !pairing.standing && m_clock->nowMs() >= pairing.startedMs + qint64(m_pairLifetime.count()) * 1000;
 }
 
-QString FakeAccountServer::addStandingPairing(const QString &device)
+QString FakeAccountServer::addStandingPairing(const QString &device, const QString &code)
 {
-    Pairing pairing{pairCode(), sessionKey(24), device, m_clock->nowMs(), {}, true};
+    Pairing pairing{code.isEmpty() ? pairCode() : code.toUpper(), sessionKey(24), device, m_clock->nowMs(), {}, true};
     m_pairings.append(pairing);
     return pairing.code;
 }

@@ -158,8 +158,8 @@ public:
     // The codes started and not yet handed out, oldest first.
     [[nodiscard]] QStringList pairCodes() const;
     // A code of a device that asked to pair and never stops asking: it does not expire, and approving it
-    // again is fine. Returns the code.
-    QString addStandingPairing(const QString &device);
+    // again is fine. code: the code to use, a made one when empty. Returns the code.
+    QString addStandingPairing(const QString &device, const QString &code = {});
     // Approves a code as the signed-in device of userId would; false for a code unknown or expired.
     bool approvePairCode(const QString &code, const QString &userId);
     // Told of each code a device starts, after the answer is made.

@@ -160,6 +160,10 @@ struct WatchlistEntry
     QString type;
     std::optional<QString> ratingKey;
     std::optional<VodItem> match;
+    std::optional<SeriesItem> seriesMatch;  // a show's library series of the same title and year
+
+    // In the library, as a film or as a series.
+    [[nodiscard]] bool inLibrary() const { return match || seriesMatch; }
 
     friend bool operator==(const WatchlistEntry &, const WatchlistEntry &) = default;
 };

@@ -38,7 +38,7 @@ std::optional<QString> watchlistThumb(const QJsonValue &value, const QString &to
 
 // The walk over the reply: entries without a title and repeats of title, year and type are left out.
 QList<WatchlistEntry> watchlistEntries(const QList<PlexItem> &items, const QHash<QString, VodItem> &library,
-                                       const QString &token)
+                                       const QHash<QString, SeriesItem> &shows, const QString &token)
 {
     QList<WatchlistEntry> entries;
     QSet<QString> seen;
@@ -60,6 +60,9 @@ QList<WatchlistEntry> watchlistEntries(const QList<PlexItem> &items, const QHash
         entry.thumb = watchlistThumb(item.value(QLatin1String("thumb")), token);
         if (const auto match = library.constFind(matchKey(entry.title, entry.year)); match != library.constEnd())
             entry.match = *match;
+        if (entry.type == QLatin1String("show"))
+            if (const auto show = shows.constFind(matchKey(entry.title, entry.year)); show != shows.constEnd())
+                entry.seriesMatch = *show;
         entries.append(std::move(entry));
     }
     return entries;
@@ -89,9 +92,21 @@ QCoro::Task<QList<WatchlistEntry>> watchlist(Ref ref)
         if (!library.contains(key))
             library.insert(key, film.item);
     }
+    // Series only mark and open shows: a series list that fails leaves them unmatched, nothing more.
+    QHash<QString, SeriesItem> shows;
+    try {
+        const SeriesEntries series = co_await ref.watchAsync(allSeriesProvider);
+        for (const SeriesEntry &show : series) {
+            const QString key = matchKey(show.item.title, show.item.year);
+            if (!shows.contains(key))
+                shows.insert(key, show.item);
+        }
+    } catch (...) {
+        // The shows stay unmatched; the films and the watchlist itself are what this list depends on.
+    }
     const PlexClient client(firstPlex ? firstPlex->server.value_or(QString()) : QString(), token);
     const QList<PlexItem> items = co_await client.watchlist();
-    co_return watchlistEntries(items, library, token);
+    co_return watchlistEntries(items, library, shows, token);
 }
 
 }  // namespace

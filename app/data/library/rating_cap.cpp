@@ -29,7 +29,7 @@ bool RatingCap::allows(const ContinueItem &item) const
 
 bool RatingCap::allows(const WatchlistEntry &entry) const
 {
-    return !entry.match || allows(*entry.match);
+    return (!entry.match || allows(*entry.match)) && (!entry.seriesMatch || allows(*entry.seriesMatch));
 }
 
 const Provider<RatingCap> ratingCapProvider(

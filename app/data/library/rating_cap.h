@@ -33,7 +33,7 @@ public:
     }
     // A continue item is judged by its film, else its series, else its episode.
     [[nodiscard]] bool allows(const ContinueItem &item) const;
-    // A watchlist entry without a library match has no rating and passes.
+    // A watchlist entry is judged by its library film and series; one without either passes.
     [[nodiscard]] bool allows(const WatchlistEntry &entry) const;
     [[nodiscard]] bool allows(const CollectionItem &) const { return true; }
 

@@ -93,7 +93,8 @@ QString RecordingsNotifier::folder() const
 QCoro::Task<Recording> RecordingsNotifier::startCatchupRecording(QString channelId, QString channelName,
                                                                  std::optional<QString> logo,
                                                                  QDateTime programmeStart, QDateTime programmeStop,
-                                                                 QString sourceUrl, QString title)
+                                                                 QString sourceUrl, QString title,
+                                                                 std::optional<QDateTime> keptUntil)
 {
     auto self = keepAlive();
     co_await future();
@@ -120,10 +121,58 @@ QCoro::Task<Recording> RecordingsNotifier::startCatchupRecording(QString channel
         return current;
     };
     co_await mutate(change);
+    m_sources.insert(record.id, Source{sourceUrl, keptUntil});
     // Runs on by itself: a started coroutine lives until it ends, and it holds the notifier alive.
     QCoro::Task<> transfer = runDownload(record.id, sourceUrl, record.filePath);
     Q_UNUSED(transfer);
     co_return record;
+}
+
+bool RecordingsNotifier::canRetry(const QString &id) const
+{
+    const AsyncValue<Recordings> state = this->state();
+    const Recordings *list = state.valueOrNull();
+    const auto source = m_sources.constFind(id);
+    if (!list || source == m_sources.cend() || isRunning(id))
+        return false;
+    const qsizetype i = indexOf(*list, id);
+    if (i < 0 || ((*list)[i].status != RecordingStatus::failed && (*list)[i].status != RecordingStatus::cancelled))
+        return false;
+    return !source->keptUntil || ref().read(clockProvider)->now() < *source->keptUntil;
+}
+
+QCoro::Task<> RecordingsNotifier::retry(QString id)
+{
+    auto self = keepAlive();
+    co_await future();
+    if (!canRetry(id)) {
+        // The list offered it a moment ago: say why it is gone rather than doing nothing.
+        const auto source = m_sources.constFind(id);
+        if (source != m_sources.cend() && source->keptUntil && !isRunning(id))
+            throw Exception(QStringLiteral("This programme is no longer kept for catch-up."));
+        co_return;
+    }
+    const Source source = m_sources.value(id);
+    QString filePath;
+    const Change change = [id, &filePath](Recordings current) -> std::optional<Recordings> {
+        // A second press meanwhile finds it downloading already.
+        const qsizetype i = indexOf(current, id);
+        if (i < 0 || current[i].status == RecordingStatus::downloading || current[i].status == RecordingStatus::completed)
+            return std::nullopt;
+        Recording again = current[i];
+        again.status = RecordingStatus::downloading;
+        again.bytesDownloaded = 0;
+        again.bytesTotal.reset();
+        again.error.reset();
+        filePath = again.filePath;
+        current[i] = again;
+        return current;
+    };
+    co_await mutate(change);
+    if (filePath.isEmpty() || isRunning(id))
+        co_return;
+    QCoro::Task<> transfer = runDownload(id, source.url, filePath);
+    Q_UNUSED(transfer);
 }
 
 QCoro::Task<> RecordingsNotifier::runDownload(QString id, QString url, QString filePath)
@@ -219,6 +268,7 @@ QCoro::Task<> RecordingsNotifier::remove(QString id)
         co_return;
     const QString filePath = current[i].filePath;
     cancel(id);
+    m_sources.remove(id);
     removeFile(filePath);
     const Change change = [id](Recordings list) -> std::optional<Recordings> {
         const qsizetype at = indexOf(list, id);

@@ -32,13 +32,20 @@ public:
 
     // Creates, stores and starts a recording; the transfer runs on after this returns. Fails only when the
     // folder or the store cannot be written. The stored URL is redacted; the transfer uses the real one.
+    // keptUntil: when the source stops keeping the programme for catch-up (none: no end known).
     QCoro::Task<Recording> startCatchupRecording(QString channelId, QString channelName, std::optional<QString> logo,
                                                  QDateTime programmeStart, QDateTime programmeStop,
-                                                 QString sourceUrl, QString title);
+                                                 QString sourceUrl, QString title,
+                                                 std::optional<QDateTime> keptUntil = std::nullopt);
     // Stops the running transfer of that id (the record becomes cancelled and its file goes).
     void cancel(const QString &id);
     // Stops a running transfer, removes the file and the record.
     QCoro::Task<> remove(QString id);
+    // Retry restarts a failed or cancelled recording while its programme is still kept for catch-up, and
+    // only in the run that started it: the stored address has no credentials.
+    [[nodiscard]] bool canRetry(const QString &id) const;
+    // Fetches it again into its file from the start; fails in words when it no longer can.
+    QCoro::Task<> retry(QString id);
 
     // The longest pause in a transfer before it fails; tests shorten it.
     void setReceiveTimeout(std::chrono::milliseconds timeout) { m_receiveTimeout = timeout; }
@@ -58,6 +65,12 @@ private:
     HttpClient m_http;
     QHash<QString, CancelToken> m_active;
     QHash<QString, qint64> m_lastWrite;
+    struct Source
+    {
+        QString url;  // the real one, credentials and all
+        std::optional<QDateTime> keptUntil;
+    };
+    QHash<QString, Source> m_sources;  // of each recording this run started, by id
     bool m_containerGone = false;
     std::optional<QString> m_unreadable;  // the stored text that did not read, until it is kept aside
     std::chrono::milliseconds m_receiveTimeout{std::chrono::seconds(3600)};

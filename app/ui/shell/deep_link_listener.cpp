@@ -1,9 +1,11 @@
 #include "ui/shell/deep_link_listener.h"
 
 #include "data/account/pairing/pair_link.h"
+#include "data/account/pairing/pair_repo.h"
 #include "platform/links/deep_link_source.h"
 #include "platform/state/run_detached.h"
 #include "ui/screens/account/pair_approve_dialog.h"
+#include "ui/widgets/snack_bar_host.h"
 
 #include <QTimer>
 #include <QUrl>
@@ -61,11 +63,20 @@ void DeepLinkListener::maybeHandle(const QString &link)
 
 void DeepLinkListener::present(const QString &code, int attempt)
 {
-    // Links that come while a dialog is open are not queued.
-    if (m_presenting || !m_shown)
+    if (!m_shown)
         return;
+    if (m_presenting) {
+        // The same code is already on screen; another one waits its turn rather than going unseen.
+        if (code != m_presentingCode && code != m_next) {
+            m_next = code;
+            if (QWidget *context = m_navigator ? m_navigator() : nullptr)
+                showSnackBar(context, kNextWaits);
+        }
+        return;
+    }
     if (QWidget *context = m_navigator ? m_navigator() : nullptr) {
         m_presenting = true;
+        m_presentingCode = code;
         runDetached(presentDialog(context, code), {});
         return;
     }
@@ -74,16 +85,44 @@ void DeepLinkListener::present(const QString &code, int attempt)
     }
 }
 
-QCoro::Task<> DeepLinkListener::presentDialog(QWidget *context, QString code)
+QCoro::Task<> DeepLinkListener::presentDialog(QPointer<QWidget> context, QString code)
 {
     const QPointer<DeepLinkListener> self(this);
+    // The server is asked first, so a code it does not know never gets as far as an Approve that fails.
+    std::optional<QString> label;
+    bool unknown = false;
     try {
-        co_await showPairApproveDialog(context, m_container, std::move(code));
+        const std::shared_ptr<PairRepo> repo = co_await m_container.readAsync(pairRepoProvider);
+        const std::optional<PairInfo> info = co_await repo->info(code);
+        unknown = !info;
+        if (info)
+            label = info->device;
     } catch (...) {
-        // The dialog reports its own outcome; whatever happened, it is closed.
+        // Out of reach: the dialog asks anyway, and its approval says what failed.
     }
-    if (self)
-        m_presenting = false;
+    if (!self)
+        co_return;
+    if (unknown) {
+        if (context)
+            showSnackBar(context, kUnknownCode);
+    } else if (context) {
+        try {
+            co_await showPairApproveDialog(context, m_container, std::move(code), std::move(label));
+        } catch (...) {
+            // The dialog reports its own outcome; whatever happened, it is closed.
+        }
+        if (!self)
+            co_return;
+    }
+    m_presenting = false;
+    m_presentingCode.clear();
+    presentNext();
+}
+
+void DeepLinkListener::presentNext()
+{
+    if (std::optional<QString> next = std::exchange(m_next, std::nullopt))
+        present(*next, 0);
 }
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 #include "data/account/records/velmora_reply.h"
 #include "platform/install_id.h"
 #include "platform/json_values.h"
+#include "platform/services.h"
 
 #include <QJsonArray>
 
@@ -113,17 +114,29 @@ const FutureProvider<std::shared_ptr<SessionsRepo>> sessionsRepoProvider(
     },
     {.name = "sessionsRepoProvider"});
 
-const FutureProvider<QList<SessionInfo>> sessionsListProvider(
-    [](Ref ref) -> QCoro::Task<QList<SessionInfo>> {
+const FutureProvider<LoadedSessions> sessionsListProvider(
+    [](Ref ref) -> QCoro::Task<LoadedSessions> {
         // A list the page no longer waits for (it went, or asked again) is not read to its end.
         const CancelToken superseded;
         ref.onDispose([superseded] { superseded.cancel(); });
         const std::shared_ptr<SessionsRepo> repo = co_await ref.watchAsync(sessionsRepoProvider);
-        co_return co_await repo->list(superseded);
+        QList<SessionInfo> sessions = co_await repo->list(superseded);
+        LoadedSessions loaded{std::move(sessions), ref.read(clockProvider)->now()};
+        ref.read(lastSessionsProvider)->loaded = loaded;
+        co_return loaded;
     },
     {.name = "sessionsListProvider"});
 
+const Provider<std::shared_ptr<LastSessions>> lastSessionsProvider(
+    [](Ref ref) {
+        // Another sign-in's devices are no rows to keep.
+        (void)ref.watch(sessionsRepoProvider);
+        return std::make_shared<LastSessions>();
+    },
+    {.name = "lastSessionsProvider"});
+
 VELMORA_INSTANTIATE_ELEMENTS(FUTURE, std::shared_ptr<SessionsRepo>);
-VELMORA_INSTANTIATE_ELEMENTS(FUTURE, QList<SessionInfo>);
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, LoadedSessions);
+VELMORA_INSTANTIATE_ELEMENTS(VALUE, std::shared_ptr<LastSessions>);
 
 }  // namespace velmora

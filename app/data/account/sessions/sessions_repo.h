@@ -13,6 +13,7 @@
 #include "platform/state/state.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -54,7 +55,23 @@ private:
 // On the current server URL, with the current sign-in's auth store as the token source.
 extern const FutureProvider<std::shared_ptr<SessionsRepo>> sessionsRepoProvider;
 VELMORA_DECLARE_ELEMENTS(FUTURE, std::shared_ptr<SessionsRepo>);
-extern const FutureProvider<QList<SessionInfo>> sessionsListProvider;
-VELMORA_DECLARE_ELEMENTS(FUTURE, QList<SessionInfo>);
+// The devices list with the time it arrived: a page that keeps it past a failed reload says how old it is.
+struct LoadedSessions
+{
+    QList<SessionInfo> sessions;  // in server order
+    QDateTime loadedAt;
+};
+
+extern const FutureProvider<LoadedSessions> sessionsListProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, LoadedSessions);
+
+// The last devices list that loaded for the current sign-in, kept so a page opened while the server is
+// out of reach still has rows to show (with their age).
+struct LastSessions
+{
+    std::optional<LoadedSessions> loaded;
+};
+extern const Provider<std::shared_ptr<LastSessions>> lastSessionsProvider;
+VELMORA_DECLARE_ELEMENTS(VALUE, std::shared_ptr<LastSessions>);
 
 }  // namespace velmora

@@ -99,4 +99,18 @@ QString deviceSubtitle(const SessionInfo &session, const QDateTime &now)
     return parts.join(QStringLiteral(" • "));
 }
 
+QString loadedAtText(const QDateTime &loadedAt, const QDateTime &now)
+{
+    const QDateTime local = loadedAt.toLocalTime();
+    // Built by hand: the system locale's "AM" may be another word.
+    const int hour = local.time().hour() % 12 == 0 ? 12 : local.time().hour() % 12;
+    const QString clock = QStringLiteral("%1:%2 %3")
+                              .arg(QString::number(hour), QStringLiteral("%1").arg(local.time().minute(), 2, 10, QLatin1Char('0')),
+                                   local.time().hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+    if (local.date() == now.toLocalTime().date())
+        return QStringLiteral("Loaded at ") + clock;
+    return QStringLiteral("Loaded on %1/%2 at %3")
+        .arg(QString::number(local.date().month()), QString::number(local.date().day()), clock);
+}
+
 }  // namespace velmora

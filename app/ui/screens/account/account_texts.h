@@ -27,6 +27,9 @@ namespace velmora {
 [[nodiscard]] QString deviceName(const SessionInfo &session);
 // Active, or revoked fewer than 14 whole days ago.
 [[nodiscard]] bool isRecentSession(const SessionInfo &session, const QDateTime &now);
+// When a list kept on screen was loaded: "Loaded at 2:05 PM" the same day, else "Loaded on 12/16 at 2:05 PM",
+// in local time.
+[[nodiscard]] QString loadedAtText(const QDateTime &loadedAt, const QDateTime &now);
 // The version (when there is one), the relative time of last seen (else of created) and "Revoked",
 // joined with " • ".
 [[nodiscard]] QString deviceSubtitle(const SessionInfo &session, const QDateTime &now);

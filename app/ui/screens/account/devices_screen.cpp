@@ -75,7 +75,11 @@ DevicesScreen::DevicesScreen(ProviderContainer &container, QWidget *parent)
     page->setContentsMargins(space4, space4, space4, space4);
     page->addWidget(bar);
     page->addWidget(m_body, 1);
-    m_watch(sessionsListProvider, [this](const AsyncValue<QList<SessionInfo>> &sessions) { showSessions(sessions); });
+    // A list from an earlier visit shows at once and loads again behind it.
+    const bool loadedBefore = !container.read(sessionsListProvider).isLoading();
+    m_watch(sessionsListProvider, [this](const AsyncValue<LoadedSessions> &sessions) { showSessions(sessions); });
+    if (loadedBefore)
+        reload();
 }
 
 QWidget *DevicesScreen::buildFailure()
@@ -105,13 +109,44 @@ QWidget *DevicesScreen::buildFailure()
 
 QWidget *DevicesScreen::buildList()
 {
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(space3);
+
+    m_stale = new QWidget(page);
+    m_stale->setObjectName(QStringLiteral("devicesStale"));
+    m_stale->setMaximumWidth(columnWide);
+    auto *notice = new QHBoxLayout(m_stale);
+    notice->setContentsMargins(0, 0, 0, 0);
+    notice->setSpacing(space3);
+    notice->addWidget(new LineIconLabel(LineGlyph::errorCircle, textIcon,
+                                        [](const QWidget *w) { return themeAt(w).scheme.error; }, m_stale),
+                      0, Qt::AlignTop);
+    m_staleText = plainLabel({}, m_stale);
+    m_staleText->setObjectName(QStringLiteral("devicesStaleText"));
+    m_staleText->setWordWrap(true);
+    setTextRole(m_staleText, TextRole::Secondary);
+    notice->addWidget(m_staleText, 1);
+    auto *again = new QPushButton(QStringLiteral("Try again"), m_stale);
+    again->setObjectName(QStringLiteral("devicesStaleRetry"));
+    connect(again, &QPushButton::clicked, this, &DevicesScreen::reload);
+    notice->addWidget(again, 0, Qt::AlignTop);
+    m_stale->hide();
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(m_stale, 1);
+    row->addStretch();
+    column->addLayout(row);
+
     m_rows = new QWidget;
     m_rows->setObjectName(QStringLiteral("devicesList"));
     m_rows->setMaximumWidth(columnWide);
     m_rowsLayout = new QVBoxLayout(m_rows);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(0);
-    return centredScroll(m_rows);
+    column->addWidget(centredScroll(m_rows), 1);
+    return page;
 }
 
 void DevicesScreen::reload()
@@ -119,20 +154,38 @@ void DevicesScreen::reload()
     m_watch.container().invalidate(sessionsListProvider);
 }
 
-void DevicesScreen::showSessions(const AsyncValue<QList<SessionInfo>> &sessions)
+void DevicesScreen::showSessions(const AsyncValue<LoadedSessions> &sessions)
 {
-    if (sessions.hasError()) {
+    if (const LoadedSessions *loaded = sessions.valueOrNull()) {
+        fill(*loaded);
+        return;
+    }
+    if (!m_rowsLoadedAt) {
+        // Rows of an earlier visit, while this one's list is not there.
+        if (const std::optional<LoadedSessions> last = m_watch.container().read(lastSessionsProvider)->loaded)
+            fill(*last);
+    }
+    if (m_rowsLoadedAt) {
+        // Rows already on screen stay while it loads again; a failure says why and how old they are.
+        if (sessions.hasError()) {
+            const QDateTime now = m_watch.value(clockProvider)->now();
+            m_staleText->setText(sessions.errorWords() + QLatin1Char('\n') + loadedAtText(*m_rowsLoadedAt, now)
+                                 + QLatin1Char('.'));
+            m_stale->show();
+        }
+    } else if (sessions.hasError()) {
         m_errorText->setText(sessions.errorWords());
         m_body->setCurrentIndex(failurePage);
-    } else if (const QList<SessionInfo> *list = sessions.valueOrNull()) {
-        fill(*list);
     } else {
         m_body->setCurrentIndex(loadingPage);
     }
 }
 
-void DevicesScreen::fill(const QList<SessionInfo> &sessions)
+void DevicesScreen::fill(const LoadedSessions &loaded)
 {
+    const QList<SessionInfo> &sessions = loaded.sessions;
+    m_stale->hide();
+    m_staleText->clear();
     // The rows go on the next turn: one of them may be the sender of this reload.
     while (QLayoutItem *item = m_rowsLayout->takeAt(0)) {
         if (QWidget *w = item->widget()) {
@@ -152,6 +205,8 @@ void DevicesScreen::fill(const QList<SessionInfo> &sessions)
         m_rowsLayout->addWidget(new DeviceTile(m_watch.container(), session, now, m_rows));
     }
     m_body->setCurrentIndex(shown == 0 ? emptyPage : listPage);
+    // An empty page has nothing worth keeping past a failed reload.
+    m_rowsLoadedAt = shown == 0 ? std::nullopt : std::optional(loaded.loadedAt);
 }
 
 QList<DeviceTile *> DevicesScreen::tiles() const
@@ -161,6 +216,11 @@ QList<DeviceTile *> DevicesScreen::tiles() const
         if (!tile->isHidden())
             shown.append(tile);
     return shown;
+}
+
+QString DevicesScreen::staleText() const
+{
+    return m_stale->isHidden() ? QString() : m_staleText->text();
 }
 
 QString DevicesScreen::shownText() const

@@ -41,7 +41,8 @@ LineIconLabel::Colour textColour()
 
 }  // namespace
 
-PairApproveDialog::PairApproveDialog(ProviderContainer &container, QString code, QWidget *parent)
+PairApproveDialog::PairApproveDialog(ProviderContainer &container, QString code, QWidget *parent,
+                                     std::optional<QString> knownLabel)
     : QDialog(parent)
     , m_watch(container)
     , m_code(std::move(code))
@@ -57,8 +58,10 @@ PairApproveDialog::PairApproveDialog(ProviderContainer &container, QString code,
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(space6, space6, space6, space6);
     layout->addWidget(m_pages);
-    showLabel({});
+    showLabel(knownLabel.value_or(QString()));
     connect(this, &QDialog::finished, this, [this] { m_closing = true; });
+    if (knownLabel)
+        return;
     // After the first frame, as the dialog shows.
     QMetaObject::invokeMethod(this, [this] {
         m_watch.runQuietly(lookupDevice(this, m_watch.container(), m_code));
@@ -257,9 +260,11 @@ QCoro::Task<> PairApproveDialog::approveWith(QPointer<PairApproveDialog> self, P
         self->finishApproval(failure);
 }
 
-QCoro::Task<> showPairApproveDialog(QWidget *context, ProviderContainer &container, QString code)
+QCoro::Task<> showPairApproveDialog(QWidget *context, ProviderContainer &container, QString code,
+                                    std::optional<QString> knownLabel)
 {
-    auto *dialog = new PairApproveDialog(container, std::move(code), context ? context->window() : nullptr);
+    auto *dialog = new PairApproveDialog(container, std::move(code), context ? context->window() : nullptr,
+                                         std::move(knownLabel));
     co_await openAndWait(dialog);
 }
 

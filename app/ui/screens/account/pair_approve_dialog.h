@@ -11,6 +11,8 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <optional>
+
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -24,7 +26,9 @@ class PairApproveDialog : public QDialog
 {
     Q_OBJECT
 public:
-    PairApproveDialog(ProviderContainer &container, QString code, QWidget *parent = nullptr);
+    // knownLabel: the asking device's label as the server already gave it; none looks it up.
+    PairApproveDialog(ProviderContainer &container, QString code, QWidget *parent = nullptr,
+                      std::optional<QString> knownLabel = std::nullopt);
     ~PairApproveDialog() override;
 
     void approve();
@@ -74,7 +78,8 @@ private:
 };
 
 // Opens the dialog for code (upper case) over context's window; completes when it has closed, whatever
-// the outcome.
-[[nodiscard]] QCoro::Task<> showPairApproveDialog(QWidget *context, ProviderContainer &container, QString code);
+// the outcome. knownLabel as for the dialog.
+[[nodiscard]] QCoro::Task<> showPairApproveDialog(QWidget *context, ProviderContainer &container, QString code,
+                                                  std::optional<QString> knownLabel = std::nullopt);
 
 }  // namespace velmora

@@ -127,7 +127,7 @@ QString dateLabel(const QDateTime &start)
         .arg(local.time().toString(QStringLiteral("HH:mm")));
 }
 
-OfflineRow recordingTile(const Recording &recording)
+OfflineRow recordingTile(const Recording &recording, bool retryable)
 {
     OfflineRow r;
     r.id = recording.id;
@@ -158,6 +158,8 @@ OfflineRow recordingTile(const Recording &recording)
         r.noteTone = OfflineTone::disabled;
         break;
     }
+    if (retryable && (recording.status == RecordingStatus::failed || recording.status == RecordingStatus::cancelled))
+        r.actions.append(OfflineAction::retry);
     r.actions.append(OfflineAction::remove);
     return r;
 }

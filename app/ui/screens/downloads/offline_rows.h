@@ -68,7 +68,8 @@ namespace recordings_screen {
 
 // The programme start in local time as "3/7 09:05".
 [[nodiscard]] QString dateLabel(const QDateTime &start);
-[[nodiscard]] OfflineRow recordingTile(const Recording &recording);
+// retryable: the recording can start again, so a failed or cancelled row offers Retry.
+[[nodiscard]] OfflineRow recordingTile(const Recording &recording, bool retryable = false);
 // The recording's file, as "rec:<id>" under the provider named before the channel id's first ":".
 [[nodiscard]] Channel channel(const Recording &recording);
 

@@ -6,6 +6,7 @@
 #include "ui/theme/text_role.h"
 #include "ui/theme/theme_tokens.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/snack_bar_host.h"
 
 #include <QLabel>
 
@@ -46,9 +47,10 @@ RecordingsScreen::RecordingsScreen(ProviderContainer &container, QWidget *parent
         } else if (value.hasError()) {
             showMessage(QStringLiteral("Failed: ") + value.errorWords());
         } else {
+            const std::shared_ptr<RecordingsNotifier> recordings = m_watch.notifier(recordingsProvider);
             QList<OfflineRow> rows;
             for (const Recording &recording : *value.valueOrNull())
-                rows.append(recordings_screen::recordingTile(recording));
+                rows.append(recordings_screen::recordingTile(recording, recordings->canRetry(recording.id)));
             showRows(std::move(rows));
         }
     });
@@ -72,7 +74,8 @@ void RecordingsScreen::act(const QString &id, OfflineAction action)
     case OfflineAction::cancel:
         recordings->cancel(id);
         return;
-    case OfflineAction::retry:  // a recording's address is kept only without its credentials
+    case OfflineAction::retry:
+        m_watch.run(recordings->retry(id), [this](const QString &why) { showSnackBar(this, why); });
         return;
     case OfflineAction::remove:
         m_watch.runQuietly(recordings->remove(id));

@@ -66,8 +66,11 @@ bool isEditable(const QWidget *w)
 QCoro::Task<> saveRecording(std::shared_ptr<RecordingsNotifier> recordings, Channel channel, EpgProgramme programme,
                             QString url, QPointer<EpgScreen> screen)
 {
+    // The source keeps a programme for its archive days from the programme's start.
+    const std::optional<QDateTime> keptUntil =
+        channel.archiveDays >= 1 ? std::optional(programme.start.addDays(channel.archiveDays)) : std::nullopt;
     const Recording started = co_await recordings->startCatchupRecording(
-        channel.id, channel.name, channel.logo, programme.start, programme.stop, url, programme.title);
+        channel.id, channel.name, channel.logo, programme.start, programme.stop, url, programme.title, keptUntil);
     Q_UNUSED(started);
     if (!screen)
         co_return;

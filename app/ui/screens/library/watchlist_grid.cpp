@@ -167,7 +167,7 @@ void WatchlistGrid::setEntries(const QList<WatchlistEntry> &entries)
     marks.reserve(entries.size());
     for (const WatchlistEntry &entry : entries) {
         tiles.append(tileOfEntry(entry));
-        marks.append({entry.match.has_value(), entry.ratingKey && !entry.ratingKey->isEmpty()});
+        marks.append({entry.inLibrary(), entry.ratingKey && !entry.ratingKey->isEmpty()});
     }
     m_delegate->setMarks(std::move(marks));
     m_delegate->setHoveredRemove(-1);

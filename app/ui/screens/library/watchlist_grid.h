@@ -40,6 +40,7 @@ public:
 
     void setTileSize(QSize tile);
     void setMarks(QList<WatchlistMarks> marks) { m_marks = std::move(marks); }
+    [[nodiscard]] const QList<WatchlistMarks> &marks() const { return m_marks; }
     // The row whose remove button is under the pointer, or -1.
     void setHoveredRemove(int row) { m_hoveredRemove = row; }
     [[nodiscard]] int hoveredRemove() const { return m_hoveredRemove; }

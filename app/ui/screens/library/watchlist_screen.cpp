@@ -124,13 +124,19 @@ void PlexWatchlistScreen::refresh()
 void PlexWatchlistScreen::open(int row)
 {
     const QList<WatchlistEntry> &entries = m_grid->entries();
-    if (row < 0 || row >= entries.size() || !entries[row].match)
+    if (row < 0 || row >= entries.size() || !entries[row].inLibrary())
         return;
-    const VodItem &film = *entries[row].match;
+    const WatchlistEntry &entry = entries[row];
+    // A show opens its series; a film of the same title and year only when the library has no such series.
+    const QString providerId = entry.seriesMatch ? entry.seriesMatch->providerId : entry.match->providerId;
     for (const IptvProviderPtr &source : m_watch.value(providersProvider).valueOr({})) {
-        if (source && source->id == film.providerId) {
-            if (Router *router = Router::of(this))
-                router->push(routes::movieDetail, MovieDetailKey{source, film});
+        if (source && source->id == providerId) {
+            if (Router *router = Router::of(this)) {
+                if (entry.seriesMatch)
+                    router->push(routes::seriesDetail, SeriesDetailKey{source, *entry.seriesMatch});
+                else
+                    router->push(routes::movieDetail, MovieDetailKey{source, *entry.match});
+            }
             return;
         }
     }
