@@ -97,6 +97,16 @@ if [ -z "${SHOTS_ROUTES:-}" ]; then
   VELMORA_SHOTS_THEMES=dark VELMORA_DEMO_TV=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
     bash tools/demo_session.sh build/host/velmorane
 fi
+# A first start without sources: the onboarding on a desktop in both themes, then on a television (the
+# live home stands in for the hub there), phone first and with its password form asked for.
+if [ -z "${SHOTS_ROUTES:-}" ]; then
+  export VELMORA_SHOTS_ROUTES="onboarding=/"
+  VELMORA_SHOTS_THEMES="dark light" DEMO_FRESH=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
+    bash tools/demo_session.sh build/host/velmorane
+  export VELMORA_SHOTS_ROUTES="tv-onboarding=/live tv-onboarding-password=/live!click=onboardingHavePassword"
+  VELMORA_SHOTS_THEMES=dark DEMO_FRESH=1 VELMORA_DEMO_TV=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
+    bash tools/demo_session.sh build/host/velmorane
+fi
 count=$(find build/shots -name '*.png' | wc -l)
 echo "$count screenshots in build/shots/"
 [ "$count" -gt 0 ]

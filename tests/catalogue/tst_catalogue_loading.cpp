@@ -1,5 +1,6 @@
 #include "test_main.h"
 #include "data/catalogue/catalogue_loader.h"
+#include "data/catalogue/catalogue_progress.h"
 #include "data/catalogue/provider_health.h"
 #include "background_jobs.h"
 #include "container_fixture.h"
@@ -301,8 +302,16 @@ private Q_SLOTS:
             emby.addMovie(QStringLiteral("Film %1").arg(i, 4, 10, QChar(u'0')), 2000, 60);
         const IptvProviderPtr source = mediaServer(ProviderKind::jellyfin, emby.url(), emby.tokenFor(user), user);
         Fixture f;
+        // What a page waiting for the films sees between the pages: the count rising, then nothing.
+        QStringList seen;
+        auto watching = f.container->listen(catalogueProgressProvider, [&seen](const auto *, const CatalogueProgress &now) {
+            const std::optional<ListProgress> films = now.of(CatalogueList::films);
+            seen << (films ? QStringLiteral("%1/%2").arg(films->loaded).arg(films->total.value_or(-1)) : "done");
+            QVERIFY(!now.of(CatalogueList::series));
+        });
         const auto films = f.films(source);
         QVERIFY2(films.ok(), qPrintable(films.message()));
+        QCOMPARE(seen, (QStringList{"500/1250", "1000/1250", "done"}));
         QCOMPARE(films.value().size(), 1250);
         QCOMPARE(films.value().first().title, QStringLiteral("Film 0000"));
         QCOMPARE(films.value().last().title, QStringLiteral("Film 1249"));
@@ -333,6 +342,8 @@ private Q_SLOTS:
         const auto films = f.films(mediaServer(ProviderKind::emby, emby.url(), emby.tokenFor(user), user));
         QVERIFY(!films.ok());
         QVERIFY2(films.message().contains("first page"), qPrintable(films.message()));
+        // A failed list no longer counts as arriving.
+        QVERIFY(!f.container->read(catalogueProgressProvider).of(CatalogueList::films));
     }
 
     void plexLibrary()

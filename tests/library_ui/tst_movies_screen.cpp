@@ -4,6 +4,7 @@
 #include "confirm_answer.h"
 #include "container_builder.h"
 #include "task_wait.h"
+#include "data/catalogue/catalogue_progress.h"
 #include "data/catalogue/collections_provider.h"
 #include "data/library/continue_watching.h"
 #include "data/library/hidden_continue_notifier.h"
@@ -19,7 +20,9 @@
 #include "ui/screens/library/movies_screen.h"
 #include "ui/screens/library/poster_lists.h"
 
+#include <QCoroTimer>
 #include <QLabel>
+#include <QProgressBar>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -147,6 +150,39 @@ private Q_SLOTS:
         QTRY_COMPARE(f.page()->currentView(), static_cast<QWidget *>(f.page()->failureLabel()));
         QCOMPARE(f.page()->failureLabel()->text(), QStringLiteral("Failed: server gone"));
         QVERIFY(f.page()->sortButton()->isVisible());
+    }
+
+    // A big library says over its skeleton how far its pages have come, and the line goes with the skeleton.
+    void theSkeletonTellsHowFarTheFilmsHaveCome()
+    {
+        auto released = std::make_shared<bool>(false);
+        PageFixture f(allMoviesProvider.overrideWith([released](Ref) -> QCoro::Task<MovieEntries> {
+            while (!*released)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+            co_return MovieEntries{film("Alpha", "PG")};
+        }));
+        LibraryFrame *frame = f.page()->frame();
+        QTRY_VERIFY(frame->loadingLabel()->parentWidget()->parentWidget() == f.page()->currentView());
+        QVERIFY(!frame->loadingLabel()->isVisible());  // nothing has told yet: the skeleton alone
+
+        const auto progress = f.container->notifier(catalogueProgressProvider);
+        progress->report(CatalogueList::films, "emby-1", {.loaded = 500, .total = 1250}, 1);
+        progress->report(CatalogueList::series, "emby-1", {.loaded = 9000, .total = 9999}, 2);  // not this page's
+        QTRY_COMPARE(frame->loadingLabel()->text(), QStringLiteral("Loading movies… 500 of 1,250"));
+        QVERIFY(frame->loadingLabel()->isVisible());
+        QCOMPARE(frame->loadingBar()->value(), 500);
+        QCOMPARE(frame->loadingBar()->maximum(), 1250);
+        progress->report(CatalogueList::films, "plex-1", {.loaded = 40, .total = std::nullopt}, 3);
+        QTRY_COMPARE(frame->loadingLabel()->text(), QStringLiteral("Loading movies… 540"));
+        QVERIFY(!frame->loadingBar()->isVisible());  // a total only some servers gave is no total
+        progress->finish(CatalogueList::films, "plex-1", 99);  // another load's end leaves it
+        progress->finish(CatalogueList::films, "plex-1", 3);
+        progress->report(CatalogueList::films, "emby-1", {.loaded = 1000, .total = 1250}, 1);
+        QTRY_COMPARE(frame->loadingLabel()->text(), QStringLiteral("Loading movies… 1,000 of 1,250"));
+        QCOMPARE(frame->loadingBar()->value(), 1000);
+
+        *released = true;
+        QTRY_COMPARE(f.gridTitles(), QStringList{"Alpha"});
     }
 
     void theCapKeepsAboveItsRatingOutOfEveryList()

@@ -10,8 +10,11 @@
 #include "ui/screens/sources/login_screen.h"
 #include "ui/screens/sources/onboarding_screen.h"
 #include "ui/screens/sources/sign_in_texts.h"
+#include "ui/theme/theme_mode_controller.h"
+#include "ui/widgets/button_keys.h"
 #include "ui/widgets/form_state.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -42,11 +45,21 @@ struct OnboardingFixture
     std::unique_ptr<ProviderContainer> container;
     std::unique_ptr<OnboardingScreen> screen;
 
-    void open()
+    void open(std::vector<ProviderOverride> extra = {})
     {
-        container = account.container();
+        container = account.container(std::move(extra));
         screen = std::make_unique<OnboardingScreen>(*container);
         QVERIFY(waitUntil([this] { return screen->isLoaded(); }));
+    }
+    void openOnTelevision()
+    {
+        open({isTvModeProvider.overrideWithValue(true)});
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+        // Without a window manager nothing activates the window, and keys go only to an active one.
+        QApplication::setActiveWindow(screen.get());
+        QCOMPARE(QApplication::activeWindow(), screen.get());
+        QTRY_VERIFY(screen->havePasswordButton()->isVisible());
     }
     ~OnboardingFixture()
     {
@@ -130,6 +143,93 @@ private Q_SLOTS:
         QFETCH(QString, passwordMessage);
         QCOMPARE(emailProblem(email).value_or(QString()), emailMessage);
         QCOMPARE(passwordProblem(password).value_or(QString()), passwordMessage);
+    }
+
+    void onboardingLayouts_data()
+    {
+        QTest::addColumn<bool>("tv");
+        QTest::addColumn<bool>("revealed");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<bool>("phoneFirst");
+        const QString phone = "Open Velmorane on your phone, scan the code, and you’re in.";
+        QTest::addRow("desktop") << false << false << "" << "One sign-in unlocks Movies, Shows, and Live TV." << false;
+        QTest::addRow("desktop, welcome back") << false << false << "Al" << "Enter your password to continue." << false;
+        QTest::addRow("television") << true << false << "" << phone << true;
+        QTest::addRow("television, welcome back") << true << false << "Al" << phone << true;
+        QTest::addRow("television, password asked for") << true << true << "Al" << "Enter your password to continue."
+                                                        << false;
+    }
+    void onboardingLayouts()
+    {
+        QFETCH(bool, tv);
+        QFETCH(bool, revealed);
+        QFETCH(QString, name);
+        QFETCH(QString, subtitle);
+        QFETCH(bool, phoneFirst);
+        const OnboardingLayout layout = onboardingLayout(tv, revealed, name);
+        QCOMPARE(layout.subtitle, subtitle);
+        QCOMPARE(layout.phoneIsPrimary, phoneFirst);
+        QCOMPARE(layout.showsForm, !phoneFirst);
+        QCOMPARE(layout.offersPassword, phoneFirst);
+    }
+
+    // Driven as from a remote or a keyboard: the phone has the focus, Down reaches "I have a password",
+    // Enter shows the form for good, and the form then signs in as it does on a desktop.
+    void televisionPutsThePhoneFirst()
+    {
+        installButtonKeys();
+        OnboardingFixture f;
+        f.account.server.addUser("al@example.com", "pw-1");
+        f.openOnTelevision();
+        OnboardingScreen &screen = *f.screen;
+        for (QWidget *hidden : std::initializer_list<QWidget *>{screen.emailField(), screen.passwordField(),
+                                                                screen.signInButton(), screen.forgotButton()})
+            QVERIFY(!hidden->isVisible());
+        QVERIFY(!screen.phoneButton()->isFlat());
+        QTRY_VERIFY(screen.phoneButton()->hasFocus());
+        QCOMPARE(screen.subtitleLabel()->text(), "Open Velmorane on your phone, scan the code, and you’re in.");
+        f.account.server.http().clearRequests();
+        screen.signIn();  // a stray submit while the form is away
+        QVERIFY(!screen.isBusy());
+        QVERIFY(f.account.server.http().requests().isEmpty());
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QVERIFY(screen.havePasswordButton()->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QVERIFY(screen.otherProviderButton()->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(screen.emailField()->isVisible() && screen.signInButton()->isVisible());
+        QVERIFY(screen.forgotButton()->isVisible());
+        QVERIFY(!screen.havePasswordButton()->isVisible());
+        QVERIFY(screen.phoneButton()->isFlat());
+        QVERIFY(screen.emailField()->hasFocus());
+        QCOMPARE(screen.subtitleLabel()->text(), QStringLiteral("One sign-in unlocks Movies, Shows, and Live TV."));
+
+        QTest::keyClicks(screen.emailField(), "al@example.com");
+        QTest::keyClick(screen.emailField(), Qt::Key_Return);
+        QVERIFY(screen.passwordField()->hasFocus());
+        QTest::keyClicks(screen.passwordField(), "wrong");
+        QTest::keyClick(screen.passwordField(), Qt::Key_Return);
+        QVERIFY(screen.isBusy());
+        QVERIFY(!screen.phoneButton()->isEnabled());
+        QVERIFY(waitUntil([&screen] { return !screen.isBusy(); }, std::chrono::seconds(20)));
+        QCOMPARE(screen.errorText(), QStringLiteral("Wrong email or password."));
+        QVERIFY(screen.emailField()->isVisible());  // the form stays once asked for
+    }
+
+    // With a remembered address the revealed form waits in the password field.
+    void televisionRevealsIntoTheEmptyField()
+    {
+        OnboardingFixture f;
+        f.account.prefs->setString("auth.last_email", "al@example.com");
+        f.account.prefs->setString("auth.last_name", "Al");
+        f.openOnTelevision();
+        QCOMPARE(f.screen->titleLabel()->text(), QStringLiteral("Welcome back, Al"));
+        f.screen->havePasswordButton()->click();
+        QVERIFY(f.screen->passwordField()->hasFocus());
+        QCOMPARE(f.screen->subtitleLabel()->text(), QStringLiteral("Enter your password to continue."));
     }
 
     void welcomeTexts()

@@ -96,7 +96,7 @@ struct ListRecipe
 };
 
 template <typename Record>
-QCoro::Task<QList<Record>> loadEmbyList(const IptvProvider &source, ListRecipe<Record> recipe)
+QCoro::Task<QList<Record>> loadEmbyList(const IptvProvider &source, ListRecipe<Record> recipe, PageProgress progress)
 {
     const EmbyJellyfinClient client = EmbyJellyfinClient::fromProvider(source);
     const server_records::EmbyListContext context{source.id, client.imageUrls()};
@@ -121,6 +121,8 @@ QCoro::Task<QList<Record>> loadEmbyList(const IptvProvider &source, ListRecipe<R
         checkCatalogueCount(records.size(), recipe.list);
         if (got < EmbyJellyfinClient::kListPageSize || (page.total && records.size() >= *page.total))
             break;
+        if (progress)
+            progress(records.size(), page.total);
     }
     co_return records;
 }
@@ -144,7 +146,7 @@ QCoro::Task<QList<Record>> loadPlexList(const IptvProvider &source, ListRecipe<R
 }
 
 template <typename Record>
-QCoro::Task<QList<Record>> loadListOfKind(IptvProviderPtr source, ListRecipe<Record> recipe)
+QCoro::Task<QList<Record>> loadListOfKind(IptvProviderPtr source, ListRecipe<Record> recipe, PageProgress progress)
 {
     switch (source->kind) {
     case ProviderKind::xtream: {
@@ -154,7 +156,7 @@ QCoro::Task<QList<Record>> loadListOfKind(IptvProviderPtr source, ListRecipe<Rec
     }
     case ProviderKind::emby:
     case ProviderKind::jellyfin:
-        co_return co_await loadEmbyList(*source, recipe);
+        co_return co_await loadEmbyList(*source, recipe, std::move(progress));
     case ProviderKind::plex:
         co_return co_await loadPlexList(*source, recipe);
     case ProviderKind::m3u:
@@ -164,11 +166,11 @@ QCoro::Task<QList<Record>> loadListOfKind(IptvProviderPtr source, ListRecipe<Rec
 }
 
 template <typename Record>
-QCoro::Task<QList<Record>> loadList(IptvProviderPtr source, ListRecipe<Record> recipe)
+QCoro::Task<QList<Record>> loadList(IptvProviderPtr source, ListRecipe<Record> recipe, PageProgress progress)
 {
     requireSource(source);
     try {
-        co_return co_await loadListOfKind(source, recipe);
+        co_return co_await loadListOfKind(source, recipe, std::move(progress));
     } catch (const CatalogueTooLarge &tooLarge) {
         throw ProgrammingError(tooLarge.messageFor(source->name));
     }
@@ -176,22 +178,22 @@ QCoro::Task<QList<Record>> loadList(IptvProviderPtr source, ListRecipe<Record> r
 
 }  // namespace
 
-QCoro::Task<QList<VodItem>> loadVodItems(IptvProviderPtr source)
+QCoro::Task<QList<VodItem>> loadVodItems(IptvProviderPtr source, PageProgress progress)
 {
     const ListRecipe<VodItem> films{QStringLiteral("get_vod_streams"), xtream::vodItemsInBackground,
                                     &EmbyJellyfinClient::moviesReply, server_records::embyFilmsPage,
                                     kPlexMovieSection,                kPlexMovieType,
                                     server_records::plexFilms,        "film list"};
-    co_return co_await loadList(std::move(source), films);
+    co_return co_await loadList(std::move(source), films, std::move(progress));
 }
 
-QCoro::Task<QList<SeriesItem>> loadSeriesList(IptvProviderPtr source)
+QCoro::Task<QList<SeriesItem>> loadSeriesList(IptvProviderPtr source, PageProgress progress)
 {
     const ListRecipe<SeriesItem> series{QStringLiteral("get_series"), xtream::seriesItemsInBackground,
                                         &EmbyJellyfinClient::seriesReply, server_records::embySeriesPage,
                                         kPlexShowSection,                 kPlexShowType,
                                         server_records::plexSeries,       "series list"};
-    co_return co_await loadList(std::move(source), series);
+    co_return co_await loadList(std::move(source), series, std::move(progress));
 }
 
 QCoro::Task<SeriesDetail> loadSeriesDetail(SeriesDetailKey key, std::optional<CancelToken> cancel)
@@ -216,12 +218,51 @@ QCoro::Task<SeriesDetail> loadSeriesDetail(SeriesDetailKey key, std::optional<Ca
     co_return SeriesDetail{};
 }
 
+namespace {
+
+// A list load that tells catalogueProgressProvider how far its pages have come, and takes its entry away
+// when it ends, however it ends.
+template <typename Record>
+QCoro::Task<QList<Record>> loadReporting(Ref ref, IptvProviderPtr source, CatalogueList list,
+                                         QCoro::Task<QList<Record>> (*loader)(IptvProviderPtr, PageProgress))
+{
+    static std::uint64_t loads = 0;
+    const std::uint64_t load = ++loads;
+    const std::weak_ptr<CatalogueProgressNotifier> progress = ref.notifier(catalogueProgressProvider);
+    const QString id = source ? source->id : QString();
+    PageProgress report = [ref, progress, list, id, load](qsizetype loaded, std::optional<qsizetype> total) {
+        // A superseded load's pages are nobody's progress.
+        if (!ref.mounted())
+            return;
+        if (const auto notifier = progress.lock())
+            notifier->report(list, id, ListProgress{loaded, total}, load);
+    };
+    const auto finish = [&] {
+        if (const auto notifier = progress.lock())
+            notifier->finish(list, id, load);
+    };
+    try {
+        QList<Record> records = co_await loader(std::move(source), std::move(report));
+        finish();
+        co_return records;
+    } catch (...) {
+        finish();
+        throw;
+    }
+}
+
+}  // namespace
+
 const FutureProviderFamily<IptvProviderPtr, QList<VodItem>> vodItemsProvider(
-    [](Ref, IptvProviderPtr source) -> QCoro::Task<QList<VodItem>> { co_return co_await loadVodItems(source); },
+    [](Ref ref, IptvProviderPtr source) -> QCoro::Task<QList<VodItem>> {
+        co_return co_await loadReporting(ref, std::move(source), CatalogueList::films, &loadVodItems);
+    },
     {.name = "vodItemsProvider"});
 
 const FutureProviderFamily<IptvProviderPtr, QList<SeriesItem>> seriesListProvider(
-    [](Ref, IptvProviderPtr source) -> QCoro::Task<QList<SeriesItem>> { co_return co_await loadSeriesList(source); },
+    [](Ref ref, IptvProviderPtr source) -> QCoro::Task<QList<SeriesItem>> {
+        co_return co_await loadReporting(ref, std::move(source), CatalogueList::series, &loadSeriesList);
+    },
     {.name = "seriesListProvider"});
 
 const FutureProviderFamily<SeriesDetailKey, SeriesDetail> seriesDetailProvider(

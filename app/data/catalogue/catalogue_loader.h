@@ -5,6 +5,7 @@
 // starts new loads. M3U sources have no catalogue.
 
 #include "data/catalogue/catalogue_keys.h"
+#include "data/catalogue/catalogue_progress.h"
 #include "data/catalogue/catalogue_records.h"
 #include "data/sources/iptv_provider.h"
 #include "platform/net/cancel_token.h"
@@ -17,9 +18,10 @@
 
 namespace velmora {
 
-// Any failing request or reply of the wrong shape fails the whole load; nothing partial is returned.
-[[nodiscard]] QCoro::Task<QList<VodItem>> loadVodItems(IptvProviderPtr source);
-[[nodiscard]] QCoro::Task<QList<SeriesItem>> loadSeriesList(IptvProviderPtr source);
+// Any failing request or reply of the wrong shape fails the whole load; nothing partial is returned. A list
+// that comes in pages tells progress after each page but the last.
+[[nodiscard]] QCoro::Task<QList<VodItem>> loadVodItems(IptvProviderPtr source, PageProgress progress = {});
+[[nodiscard]] QCoro::Task<QList<SeriesItem>> loadSeriesList(IptvProviderPtr source, PageProgress progress = {});
 // The series' requests end when cancel fires.
 [[nodiscard]] QCoro::Task<SeriesDetail> loadSeriesDetail(SeriesDetailKey key,
                                                          std::optional<CancelToken> cancel = std::nullopt);

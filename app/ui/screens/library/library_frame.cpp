@@ -2,8 +2,11 @@
 
 #include "ui/router/router.h"
 #include "ui/routes.h"
+#include "ui/screens/library/loading_progress.h"
 #include "ui/screens/library/page_column.h"
 #include "ui/screens/library/poster_lists.h"
+#include "ui/theme/text_role.h"
+#include "ui/theme/theme_tokens.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/line_icons.h"
 #include "ui/widgets/page_bar.h"
@@ -13,11 +16,13 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 namespace velmora {
 
@@ -29,16 +34,13 @@ constexpr int kFrameSkeletonTiles = 18;
 
 LibraryFrame::LibraryFrame(const LibraryFrameTexts &texts, LibraryFrameCallbacks callbacks, QWidget *parent)
     : QWidget(parent)
+    , m_loadingWhat(texts.loadingWhat)
 {
     setObjectName(QStringLiteral("libraryFrame"));
     QVBoxLayout *layout = pageColumn(this);
     buildBar(texts.title, std::move(callbacks.onSort));
     m_states = new QStackedWidget(this);
-    // The skeleton sets its minimum height from its own width, which is stale while it is not the shown
-    // state; in a scroll area that minimum stays inside and never stretches the window.
-    QScrollArea *skeletonScroll = pageScrollArea(QStringLiteral("librarySkeleton"), m_states);
-    skeletonScroll->setWidget(new SkeletonGrid(kFrameSkeletonTiles));
-    m_skeleton = skeletonScroll;
+    m_skeleton = buildSkeleton();
     m_failure = new QLabel(m_states);
     m_failure->setObjectName(QStringLiteral("libraryFailure"));
     m_failure->setAlignment(Qt::AlignCenter);
@@ -66,6 +68,50 @@ void LibraryFrame::buildBar(const QString &title, std::function<void(LibrarySort
     bar->addAction(pushing(LineGlyph::person, "Profiles", routes::profiles));
     bar->addAction(pushing(LineGlyph::gear, "Settings", routes::settings));
     layout()->addWidget(bar);
+}
+
+QWidget *LibraryFrame::buildSkeleton()
+{
+    auto *skeleton = new QWidget(m_states);
+    auto *column = new QVBoxLayout(skeleton);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_loadingRow = new QWidget(skeleton);
+    m_loadingRow->setObjectName(QStringLiteral("libraryLoading"));
+    auto *row = new QVBoxLayout(m_loadingRow);
+    row->setContentsMargins(tokens::space4, tokens::space3, tokens::space4, 0);
+    row->setSpacing(tokens::space2);
+    m_loadingText = new QLabel(m_loadingRow);
+    m_loadingText->setObjectName(QStringLiteral("libraryLoadingText"));
+    setTextRole(m_loadingText, TextRole::Secondary);
+    m_loadingBar = new QProgressBar(m_loadingRow);
+    m_loadingBar->setObjectName(QStringLiteral("libraryLoadingBar"));
+    m_loadingBar->setTextVisible(false);
+    m_loadingBar->setFixedHeight(tokens::thinBar);
+    row->addWidget(m_loadingText);
+    row->addWidget(m_loadingBar);
+    m_loadingRow->hide();
+    column->addWidget(m_loadingRow);
+    // The skeleton sets its minimum height from its own width, which is stale while it is not the shown
+    // state; in a scroll area that minimum stays inside and never stretches the window.
+    QScrollArea *skeletonScroll = pageScrollArea(QStringLiteral("librarySkeleton"), skeleton);
+    skeletonScroll->setWidget(new SkeletonGrid(kFrameSkeletonTiles));
+    column->addWidget(skeletonScroll, 1);
+    return skeleton;
+}
+
+void LibraryFrame::setLoadingProgress(const std::optional<ListProgress> &progress)
+{
+    m_loadingRow->setVisible(progress.has_value());
+    if (!progress)
+        return;
+    m_loadingText->setText(loadingProgressText(m_loadingWhat, *progress));
+    // A determinate bar only where the servers gave their count.
+    m_loadingBar->setVisible(progress->total.has_value());
+    if (progress->total) {
+        m_loadingBar->setRange(0, int(std::min<qsizetype>(*progress->total, std::numeric_limits<int>::max())));
+        m_loadingBar->setValue(int(std::min(progress->loaded, qsizetype(m_loadingBar->maximum()))));
+    }
 }
 
 QWidget *LibraryFrame::buildLibrary(const LibraryFrameCallbacks &callbacks)

@@ -5,6 +5,7 @@
 // without sources, or the library itself (the source sidebar or chips beside one body). The page fills
 // the body's sections and tells the frame which state to show.
 
+#include "data/catalogue/catalogue_progress.h"
 #include "ui/screens/library/library_layout.h"
 
 #include <QList>
@@ -13,6 +14,7 @@
 #include <functional>
 
 class QLabel;
+class QProgressBar;
 class QStackedWidget;
 
 namespace velmora {
@@ -23,6 +25,7 @@ struct LibraryFrameTexts
 {
     QString title;
     QString emptyMessage;  // no sources
+    QString loadingWhat;   // "movies": the noun of the loading line
 };
 
 struct LibraryFrameCallbacks
@@ -39,6 +42,10 @@ public:
     LibraryFrame(const LibraryFrameTexts &texts, LibraryFrameCallbacks callbacks, QWidget *parent = nullptr);
 
     void showSkeleton();
+    // Over the skeleton, how far the lists under way have come; nothing while none has told.
+    void setLoadingProgress(const std::optional<ListProgress> &progress);
+    [[nodiscard]] QLabel *loadingLabel() const { return m_loadingText; }
+    [[nodiscard]] QProgressBar *loadingBar() const { return m_loadingBar; }
     void showFailure(const QString &error);
     void showEmpty();
     // The library with its source list; picks the layout for the window's width.
@@ -63,11 +70,16 @@ protected:
 
 private:
     void buildBar(const QString &title, std::function<void(LibrarySort)> onSort);
+    QWidget *buildSkeleton();
     QWidget *buildLibrary(const LibraryFrameCallbacks &callbacks);
 
     bool m_wide = true;
     QStackedWidget *m_states = nullptr;
     QWidget *m_skeleton = nullptr;
+    QString m_loadingWhat;
+    QWidget *m_loadingRow = nullptr;
+    QLabel *m_loadingText = nullptr;
+    QProgressBar *m_loadingBar = nullptr;
     QLabel *m_failure = nullptr;
     LibraryEmptyState *m_empty = nullptr;
     QWidget *m_library = nullptr;

@@ -152,6 +152,9 @@ void LibraryPage<Item>::watchProviders()
         refreshFixedRails();
     });
     watchOwnProviders();
+    m_watch(catalogueProgressProvider, [this](const CatalogueProgress &progress) {
+        m_frame->setLoadingProgress(progress.of(Kind::catalogueList));
+    });
     m_watch(Kind::allTitles, [this](const AsyncValue<Entries> &state) {
         m_lists.catalogueStatus = state.status();
         m_lists.catalogueError = state.errorWords();

@@ -27,6 +27,7 @@ template <>
 struct LibraryPageKind<VodItem>
 {
     static constexpr ContinueKind continueKind = ContinueKind::movie;
+    static constexpr CatalogueList catalogueList = CatalogueList::films;
     static constexpr bool unwatchedChip = false;
     static constexpr const FutureProvider<MovieEntries> &allTitles = allMoviesProvider;
     static constexpr const FutureProvider<MovieEntries> &recentlyAdded = recentlyAddedMoviesProvider;
@@ -46,6 +47,7 @@ template <>
 struct LibraryPageKind<SeriesItem>
 {
     static constexpr ContinueKind continueKind = ContinueKind::episode;
+    static constexpr CatalogueList catalogueList = CatalogueList::series;
     static constexpr bool unwatchedChip = true;
     static constexpr const FutureProvider<SeriesEntries> &allTitles = allSeriesProvider;
     static constexpr const FutureProvider<SeriesEntries> &recentlyAdded = recentlyAddedSeriesProvider;

@@ -17,7 +17,8 @@ LibraryPageTexts LibraryPageKind<VodItem>::texts()
 {
     return {.objectName = QStringLiteral("moviesScreen"),
             .frame = {.title = QStringLiteral("Movies"),
-                      .emptyMessage = QStringLiteral("Add an Emby, Jellyfin or Plex provider to see movies here.")},
+                      .emptyMessage = QStringLiteral("Add an Emby, Jellyfin or Plex provider to see movies here."),
+                      .loadingWhat = QStringLiteral("movies")},
             .allHeading = QStringLiteral("All movies"),
             .noneMatch = QStringLiteral("No movies match.")};
 }

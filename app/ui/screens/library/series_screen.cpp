@@ -8,7 +8,8 @@ LibraryPageTexts LibraryPageKind<SeriesItem>::texts()
 {
     return {.objectName = QStringLiteral("seriesScreen"),
             .frame = {.title = QStringLiteral("Series"),
-                      .emptyMessage = QStringLiteral("Add an Emby, Jellyfin or Plex provider to see series here.")},
+                      .emptyMessage = QStringLiteral("Add an Emby, Jellyfin or Plex provider to see series here."),
+                      .loadingWhat = QStringLiteral("series")},
             .allHeading = QStringLiteral("All series"),
             .noneMatch = QStringLiteral("No series match.")};
 }

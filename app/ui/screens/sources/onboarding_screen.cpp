@@ -10,10 +10,13 @@
 #include "ui/routes.h"
 #include "ui/screens/sources/sign_in_texts.h"
 #include "ui/theme/text_role.h"
+#include "ui/theme/theme_mode_controller.h"
 #include "ui/theme/theme_tokens.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/snack_bar_host.h"
+#include "ui/widgets/spatial_focus.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -47,6 +50,15 @@ void showProblem(QLabel *line, const std::optional<QString> &problem)
 {
     line->setText(problem.value_or(QString()));
     line->setVisible(problem.has_value());
+}
+
+// The sheet picks a button's look by its flat property, read when the button is polished.
+void setFlatLook(QPushButton *button, bool flat)
+{
+    if (button->isFlat() == flat)
+        return;
+    button->setFlat(flat);
+    restyle(button);
 }
 
 }  // namespace onboarding
@@ -99,6 +111,12 @@ OnboardingScreen::OnboardingScreen(ProviderContainer &container, QWidget *parent
     m_watch(serverUrlProvider, [this](const AsyncValue<QString> &url) {
         m_noServer = url.hasValue() && !isAccountServerSet(*url.valueOrNull());
     });
+    // Off while it loads: the form is there from the start, as it is everywhere but on a television.
+    m_watch(isTvModeProvider, [this](const AsyncValue<bool> &tv) {
+        m_tvMode = tv.hasValue() && *tv.valueOrNull();
+        applyLayout();
+    });
+    new SpatialFocus(column);
 }
 
 QWidget *OnboardingScreen::buildColumn()
@@ -197,6 +215,11 @@ void OnboardingScreen::buildActions(QWidget *column, QVBoxLayout *layout)
     m_forgot->setObjectName(QStringLiteral("onboardingForgot"));
     m_forgot->setFlat(true);
     connect(m_forgot, &QPushButton::clicked, this, &OnboardingScreen::forgotPassword);
+    m_havePassword = new QPushButton(QStringLiteral("I have a password"), column);
+    m_havePassword->setObjectName(QStringLiteral("onboardingHavePassword"));
+    m_havePassword->setFlat(true);
+    m_havePassword->hide();
+    connect(m_havePassword, &QPushButton::clicked, this, &OnboardingScreen::revealPassword);
     m_other = new QPushButton(QStringLiteral("Use a different provider"), column);
     m_other->setObjectName(QStringLiteral("onboardingOther"));
     m_other->setFlat(true);
@@ -207,7 +230,10 @@ void OnboardingScreen::buildActions(QWidget *column, QVBoxLayout *layout)
     layout->addWidget(m_signIn);
     layout->addWidget(m_phone);
     layout->addWidget(m_forgot);
+    layout->addWidget(m_havePassword);
     layout->addWidget(m_other);
+    for (QPushButton *button : {m_signIn, m_phone, m_forgot, m_havePassword, m_other})
+        button->setCursor(Qt::PointingHandCursor);
 }
 
 bool OnboardingScreen::refusedWithoutServer()
@@ -221,10 +247,55 @@ bool OnboardingScreen::refusedWithoutServer()
 void OnboardingScreen::hydrate(const RememberedSignIn &remembered)
 {
     m_loaded = true;
+    m_rememberedName = remembered.name;
     m_email->setText(remembered.email);
     m_title->setText(welcomeTitle(remembered.name));
-    m_subtitle->setText(welcomeSubtitle(remembered.name));
     m_stack->setCurrentIndex(1);
+    applyLayout();
+}
+
+void OnboardingScreen::revealPassword()
+{
+    if (m_busy)
+        return;
+    m_passwordRevealed = true;
+    applyLayout();
+}
+
+void OnboardingScreen::applyLayout()
+{
+    if (!m_loaded)
+        return;
+    const OnboardingLayout next = onboardingLayout(m_tvMode, m_passwordRevealed, m_rememberedName);
+    const bool changed = next != m_layout;
+    m_layout = next;
+    m_subtitle->setText(next.subtitle);
+    for (QWidget *part : {static_cast<QWidget *>(m_email), static_cast<QWidget *>(m_password),
+                          static_cast<QWidget *>(m_signIn)})
+        part->setVisible(next.showsForm);
+    if (!next.showsForm) {
+        showProblem(m_emailProblem, std::nullopt);
+        showProblem(m_passwordProblem, std::nullopt);
+    }
+    setFlatLook(m_phone, !next.phoneIsPrimary);
+    m_forgot->setVisible(!next.offersPassword);
+    m_havePassword->setVisible(next.offersPassword);
+    if (!changed)
+        return;
+    // The first focus goes where the user starts: the phone on a television, else the first empty field.
+    if (next.phoneIsPrimary)
+        m_phone->setFocus(Qt::OtherFocusReason);
+    else if (m_tvMode)
+        (m_email->text().isEmpty() ? m_email : m_password)->setFocus(Qt::OtherFocusReason);
+}
+
+void OnboardingScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Made behind another page (the live home's), the screen takes its first focus when it comes forward.
+    QWidget *focus = QApplication::focusWidget();
+    if (m_layout && m_layout->phoneIsPrimary && !(focus && isAncestorOf(focus)))
+        m_phone->setFocus(Qt::OtherFocusReason);
 }
 
 QString OnboardingScreen::errorText() const
@@ -236,7 +307,7 @@ void OnboardingScreen::setBusy(bool busy)
 {
     m_busy = busy;
     m_signIn->setText(busy ? QStringLiteral("Signing in…") : QStringLiteral("Sign in"));
-    for (QPushButton *button : {m_signIn, m_phone, m_forgot, m_other})
+    for (QPushButton *button : {m_signIn, m_phone, m_forgot, m_havePassword, m_other})
         button->setEnabled(!busy);
 }
 
@@ -248,7 +319,7 @@ void OnboardingScreen::showError(const QString &message)
 
 void OnboardingScreen::signIn()
 {
-    if (m_busy || !m_loaded)
+    if (m_busy || !m_loaded || !m_layout || !m_layout->showsForm)
         return;
     // One message at a time: the last failure goes before the fields are checked, and only the first
     // field that fails says so.

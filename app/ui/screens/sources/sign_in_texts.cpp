@@ -57,6 +57,16 @@ QString welcomeSubtitle(const QString &rememberedName)
                                     : QStringLiteral("Enter your password to continue.");
 }
 
+OnboardingLayout onboardingLayout(bool tvMode, bool passwordRevealed, const QString &rememberedName)
+{
+    if (!tvMode || passwordRevealed)
+        return {.subtitle = welcomeSubtitle(rememberedName)};
+    return {.subtitle = QStringLiteral("Open Velmorane on your phone, scan the code, and you’re in."),
+            .showsForm = false,
+            .phoneIsPrimary = true,
+            .offersPassword = true};
+}
+
 QUrl passwordResetMail(const QString &mailbox, const QString &typedEmail)
 {
     const QString email = typedEmail.trimmed();

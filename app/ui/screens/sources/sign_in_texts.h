@@ -27,6 +27,19 @@ inline const QString kSupportMailbox = QStringLiteral("support@velmorane.app");
 [[nodiscard]] QString welcomeTitle(const QString &rememberedName);
 [[nodiscard]] QString welcomeSubtitle(const QString &rememberedName);
 
+// What the onboarding screen shows. On a television the phone comes first: the password form waits until
+// the user asks for it, and then stays for the rest of the screen's life.
+struct OnboardingLayout
+{
+    QString subtitle;
+    bool showsForm = true;        // the fields and "Sign in"
+    bool phoneIsPrimary = false;  // "Sign in with phone" filled, with the first focus
+    bool offersPassword = false;  // "I have a password" in place of "Forgot your password?"
+    friend bool operator==(const OnboardingLayout &, const OnboardingLayout &) = default;
+};
+
+[[nodiscard]] OnboardingLayout onboardingLayout(bool tvMode, bool passwordRevealed, const QString &rememberedName);
+
 [[nodiscard]] QUrl passwordResetMail(const QString &mailbox, const QString &typedEmail);
 
 }  // namespace velmora
