@@ -65,6 +65,21 @@ double litShare(const QImage &image)
     return double(lit) / (double((rgb.height() + 1) / 2) * double((rgb.width() + 1) / 2));
 }
 
+// Mean difference of two pictures' channels (0 to 255), both brought to one small size.
+double difference(const QImage &a, const QImage &b)
+{
+    const QSize small(64, 36);
+    const QImage x = a.scaled(small).convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.scaled(small).convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int row = 0; row < small.height(); ++row)
+        for (int col = 0; col < small.width(); ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * small.width() * small.height());
+}
+
 bool showsFrames(QWidget *widget)
 {
     return waitUntil([&] { return litShare(widget->grab().toImage()) > 0.3; }, 10s);
@@ -200,6 +215,22 @@ private Q_SLOTS:
         QCOMPARE(player.propertyText("vid"), QStringLiteral("1"));
         const auto before = player.state().position;
         QVERIFY(waitUntil([&] { return player.state().position > before + 200ms; }));
+    }
+
+    // Both back ends show the same first frame the same way up.
+    void backEndsShowOnePicture()
+    {
+        MediaPlayer glPlayer, softwarePlayer;
+        Window gl(VideoOutput::gl), software(VideoOutput::software);
+        gl.view->setPlayer(&glPlayer);
+        software.view->setPlayer(&softwarePlayer);
+        QVERIFY(runTask(glPlayer.open(clip(), false)).ok());
+        QVERIFY(runTask(softwarePlayer.open(clip(), false)).ok());
+        QVERIFY(showsFrames(&gl.top));
+        QVERIFY(showsFrames(&software.top));
+        const QImage a = gl.top.grab().toImage(), b = software.top.grab().toImage();
+        const double same = difference(a, b), flipped = difference(a, b.mirrored(false, true));
+        QVERIFY2(same < 12 && same * 3 < flipped, qPrintable(QStringLiteral("%1 / %2").arg(same).arg(flipped)));
     }
 
     void attachedBeforeShown_data() { addBackEnds(); }
