@@ -179,6 +179,7 @@ double runSingle(ProviderContainer &container, const Channel &channel, QWidget &
 
 int main(int argc, char **argv)
 {
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // as the application has it, for the GL video
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     applyTheme(darkTheme());

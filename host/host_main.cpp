@@ -13,6 +13,9 @@ namespace velmora::host {
 
 int runHost(int argc, char *argv[])
 {
+    // Before the application: a player's GL video is drawn on a context of its own that every video widget's
+    // context shares.
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     // Settings and the keychain are named after these; nothing may read either before.
     QApplication::setApplicationName(QStringLiteral("Velmorane"));

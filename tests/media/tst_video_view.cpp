@@ -14,6 +14,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QTest>
@@ -62,6 +63,21 @@ double litShare(const QImage &image)
                 ++lit;
         }
     return double(lit) / (double((rgb.height() + 1) / 2) * double((rgb.width() + 1) / 2));
+}
+
+// Mean difference of two pictures' channels (0 to 255), both brought to one small size.
+double difference(const QImage &a, const QImage &b)
+{
+    const QSize small(64, 36);
+    const QImage x = a.scaled(small).convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.scaled(small).convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int row = 0; row < small.height(); ++row)
+        for (int col = 0; col < small.width(); ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * small.width() * small.height());
 }
 
 bool showsFrames(QWidget *widget)
@@ -138,15 +154,83 @@ private Q_SLOTS:
         window.view->setPlayer(&player);
         QVERIFY(window.view->isRendering());
         QVERIFY(waitUntil([&] { return player.propertyText("vo") == QStringLiteral("libmpv"); }));
+        QSignalSpy firstFrames(&player, &MediaPlayer::firstFrameShown);
         QVERIFY(runTask(player.open(clip())).ok());
         QVERIFY(waitUntil([&] { return player.state().position > 500ms; }, 10s));
         QVERIFY(showsFrames(&window.top));
         QCOMPARE(player.state().videoSize, QSize(640, 360));
+        QCOMPARE(firstFrames.size(), 1);
 
+        // The render context is the player's: without a view the video output stays and the video plays on.
         window.view->setPlayer(nullptr);
         QVERIFY(!window.view->isRendering());
-        QVERIFY(waitUntil([&] { return player.propertyText("vo") == QStringLiteral("null"); }));
+        QVERIFY(player.renderContext());
+        QCOMPARE(player.propertyText("vo"), QStringLiteral("libmpv"));
         QVERIFY(player.state().playing);
+        const auto before = player.state().position;
+        QVERIFY(waitUntil([&] { return player.state().position > before + 200ms; }));
+        // The next file's first frame is taken unseen, and told all the same.
+        QVERIFY(runTask(player.open(clip())).ok());
+        QVERIFY(waitUntil([&] { return firstFrames.size() == 2; }));
+    }
+
+    // A stream moving from one screen's view to another's (the full and the mini player) keeps its render
+    // context and video output, whichever view comes first; the picture follows at once.
+    void handOverBetweenViews_data()
+    {
+        QTest::addColumn<VideoOutput>("output");
+        QTest::addColumn<bool>("newViewFirst");
+        for (const VideoOutput output : {VideoOutput::gl, VideoOutput::software}) {
+            const char *name = videoOutputName(output).latin1();
+            QTest::addRow("%s, old view goes first", name) << output << false;
+            QTest::addRow("%s, new view comes first", name) << output << true;
+        }
+    }
+    void handOverBetweenViews()
+    {
+        QFETCH(VideoOutput, output);
+        QFETCH(bool, newViewFirst);
+        MediaPlayer player;
+        auto first = std::make_unique<Window>(output);
+        first->view->setPlayer(&player);
+        QVERIFY(runTask(player.open(clip())).ok());
+        QVERIFY(showsFrames(&first->top));
+        const VideoRenderContext *context = player.renderContext();
+        QVERIFY(context);
+
+        Window second(output);
+        second.top.resize(320, 180);
+        QVERIFY(QTest::qWaitForWindowExposed(&second.top));
+        if (newViewFirst) {
+            second.view->setPlayer(&player);
+            first.reset();
+        } else {
+            first.reset();
+            second.view->setPlayer(&player);
+        }
+        QVERIFY(second.view->isRendering());
+        QCOMPARE(player.renderContext(), context);
+        QCOMPARE(player.propertyText("vo"), QStringLiteral("libmpv"));
+        QVERIFY(showsFrames(&second.top));
+        QCOMPARE(player.propertyText("vid"), QStringLiteral("1"));
+        const auto before = player.state().position;
+        QVERIFY(waitUntil([&] { return player.state().position > before + 200ms; }));
+    }
+
+    // Both back ends show the same first frame the same way up.
+    void backEndsShowOnePicture()
+    {
+        MediaPlayer glPlayer, softwarePlayer;
+        Window gl(VideoOutput::gl), software(VideoOutput::software);
+        gl.view->setPlayer(&glPlayer);
+        software.view->setPlayer(&softwarePlayer);
+        QVERIFY(runTask(glPlayer.open(clip(), false)).ok());
+        QVERIFY(runTask(softwarePlayer.open(clip(), false)).ok());
+        QVERIFY(showsFrames(&gl.top));
+        QVERIFY(showsFrames(&software.top));
+        const QImage a = gl.top.grab().toImage(), b = software.top.grab().toImage();
+        const double same = difference(a, b), flipped = difference(a, b.mirrored(false, true));
+        QVERIFY2(same < 12 && same * 3 < flipped, qPrintable(QStringLiteral("%1 / %2").arg(same).arg(flipped)));
     }
 
     void attachedBeforeShown_data() { addBackEnds(); }
@@ -157,9 +241,8 @@ private Q_SLOTS:
         QWidget top;
         auto *view = new VideoView(output, &top);
         view->setPlayer(&player);
-        // The GL back end needs its context, made once the window is shown; the software one has it at once
-        // and draws once shown.
-        QCOMPARE(view->isRendering(), output == VideoOutput::software);
+        // Either back end's render context needs no window; it draws once shown.
+        QVERIFY(view->isRendering());
         QVERIFY(runTask(player.open(clip())).ok());
         top.resize(320, 180);
         view->resize(320, 180);
@@ -285,7 +368,8 @@ private Q_SLOTS:
             QVERIFY(runTask(player.open(clip())).ok());
             QVERIFY(showsFrames(&window.top));
         }
-        QVERIFY(waitUntil([&] { return player.propertyText("vo") == QStringLiteral("null"); }));
+        QCOMPARE(player.propertyText("vo"), QStringLiteral("libmpv"));
+        QCOMPARE(player.propertyText("vid"), QStringLiteral("1"));
         const auto before = player.state().position;
         QVERIFY(waitUntil([&] { return player.state().position > before + 200ms; }));
     }

@@ -174,6 +174,8 @@ private Q_SLOTS:
         const std::shared_ptr<MediaPlayer> engine = full->playback().player();
         QVERIFY(waitUntil([&] { return full->playback().lease() && engine->state().position > 300ms; }, 8s));
         const std::optional<QString> leaseId = full->playback().lease()->id;
+        const VideoRenderContext *context = engine->renderContext();
+        QVERIFY(context);
 
         auto *mini = full->findChild<QToolButton *>(QStringLiteral("playerMini"));
         QVERIFY(mini);
@@ -183,11 +185,11 @@ private Q_SLOTS:
         QCOMPARE(rig.overlay->player(), engine);
         QVERIFY(rig.overlay->lease());
         QCOMPARE(rig.overlay->lease()->id, leaseId);
-        // The engine keeps its file: it is not opened again, so its position does not go back to the start.
-        // Whether it then moves is left out: switching the video output makes mpv read the stream again,
-        // and on a loaded machine that read from the test's own server sometimes never starts.
+        // The engine keeps its file and its render context: nothing is opened or read again, the stream moves on.
+        QCOMPARE(engine->renderContext(), context);
         const auto handedAt = engine->state().position;
         QVERIFY(handedAt > 300ms);
+        QVERIFY(waitUntil([&] { return engine->state().position > handedAt + 200ms; }, 5s));
         QVERIFY(!rig.snacks->isShowing());
         QCOMPARE(rig.home.leases().size(), 1);
 
@@ -198,8 +200,10 @@ private Q_SLOTS:
         QCOMPARE(full->playback().player(), engine);
         QVERIFY(full->playback().lease());
         QCOMPARE(full->playback().lease()->id, leaseId);
+        QCOMPARE(engine->renderContext(), context);
         const auto backAt = engine->state().position;
         QVERIFY(backAt >= handedAt);
+        QVERIFY(waitUntil([&] { return engine->state().position > backAt + 200ms; }, 5s));
         QVERIFY(full->errorText().isEmpty());
         QCOMPARE(rig.home.leases().size(), 1);
         QVERIFY(rig.container().read(trackedPlayersProvider)->isTracked(engine));

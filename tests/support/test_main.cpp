@@ -54,6 +54,8 @@ int main(int argc, char **argv)
     std::unique_ptr<QCoreApplication> app;
     if (entry.kind == AppKind::Widgets) {
         QApplication::setAttribute(Qt::AA_Use96Dpi, true);
+        // As the application has it: the GL video back end needs the widgets' contexts shared.
+        QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         app = std::make_unique<QApplication>(count, args.data());
     } else {
         app = std::make_unique<QCoreApplication>(count, args.data());

@@ -1,24 +1,13 @@
 #include "platform/media/gl_video_view.h"
 
+#include "platform/media/gl_frame_renderer.h"
 #include "platform/media/media_player.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
-
-#include <mpv/client.h>
-#include <mpv/render_gl.h>
+#include <QOpenGLTextureBlitter>
 
 namespace velmora {
-
-namespace {
-
-void *glProcAddress(void *, const char *name)
-{
-    QOpenGLContext *context = QOpenGLContext::currentContext();
-    return context ? reinterpret_cast<void *>(context->getProcAddress(QByteArray(name))) : nullptr;
-}
-
-}  // namespace
 
 GlVideoView::GlVideoView(QWidget *parent)
     : QOpenGLWidget(parent)
@@ -27,87 +16,106 @@ GlVideoView::GlVideoView(QWidget *parent)
 
 GlVideoView::~GlVideoView()
 {
-    // First of all: after this no update callback can reach the dying widget.
-    freeRenderContext(true);
+    unbind();
     // The QOpenGLWidget destructor destroys the GL context after this body has run; a handler on this
     // object would then run on a destroyed view.
     disconnect(m_contextGone);
+    freeBlitter();
 }
 
 void GlVideoView::setPlayer(MediaPlayer *player)
 {
-    freeRenderContext(true);
+    unbind();
     m_player = player;
-    if (player && context()) {
-        makeCurrent();
-        createRenderContext();
-        doneCurrent();
-    }
+    bind();
     update();
 }
 
 void GlVideoView::initializeGL()
 {
     disconnect(m_contextGone);
-    m_contextGone = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this,
-                            [this] { freeRenderContext(true); }, Qt::DirectConnection);
-    createRenderContext();
+    m_contextGone = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] { freeBlitter(); },
+                            Qt::DirectConnection);
+    m_blitter = std::make_unique<QOpenGLTextureBlitter>();
+    if (!m_blitter->create())
+        m_blitter.reset();
 }
 
 void GlVideoView::paintGL()
 {
-    if (!m_render) {
-        QOpenGLFunctions *gl = context()->functions();
-        gl->glClearColor(0, 0, 0, 1);
-        gl->glClear(GL_COLOR_BUFFER_BIT);
+    QOpenGLFunctions *gl = context()->functions();
+    gl->glClearColor(0, 0, 0, 1);
+    gl->glClear(GL_COLOR_BUFFER_BIT);
+    const unsigned texture = m_renderer ? m_renderer->texture() : 0;
+    if (!texture || !m_blitter)
         return;
+    // The frame fills the view (mpv letterboxes it); one drawn at the old size is stretched until the next.
+    const QSize size = pixelSize();
+    gl->glViewport(0, 0, size.width(), size.height());
+    m_blitter->bind();
+    m_blitter->blit(texture, QOpenGLTextureBlitter::targetTransform(QRectF(QPointF(0, 0), size), QRect(QPoint(0, 0), size)),
+                    QOpenGLTextureBlitter::OriginBottomLeft);
+    m_blitter->release();
+}
+
+void GlVideoView::resizeGL(int, int)
+{
+    if (m_renderer)
+        m_renderer->setSize(this, pixelSize());
+}
+
+void GlVideoView::showEvent(QShowEvent *event)
+{
+    QOpenGLWidget::showEvent(event);
+    m_shown = true;
+    if (m_renderer)
+        m_renderer->setShown(this, true);
+}
+
+void GlVideoView::hideEvent(QHideEvent *event)
+{
+    QOpenGLWidget::hideEvent(event);
+    m_shown = false;
+    if (m_renderer)
+        m_renderer->setShown(this, false);
+}
+
+QSize GlVideoView::pixelSize() const
+{
+    return size() * devicePixelRatioF();
+}
+
+void GlVideoView::bind()
+{
+    if (m_renderer || !m_player || !m_player->nativeHandle() || m_player->isReleasing())
+        return;
+    auto *renderer = dynamic_cast<GlFrameRenderer *>(m_player->renderContext());
+    if (!renderer) {
+        std::unique_ptr<GlFrameRenderer> made = GlFrameRenderer::create(m_player->nativeHandle());
+        if (!made)
+            return;
+        renderer = made.get();
+        m_player->setRenderContext(std::move(made));
     }
-    const qreal ratio = devicePixelRatioF();
-    mpv_opengl_fbo fbo{static_cast<int>(defaultFramebufferObject()), static_cast<int>(width() * ratio),
-                       static_cast<int>(height() * ratio), 0};
-    int flip = 1;
-    mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
-                                 {MPV_RENDER_PARAM_FLIP_Y, &flip},
-                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
-    mpv_render_context_render(m_render, params);
+    m_renderer = renderer;
+    m_renderer->bind(this, [this] { update(); }, pixelSize(), m_shown);
 }
 
-void GlVideoView::onUpdate(void *context)
+void GlVideoView::unbind()
 {
-    // Called on an mpv thread: only schedule a repaint.
-    QMetaObject::invokeMethod(static_cast<GlVideoView *>(context), "update", Qt::QueuedConnection);
+    // The renderer goes on without a view: frames are taken, not drawn, and the output stays as it is.
+    if (GlFrameRenderer *renderer = std::exchange(m_renderer, nullptr))
+        renderer->unbind(this);
 }
 
-void GlVideoView::createRenderContext()
+void GlVideoView::freeBlitter()
 {
-    if (m_render || !m_player || !m_player->nativeHandle() || m_player->isReleasing())
+    if (!m_blitter)
         return;
-    mpv_opengl_init_params gl{&glProcAddress, nullptr};
-    mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
-                                 {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
-                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
-    if (const int rc = mpv_render_context_create(&m_render, m_player->nativeHandle(), params); rc < 0) {
-        qWarning("media engine: no render context: %s", mpv_error_string(rc));
-        m_render = nullptr;
-        return;
-    }
-    mpv_render_context_set_update_callback(m_render, &GlVideoView::onUpdate, this);
-    m_player->attachRenderer();
-}
-
-void GlVideoView::freeRenderContext(bool switchOutputBack)
-{
-    if (!m_render)
-        return;
-    if (switchOutputBack && m_player)
-        m_player->detachRenderer();
-    const bool current = context() && context()->isValid();
-    if (current)
-        makeCurrent();
-    mpv_render_context_free(m_render);
-    m_render = nullptr;
-    if (current)
-        doneCurrent();
+    makeCurrent();
+    m_blitter->destroy();
+    m_blitter.reset();
+    doneCurrent();
 }
 
 }  // namespace velmora

@@ -1,8 +1,8 @@
 #pragma once
 
-// VideoView's back end for a hardware GL: mpv's GL render API into this QOpenGLWidget. The render context
-// belongs to the GL context: it is freed when Qt destroys that context (the widget moved into another
-// window) and made again in initializeGL, and it is always freed before the player's core goes.
+// VideoView's back end for a hardware GL: it paints the texture the player's GL frame renderer draws mpv's
+// frames into (gl_frame_renderer.h). The render context belongs to the player, not to this widget's GL
+// context, so the widget may lose its context (moved into another window) or go while the video plays on.
 //
 // Never create this on the offscreen platform (any QOpenGLWidget crashes there).
 
@@ -11,9 +11,13 @@
 #include <QOpenGLWidget>
 #include <QPointer>
 
-struct mpv_render_context;
+#include <memory>
+
+class QOpenGLTextureBlitter;
 
 namespace velmora {
+
+class GlFrameRenderer;
 
 class GlVideoView : public QOpenGLWidget, public VideoBackEnd
 {
@@ -24,21 +28,28 @@ public:
 
     [[nodiscard]] QWidget *widget() override { return this; }
     void setPlayer(MediaPlayer *player) override;
-    void playerReleasing() override { freeRenderContext(false); }
-    [[nodiscard]] bool isRendering() const override { return m_render != nullptr; }
+    void playerReleasing() override { unbind(); }
+    [[nodiscard]] bool isRendering() const override { return m_renderer != nullptr; }
 
 protected:
     void initializeGL() override;
     void paintGL() override;
+    void resizeGL(int width, int height) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
-    static void onUpdate(void *context);
-    void createRenderContext();
-    void freeRenderContext(bool switchOutputBack);
+    void bind();
+    void unbind();
+    void freeBlitter();
+    [[nodiscard]] QSize pixelSize() const;
 
     QPointer<MediaPlayer> m_player;
+    // The player's, while this view is bound to it.
+    GlFrameRenderer *m_renderer = nullptr;
+    std::unique_ptr<QOpenGLTextureBlitter> m_blitter;
     QMetaObject::Connection m_contextGone;
-    mpv_render_context *m_render = nullptr;
+    bool m_shown = false;
 };
 
 }  // namespace velmora

@@ -217,6 +217,7 @@ void MediaPlayer::handleEvent(const mpv_event &event)
         finishRequest(event.reply_userdata, event.error);
         break;
     case MPV_EVENT_START_FILE:
+        m_firstFramePending = true;
         m_opening = false;
         m_loading = true;
         m_fileLoaded = false;
@@ -581,20 +582,37 @@ QCoro::Task<> MediaPlayer::stop()
     return command({"stop"}, QStringLiteral("Stopping"));
 }
 
-void MediaPlayer::attachRenderer()
+void MediaPlayer::setRenderContext(std::unique_ptr<VideoRenderContext> context)
 {
-    if (++m_renderers == 1)
-        setPropertyLater("vo", "libmpv");
+    freeRenderContext();
+    if (!context || !m_handle || m_releaseStarted)
+        return;
+    m_renderContext = std::move(context);
+    // The context is freed before this player goes, so the hook never outlives it. Queued: the one who
+    // hears it may drop the player, which must not happen inside a render.
+    m_renderContext->setNewFrameHook([this] {
+        if (m_firstFramePending.exchange(false))
+            QMetaObject::invokeMethod(
+                this, [this] {
+                    if (!m_releaseStarted)
+                        Q_EMIT firstFrameShown();
+                }, Qt::QueuedConnection);
+    });
+    setPropertyLater("vo", "libmpv");
 }
 
-void MediaPlayer::detachRenderer()
+void MediaPlayer::freeRenderContext()
 {
-    if (m_renderers == 0 || --m_renderers > 0 || !m_handle || m_releaseStarted)
+    if (!m_renderContext)
         return;
-    // Synchronous on purpose: the video output must have left the render context before the caller frees
-    // it, or mpv tears the video down by force and deselects the video track.
-    if (const int rc = mpv_set_property_string(m_handle, "vo", "null"); rc < 0)
-        qWarning("media engine: video output not switched back: %s", mpv_error_string(rc));
+    Q_EMIT renderContextGoing();
+    // Synchronous on purpose: the video output must have left the render context before it is freed, or
+    // mpv tears the video down by force and deselects the video track. A released core has no output left.
+    if (m_handle && !m_releaseStarted) {
+        if (const int rc = mpv_set_property_string(m_handle, "vo", "null"); rc < 0)
+            qWarning("media engine: video output not switched back: %s", mpv_error_string(rc));
+    }
+    m_renderContext.reset();
 }
 
 void MediaPlayer::startRelease()
@@ -603,6 +621,8 @@ void MediaPlayer::startRelease()
         return;
     m_releaseStarted = true;
     Q_EMIT releasing();
+    // mpv needs its render context gone before the core goes.
+    freeRenderContext();
     {
         std::lock_guard lock(m_relay->mutex);
         m_relay->target = nullptr;

@@ -10,6 +10,7 @@
 // signals; drop it after the emission (deleteLater) instead.
 
 #include "platform/media/media_track.h"
+#include "platform/media/video_render_context.h"
 
 #include <QByteArray>
 #include <QFuture>
@@ -24,6 +25,7 @@
 
 #include <QCoroTask>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -100,11 +102,12 @@ public:
     [[nodiscard]] QCoro::Task<> stop();
     [[nodiscard]] QCoro::Task<> release();
 
-    // For VideoView: the core, and the switch of the video output while a render context exists. Detaching
-    // switches back before it returns, so the render context can be freed right after.
+    // For VideoView's back ends: the core, and its one render context. Setting one switches the video output
+    // to "libmpv" and keeps the context until release; one set before (another back end's) goes first, with
+    // the output back on "null" while it is freed.
     [[nodiscard]] mpv_handle *nativeHandle() const { return m_handle; }
-    void attachRenderer();
-    void detachRenderer();
+    [[nodiscard]] VideoRenderContext *renderContext() const { return m_renderContext.get(); }
+    void setRenderContext(std::unique_ptr<VideoRenderContext> context);
 
 Q_SIGNALS:
     void playingChanged(bool playing);
@@ -118,11 +121,17 @@ Q_SIGNALS:
     void videoSizeChanged(QSize size);
     // Playback (re)started after an open or a seek: its first frame has been shown (mpv's playback-restart).
     void playbackRestarted();
+    // A file's first frame reached the render context (drawn, or taken unseen while no view shows it),
+    // told by the render side itself rather than the engine's event queue. Never without a render context.
+    void firstFrameShown();
     // Fatal failures only: the stream could not be opened or ended with an error.
 
     void errorOccurred(const QString &message);
-    // Emitted once, synchronously, before the core goes: render contexts must be freed now.
+    // Emitted once, synchronously, before the core goes.
     void releasing();
+    // Synchronously, right before the render context is freed (at release, or when another replaces it):
+    // views let go of it now.
+    void renderContextGoing();
 
 private:
     static void onWakeup(void *context);
@@ -136,6 +145,7 @@ private:
     void commandLater(QList<QByteArray> args);
     void setPropertyLater(const QByteArray &name, const QByteArray &value);
     void startRelease();
+    void freeRenderContext();
     void flushCoalesced();
     void resetTimes();
     void updatePlaying();
@@ -149,7 +159,9 @@ private:
     std::map<std::uint64_t, std::shared_ptr<QPromise<int>>> m_requests;
     bool m_releaseStarted = false;
     QFuture<void> m_releaseDone;
-    int m_renderers = 0;
+    std::unique_ptr<VideoRenderContext> m_renderContext;
+    // A file started and its first frame is still to come; read by the render side's thread.
+    std::atomic<bool> m_firstFramePending{false};
 
     MediaPlayerState m_state;
     QTimer m_coalesce;

@@ -7,8 +7,7 @@
 
 namespace velmora {
 
-std::unique_ptr<SoftwareFrameRenderer> SoftwareFrameRenderer::create(mpv_handle *handle, QSize size, bool shown,
-                                                                     std::function<void()> frameReady)
+std::unique_ptr<SoftwareFrameRenderer> SoftwareFrameRenderer::create(mpv_handle *handle)
 {
     mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_SW)},
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
@@ -17,16 +16,11 @@ std::unique_ptr<SoftwareFrameRenderer> SoftwareFrameRenderer::create(mpv_handle 
         qWarning("media engine: no render context: %s", mpv_error_string(rc));
         return nullptr;
     }
-    return std::unique_ptr<SoftwareFrameRenderer>(
-        new SoftwareFrameRenderer(context, size, shown, std::move(frameReady)));
+    return std::unique_ptr<SoftwareFrameRenderer>(new SoftwareFrameRenderer(context));
 }
 
-SoftwareFrameRenderer::SoftwareFrameRenderer(mpv_render_context *context, QSize size, bool shown,
-                                             std::function<void()> frameReady)
+SoftwareFrameRenderer::SoftwareFrameRenderer(mpv_render_context *context)
     : m_context(context)
-    , m_frameReady(std::move(frameReady))
-    , m_onScreen(shown)
-    , m_size(size)
 {
     m_thread = std::thread([this] { run(); });
     mpv_render_context_set_update_callback(m_context, &SoftwareFrameRenderer::onUpdate, this);
@@ -43,11 +37,41 @@ SoftwareFrameRenderer::~SoftwareFrameRenderer()
     mpv_render_context_free(m_context);
 }
 
-void SoftwareFrameRenderer::setSize(QSize size)
+void SoftwareFrameRenderer::bind(const void *view, std::function<void()> frameReady, QSize size, bool shown)
+{
+    {
+        std::lock_guard sink(m_sinkMutex);
+        m_frameReady = std::move(frameReady);
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_view = view;
+        m_size = size;
+        m_onScreen = shown;
+        // The new view has nothing drawn at its size yet.
+        m_redraw = true;
+    }
+    m_wake.notify_one();
+}
+
+void SoftwareFrameRenderer::unbind(const void *view)
 {
     {
         std::lock_guard lock(m_mutex);
-        if (size == m_size)
+        if (view != m_view)
+            return;
+        m_view = nullptr;
+        m_onScreen = false;
+    }
+    std::lock_guard sink(m_sinkMutex);
+    m_frameReady = nullptr;
+}
+
+void SoftwareFrameRenderer::setSize(const void *view, QSize size)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (view != m_view || size == m_size)
             return;
         m_size = size;
         m_redraw = true;
@@ -55,11 +79,11 @@ void SoftwareFrameRenderer::setSize(QSize size)
     m_wake.notify_one();
 }
 
-void SoftwareFrameRenderer::setShown(bool shown)
+void SoftwareFrameRenderer::setShown(const void *view, bool shown)
 {
     {
         std::lock_guard lock(m_mutex);
-        if (shown == m_onScreen)
+        if (view != m_view || shown == m_onScreen)
             return;
         m_onScreen = shown;
         // What was last taken from mpv while hidden is the frame to show.
@@ -110,7 +134,11 @@ void SoftwareFrameRenderer::run()
         if (drawn) {
             std::swap(m_shown, m_drawing);
             lock.unlock();
-            m_frameReady();
+            {
+                std::lock_guard sink(m_sinkMutex);
+                if (m_frameReady)
+                    m_frameReady();
+            }
             lock.lock();
         }
     }
@@ -139,6 +167,8 @@ bool SoftwareFrameRenderer::drawFrame(QSize size, bool redraw)
     if (mpv_render_context_render(m_context, params) < 0)
         return false;
     m_framesDrawn.fetch_add(1, std::memory_order_relaxed);
+    if (newFrame)
+        newFrameTaken();
     return true;
 }
 
@@ -154,6 +184,7 @@ void SoftwareFrameRenderer::skipFrame()
                                  {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
     mpv_render_context_render(m_context, params);
+    newFrameTaken();
 }
 
 }  // namespace velmora

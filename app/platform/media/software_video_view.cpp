@@ -17,14 +17,14 @@ SoftwareVideoView::SoftwareVideoView(QWidget *parent)
 
 SoftwareVideoView::~SoftwareVideoView()
 {
-    freeRenderer(true);
+    unbind();
 }
 
 void SoftwareVideoView::setPlayer(MediaPlayer *player)
 {
-    freeRenderer(true);
+    unbind();
     m_player = player;
-    createRenderer();
+    bind();
     update();
 }
 
@@ -40,7 +40,7 @@ void SoftwareVideoView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     m_shown = true;
     if (m_renderer)
-        m_renderer->setShown(true);
+        m_renderer->setShown(this, true);
 }
 
 void SoftwareVideoView::hideEvent(QHideEvent *event)
@@ -48,7 +48,7 @@ void SoftwareVideoView::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
     m_shown = false;
     if (m_renderer)
-        m_renderer->setShown(false);
+        m_renderer->setShown(this, false);
 }
 
 quint64 SoftwareVideoView::framesDrawn() const
@@ -60,7 +60,7 @@ void SoftwareVideoView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if (m_renderer)
-        m_renderer->setSize(pixelSize());
+        m_renderer->setSize(this, pixelSize());
 }
 
 QSize SoftwareVideoView::pixelSize() const
@@ -68,26 +68,29 @@ QSize SoftwareVideoView::pixelSize() const
     return size() * devicePixelRatioF();
 }
 
-void SoftwareVideoView::createRenderer()
+void SoftwareVideoView::bind()
 {
     if (m_renderer || !m_player || !m_player->nativeHandle() || m_player->isReleasing())
         return;
-    // Called on the render thread, which is joined before this view dies.
-    m_renderer = SoftwareFrameRenderer::create(m_player->nativeHandle(), pixelSize(), m_shown, [this] {
-        QMetaObject::invokeMethod(this, "update", Qt::QueuedConnection);
-    });
-    if (m_renderer)
-        m_player->attachRenderer();
+    auto *renderer = dynamic_cast<SoftwareFrameRenderer *>(m_player->renderContext());
+    if (!renderer) {
+        std::unique_ptr<SoftwareFrameRenderer> made = SoftwareFrameRenderer::create(m_player->nativeHandle());
+        if (!made)
+            return;
+        renderer = made.get();
+        m_player->setRenderContext(std::move(made));
+    }
+    m_renderer = renderer;
+    // Called on the render thread, and never again once this view has unbound.
+    m_renderer->bind(this, [this] { QMetaObject::invokeMethod(this, "update", Qt::QueuedConnection); }, pixelSize(),
+                     m_shown);
 }
 
-void SoftwareVideoView::freeRenderer(bool switchOutputBack)
+void SoftwareVideoView::unbind()
 {
-    if (!m_renderer)
-        return;
-    // The output switches back while the render thread still takes frames, so mpv never waits for it.
-    if (switchOutputBack && m_player)
-        m_player->detachRenderer();
-    m_renderer.reset();
+    // The renderer goes on without a view: frames are taken, not drawn, and the output stays as it is.
+    if (SoftwareFrameRenderer *renderer = std::exchange(m_renderer, nullptr))
+        renderer->unbind(this);
 }
 
 }  // namespace velmora

@@ -3,14 +3,13 @@
 // VideoView's back end where the GL is a software rasteriser or missing: mpv's software render API draws
 // each frame on a thread of its own into memory, and the UI thread only paints the finished image, so
 // neither a frame nor a new stream's video setup holds the UI up. While the view is not on screen no frame
-// is drawn. The renderer is always freed before the player's core goes.
+// is drawn. The renderer is the player's (see video_render_context.h): the view binds to it and lets go of
+// it, and the player frees it before its core goes.
 
 #include "platform/media/video_back_end.h"
 
 #include <QPointer>
 #include <QWidget>
-
-#include <memory>
 
 namespace velmora {
 
@@ -25,7 +24,7 @@ public:
 
     [[nodiscard]] QWidget *widget() override { return this; }
     void setPlayer(MediaPlayer *player) override;
-    void playerReleasing() override { freeRenderer(false); }
+    void playerReleasing() override { unbind(); }
     [[nodiscard]] bool isRendering() const override { return m_renderer != nullptr; }
     // Frames drawn by the current renderer (0 without one).
     [[nodiscard]] quint64 framesDrawn() const;
@@ -38,12 +37,13 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    void createRenderer();
-    void freeRenderer(bool switchOutputBack);
+    void bind();
+    void unbind();
     [[nodiscard]] QSize pixelSize() const;
 
     QPointer<MediaPlayer> m_player;
-    std::unique_ptr<SoftwareFrameRenderer> m_renderer;
+    // The player's, while this view is bound to it.
+    SoftwareFrameRenderer *m_renderer = nullptr;
     // On screen: shown and not hidden since, by the widget's own or an ancestor's hiding or minimising.
     bool m_shown = false;
 };

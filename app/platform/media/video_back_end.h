@@ -1,7 +1,8 @@
 #pragma once
 
-// One way of drawing a player's video inside a VideoView; each is a widget that fills the view. While a
-// render context exists the player's video output is "libmpv"; without one it is "null".
+// One way of drawing a player's video inside a VideoView; each is a widget that fills the view and shows
+// the frames of the player's own render context (video_render_context.h), made by the first view that
+// needs one.
 
 class QWidget;
 
@@ -15,10 +16,10 @@ public:
     virtual ~VideoBackEnd() = default;
 
     [[nodiscard]] virtual QWidget *widget() = 0;
-    // Frees the render context of the player before (its output back to "null" first), then renders this
-    // one now or as soon as it can. Null renders nothing.
+    // Lets go of the player before, then shows this one's frames now or as soon as it can. Null shows
+    // nothing.
     virtual void setPlayer(MediaPlayer *player) = 0;
-    // The player's core goes right after this: the render context must be gone when it returns.
+    // The player's render context is freed right after this: nothing may touch it once this returns.
     virtual void playerReleasing() = 0;
     [[nodiscard]] virtual bool isRendering() const = 0;
 };

@@ -17,6 +17,11 @@ std::optional<QByteArray> probeGlRenderer()
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
         return std::nullopt;
+    // The GL back end draws on a context of its own whose objects the widgets' contexts share.
+    if (!QOpenGLContext::globalShareContext()) {
+        qWarning("media engine: Qt::AA_ShareOpenGLContexts is not set; video goes through the software renderer");
+        return std::nullopt;
+    }
     QOffscreenSurface surface;
     surface.create();
     QOpenGLContext context;

@@ -36,8 +36,9 @@ VideoView::VideoView(VideoOutput output, QWidget *parent)
 
 VideoView::~VideoView()
 {
-    // Before the back end, a child, goes: its render context is freed with the output switched back.
+    // Before the back end, a child, goes: it lets go of the player's render context.
     disconnect(m_releasing);
+    disconnect(m_contextGoing);
     m_backEnd->setPlayer(nullptr);
 }
 
@@ -46,12 +47,14 @@ void VideoView::setPlayer(MediaPlayer *player)
     if (player == m_player)
         return;
     disconnect(m_releasing);
+    disconnect(m_contextGoing);
     m_player = player;
     m_backEnd->setPlayer(player);
     if (player) {
-        // The core goes right after this signal; the render context must already be gone by then.
-        m_releasing = connect(player, &MediaPlayer::releasing, this, [this] { m_backEnd->playerReleasing(); },
-                              Qt::DirectConnection);
+        // The render context is freed right after either signal; the back end must have let go of it by then.
+        const auto letGo = [this] { m_backEnd->playerReleasing(); };
+        m_releasing = connect(player, &MediaPlayer::releasing, this, letGo, Qt::DirectConnection);
+        m_contextGoing = connect(player, &MediaPlayer::renderContextGoing, this, letGo, Qt::DirectConnection);
     }
 }
 

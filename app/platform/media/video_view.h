@@ -2,8 +2,9 @@
 
 // Shows a MediaPlayer's video. It hosts one back end, by the process's video output: mpv's GL render API
 // in a QOpenGLWidget under a hardware GL, mpv's software renderer on a thread of its own otherwise (see
-// video_output.h). Either way the player's video output is "libmpv" while the view renders it and "null"
-// otherwise, and the render context is always freed before the player's core goes.
+// video_output.h). Either way the render context is the player's, made when the first view renders it and
+// kept until the player's release (video_render_context.h): a view that goes, or a player that moves from
+// one view to another, leaves the video output alone.
 //
 // On the offscreen platform only the software back end can exist (any QOpenGLWidget crashes there), and
 // it is what the process's choice takes there; screens use VideoSurface, which shows no video at all there.
@@ -37,6 +38,7 @@ private:
     VideoBackEnd *m_backEnd;
     QPointer<MediaPlayer> m_player;
     QMetaObject::Connection m_releasing;
+    QMetaObject::Connection m_contextGoing;
 };
 
 }  // namespace velmora
