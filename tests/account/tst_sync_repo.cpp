@@ -10,10 +10,12 @@
 #include "data/settings/subtitle_prefs_cloud.h"
 #include "data/settings/subtitle_prefs_notifier.h"
 #include "data/sources/providers_cloud.h"
+#include "json_key_orders.h"
 #include "record_fields.h"
 #include "source_builder.h"
 #include "task_wait.h"
 
+#include <QMap>
 #include <QTest>
 
 using namespace velmora;
@@ -373,6 +375,38 @@ private Q_SLOTS:
         QVERIFY(!runTask(f.repo->area<SubtitlePrefsCloud>().pull()).value());
         f.account.server.fail("GET", "/api/collections/subtitle_prefs/*", 500);
         QVERIFY(!runTask(f.repo->area<SubtitlePrefsCloud>().pull()).value());
+    }
+
+    void recordsSentInFieldOrder()
+    {
+        SignedIn f;
+        f.account.server.http().clearRequests();
+        QVERIFY(runTask(f.repo->area<SubtitlePrefsCloud>().push(SubtitlePrefs{}.toJson())).ok());
+        QVERIFY(runTask(f.repo->area<SubtitlePrefsCloud>().push(SubtitlePrefs{}.toJson())).ok());  // the update
+        ChannelPrefs prefs;
+        prefs.languages = {"fr"};
+        QVERIFY(runTask(f.repo->area<ChannelPrefsCloud>().push("p1", prefs)).ok());
+        QVERIFY(runTask(f.repo->area<PlaybackCloud>().push("a:vod:1", PlaybackPosition{5, 100, 1, "T", {}})).ok());
+        QVERIFY(runTask(f.repo->area<ProvidersCloud>().upsert(sources::xtream("x1", "http://x", "u"))).ok());
+
+        QMap<QString, QList<QList<QStringList>>> sent;
+        for (const CapturedRequest &request : f.account.server.http().requests())
+            if (request.method == "POST" || request.method == "PATCH")
+                sent[request.path.section('/', 3, 3)] << jsonKeyOrders(request.body);
+        const QList<QStringList> subtitles{{"owner", "data"},
+                                           {"fontSize", "bgOpacity", "textColor", "audioLang", "subtitleLang",
+                                            "playbackSpeed", "autoSkipIntro", "autoSkipCredits", "autoDownloadNext"}};
+        QCOMPARE(sent.value("subtitle_prefs").size(), qsizetype(2));
+        QCOMPARE(sent.value("subtitle_prefs").value(0), subtitles);
+        QCOMPARE(sent.value("subtitle_prefs").value(1), subtitles);
+        QCOMPARE(sent.value("channel_prefs").value(0),
+                 (QList<QStringList>{{"owner", "providerId", "data"},
+                                     {"languages", "categories", "hiddenGroups", "hiddenChannels", "setupCompleted"}}));
+        QCOMPARE(sent.value("playback_positions").value(0),
+                 (QList<QStringList>{{"owner", "key", "title", "positionMs", "durationMs"}}));
+        QCOMPARE(sent.value("providers").value(0),
+                 (QList<QStringList>{{"owner", "clientId", "name", "kind", "server", "username", "password",
+                                      "connectionLimit", "m3uUrl"}}));
     }
 
     // A store's pull still waiting when the container goes ends there, and the sign-in's background refresh

@@ -1,5 +1,6 @@
 #include "test_main.h"
 #include "data/playback/playback_notifier.h"
+#include "json_key_orders.h"
 #include "store_fixture.h"
 
 #include <QJsonDocument>
@@ -126,6 +127,26 @@ private Q_SLOTS:
         QVERIFY(runTask(f.container->notifier(playbackProvider)->save("a:episode:3", at(5, 1, "a:series:9"))).ok());
         f.restart();
         QCOMPARE(runTask(f.container->readAsync(playbackProvider)).value().value("a:episode:3"), at(5, 1, "a:series:9"));
+    }
+
+    void storedInFieldOrderAndReadInAnyOrder()
+    {
+        StoreFixture f;
+        f.sync->signedIn = false;
+        auto playback = f.container->notifier(playbackProvider);
+        QVERIFY(runTask(playback->save("a:episode:3", at(5, 1, "a:series:9"))).ok());
+        QVERIFY(runTask(playback->save("a:vod:1", at(7, 2))).ok());
+        QCOMPARE(jsonKeyOrders(f.stored("playback_positions.default").toUtf8()),
+                 (QList<QStringList>{{"a:episode:3", "a:vod:1"}, {"p", "d", "t", "n", "pid"}, {"p", "d", "t", "n"}}));
+
+        // As older builds wrote it, keys sorted.
+        const QJsonObject old = storedObject(f, "playback_positions.default");
+        f.prefs->setString("playback_positions.default", QJsonDocument(old).toJson(QJsonDocument::Compact));
+        QCOMPARE(jsonKeyOrders(f.stored("playback_positions.default").toUtf8())[1].first(), QStringLiteral("d"));
+        f.restart();
+        const PlaybackPositions loaded = runTask(f.container->readAsync(playbackProvider)).value();
+        QCOMPARE(loaded.value("a:episode:3"), at(5, 1, "a:series:9"));
+        QCOMPARE(loaded.value("a:vod:1"), at(7, 2));
     }
 
     void otherProfileNeverTalksToTheCloud()

@@ -2,6 +2,7 @@
 #include "data/profiles/pin_controller.h"
 #include "data/profiles/profiles_notifier.h"
 #include "container_fixture.h"
+#include "json_key_orders.h"
 #include "platform/store/memory_pref_store.h"
 #include "task_wait.h"
 
@@ -124,6 +125,30 @@ private Q_SLOTS:
         notifier = f.container->notifier(profilesProvider);
         QVERIFY(runTask(notifier->remove("default")).ok());
         QCOMPARE(f.profiles().size(), 2);
+    }
+
+    void storedInFieldOrderAndReadInAnyOrder()
+    {
+        ProfilesFixture f;
+        auto notifier = f.container->notifier(profilesProvider);
+        const Profile added = runTask(notifier->add("Kid", "🐻", 0xFF112233, QStringLiteral("PG"))).value();
+        QVERIFY(runTask(notifier->save(added.copyWith({.avatarPath = QStringLiteral("/a.png")}))).ok());
+        QCOMPARE(jsonKeyOrders(f.prefs->getString("profiles.v1")->toUtf8()),
+                 (QList<QStringList>{{"id", "name", "emoji", "color"},
+                                     {"id", "name", "emoji", "color", "maxRating", "avatarPath"}}));
+
+        // As older builds wrote it, keys sorted.
+        const QList<Profile> before = f.profiles();
+        QJsonArray old;
+        for (const Profile &p : before)
+            old.append(p.toJson());
+        f.prefs->setString("profiles.v1", QJsonDocument(old).toJson(QJsonDocument::Compact));
+        QCOMPARE(jsonKeyOrders(f.prefs->getString("profiles.v1")->toUtf8())[1].first(), QStringLiteral("avatarPath"));
+        f.restart();
+        QJsonArray after;
+        for (const Profile &p : f.profiles())
+            after.append(p.toJson());
+        QCOMPARE(after, old);
     }
 
     void removeDeletesPerProfileEntriesAndSwitchesCurrent()

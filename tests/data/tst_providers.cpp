@@ -2,6 +2,7 @@
 #include "data/sources/providers_cloud.h"
 #include "data/sources/providers_notifier.h"
 #include "container_fixture.h"
+#include "json_key_orders.h"
 #include "source_builder.h"
 #include "task_wait.h"
 
@@ -171,6 +172,28 @@ private Q_SLOTS:
         QCOMPARE(ids(list), (QStringList{"A", "S"}));
         QCOMPARE(list[0]->name, QStringLiteral("Renamed"));
         QCOMPARE(list[0]->password, QStringLiteral("secret-A"));
+    }
+
+    void storedInFieldOrderAndReadInAnyOrder()
+    {
+        SourcesFixture f;
+        f.sync->signedIn = false;
+        const IptvProvider source = sources::xtream("X", "http://x", "u").name("Home").connectionLimit(4);
+        QVERIFY(runTask(f.container->notifier(providersProvider)->add(source)).ok());
+        const QStringList table{"id", "name", "kind", "server", "username", "password", "connectionLimit",
+                                "m3uUrl", "shared", "token", "userId", "plexMachineId"};
+        QCOMPARE(jsonKeyOrders(f.prefs->getString("providers")->toUtf8()), QList<QStringList>{table});
+
+        // As older builds wrote it, keys sorted.
+        QJsonObject old = source.toJson();
+        old.insert("password", QJsonValue::Null);
+        f.prefs->setString("providers", QJsonDocument(QJsonArray{old}).toJson(QJsonDocument::Compact));
+        QCOMPARE(jsonKeyOrders(f.prefs->getString("providers")->toUtf8())[0].first(),
+                 QStringLiteral("connectionLimit"));
+        f.restart();
+        const SourceList list = f.load().value();
+        QCOMPARE(ids(list), QStringList{"X"});
+        QCOMPARE(list[0]->toJson(), source.toJson());
     }
 
     void passwordsLiveInTheCredentialStore()

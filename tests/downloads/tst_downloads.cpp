@@ -8,6 +8,7 @@
 #include "data/sources/iptv_provider.h"
 #include "fake_plex_server.h"
 #include "fake_server.h"
+#include "json_key_orders.h"
 #include "task_wait.h"
 
 #include <QDir>
@@ -468,6 +469,7 @@ private Q_SLOTS:
     {
         Fixture f;
         Download done = storedDownload(QStringLiteral("s:vod:2"), DownloadStatus::completed);
+        // Keys sorted, as older builds wrote them.
         f.setup.prefs()->setJson(QStringLiteral("downloads.v1.default"), QJsonArray{done.toJson()});
         f.restart();
         DownloadsForPlayer player(*f.container);
@@ -475,6 +477,9 @@ private Q_SLOTS:
         const Download marked = *f.find(QStringLiteral("s:vod:2"));
         QCOMPARE(marked.status, DownloadStatus::failed);
         QCOMPARE(marked.error, std::optional<QString>(QStringLiteral("The downloaded file does not play: no video")));
+        QCOMPARE(jsonKeyOrders(f.stored().toUtf8()),
+                 (QList<QStringList>{{"id", "title", "poster", "url", "filePath", "status", "bytesDownloaded",
+                                      "bytesTotal", "error", "updatedAtMs", "autoDownloaded"}}));
         QCOMPARE(runTask(player.localPath(QStringLiteral("s:vod:2"))).value(), std::nullopt);
     }
 

@@ -7,6 +7,7 @@
 #include "background_jobs.h"
 #include "container_fixture.h"
 #include "fake_server.h"
+#include "json_key_orders.h"
 #include "platform/background.h"
 #include "platform/services.h"
 #include "source_builder.h"
@@ -489,6 +490,24 @@ private Q_SLOTS:
 
         f.restart();
         QCOMPARE(f.channelPrefs("p1").value(), prefs);
+    }
+
+    void storedInFieldOrderAndReadInAnyOrder()
+    {
+        Fixture f;
+        ChannelPrefs prefs;
+        prefs.languages = {"fr"};
+        prefs.hiddenChannels = {"p1:7"};
+        prefs.setupCompleted = true;
+        QVERIFY(runTask(f.notifier("p1")->replace(prefs)).ok());
+        QCOMPARE(jsonKeyOrders(f.prefs->getString("channel_prefs.p1")->toUtf8()),
+                 (QList<QStringList>{{"languages", "categories", "hiddenGroups", "hiddenChannels", "setupCompleted"}}));
+
+        // As older builds wrote it, keys sorted.
+        f.prefs->setString("channel_prefs.p2", QJsonDocument(prefs.toJson()).toJson(QJsonDocument::Compact));
+        QCOMPARE(jsonKeyOrders(f.prefs->getString("channel_prefs.p2")->toUtf8())[0].first(),
+                 QStringLiteral("categories"));
+        QCOMPARE(f.channelPrefs("p2").value(), prefs);
     }
 
     void markSetupCompletedOnlyOnce()

@@ -6,9 +6,11 @@
 #include "platform/folders.h"
 #include "platform/ids.h"
 #include "platform/json_values.h"
+#include "platform/json_writer.h"
 #include "platform/package_info.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
@@ -92,6 +94,27 @@ private Q_SLOTS:
         } catch (const Exception &e) {
             QVERIFY2(e.message().startsWith("Malformed JSON in providers at " + offset), qPrintable(e.message()));
         }
+    }
+
+    void writerKeepsRecordOrderAndQtValueForms()
+    {
+        const QJsonObject position{{"t", qint64(1700000000000)}, {"p", 6.0}, {"n", QStringLiteral("Café \"1\"\n\u0001")}};
+        const QJsonObject record{{"z", 1},
+                                 {"list", QJsonArray{QJsonObject{{"y", true}, {"b", "x"}}, 7}},
+                                 {"byId", QJsonObject{{"k2", position}, {"k1", position}}},
+                                 {"extra2", 0.1},
+                                 {"extra1", QJsonValue::Null}};
+        const JsonOrder order{"z", "absent", {"list", JsonOrder::each({"y", "b"})},
+                              {"byId", JsonOrder::each({"p", "t", "n"})}};
+        const QByteArray entry = "{\"p\":6,\"t\":1700000000000,\"n\":\"Café \\\"1\\\"\\n\\u0001\"}";
+        // Named keys first, in order; the others follow sorted, and ids keep Qt's order too.
+        QCOMPARE(writeJson(record, order),
+                 QByteArray("{\"z\":1,\"list\":[{\"y\":true,\"b\":\"x\"},7],\"byId\":{\"k1\":") + entry
+                     + ",\"k2\":" + entry + "},\"extra1\":null,\"extra2\":0.1}");
+        // Without an order, byte for byte what Qt writes.
+        QCOMPARE(writeJson(record), QJsonDocument(record).toJson(QJsonDocument::Compact));
+        QCOMPARE(QJsonDocument::fromJson(writeJson(record, order)).object(), record);
+        QCOMPARE(writeJson(QJsonArray{"a", 2.5}, JsonOrder::each({"x"})), QByteArray("[\"a\",2.5]"));
     }
 
     void digests()

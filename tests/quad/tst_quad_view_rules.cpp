@@ -3,6 +3,7 @@
 
 #include "test_main.h"
 #include "data/player/quad_view_store.h"
+#include "json_key_orders.h"
 #include "platform/store/memory_pref_store.h"
 #include "ui/screens/player/quad/quad_layout_sheets.h"
 #include "ui/screens/player/quad/quad_slots.h"
@@ -145,6 +146,7 @@ private Q_SLOTS:
         QCOMPARE(store.lastLayout(), std::optional<QStringList>({"c", "", "", ""}));
 
         const QString before = *prefs->getString(kQuadPresetsKey);
+        QCOMPARE(jsonKeyOrders(before.toUtf8()).first(), (QStringList{"name", "ids"}));
         QVERIFY(!store.savePreset(QStringLiteral("   "), {"x"}));
         QCOMPARE(*prefs->getString(kQuadPresetsKey), before);
         QCOMPARE(defaultQuadPresetName(QDate(2026, 3, 7)), QStringLiteral("Quad 3/7"));

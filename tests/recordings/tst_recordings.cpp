@@ -4,6 +4,7 @@
 #include "container_builder.h"
 #include "data/recordings/recordings_notifier.h"
 #include "fake_server.h"
+#include "json_key_orders.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/services.h"
@@ -422,6 +423,7 @@ private Q_SLOTS:
     void interruptedAfterRestart()
     {
         Fixture f;
+        // Keys sorted, as older builds wrote them.
         f.prefs->setJson(kKey, QJsonArray{storedRecord(RecordingStatus::downloading).toJson()});
         const Recordings list = f.list();
         QCOMPARE(list.size(), 1);
@@ -429,6 +431,10 @@ private Q_SLOTS:
         QCOMPARE(list.first().error, std::optional<QString>(QStringLiteral("Interrupted")));
         QCOMPARE(list.first().bytesDownloaded, 10);
         QVERIFY(f.stored().contains(QStringLiteral("\"Interrupted\"")));
+        QCOMPARE(jsonKeyOrders(f.stored().toUtf8()),
+                 (QList<QStringList>{{"id", "channelId", "channelName", "title", "logo", "sourceUrl", "filePath",
+                                      "programmeStart", "programmeStop", "createdAt", "status", "bytesDownloaded",
+                                      "bytesTotal", "error"}}));
     }
 
     void unreadableListIsKeptAside()

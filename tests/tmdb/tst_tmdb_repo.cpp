@@ -3,6 +3,7 @@
 #include "data/store/pref_keys.h"
 #include "data/tmdb/tmdb_repo.h"
 #include "fake_tmdb_server.h"
+#include "json_key_orders.h"
 #include "platform/net/http_client.h"
 #include "task_wait.h"
 
@@ -305,6 +306,14 @@ private Q_SLOTS:
         QCOMPARE(stored.value(QStringLiteral("movie|six|")).toObject(), missAt(now - 6 * kDayMs));
         QVERIFY(!stored.contains(QStringLiteral("movie|text|")));
         QVERIFY(stored.value(QStringLiteral("movie|seven|")).toObject().contains(QStringLiteral("id")));
+        // Over older text with its keys sorted, results and misses are written in their own key order.
+        const QByteArray text = f.prefs->getString(prefkeys::tmdbCache.text())->toUtf8();
+        const QList<QStringList> orders = jsonKeyOrders(text).mid(1);
+        const QStringList result{"id", "p", "b", "o", "v", "d"};
+        const QStringList miss{"miss", "at"};
+        QVERIFY(orders.contains(result) && orders.contains(miss));
+        for (const QStringList &keys : orders)
+            QVERIFY2(keys == result || keys == miss, qPrintable(keys.join(',')));
 
         // Four days on, the miss first found seven days before is dropped, although a save wrote it since.
         f.clock->advance(4 * kDayMs);

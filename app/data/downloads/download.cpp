@@ -105,6 +105,13 @@ QJsonObject Download::toJson() const
     };
 }
 
+const JsonOrder &Download::jsonOrder()
+{
+    static const JsonOrder order{"id", "title", "poster", "url", "filePath", "status",
+                                 "bytesDownloaded", "bytesTotal", "error", "updatedAtMs", "autoDownloaded"};
+    return order;
+}
+
 QString safeDownloadId(const QString &id)
 {
     QString safe = id;

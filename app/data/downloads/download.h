@@ -4,6 +4,8 @@
 // "downloads.v1.<profile id>": the field names are the JSON keys and the status is stored by name, so
 // neither may be renamed without a migration.
 
+#include "platform/json_writer.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -48,6 +50,8 @@ struct Download
     [[nodiscard]] static Download fromJson(const QJsonObject &json, qint64 nowMs);
     // Absent values are written as null.
     [[nodiscard]] QJsonObject toJson() const;
+    // The stored keys in the order of the fields.
+    [[nodiscard]] static const JsonOrder &jsonOrder();
 
     bool operator==(const Download &) const = default;
 };

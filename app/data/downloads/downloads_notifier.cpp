@@ -387,7 +387,7 @@ void DownloadsNotifier::write(const QString &profileId, const Downloads &downloa
     QJsonArray array;
     for (const Download &d : downloads)
         array.append(d.toJson());
-    m_deps.prefs->setJson(prefkeys::downloads.of(profileId), array);
+    m_deps.prefs->setJson(prefkeys::downloads.of(profileId), array, JsonOrder::each(Download::jsonOrder()));
 }
 
 const AsyncNotifierProvider<DownloadsNotifier> downloadsProvider({.name = "downloadsProvider"});

@@ -68,6 +68,12 @@ QJsonObject ChannelPrefs::toJson() const
     return json;
 }
 
+const JsonOrder &ChannelPrefs::jsonOrder()
+{
+    static const JsonOrder order{"languages", "categories", "hiddenGroups", "hiddenChannels", "setupCompleted"};
+    return order;
+}
+
 ChannelPrefs ChannelPrefs::copyWith(std::optional<QSet<QString>> newLanguages,
                                     std::optional<QSet<QString>> newCategories,
                                     std::optional<QSet<QString>> newHiddenGroups,

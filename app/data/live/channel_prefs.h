@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/json_writer.h"
+
 #include <QJsonObject>
 #include <QSet>
 #include <QString>
@@ -26,6 +28,8 @@ struct ChannelPrefs
     [[nodiscard]] static ChannelPrefs fromJson(const QJsonObject &json);
     // The lists are written sorted, so equal records store equal text.
     [[nodiscard]] QJsonObject toJson() const;
+    // The stored keys in the order of the fields.
+    [[nodiscard]] static const JsonOrder &jsonOrder();
 
     [[nodiscard]] ChannelPrefs copyWith(std::optional<QSet<QString>> newLanguages = std::nullopt,
                                         std::optional<QSet<QString>> newCategories = std::nullopt,

@@ -17,9 +17,11 @@ const QString kProviderId = QStringLiteral("providerId");
 
 QCoro::Task<> ChannelPrefsCloud::push(QString providerId, ChannelPrefs prefs)
 {
-    const QJsonObject body{{QStringLiteral("owner"), m_repo.owner()},
-                           {kProviderId, providerId},
-                           {QStringLiteral("data"), prefs.toJson()}};
+    static const JsonOrder order{"owner", kProviderId, {"data", ChannelPrefs::jsonOrder()}};
+    const OrderedJsonObject body({{QStringLiteral("owner"), m_repo.owner()},
+                                  {kProviderId, providerId},
+                                  {QStringLiteral("data"), prefs.toJson()}},
+                                 order);
     const QString filter = SyncRepo::whereEquals(kProviderId, providerId);
     co_await bestEffort(m_repo.upsert(kChannelPrefs, filter, body, SyncRepo::OnUpdateFailure::Create));
 }

@@ -27,7 +27,7 @@ QCoro::Task<ChannelPrefs> ChannelPrefsNotifier::build(Ref ref, QString providerI
             // The account's copy is optional; the local filters stand.
         }
         if (cloud) {
-            deps.prefs->setJson(localKey(providerId), cloud->toJson());
+            deps.prefs->setJson(localKey(providerId), cloud->toJson(), ChannelPrefs::jsonOrder());
             local = *cloud;
         }
     }
@@ -38,7 +38,7 @@ QCoro::Task<> ChannelPrefsNotifier::persist(ChannelPrefs prefs)
 {
     if (!m_deps.prefs || !m_deps.sync)
         throw ProgrammingError(QStringLiteral("The line-up filters of %1 are not loaded").arg(m_providerId));
-    m_deps.prefs->setJson(localKey(m_providerId), prefs.toJson());
+    m_deps.prefs->setJson(localKey(m_providerId), prefs.toJson(), ChannelPrefs::jsonOrder());
     co_return;
 }
 

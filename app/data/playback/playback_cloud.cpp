@@ -50,7 +50,8 @@ PlaybackPosition playbackFromRecord(const QJsonObject &record)
 
 QCoro::Task<> PlaybackCloud::push(QString key, PlaybackPosition position)
 {
-    const QJsonObject body = playbackRecord(key, position, m_repo.owner());
+    static const JsonOrder order{"owner", kKey, "title", "positionMs", "durationMs"};
+    const OrderedJsonObject body(playbackRecord(key, position, m_repo.owner()), order);
     const QString filter = SyncRepo::whereEquals(kKey, key);
     co_await bestEffort(m_repo.upsert(kPlaybackPositions, filter, body, SyncRepo::OnUpdateFailure::Create));
 }

@@ -28,7 +28,7 @@ void writeStored(PrefStore &prefs, const QString &key, const PlaybackPositions &
     QJsonObject object;
     for (auto it = positions.begin(); it != positions.end(); ++it)
         object.insert(it.key(), it.value().toJson());
-    prefs.setJson(key, object);
+    prefs.setJson(key, object, JsonOrder::each(PlaybackPosition::jsonOrder()));
 }
 
 }  // namespace

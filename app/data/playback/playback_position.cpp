@@ -48,6 +48,12 @@ QJsonObject PlaybackPosition::toJson() const
     return json;
 }
 
+const JsonOrder &PlaybackPosition::jsonOrder()
+{
+    static const JsonOrder order{"p", "d", "t", "n", "pid"};
+    return order;
+}
+
 double PlaybackPosition::fraction() const
 {
     if (durationSeconds < 1)

@@ -3,6 +3,8 @@
 // A resume position. Stored (per profile, under "playback_positions.<profile id>") as a JSON object with
 // the keys "p", "d", "t", "n" and, for an episode, "pid": a stored format.
 
+#include "platform/json_writer.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -22,6 +24,8 @@ struct PlaybackPosition
     // any value as text; "pid" optional text. A wrong type is a ProgrammingError.
     [[nodiscard]] static PlaybackPosition fromJson(const QJsonObject &json);
     [[nodiscard]] QJsonObject toJson() const;
+    // The stored keys in the order of the fields.
+    [[nodiscard]] static const JsonOrder &jsonOrder();
     // p / d limited to 0..1; 0 when d is below 1.
     [[nodiscard]] double fraction() const;
 

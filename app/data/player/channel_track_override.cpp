@@ -28,6 +28,12 @@ QJsonObject ChannelTrackOverride::toJson() const
     return json;
 }
 
+const JsonOrder &ChannelTrackOverride::jsonOrder()
+{
+    static const JsonOrder order{"a", "s"};
+    return order;
+}
+
 ChannelTrackOverride ChannelTrackOverride::fromJson(const QJsonObject &json)
 {
     return {optionalText(json, QStringLiteral("a")), optionalText(json, QStringLiteral("s"))};

@@ -3,6 +3,8 @@
 // The audio and subtitle languages remembered for one channel. Stored as {"a": ..., "s": ...}, each key
 // left out when none: a stored format.
 
+#include "platform/json_writer.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -19,6 +21,8 @@ struct ChannelTrackOverride
     [[nodiscard]] bool isSet() const { return (a && !a->isEmpty()) || (s && !s->isEmpty()); }
 
     [[nodiscard]] QJsonObject toJson() const;
+    // The stored keys in the order of the fields.
+    [[nodiscard]] static const JsonOrder &jsonOrder();
     // "a" and "s" are optional texts; another type is a ProgrammingError.
     [[nodiscard]] static ChannelTrackOverride fromJson(const QJsonObject &json);
 

@@ -2,10 +2,10 @@
 
 #include "platform/json_key_order.h"
 #include "platform/json_values.h"
+#include "platform/json_writer.h"
 #include "platform/state/instantiate.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 
@@ -27,20 +27,16 @@ ChannelTrackOverrides decode(const QString &text)
     return overrides;
 }
 
-// Written by hand: QJsonObject would sort the channel ids.
+// The channel ids keep the order they were set in.
 QString encode(const ChannelTrackOverrides &overrides)
 {
-    QByteArray out = "{";
+    QJsonObject object;
+    QList<JsonField> order;
     for (const auto &[channelId, override] : overrides) {
-        if (out.size() > 1)
-            out += ',';
-        const QByteArray key = QJsonDocument(QJsonArray{channelId}).toJson(QJsonDocument::Compact);
-        out += key.mid(1, key.size() - 2);
-        out += ':';
-        out += QJsonDocument(override.toJson()).toJson(QJsonDocument::Compact);
+        object.insert(channelId, override.toJson());
+        order.append({channelId, ChannelTrackOverride::jsonOrder()});
     }
-    out += '}';
-    return QString::fromUtf8(out);
+    return QString::fromUtf8(writeJson(object, JsonOrder(order)));
 }
 
 std::optional<QString> noneWhenEmpty(QString language)

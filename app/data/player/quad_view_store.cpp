@@ -93,7 +93,7 @@ void QuadViewStore::storePresets(const QList<QuadPreset> &presets)
     for (const QuadPreset &preset : presets)
         array.append(QJsonObject{{QStringLiteral("name"), preset.name},
                                  {QStringLiteral("ids"), QJsonArray::fromStringList(preset.ids)}});
-    m_prefs->setJson(kQuadPresetsKey, array);
+    m_prefs->setJson(kQuadPresetsKey, array, JsonOrder::each({"name", "ids"}));
 }
 
 std::optional<QString> QuadViewStore::savePreset(const QString &name, const QStringList &ids)

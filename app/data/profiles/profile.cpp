@@ -39,6 +39,12 @@ QJsonObject Profile::toJson() const
     return json;
 }
 
+const JsonOrder &Profile::jsonOrder()
+{
+    static const JsonOrder order{"id", "name", "emoji", "color", "maxRating", "avatarPath"};
+    return order;
+}
+
 Profile Profile::fromJson(const QJsonObject &json)
 {
     Profile p;

@@ -2,6 +2,8 @@
 
 // A household profile. Stored as JSON under "profiles.v1"; the field names are a stored format.
 
+#include "platform/json_writer.h"
+
 #include <QColor>
 #include <QJsonObject>
 #include <QString>
@@ -23,6 +25,8 @@ struct Profile
     [[nodiscard]] static Profile builtInDefault();
 
     [[nodiscard]] QJsonObject toJson() const;
+    // The stored keys in the order of the fields.
+    [[nodiscard]] static const JsonOrder &jsonOrder();
     // Every key is optional; a "color" that is not a number, or a "maxRating"/"avatarPath" that is not
     // a text, is a ProgrammingError.
     [[nodiscard]] static Profile fromJson(const QJsonObject &json);

@@ -30,7 +30,7 @@ void writeStored(PrefStore &prefs, const QList<Profile> &profiles)
     QJsonArray array;
     for (const Profile &p : profiles)
         array.append(p.toJson());
-    prefs.setJson(prefkeys::profiles.text(), array);
+    prefs.setJson(prefkeys::profiles.text(), array, JsonOrder::each(Profile::jsonOrder()));
 }
 
 }  // namespace

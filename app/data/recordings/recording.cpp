@@ -117,4 +117,12 @@ QJsonObject Recording::toJson() const
     };
 }
 
+const JsonOrder &Recording::jsonOrder()
+{
+    static const JsonOrder order{"id", "channelId", "channelName", "title", "logo", "sourceUrl", "filePath",
+                                 "programmeStart", "programmeStop", "createdAt", "status", "bytesDownloaded",
+                                 "bytesTotal", "error"};
+    return order;
+}
+
 }  // namespace velmora

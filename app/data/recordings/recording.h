@@ -3,6 +3,8 @@
 // One catch-up recording as the recordings list keeps it. Stored in "recordings.v1": the field names are
 // the JSON keys and the status is stored by name, so neither may be renamed without a migration.
 
+#include "platform/json_writer.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
@@ -48,6 +50,8 @@ struct Recording
     // Throws ProgrammingError when a required field is missing or of the wrong type.
     [[nodiscard]] static Recording fromJson(const QJsonObject &json);
     [[nodiscard]] QJsonObject toJson() const;
+    // The stored keys in the order of the fields.
+    [[nodiscard]] static const JsonOrder &jsonOrder();
 
     bool operator==(const Recording &) const = default;
 };

@@ -295,7 +295,7 @@ void RecordingsNotifier::write(const Recordings &recordings)
     QJsonArray array;
     for (const Recording &r : recordings)
         array.append(r.toJson());
-    m_deps.prefs->setJson(prefkeys::recordings.text(), array);
+    m_deps.prefs->setJson(prefkeys::recordings.text(), array, JsonOrder::each(Recording::jsonOrder()));
 }
 
 const AsyncNotifierProvider<RecordingsNotifier> recordingsProvider({.name = "recordingsProvider"});

@@ -39,6 +39,13 @@ QJsonObject SubtitlePrefs::toJson() const
                        {QStringLiteral("autoDownloadNext"), autoDownloadNext}};
 }
 
+const JsonOrder &SubtitlePrefs::jsonOrder()
+{
+    static const JsonOrder order{"fontSize", "bgOpacity", "textColor", "audioLang", "subtitleLang",
+                                 "playbackSpeed", "autoSkipIntro", "autoSkipCredits", "autoDownloadNext"};
+    return order;
+}
+
 SubtitlePrefs SubtitlePrefs::fromJson(const QJsonObject &json)
 {
     SubtitlePrefs p;

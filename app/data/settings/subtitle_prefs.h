@@ -3,6 +3,8 @@
 // The subtitle style and playback preferences. The JSON keys are the field names (a format shared with
 // the account's cloud copy); locally each field is its own device-wide preference entry.
 
+#include "platform/json_writer.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -23,6 +25,8 @@ struct SubtitlePrefs
     bool autoDownloadNext = false;
 
     [[nodiscard]] QJsonObject toJson() const;
+    // The stored keys in the order of the fields.
+    [[nodiscard]] static const JsonOrder &jsonOrder();
     // Every key optional (a missing one takes the default); a value of another type is a ProgrammingError.
     [[nodiscard]] static SubtitlePrefs fromJson(const QJsonObject &json);
 

@@ -4,6 +4,7 @@
 #include "data/settings/subtitle_prefs_cloud.h"
 
 #include "data/account/sync/cloud_records.h"
+#include "data/settings/subtitle_prefs.h"
 #include "platform/store/best_effort.h"
 
 namespace velmora {
@@ -18,7 +19,8 @@ const QString kEveryRecord;
 
 QCoro::Task<> SubtitlePrefsCloud::push(QJsonObject data)
 {
-    const QJsonObject body{{QStringLiteral("owner"), m_repo.owner()}, {QStringLiteral("data"), data}};
+    static const JsonOrder order{"owner", {"data", SubtitlePrefs::jsonOrder()}};
+    const OrderedJsonObject body({{QStringLiteral("owner"), m_repo.owner()}, {QStringLiteral("data"), data}}, order);
     co_await bestEffort(m_repo.upsert(kSubtitlePrefs, kEveryRecord, body, SyncRepo::OnUpdateFailure::Create));
 }
 

@@ -80,7 +80,7 @@ IptvProvider IptvProvider::fromJson(const QJsonObject &json)
 
 QJsonObject IptvProvider::toJson() const
 {
-    // QJsonObject keeps its keys sorted; the written order is the serialiser's business.
+    // QJsonObject keeps its keys sorted; jsonOrder() gives the written order.
     QJsonObject json;
     json.insert(QLatin1String("id"), id);
     json.insert(QLatin1String("name"), name);
@@ -95,6 +95,13 @@ QJsonObject IptvProvider::toJson() const
     json.insert(QLatin1String("userId"), textOrNull(userId));
     json.insert(QLatin1String("plexMachineId"), textOrNull(plexMachineId));
     return json;
+}
+
+const JsonOrder &IptvProvider::jsonOrder()
+{
+    static const JsonOrder order{"id", "name", "kind", "server", "username", "password", "connectionLimit",
+                                 "m3uUrl", "shared", "token", "userId", "plexMachineId"};
+    return order;
 }
 
 IptvProvider IptvProvider::copyWith(const QString &newName, int newConnectionLimit) const

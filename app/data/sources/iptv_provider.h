@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/sources/provider_kind.h"
+#include "platform/json_writer.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -35,6 +36,8 @@ struct IptvProvider
     // Throws ProgrammingError when a field has the wrong type or the kind is unknown.
     [[nodiscard]] static IptvProvider fromJson(const QJsonObject &json);
     [[nodiscard]] QJsonObject toJson() const;
+    // The stored keys in the order of the fields.
+    [[nodiscard]] static const JsonOrder &jsonOrder();
     [[nodiscard]] IptvProvider copyWith(const QString &newName, int newConnectionLimit) const;
 
     // Any stored value to a limit of 1 to 99: integers as they are, other numbers truncated, texts trimmed and

@@ -113,7 +113,8 @@ QCoro::Task<SourceList> ProviderStore::load()
         sources.append(std::make_shared<const IptvProvider>(std::move(record)));
     }
     if (moved)
-        prefs->setJson(kKey, encode(sources));  // the moved secrets leave the preferences
+        // The moved secrets leave the preferences.
+        prefs->setJson(kKey, encode(sources), JsonOrder::each(IptvProvider::jsonOrder()));
     co_return sources;
 }
 
@@ -176,7 +177,7 @@ QCoro::Task<> ProviderStore::save(SourceList sources)
             co_await credentials->remove(credentialKey(source->id, kM3uUrl));
     }
     const QStringList before = storedIds();
-    prefs->setJson(kKey, encode(sources));
+    prefs->setJson(kKey, encode(sources), JsonOrder::each(IptvProvider::jsonOrder()));
     for (const QString &id : before) {
         if (kept.contains(id))
             continue;

@@ -113,7 +113,9 @@ QCoro::Task<> ProvidersCloud::upsert(IptvProvider provider)
 {
     if (!travelsToCloud(provider))
         co_return;
-    const QJsonObject body = providerRecord(provider, m_repo.owner());
+    static const JsonOrder order{"owner", "clientId", "name", "kind", "server", "username", "password",
+                                 "connectionLimit", "m3uUrl"};
+    const OrderedJsonObject body(providerRecord(provider, m_repo.owner()), order);
     const QString filter = SyncRepo::whereEquals(kClientId, provider.id);
     co_await m_repo.upsert(kProviders, filter, body);
 }

@@ -245,7 +245,9 @@ void TmdbRepo::save()
         else if (it->stored)
             cache.insert(it.key(), QJsonObject{{QStringLiteral("miss"), true}, {QStringLiteral("at"), it->missAtMs}});
     }
-    m_prefs->setJson(prefkeys::tmdbCache.text(), cache);
+    // A result's keys, then a miss's.
+    static const JsonOrder entry{"id", "p", "b", "o", "v", "d", "miss", "at"};
+    m_prefs->setJson(prefkeys::tmdbCache.text(), cache, JsonOrder::each(entry));
 }
 
 const Provider<TmdbServiceConfig> tmdbServiceConfigProvider([](Ref) { return TmdbServiceConfig::fromBuild(); },

@@ -17,14 +17,14 @@
 
 namespace velmora {
 
-HttpBody HttpBody::json(const QJsonObject &object)
+HttpBody HttpBody::json(const OrderedJsonObject &object)
 {
-    return {QJsonDocument(object).toJson(QJsonDocument::Compact), "application/json"};
+    return {writeJson(object.object, object.order), "application/json"};
 }
 
 HttpBody HttpBody::json(const QJsonArray &array)
 {
-    return {QJsonDocument(array).toJson(QJsonDocument::Compact), "application/json"};
+    return {writeJson(array), "application/json"};
 }
 
 HttpBody HttpBody::form(const QList<QPair<QString, QString>> &fields)

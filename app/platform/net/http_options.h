@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/json_writer.h"
 #include "platform/net/cancel_token.h"
 
 #include <QByteArray>
@@ -98,7 +99,7 @@ struct HttpBody
     QByteArray data{};
     QByteArray contentType{};
 
-    [[nodiscard]] static HttpBody json(const QJsonObject &object);
+    [[nodiscard]] static HttpBody json(const OrderedJsonObject &object);
     [[nodiscard]] static HttpBody json(const QJsonArray &array);
     [[nodiscard]] static HttpBody form(const QList<QPair<QString, QString>> &fields);
     [[nodiscard]] static HttpBody raw(QByteArray data, QByteArray contentType);

@@ -90,9 +90,9 @@ QJsonObject PrefStore::getObjectOrEmpty(const QString &key) const
     return QJsonDocument::fromJson(getString(key).value_or(QString()).toUtf8()).object();
 }
 
-void PrefStore::setJson(const QString &key, const QJsonDocument &value)
+void PrefStore::setJson(const QString &key, const QJsonValue &value, const JsonOrder &order)
 {
-    write(key, QString::fromUtf8(value.toJson(QJsonDocument::Compact)));
+    write(key, QString::fromUtf8(writeJson(value, order)));
 }
 
 QStringList PrefStore::keys(const QString &prefix) const

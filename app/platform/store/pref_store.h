@@ -8,7 +8,9 @@
 // written as 5 reads back as the text "5" too. A value that does not read as the asked type is a
 // ProgrammingError.
 //
-// JSON entries are stored as compact JSON text.
+// JSON entries are stored as compact JSON text, records with their keys in their own order (JsonOrder).
+
+#include "platform/json_writer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -49,9 +51,15 @@ public:
     [[nodiscard]] QJsonObject getObjectOrEmpty(const QString &key) const;
 
     void setString(const QString &key, const QString &value) { write(key, value); }
-    void setJson(const QString &key, const QJsonObject &value) { setJson(key, QJsonDocument(value)); }
-    void setJson(const QString &key, const QJsonArray &value) { setJson(key, QJsonDocument(value)); }
-    void setJson(const QString &key, const QJsonDocument &value);
+    void setJson(const QString &key, const QJsonObject &value, const JsonOrder &order = {})
+    {
+        setJson(key, QJsonValue(value), order);
+    }
+    void setJson(const QString &key, const QJsonArray &value, const JsonOrder &order = {})
+    {
+        setJson(key, QJsonValue(value), order);
+    }
+    void setJson(const QString &key, const QJsonValue &value, const JsonOrder &order);
     void setInt(const QString &key, qint64 value) { write(key, value); }
     void setDouble(const QString &key, double value) { write(key, value); }
     void setBool(const QString &key, bool value) { write(key, value); }

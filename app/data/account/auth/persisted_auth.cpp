@@ -26,7 +26,7 @@ std::optional<QJsonObject> entryObject(const PrefStore &prefs)
 
 void writeEntry(PrefStore &prefs, const QJsonObject &entry)
 {
-    prefs.setString(kAuthPrefKey, QString::fromUtf8(QJsonDocument(entry).toJson(QJsonDocument::Compact)));
+    prefs.setJson(kAuthPrefKey, entry, {"token", "model"});
 }
 
 }  // namespace

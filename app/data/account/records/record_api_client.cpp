@@ -43,7 +43,7 @@ namespace {
 
 // Owns the core for its whole run: the client may go while a call is under way.
 QCoro::Task<QJsonObject> call(std::shared_ptr<RecordApiClient::Core> core, QByteArray method, QString route,
-                              std::optional<QJsonObject> body, OptionalQuery query, RequestOptions options)
+                              std::optional<OrderedJsonObject> body, OptionalQuery query, RequestOptions options)
 {
     if (!isAccountServerSet(core->serverUrl))
         throw Exception(kNoAccountServerMessage);
@@ -76,7 +76,7 @@ QCoro::Task<QJsonObject> call(std::shared_ptr<RecordApiClient::Core> core, QByte
 // A refresh answered after the store moved on (a sign-out, another sign-in) must not bring the old
 // sign-in back, so its answer is only saved while the store still holds the token it refreshed.
 QCoro::Task<QJsonObject> authCall(std::shared_ptr<RecordApiClient::Core> core, QString route,
-                                  std::optional<QJsonObject> body, RequestOptions options)
+                                  std::optional<OrderedJsonObject> body, RequestOptions options)
 {
     const bool refresh = !body;
     const QString sent = core->store->token();
@@ -219,14 +219,14 @@ QCoro::Task<QJsonObject> RecordApiClient::getOne(const QString &collection, cons
     return call(m_core, "GET", recordPath(collection, id), {}, {}, std::move(options));
 }
 
-QCoro::Task<QJsonObject> RecordApiClient::create(const QString &collection, const QJsonObject &body,
+QCoro::Task<QJsonObject> RecordApiClient::create(const QString &collection, const OrderedJsonObject &body,
                                                  RequestOptions options) const
 {
     return call(m_core, "POST", recordsPath(collection), body, {}, std::move(options));
 }
 
 QCoro::Task<QJsonObject> RecordApiClient::update(const QString &collection, const QString &id,
-                                                 const QJsonObject &body, RequestOptions options) const
+                                                 const OrderedJsonObject &body, RequestOptions options) const
 {
     return call(m_core, "PATCH", recordPath(collection, id), body, {}, std::move(options));
 }

@@ -64,10 +64,10 @@ public:
                                                             RequestOptions options = {}) const;
     [[nodiscard]] QCoro::Task<QJsonObject> getOne(const QString &collection, const QString &id,
                                                   RequestOptions options = {}) const;
-    [[nodiscard]] QCoro::Task<QJsonObject> create(const QString &collection, const QJsonObject &body,
+    [[nodiscard]] QCoro::Task<QJsonObject> create(const QString &collection, const OrderedJsonObject &body,
                                                   RequestOptions options = {}) const;
     [[nodiscard]] QCoro::Task<QJsonObject> update(const QString &collection, const QString &id,
-                                                  const QJsonObject &body, RequestOptions options = {}) const;
+                                                  const OrderedJsonObject &body, RequestOptions options = {}) const;
     [[nodiscard]] QCoro::Task<> remove(const QString &collection, const QString &id,
                                        RequestOptions options = {}) const;
 

@@ -92,7 +92,9 @@ void CloudOutbox::save() const
     QJsonArray entries;
     for (const OutboxEntry &entry : m_entries)
         entries.append(QJsonObject{{kOutboxOp, opName(entry.op)}, {kOutboxChannelId, entry.channelId}, {kOutboxAt, entry.atMs}});
-    m_binding.prefs->setJson(m_binding.key, QJsonObject{{kOutboxOwner, m_owner}, {kOutboxEntries, entries}});
+    static const JsonOrder order{kOutboxOwner,
+                                 {kOutboxEntries, JsonOrder::each({kOutboxOp, kOutboxChannelId, kOutboxAt})}};
+    m_binding.prefs->setJson(m_binding.key, QJsonObject{{kOutboxOwner, m_owner}, {kOutboxEntries, entries}}, order);
 }
 
 void CloudOutbox::post(OutboxEntry entry)

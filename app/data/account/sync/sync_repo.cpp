@@ -84,14 +84,15 @@ QCoro::Task<QList<QJsonObject>> SyncRepo::list(QString collection, ListQuery que
     co_return co_await client->getFullList(collection, query);
 }
 
-QCoro::Task<> SyncRepo::create(QString collection, QJsonObject body)
+QCoro::Task<> SyncRepo::create(QString collection, OrderedJsonObject body)
 {
     auto client = signedInClient();
     if (client)
         co_await client->create(collection, body);
 }
 
-QCoro::Task<> SyncRepo::upsert(QString collection, QString filter, QJsonObject body, OnUpdateFailure onUpdateFailure)
+QCoro::Task<> SyncRepo::upsert(QString collection, QString filter, OrderedJsonObject body,
+                               OnUpdateFailure onUpdateFailure)
 {
     auto client = signedInClient();
     if (!client)
@@ -158,13 +159,13 @@ QCoro::Task<QList<QJsonObject>> SyncRepo::listConfirmed(QString collection, QStr
     co_return co_await client->getFullList(collection, query);
 }
 
-QCoro::Task<> SyncRepo::createConfirmed(QString collection, QJsonObject body)
+QCoro::Task<> SyncRepo::createConfirmed(QString collection, OrderedJsonObject body)
 {
     auto client = requireSignedIn();
     co_await client->create(collection, body);
 }
 
-QCoro::Task<> SyncRepo::updateConfirmed(QString collection, QString id, QJsonObject body)
+QCoro::Task<> SyncRepo::updateConfirmed(QString collection, QString id, OrderedJsonObject body)
 {
     auto client = requireSignedIn();
     co_await client->update(collection, id, body);

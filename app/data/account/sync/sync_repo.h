@@ -84,11 +84,11 @@ public:
     [[nodiscard]] QCoro::Task<std::optional<QJsonObject>> findFirst(QString collection, QString filter,
                                                                     std::optional<CancelToken> cancel = std::nullopt);
     [[nodiscard]] QCoro::Task<QList<QJsonObject>> list(QString collection, ListQuery query = {});
-    [[nodiscard]] QCoro::Task<> create(QString collection, QJsonObject body);
+    [[nodiscard]] QCoro::Task<> create(QString collection, OrderedJsonObject body);
     // Updates the first record the filter finds, or creates one when there is none; with Create, also
     // when the update fails.
     enum class OnUpdateFailure { Fail, Create };
-    [[nodiscard]] QCoro::Task<> upsert(QString collection, QString filter, QJsonObject body,
+    [[nodiscard]] QCoro::Task<> upsert(QString collection, QString filter, OrderedJsonObject body,
                                        OnUpdateFailure onUpdateFailure = OnUpdateFailure::Fail);
     // Removes the first record the filter finds; nothing when there is none.
     [[nodiscard]] QCoro::Task<> removeFirst(QString collection, QString filter);
@@ -98,8 +98,8 @@ public:
     // refuse a guest (status 401) instead of doing nothing, and a failed look-up fails instead of counting
     // as no record.
     [[nodiscard]] QCoro::Task<QList<QJsonObject>> listConfirmed(QString collection, QString filter);
-    [[nodiscard]] QCoro::Task<> createConfirmed(QString collection, QJsonObject body);
-    [[nodiscard]] QCoro::Task<> updateConfirmed(QString collection, QString id, QJsonObject body);
+    [[nodiscard]] QCoro::Task<> createConfirmed(QString collection, OrderedJsonObject body);
+    [[nodiscard]] QCoro::Task<> updateConfirmed(QString collection, QString id, OrderedJsonObject body);
     // A record already gone counts as removed.
     [[nodiscard]] QCoro::Task<> removeConfirmed(QString collection, QString id);
     // A time in epoch ms never before the previous one handed out, so records written one after another
