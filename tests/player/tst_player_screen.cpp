@@ -296,7 +296,7 @@ private Q_SLOTS:
     {
         Rig rig;
         PlayerScreen *screen = rig.open(rig.live(5), 4s);
-        auto *spinner = screen->findChild<QProgressBar *>(QStringLiteral("playerBuffering"));
+        auto *spinner = screen->findChild<QWidget *>(QStringLiteral("playerBuffering"));
         QVERIFY(spinner);
         QVERIFY(waitUntil([&] { return playing(*screen); }, 8s));
         QVERIFY(waitUntil([&] { return spinner->isVisible(); }, 6s));

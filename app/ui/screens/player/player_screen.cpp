@@ -23,7 +23,9 @@
 #include "ui/screens/player/zap_banner.h"
 #include "ui/screens/player/zap_cover.h"
 #include "ui/theme/text_role.h"
+#include "ui/theme/theme_tokens.h"
 #include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/busy_indicator.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/snack_bar_host.h"
 #include "ui/widgets/spatial_focus.h"
@@ -31,7 +33,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QToolButton>
@@ -66,7 +67,7 @@ PlayerScreen::PlayerScreen(ProviderContainer &container, Channel channel, Player
     , m_frame(new VideoFrame(this))
     , m_cover(new ZapCover(this))
     , m_failure(new FailureCard(this))
-    , m_buffering(new QProgressBar)
+    , m_buffering(new Spinner(tokens::pageSpinner))
 {
     setObjectName(QStringLiteral("playerPage"));
     setAttribute(Qt::WA_StyledBackground);
@@ -113,8 +114,6 @@ void PlayerScreen::buildLayers()
     messages->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *column = new QVBoxLayout(messages);
     m_buffering->setObjectName(QStringLiteral("playerBuffering"));
-    m_buffering->setRange(0, 0);
-    m_buffering->setTextVisible(false);
     m_buffering->hide();
     column->addStretch();
     column->addWidget(m_buffering, 0, Qt::AlignHCenter);

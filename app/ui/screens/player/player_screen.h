@@ -25,7 +25,6 @@
 #include <QWidget>
 
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QStackedLayout;
 
@@ -45,6 +44,7 @@ class PlayerControls;
 class ImageLoader;
 class VideoFrame;
 class ZapBanner;
+class Spinner;
 class ZapCover;
 
 class PlayerScreen : public QWidget, public RoutePage
@@ -198,7 +198,7 @@ private:
     VideoFrame *m_frame;
     ZapCover *m_cover;
     FailureCard *m_failure;
-    QProgressBar *m_buffering;
+    Spinner *m_buffering;
     PlayerControls *m_controls = nullptr;
     PipSession *m_pip = nullptr;
     KeepAwakeHold m_awake;
