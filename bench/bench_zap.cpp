@@ -1,7 +1,11 @@
-// Zapping like for like, under a real X display, on the demo server's streams over loopback. The peer is
-// one long-lived `mpv --idle` driven over its IPC socket with `loadfile`; ours is the player page's engine.
-// Both use the live profile's hwdec, and both clocks run from the load command to the engine's
-// first-frame event (mpv's playback-restart), never a read-back poll:
+// Zapping like for like, under a real X display, on the demo server's streams over loopback. The demo
+// server runs in a process of its own (velmora_demo_server), so a stall of ours never starves the stream
+// both sides read. The peer is one long-lived `mpv --idle` driven over its IPC socket with `loadfile`; ours
+// is the player page's engine. The peer gets the live profile's creation and demuxer settings from the
+// same table the product applies, and a video output of the same kind as ours (gpu under GL, x11's software
+// scaling under the software one). The two sides take turns, one sample each, so a change in the
+// machine's load falls on both; the side that waits is paused. Both clocks run from the load command to the
+// engine's first-frame event (mpv's playback-restart), never a read-back poll:
 // - ts_open, hls_open: an idle engine opens a stream;
 // - switch_40, switch_50000: the player page's own zap path on a line-up of that size (the peer: a
 //   `loadfile replace` while playing), the first zap included;
@@ -10,10 +14,11 @@
 // - zap_ui_stall_median_ms, zap_ui_stall_max_ms: the longest the UI thread went without serving its event
 //   loop during each zap (median and worst over the zaps); the same meter runs while the peer switches,
 //   for what the machine's load alone costs.
-// Targets: open at most 1.2x and switch at most 1.3x the peer; UI stall under 16 ms. Medians and worst cases.
+// Each case prints our median and worst, the peer's median and worst, and the ratio of the medians.
+// Targets: open at most 1.2x and switch at most 1.3x the peer; UI stall under 16 ms.
 // video_output names the view's back end (the automatic choice unless VELMORA_VIDEO_OUTPUT says); when that
 // is the software one, the GL back end's figures follow with a gl_ prefix, from a run of their own.
-//   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_zap [runs]
+//   xvfb-run -a -s "-screen 0 1280x1024x24" taskset -c 0-2 build/bench/bench_zap [zaps, at least 15]
 
 #include "bench_support.h"
 #include "video_output_figures.h"
@@ -24,8 +29,8 @@
 #include "data/player/tracked_player_profile.h"
 #include "data/player/tracked_players.h"
 #include "demo_panel.h"
-#include "demo_server.h"
 #include "platform/media/media_player.h"
+#include "platform/media/video_output.h"
 #include "platform/media/video_surface.h"
 #include "platform/media/video_view.h"
 #include "platform/services.h"
@@ -55,6 +60,8 @@ using namespace velmora;
 namespace {
 
 constexpr int kTimeoutMs = 10'000;
+constexpr int kMinZaps = 15;
+constexpr int kRestMs = 300;  // between two samples, for the previous one's tail to settle
 
 void settle(int ms)
 {
@@ -72,13 +79,55 @@ void spinUntil(const std::function<bool()> &done)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
 }
 
-QString liveHwdec()
+// What the product gives a live player, as mpv options: the creation buffer, then the profile's
+// properties in the order they are applied (a later one overrides an earlier one, as in the product).
+QStringList liveProfileOptions()
 {
+    const QString buffer = QString::number(demuxerBufferBytes(TrackedPlayerProfile::liveTv));
+    QStringList options{QStringLiteral("--demuxer-max-bytes=") + buffer,
+                        QStringLiteral("--demuxer-max-back-bytes=") + buffer};
     for (const auto &[name, value] : profileProperties(TrackedPlayerProfile::liveTv))
-        if (name == "hwdec")
-            return value;
-    return QStringLiteral("no");
+        options << QStringLiteral("--%1=%2").arg(QString::fromLatin1(name), value);
+    return options;
 }
+
+// The peer's output of the same kind as ours: mpv's GL renderer, or its software-scaling X11 output.
+QStringList peerVideoOptions(VideoOutput output)
+{
+    if (output == VideoOutput::software)
+        return {QStringLiteral("--vo=x11")};
+    return {QStringLiteral("--vo=gpu"), QStringLiteral("--gpu-context=x11egl")};
+}
+
+// The demo server in a process of its own, on a free port; url() is empty when it did not come up.
+class DemoServerProcess
+{
+public:
+    DemoServerProcess()
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(VELMORA_DEMO_SERVER), {QStringLiteral("--port"), QStringLiteral("0")});
+        QElapsedTimer timer;
+        timer.start();
+        while (!m_process.canReadLine() && timer.elapsed() < kTimeoutMs && m_process.state() != QProcess::NotRunning)
+            m_process.waitForReadyRead(100);
+        if (m_process.canReadLine())
+            m_url = QString::fromUtf8(m_process.readLine()).trimmed();
+    }
+    ~DemoServerProcess()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(2000)) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    [[nodiscard]] QString url() const { return m_url; }
+
+private:
+    QProcess m_process;
+    QString m_url;
+};
 
 // The longest gap between two turns of the event loop while it runs.
 class StallMeter : public QObject
@@ -131,17 +180,18 @@ double timeUntil(const std::function<void()> &start, const std::function<void(st
 class MpvPeer
 {
 public:
-    explicit MpvPeer(const QString &hwdec)
+    explicit MpvPeer(const QStringList &options)
     {
         const QString mpv = QStandardPaths::findExecutable(QStringLiteral("mpv"));
         if (mpv.isEmpty() || !m_dir.isValid())
             return;
         const QString socket = m_dir.filePath(QStringLiteral("ipc"));
-        m_process.start(mpv, {QStringLiteral("--idle=yes"), QStringLiteral("--force-window=yes"),
+        QStringList arguments{QStringLiteral("--idle=yes"), QStringLiteral("--force-window=yes"),
                               QStringLiteral("--no-config"), QStringLiteral("--ytdl=no"), QStringLiteral("--ao=null"),
-                              QStringLiteral("--hwdec=") + hwdec, QStringLiteral("--vo=gpu"),
-                              QStringLiteral("--gpu-context=x11egl"), QStringLiteral("--geometry=1280x720"),
-                              QStringLiteral("--input-ipc-server=") + socket});
+                              QStringLiteral("--audio-fallback-to-null=yes"), QStringLiteral("--geometry=1280x720"),
+                              QStringLiteral("--input-ipc-server=") + socket};
+        arguments << options;
+        m_process.start(mpv, arguments);
         for (int i = 0; i < 100 && m_socket.state() != QLocalSocket::ConnectedState; ++i) {
             settle(50);
             m_socket.connectToServer(socket);
@@ -165,7 +215,11 @@ public:
     void stop()
     {
         send({QStringLiteral("stop")});
-        settle(300);
+        settle(kRestMs);
+    }
+    void setPaused(bool paused)
+    {
+        send({QStringLiteral("set"), QStringLiteral("pause"), paused ? QStringLiteral("yes") : QStringLiteral("no")});
     }
 
 private:
@@ -245,20 +299,24 @@ double openThroughEngine(MediaPlayer &player, const QString &url)
 {
     const double ms = timeUntil([&] { [[maybe_unused]] auto opening = player.open(url); }, nextRestartOf(player));
     [[maybe_unused]] auto stopping = player.stop();
-    settle(300);
+    settle(kRestMs);
     return ms;
 }
 
-struct SwitchFigures
+// One sample of each side per case, in turn.
+struct Samples
 {
-    std::vector<double> ms;
-    std::vector<double> stalls;  // the longest stall of each zap
+    std::vector<double> ours;
+    std::vector<double> peer;
+    std::vector<double> stalls;      // the longest stall of each of our zaps
+    std::vector<double> peerStalls;  // the same meter while the peer switched
 };
 
-// Zaps through the page's own path (the key's zap) and times each to the engine's first-frame event.
-SwitchFigures zapOnPage(QWidget &window, const QString &base, int lineUpSize, int runs)
+// Zaps through the page's own path (the key's zap), each zap followed by one of the peer's switches; each
+// is timed to its engine's first-frame event, while the other side is paused.
+Samples zapOnPage(QWidget &window, MpvPeer &peer, const QString &base, int lineUpSize, int zaps)
 {
-    SwitchFigures figures;
+    Samples samples;
     auto container = demoContainer(base, lineUpSize);
     auto *screen = new PlayerScreen(*container, demoChannel(base, 0), &window);
     screen->resize(window.size());
@@ -267,17 +325,29 @@ SwitchFigures zapOnPage(QWidget &window, const QString &base, int lineUpSize, in
     const auto waitRestart = nextRestartOf(player);
     if (timeUntil([] {}, waitRestart) < 0)
         std::fprintf(stderr, "the first channel did not play\n");
+    peer.load(demoChannel(base, 0).url);
+    peer.setPaused(true);
     StallMeter stalls;
-    for (int i = 0; i < runs; ++i) {
-        settle(300);
+    for (int i = 0; i < zaps; ++i) {
+        settle(kRestMs);
         stalls.start();
-        figures.ms.push_back(timeUntil([&] { screen->zap(1); }, waitRestart));
+        samples.ours.push_back(timeUntil([&] { screen->zap(1); }, waitRestart));
         stalls.stop();
-        figures.stalls.push_back(stalls.worst());
+        samples.stalls.push_back(stalls.worst());
+        player.pause();
+        peer.setPaused(false);
+        settle(kRestMs);
+        stalls.start();
+        samples.peer.push_back(peer.load(demoChannel(base, i + 1).url));
+        stalls.stop();
+        samples.peerStalls.push_back(stalls.worst());
+        peer.setPaused(true);
+        player.play();
     }
+    peer.stop();
     delete screen;
-    settle(300);
-    return figures;
+    settle(kRestMs);
+    return samples;
 }
 
 double median(std::vector<double> values)
@@ -286,37 +356,52 @@ double median(std::vector<double> values)
     return values.empty() ? -1 : values[values.size() / 2];
 }
 
+// A sample that timed out (-1) is the worst of all.
 double worst(const std::vector<double> &values)
 {
-    return values.empty() ? -1 : *std::max_element(values.begin(), values.end());
+    if (values.empty())
+        return -1;
+    if (std::find(values.begin(), values.end(), -1.0) != values.end())
+        return -1;
+    return *std::max_element(values.begin(), values.end());
 }
 
-void printCase(const char *name, const std::vector<double> &ours, const std::vector<double> &peer)
+void printCase(const char *name, const Samples &samples)
 {
-    const double a = median(ours), b = median(peer);
-    bench::print((std::string(name) + "_ms").c_str(), a);
-    bench::print((std::string(name) + "_worst_ms").c_str(), worst(ours));
-    bench::print((std::string(name) + "_mpv_ipc_ms").c_str(), b);
-    bench::print((std::string(name) + "_ratio").c_str(), a >= 0 && b > 0 ? a / b : -1.0);
+    const double a = median(samples.ours), b = median(samples.peer);
+    const std::string n(name);
+    bench::print((n + "_ms").c_str(), a);
+    bench::print((n + "_worst_ms").c_str(), worst(samples.ours));
+    bench::print((n + "_mpv_ipc_ms").c_str(), b);
+    bench::print((n + "_mpv_ipc_worst_ms").c_str(), worst(samples.peer));
+    bench::print((n + "_ratio").c_str(), a >= 0 && b > 0 ? a / b : -1.0);
+}
+
+bool within(const Samples &samples, double factor)
+{
+    const double ours = median(samples.ours), peer = median(samples.peer);
+    return ours >= 0 && peer > 0 && ours <= factor * peer;
 }
 
 // All figures of one run, with the process's back end; false when the run could not start.
-bool runZaps(int runs)
+bool runZaps(int zaps)
 {
-    demo::DemoServer server;
-    if (!server.isListening() || !server.hasMedia()) {
-        std::fprintf(stderr, "the demo server could not start with its media\n");
+    const DemoServerProcess server;
+    const QString base = server.url();
+    if (base.isEmpty()) {
+        std::fprintf(stderr, "the demo server did not come up\n");
         return false;
     }
     MediaPlayer::setExtraCreationOptions({{"ao", "null"}});
-    const QString base = server.url();
     const QString ts = demoChannel(base, 0).url;
     const QString hls = QString(ts).replace(QLatin1String(".ts"), QLatin1String(".m3u8"));
-    MpvPeer peer(liveHwdec());
+    const QStringList peerVideo = peerVideoOptions(videoOutput());
+    MpvPeer peer(liveProfileOptions() + peerVideo);
     if (!peer.isReady()) {
         std::fprintf(stderr, "mpv --idle did not come up\n");
         return false;
     }
+    std::printf("peer_vo: %s\n", qPrintable(peerVideo.first().mid(5)));
 
     QWidget window;
     window.resize(1280, 720);
@@ -336,49 +421,35 @@ bool runZaps(int runs)
     bench::print("first_video_view_ms", double(firstView.nsecsElapsed()) / 1e6);
     settle(500);  // the profile's properties and the render context are in place before any clock runs
 
-    std::vector<double> tsOpen, hlsOpen, tsPeer, hlsPeer, peerSwitch;
-    for (int i = 0; i < runs; ++i) {
-        tsOpen.push_back(openThroughEngine(*engine, ts));
-        hlsOpen.push_back(openThroughEngine(*engine, hls));
-        tsPeer.push_back(peer.load(ts));
+    Samples tsOpen, hlsOpen;
+    for (int i = 0; i < zaps; ++i) {
+        tsOpen.ours.push_back(openThroughEngine(*engine, ts));
+        tsOpen.peer.push_back(peer.load(ts));
         peer.stop();
-        hlsPeer.push_back(peer.load(hls));
+        hlsOpen.ours.push_back(openThroughEngine(*engine, hls));
+        hlsOpen.peer.push_back(peer.load(hls));
         peer.stop();
     }
     delete view;
     [[maybe_unused]] auto disposing = players.dispose(engine);
 
-    // The same meter while the peer switches: what the machine's load alone does to this process's loop.
-    StallMeter peerStalls;
-    std::vector<double> peerStallMs;
-    peer.load(ts);
-    for (int i = 0; i < runs; ++i) {
-        settle(300);
-        peerStalls.start();
-        peerSwitch.push_back(peer.load(demoChannel(base, i + 1).url));
-        peerStalls.stop();
-        peerStallMs.push_back(peerStalls.worst());
-    }
-    peer.stop();
-    const SwitchFigures small = zapOnPage(window, base, 40, runs);
-    const SwitchFigures large = zapOnPage(window, base, 50'000, runs);
+    const Samples small = zapOnPage(window, peer, base, 40, zaps);
+    const Samples large = zapOnPage(window, peer, base, 50'000, zaps);
 
-    printCase("ts_open", tsOpen, tsPeer);
-    printCase("hls_open", hlsOpen, hlsPeer);
-    printCase("switch_40", small.ms, peerSwitch);
-    printCase("switch_50000", large.ms, peerSwitch);
-    std::vector<double> stalls = small.stalls;
+    printCase("ts_open", tsOpen);
+    printCase("hls_open", hlsOpen);
+    printCase("switch_40", small);
+    printCase("switch_50000", large);
+    std::vector<double> stalls = small.stalls, peerStalls = small.peerStalls;
     stalls.insert(stalls.end(), large.stalls.begin(), large.stalls.end());
+    peerStalls.insert(peerStalls.end(), large.peerStalls.begin(), large.peerStalls.end());
     const double stall = worst(stalls);
     bench::print("zap_ui_stall_median_ms", median(stalls));
     bench::print("zap_ui_stall_max_ms", stall);
-    bench::print("zap_ui_stall_during_mpv_switch_median_ms", median(peerStallMs));
-    bench::print("zap_ui_stall_during_mpv_switch_max_ms", worst(peerStallMs));
-    const auto within = [](const std::vector<double> &ours, const std::vector<double> &theirs, double factor) {
-        return median(ours) >= 0 && median(theirs) > 0 && median(ours) <= factor * median(theirs);
-    };
-    const bool met = within(tsOpen, tsPeer, 1.2) && within(hlsOpen, hlsPeer, 1.2) && within(small.ms, peerSwitch, 1.3)
-        && within(large.ms, peerSwitch, 1.3) && stall < 16;
+    bench::print("zap_ui_stall_during_mpv_switch_median_ms", median(peerStalls));
+    bench::print("zap_ui_stall_during_mpv_switch_max_ms", worst(peerStalls));
+    const bool met = within(tsOpen, 1.2) && within(hlsOpen, 1.2) && within(small, 1.3) && within(large, 1.3)
+        && stall >= 0 && stall < 16;
     std::printf("targets: %s\n", met ? "met" : "missed");
     QEventLoop drain;
     [[maybe_unused]] auto all = players.disposeAll();
@@ -394,13 +465,13 @@ int main(int argc, char **argv)
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // as the application has it, for the GL video
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const int zaps = argc > 1 ? std::max(kMinZaps, atoi(argv[1])) : kMinZaps;
     if (!VideoSurface::canRender()) {
         std::fprintf(stderr, "bench_zap needs an X display (xvfb-run -a)\n");
         return 2;
     }
     bench::printVideoOutput();
-    if (!runZaps(runs))
+    if (!runZaps(zaps))
         return 2;
     bench::printGlFigures(argc, argv);
     return 0;

@@ -28,6 +28,7 @@
 #include "ui/screens/player/track_sheet.h"
 #include "ui/screens/player/video_frame.h"
 #include "ui/screens/player/zap_banner.h"
+#include "ui/screens/player/zap_cover.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -447,6 +448,45 @@ private Q_SLOTS:
         screen->switchChannel(next);
         QVERIFY(screen->pictureCovered());
         QVERIFY(waitUntil([&] { return !screen->pictureCovered(); }, 8s));
+        delete screen;
+    }
+
+    // The cover names the next channel by its logo once it has loaded, black around it, and never keeps
+    // the logo of the channel before.
+    void zapCoverShowsTheNextChannelsLogo()
+    {
+        demo::DemoServer server;
+        QVERIFY(server.isListening());
+        PageRig rig;
+        PlayerScreen *screen = rig.open(true);
+        ZapCover *cover = screen->zapCover();
+        Channel withLogo = screen->channel();
+        withLogo.id = QStringLiteral("A:live:2");
+        withLogo.logo = server.url(QStringLiteral("/logos/101.png"));
+        screen->switchChannel(withLogo);
+        QVERIFY(screen->pictureCovered());
+        QVERIFY(waitUntil([&] { return cover->showsLogo(); }, 5s));
+        // Drawn in the middle over the cover's own background, which the corners show.
+        const auto drawsInTheMiddle = [cover] {
+            const QImage shot = cover->grab().toImage();
+            const QColor ground = shot.pixelColor(2, 2);
+            const QPoint middle = shot.rect().center();
+            for (int dx = -40; dx <= 40; dx += 4) {
+                if (shot.pixelColor(middle + QPoint(dx, 0)) != ground)
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(drawsInTheMiddle());
+
+        Channel noLogo = withLogo;
+        noLogo.id = QStringLiteral("A:live:3");
+        noLogo.logo.reset();
+        screen->switchChannel(noLogo);
+        QVERIFY(screen->pictureCovered());
+        QVERIFY(!cover->showsLogo());
+        QVERIFY(cover->logoSource().isEmpty());
+        QVERIFY(!drawsInTheMiddle());
         delete screen;
     }
 

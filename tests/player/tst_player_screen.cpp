@@ -16,6 +16,8 @@
 #include "ui/screens/player/failure_card.h"
 #include "ui/screens/player/player_screen.h"
 #include "ui/screens/player/video_frame.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/family_sheets.h"
 #include "ui/widgets/snack_bar_host.h"
 
 #include <QFile>
@@ -298,7 +300,7 @@ private Q_SLOTS:
     {
         Rig rig;
         PlayerScreen *screen = rig.open(rig.live(5), 4s);
-        auto *spinner = screen->findChild<QProgressBar *>(QStringLiteral("playerBuffering"));
+        auto *spinner = screen->findChild<QWidget *>(QStringLiteral("playerBuffering"));
         QVERIFY(spinner);
         QVERIFY(waitUntil([&] { return playing(*screen); }, 8s));
         QVERIFY(waitUntil([&] { return spinner->isVisible(); }, 6s));
@@ -407,6 +409,22 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(screen->errorText(), QString());
         delete screen;
+    }
+
+    // A reason that wraps takes its lines without squashing the buttons under it, in the player's own look.
+    void failureCardMakesRoomForAWrappedReason()
+    {
+        QWidget page;
+        page.setStyleSheet(playerStyleSheet(darkTheme()));
+        auto *card = new FailureCard(&page);
+        page.resize(800, 450);
+        card->resize(page.size());
+        card->setFailure(QStringLiteral("Northwind News"),
+                         QStringLiteral("Could not start stream: nothing playable came from the address, twice."));
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        for (QPushButton *button : {card->retryButton(), card->backButton()})
+            QVERIFY2(button->height() >= button->sizeHint().height(), qPrintable(QString::number(button->height())));
     }
 
     void preferencesLoadedAtStartApply()

@@ -40,6 +40,7 @@
 #include <QCoroTimer>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QElapsedTimer>
 #include <QPainter>
@@ -89,13 +90,14 @@ struct Stop
     bool episode = false;  // "/play@episode": the first episode of the first media-server series
     bool recording = false;  // "/play@recording": the first channel's stream played as a saved recording
     bool dead = false;       // "/play@dead": the first channel at an address that does not answer with media
+    bool stall = false;      // "/play@stall": the first channel from a demo stream that stops after a moment
     std::optional<QString> text{};  // "/person@text=Ada+Marlow": the route's argument is that text
     bool plexSignedOut = false;  // "/plex/watchlist@plex-signed-out": no Plex account linked for this picture
     bool firstFilm = false;    // "/movie-detail@first-film": the library's first film is the argument
     bool firstSeries = false;  // "/series-detail@first-series": the library's first series is the argument
 };
 
-// Splits "<path>[@first-source|@first-film|@first-series|@<width>|@mini|@episode|@recording|@dead|@plex-signed-out][!click=name[:label][@x,y]|!type=text|!focus=name|!key=name|!seek=ms]...".
+// Splits "<path>[@first-source|@first-film|@first-series|@<width>|@mini|@episode|@recording|@dead|@stall|@plex-signed-out][!click=name[:label][@x,y]|!type=text|!focus=name|!key=name|!seek=ms]...".
 
 // Whether w is the control a "!click" names: by its text, tool tip or accessible name.
 bool answersTo(const QWidget *w, const QString &label)
@@ -150,6 +152,8 @@ void parseRoute(Stop &stop, QString route)
             stop.recording = true;
         else if (option == QLatin1String("dead"))
             stop.dead = true;
+        else if (option == QLatin1String("stall"))
+            stop.stall = true;
         else if (option == QLatin1String("first-film"))
             stop.firstFilm = true;
         else if (option == QLatin1String("first-series"))
@@ -391,6 +395,13 @@ private:
             QUrl gone(chosen.url);
             gone.setPath(QStringLiteral("/gone/stream.ts"));
             chosen.url = gone.toString();
+            chosen.streamId = {};
+        }
+        if (m_stops[index].stall) {
+            // The demo server's stream of the same number that goes quiet after its first seconds.
+            QUrl stalling(chosen.url);
+            stalling.setPath(QStringLiteral("/stall/%1.ts").arg(QFileInfo(stalling.path()).completeBaseName()));
+            chosen.url = stalling.toString();
             chosen.streamId = {};
         }
         if (m_stops[index].mini) {

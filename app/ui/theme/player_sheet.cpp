@@ -61,8 +61,6 @@ QString barRules()
         "#playerSlider::sub-page:horizontal { background: {accent}; border-radius: {groove}; }\n"
         "#playerSlider::handle:horizontal { background: {white}; width: {s3}; margin: -{overhang} 0;"
         " border-radius: {handleRadius}; }\n"
-        "#playerBuffering { max-width: {s8}; max-height: {s1}; background: {faint}; border: none; }\n"
-        "#playerBuffering::chunk { background: {accent}; }\n"
         "#openSubtitlesProgress { max-height: {s1}; border: none; background: {faintSurface}; }\n"
         "#trackList, #chapterList, #sleepList, #openSubtitlesResults { border: none;"
         " background: transparent; }\n"

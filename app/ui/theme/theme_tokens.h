@@ -46,6 +46,7 @@ inline constexpr int rowAvatar = 40;       // a round avatar at the start of a r
 inline constexpr int barAvatar = 28;       // the profile button in a bar
 inline constexpr int sheetLogo = 48;       // a channel's logo at the head of a sheet
 inline constexpr int heroLogo = 88;        // a page's own logo above its form
+inline constexpr int coverLogo = 128;      // the next channel's logo on the black while it opens
 inline constexpr int statusDot = 10;       // a health dot beside a name
 inline constexpr int progressLine = 3;     // a watched-part line under a card or a programme
 inline constexpr int rowProgress = 2;      // the running programme's line in a channel row

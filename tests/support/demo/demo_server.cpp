@@ -23,6 +23,13 @@ const QRegularExpression &livePath()
     return pattern;
 }
 
+// A plain stream that stops after its first seconds (the player's buffering and stall handling).
+const QRegularExpression &stallingStreamPath()
+{
+    static const QRegularExpression pattern(QStringLiteral("^/stall/(\\d+)\\.ts$"));
+    return pattern;
+}
+
 const QRegularExpression &plainStreamPath()
 {
     static const QRegularExpression pattern(QStringLiteral("^/stream/(\\d+)\\.ts$"));
@@ -173,6 +180,11 @@ bool DemoServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
         const int id = live.captured(3).toInt();
         if (!refusal(lineup, id) && live.captured(4) == QLatin1String("ts") && m_streams.isReady()) {
             m_streams.startLoop(socket, head);
+            return true;
+        }
+    } else if (const auto stalling = stallingStreamPath().match(path); stalling.hasMatch()) {
+        if (smallLineup().channel(stalling.captured(1).toInt()) && m_streams.isReady()) {
+            m_streams.startStalling(socket, kStallAfterSeconds);
             return true;
         }
     } else if (const auto plain = plainStreamPath().match(path); plain.hasMatch()) {

@@ -11,6 +11,7 @@
 //   /live/<user>/<password>/<id>.ts | .m3u8        an account's live stream, looping TS or HLS
 //   /timeshift/<user>/<password>/<min>/<start>/<id>.ts   catch-up: the clip, with Range
 //   /stream/<id>.ts, /hls/<id>/index.m3u8           the plain playlist's streams
+//   /stall/<id>.ts                                 a plain stream that goes quiet after kStallAfterSeconds
 //   /logos/<id>.png                                a drawn logo
 //   /emby/..., /plex/...                           media-server libraries (see demo_media_servers.h)
 //   /ai/v1/...                                     an OpenAI-style AI service (tests/support/fake_ai_server.h)
@@ -29,6 +30,8 @@ class DemoServer : public test::FakeServer
 {
     Q_OBJECT
 public:
+    static constexpr double kStallAfterSeconds = 1;
+
     // The media made by the build, next to the test clips.
     [[nodiscard]] static QString defaultMediaDir();
 

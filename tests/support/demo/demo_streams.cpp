@@ -58,10 +58,24 @@ DemoStreams::DemoStreams(const QString &mediaDir, QObject *parent)
     }
 }
 
-void DemoStreams::startLoop(QTcpSocket *socket, bool headOnly)
+void DemoStreams::writeHead(QTcpSocket *socket)
 {
     socket->write("HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\nCache-Control: no-cache\r\n"
                   "Transfer-Encoding: chunked\r\n\r\n");
+}
+
+void DemoStreams::startStalling(QTcpSocket *socket, double seconds)
+{
+    writeHead(socket);
+    TsLoop loop(m_clip, m_clipSeconds);
+    const QByteArray piece = loop.next(qsizetype(double(m_clip.size()) / std::max(m_clipSeconds, 1.0) * seconds));
+    // One chunk and never the last one: the body stays open with nothing more in it.
+    socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+}
+
+void DemoStreams::startLoop(QTcpSocket *socket, bool headOnly)
+{
+    writeHead(socket);
     if (headOnly) {
         socket->write("0\r\n\r\n");
         return;

@@ -27,12 +27,17 @@ public:
 
     // Answers on socket with a chunked MPEG-TS body that loops until the client hangs up.
     void startLoop(QTcpSocket *socket, bool headOnly);
+    // The same stream, but only its first seconds: then the server goes quiet and keeps the connection
+    // open, as a live source whose feed stops does.
+    void startStalling(QTcpSocket *socket, double seconds);
     // The playlist as a client polling now sees it; segment URIs are "<prefix><sequence>.ts".
     [[nodiscard]] QByteArray livePlaylist(const QString &prefix) const;
     // The data of a sequence number from the playlist; empty for a negative one.
     [[nodiscard]] QByteArray segment(qint64 sequence) const;
 
 private:
+    static void writeHead(QTcpSocket *socket);
+
     struct Segment
     {
         double seconds = 0;

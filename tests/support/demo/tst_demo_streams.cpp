@@ -185,6 +185,23 @@ private Q_SLOTS:
         QVERIFY(showsFrames(&screen.top));
     }
 
+    // The stalling stream plays its first second, then the server goes quiet with the connection open:
+    // the engine waits for more, as it does on a live source whose feed stops.
+    void stallingStreamLeavesThePlayerBuffering()
+    {
+        Screen screen(QSize(320, 180), m_players);
+        QVERIFY(QTest::qWaitForWindowExposed(&screen.top));
+        const auto &player = screen.player;
+        QVERIFY(runTask(player->open(m_server.url("/stall/101.ts"))).ok());
+        QVERIFY(showsFrames(&screen.top));
+        QVERIFY(waitUntil([&] { return player->state().buffering; }, 8s));
+        const auto stoppedAt = player->state().position;
+        QVERIFY(stoppedAt < 2s);
+        QTest::qWait(1000);
+        QVERIFY(player->state().buffering);
+        QVERIFY(player->state().position < stoppedAt + 250ms);
+    }
+
 private:
     DemoServer m_server;
     TrackedPlayers m_players;

@@ -17,10 +17,11 @@ FailureCard::FailureCard(QWidget *parent)
     , m_reason(plainLabel())
     , m_retry(new QPushButton(QStringLiteral("Retry")))
     , m_back(new QPushButton(QStringLiteral("Back")))
+    , m_card(new QWidget(this))
 {
     setObjectName(QStringLiteral("playerFailure"));
     setAttribute(Qt::WA_StyledBackground);
-    auto *card = new QWidget(this);
+    QWidget *card = m_card;
     card->setObjectName(QStringLiteral("playerFailureCard"));
     card->setAttribute(Qt::WA_StyledBackground);
     // A fixed width lets the wrapped reason take the height it needs.
@@ -63,6 +64,10 @@ void FailureCard::setFailure(const QString &name, const QString &reason)
 {
     m_name->setText(name);
     m_reason->setText(reason);
+    // The centring layout gives the card the height of a one-line reason; a wrapped one would squash the
+    // buttons under it.
+    m_card->ensurePolished();
+    m_card->setMinimumHeight(m_card->heightForWidth(tokens::formWidth));
 }
 
 QString FailureCard::nameText() const

@@ -31,6 +31,7 @@ private:
     QLabel *m_reason;
     QPushButton *m_retry;
     QPushButton *m_back;
+    QWidget *m_card;
 };
 
 }  // namespace velmora

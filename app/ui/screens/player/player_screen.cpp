@@ -21,8 +21,11 @@
 #include "ui/screens/player/player_controls.h"
 #include "ui/screens/player/video_frame.h"
 #include "ui/screens/player/zap_banner.h"
+#include "ui/screens/player/zap_cover.h"
 #include "ui/theme/text_role.h"
+#include "ui/theme/theme_tokens.h"
 #include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/busy_indicator.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/snack_bar_host.h"
 #include "ui/widgets/spatial_focus.h"
@@ -30,7 +33,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QToolButton>
@@ -63,9 +65,9 @@ PlayerScreen::PlayerScreen(ProviderContainer &container, Channel channel, Player
     , m_autoHide(new ControlsAutoHide(this, kHideAfter))
     , m_layers(new QStackedLayout(this))
     , m_frame(new VideoFrame(this))
-    , m_cover(new QWidget(this))
+    , m_cover(new ZapCover(this))
     , m_failure(new FailureCard(this))
-    , m_buffering(new QProgressBar)
+    , m_buffering(new Spinner(tokens::pageSpinner))
 {
     setObjectName(QStringLiteral("playerPage"));
     setAttribute(Qt::WA_StyledBackground);
@@ -112,17 +114,10 @@ void PlayerScreen::buildLayers()
     messages->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *column = new QVBoxLayout(messages);
     m_buffering->setObjectName(QStringLiteral("playerBuffering"));
-    m_buffering->setRange(0, 0);
-    m_buffering->setTextVisible(false);
     m_buffering->hide();
     column->addStretch();
     column->addWidget(m_buffering, 0, Qt::AlignHCenter);
     column->addStretch();
-    // Over the old channel's last picture while the next one opens.
-    m_cover->setObjectName(QStringLiteral("playerCover"));
-    m_cover->setAttribute(Qt::WA_StyledBackground);
-    m_cover->setAttribute(Qt::WA_TransparentForMouseEvents);
-
     // Added bottom first; each later layer is raised above the ones before it.
     m_layers->addWidget(m_frame);
     m_layers->addWidget(m_cover);
@@ -281,8 +276,8 @@ void PlayerScreen::switchChannel(const Channel &target)
         return;
     }
     restartSession(target);
-    // The old channel's picture goes at once; the banner names the next one while it opens.
-    m_cover->show();
+    // The old channel's picture goes at once; the cover and the banner name the next one while it opens.
+    m_cover->cover(target, images());
     m_live->maybeShowZapBanner();
     updateNowTitle();
     refresh();
@@ -454,6 +449,16 @@ bool PlayerScreen::behindLive() const
     return isBehindLive(playsLive(), state.position, state.duration, m_engineLag);
 }
 
+// Without a loader the guide's rows show their glyphs and the zap cover stays black.
+std::shared_ptr<ImageLoader> PlayerScreen::images()
+{
+    try {
+        return m_watch.value(imageLoaderProvider);
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+}
+
 void PlayerScreen::openLiveGuide()
 {
     if (m_disposed || !playsLive())
@@ -464,13 +469,7 @@ void PlayerScreen::openLiveGuide()
         showSnackBar(this, QStringLiteral("Channel provider is unavailable."));
         return;
     }
-    std::shared_ptr<ImageLoader> loader;
-    try {
-        loader = m_watch.value(imageLoaderProvider);
-    } catch (const std::exception &) {
-        // Without a loader the rows show their glyphs.
-    }
-    auto *content = new LiveGuideSheet(m_live->source()->name, channel().id, std::move(loader));
+    auto *content = new LiveGuideSheet(m_live->source()->name, channel().id, images());
     m_liveGuide = content;
     BottomSheet *sheet = BottomSheet::open(this, content, {.heightFraction = 0.82});
     keepSheet(sheet);
@@ -577,6 +576,11 @@ void PlayerScreen::applySubtitleStyle()
     for (const auto &[name, value] : subtitleStyleOptions(style))
         // Quiet by design: an option the engine refuses leaves its default look, which still reads well.
         m_watch.runQuietly(player->setProperty(name, value));
+}
+
+bool PlayerScreen::pictureCovered() const
+{
+    return !m_cover->isHidden();
 }
 
 void PlayerScreen::setCovered(bool covered)

@@ -25,7 +25,6 @@
 #include <QWidget>
 
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QStackedLayout;
 
@@ -42,8 +41,11 @@ class LiveInfoPanel;
 class PipSession;
 class PlaybackSession;
 class PlayerControls;
+class ImageLoader;
 class VideoFrame;
 class ZapBanner;
+class Spinner;
+class ZapCover;
 
 class PlayerScreen : public QWidget, public RoutePage
 {
@@ -66,7 +68,8 @@ public:
     [[nodiscard]] QString errorText() const;
     [[nodiscard]] FailureCard *failureCard() const { return m_failure; }
     // Whether the last picture is covered while the next channel opens.
-    [[nodiscard]] bool pictureCovered() const { return !m_cover->isHidden(); }
+    [[nodiscard]] bool pictureCovered() const;
+    [[nodiscard]] ZapCover *zapCover() const { return m_cover; }
     [[nodiscard]] bool holdsKeepAwake() const { return m_awake.isHeld(); }
     // Where the layers above the video go.
     [[nodiscard]] QStackedLayout *layers() const { return m_layers; }
@@ -147,6 +150,7 @@ private:
     [[nodiscard]] bool behindLive() const;
     void openQuadView();
     void openLiveGuide();
+    [[nodiscard]] std::shared_ptr<ImageLoader> images();
     void updateLiveGuide();
     void connectPip();
     void togglePip();
@@ -192,9 +196,9 @@ private:
     ControlsAutoHide *m_autoHide;
     QStackedLayout *m_layers;
     VideoFrame *m_frame;
-    QWidget *m_cover;
+    ZapCover *m_cover;
     FailureCard *m_failure;
-    QProgressBar *m_buffering;
+    Spinner *m_buffering;
     PlayerControls *m_controls = nullptr;
     PipSession *m_pip = nullptr;
     KeepAwakeHold m_awake;

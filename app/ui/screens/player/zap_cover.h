@@ -1,0 +1,41 @@
+#pragma once
+
+// What stands over the old channel's last picture while the next one opens: black, with the next
+// channel's logo in the middle once it has loaded, where the channel has one. It never takes a click.
+
+#include "data/channel.h"
+
+#include <QImage>
+#include <QUrl>
+#include <QWidget>
+
+#include <memory>
+
+namespace velmora {
+
+class ImageLoader;
+class ImageRequest;
+
+class ZapCover : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ZapCover(QWidget *parent = nullptr);
+    ~ZapCover() override;
+
+    // Shows the cover for channel; images may be null (then black only). The previous channel's logo goes.
+    void cover(const Channel &channel, const std::shared_ptr<ImageLoader> &images);
+
+    [[nodiscard]] QUrl logoSource() const { return m_source; }
+    [[nodiscard]] bool showsLogo() const { return !m_logo.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QUrl m_source;
+    QImage m_logo;
+    std::unique_ptr<ImageRequest> m_request;
+};
+
+}  // namespace velmora
