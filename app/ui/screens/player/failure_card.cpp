@@ -17,11 +17,10 @@ FailureCard::FailureCard(QWidget *parent)
     , m_reason(plainLabel())
     , m_retry(new QPushButton(QStringLiteral("Retry")))
     , m_back(new QPushButton(QStringLiteral("Back")))
-    , m_card(new QWidget(this))
 {
     setObjectName(QStringLiteral("playerFailure"));
     setAttribute(Qt::WA_StyledBackground);
-    QWidget *card = m_card;
+    auto *card = new QWidget(this);
     card->setObjectName(QStringLiteral("playerFailureCard"));
     card->setAttribute(Qt::WA_StyledBackground);
     // A fixed width lets the wrapped reason take the height it needs.
@@ -64,10 +63,6 @@ void FailureCard::setFailure(const QString &name, const QString &reason)
 {
     m_name->setText(name);
     m_reason->setText(reason);
-    // The centring layout gives the card the height of a one-line reason; a wrapped one would squash the
-    // buttons under it.
-    m_card->ensurePolished();
-    m_card->setMinimumHeight(m_card->heightForWidth(tokens::formWidth));
 }
 
 QString FailureCard::nameText() const

@@ -31,7 +31,6 @@ private:
     QLabel *m_reason;
     QPushButton *m_retry;
     QPushButton *m_back;
-    QWidget *m_card;
 };
 
 }  // namespace velmora
