@@ -5,6 +5,11 @@
 // Target: every layer's worst key press under 16 ms on one core; worst_case_ms is the worst of every case
 // above but by_id and groups (the screen derives both once per line-up), the targets line says whether it
 // is met.
+// m3u_<entries>_*: a playlist of 100,000 and of 1,000,000 entries read by the M3U reader into the line-up the
+// screens are given, each in a process of its own, with the reply already in memory (the base): what the
+// line-up holds beyond the reply (growth, from VmRSS with the line-up alive) and the peak on the way
+// (VmHWM), per channel. The list of Channel records the reader made before runs beside it as the peer
+// (list_*). Target: at most 350 bytes per channel of growth.
 // live_home_display is the screen itself (offscreen, in a process of its own) showing the same line-up
 // again, as it does on every change of favourites, recents, positions or guide.
 
@@ -12,6 +17,8 @@
 
 #include "data/guide/epg_index_provider.h"
 #include "data/live/channel_loader.h"
+#include "data/live/m3u_channels.h"
+#include "data/live/m3u_parser.h"
 #include "data/sources/providers_notifier.h"
 #include "platform/images/image_loader.h"
 #include "platform/services.h"
@@ -55,6 +62,80 @@ QList<Channel> syntheticLineUp()
     return channels;
 }
 
+// A playlist like a big provider's: one stream server and one logo server, a few hundred groups, and names,
+// guide ids and logos of their own on every entry.
+QByteArray syntheticPlaylist(int entries)
+{
+    static const char *const words[] = {"News", "Sports", "Movies", "Kids", "Music", "Documentary", "Regional"};
+    QByteArray text = "#EXTM3U x-tvg-url=\"http://epg.example-iptv.com/guide.xml.gz\"\r\n";
+    text.reserve(qsizetype(entries) * 250);
+    for (int i = 0; i < entries; ++i) {
+        const QByteArray n = QByteArray::number(100000 + i);
+        const QByteArray word = words[i % 7];
+        const QByteArray group = "UK | " + QByteArray(words[(i / 7) % 7]) + ' ' + QByteArray::number(i % kGroups);
+        text += "#EXTINF:-1 tvg-id=\"ch" + n + ".uk\" tvg-name=\"UK: " + word + ' ' + n
+            + "\" tvg-logo=\"http://logos.example-iptv.com/images/channels/" + n + ".png\" group-title=\"" + group
+            + "\",UK: " + word + " Channel " + n + " HD\r\n";
+        text += "http://line.example-iptv.com:8080/live/username123/password456/" + n + ".ts\r\n";
+    }
+    return text;
+}
+
+// In a process of its own: "m3u:<entries>" reads the playlist into a line-up, "list:<entries>" into the list
+// of Channel records; prints <prefix>_growth_mb, _peak_mb and their bytes per channel.
+int readPlaylistCase(const QString &name)
+{
+    const QStringList parts = name.split(u':');
+    const int entries = parts.value(1).toInt();
+    const bool compact = parts.value(0) == QLatin1String("m3u");
+    QByteArray playlist = syntheticPlaylist(entries);
+    const double base = bench::startPeak();
+    qsizetype count = 0;
+    // Kept alive while the resident set is read.
+    LineUp lineUp;
+    QList<Channel> list;
+    if (compact) {
+        lineUp = M3uParser::lineUp(QByteArrayView(playlist), QStringLiteral("big"));
+        count = lineUp.size();
+    } else {
+        list = channelsFromPlaylist(M3uParser::parse(QByteArrayView(playlist)), QStringLiteral("big"));
+        count = list.size();
+    }
+    const double growth = bench::currentRssMb() - base;
+    const double peak = bench::peakRssMb() - base;
+    const QByteArray prefix = (compact ? "m3u_" : "list_") + QByteArray::number(entries);
+    const auto line = [&](const char *what, double value) {
+        bench::print((prefix + what).constData(), value);
+    };
+    line("_reply_mb", double(playlist.size()) / (1024.0 * 1024.0));
+    bench::print((prefix + "_entries").constData(), static_cast<long long>(count));
+    line("_growth_mb", growth);
+    line("_peak_mb", peak);
+    line("_growth_bytes_per_channel", growth * 1024 * 1024 / double(std::max<qsizetype>(count, 1)));
+    line("_peak_bytes_per_channel", peak * 1024 * 1024 / double(std::max<qsizetype>(count, 1)));
+    std::fflush(stdout);
+    return count == entries ? 0 : 1;
+}
+
+// Runs readPlaylistCase in a fresh process and passes its lines on; the growth per channel, or -1.
+double printPlaylistCase(const QString &name)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak"), name});
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fprintf(stderr, "the playlist case %s failed\n", qPrintable(name));
+        return -1;
+    }
+    const QByteArray out = child.readAllStandardOutput();
+    std::fputs(out.constData(), stdout);
+    for (const QByteArray &row : out.split('\n')) {
+        if (row.contains("_growth_bytes_per_channel:"))
+            return row.split(':').value(1).trimmed().toDouble();
+    }
+    return -1;
+}
+
 // Each key press of typing the query and deleting it again, timed alone, three times over.
 template <typename Press>
 bench::Timing perKey(Press press)
@@ -90,7 +171,7 @@ bench::Timing homeDisplays(const QList<Channel> &lineUp)
         sharedPrefsProvider.overrideWithValue(std::shared_ptr<PrefStore>(std::make_shared<MemoryPrefStore>())),
         credentialStoreProvider.overrideWithValue(std::shared_ptr<CredentialStore>(std::make_shared<MemoryCredentialStore>())),
         imageLoaderProvider.overrideWithValue(std::shared_ptr<ImageLoader>()),
-        channelsProvider.overrideWith([lineUp](Ref, IptvProviderPtr) -> QCoro::Task<QList<Channel>> { co_return lineUp; }),
+        channelsProvider.overrideWith([lineUp = LineUp(lineUp)](Ref, IptvProviderPtr) -> QCoro::Task<LineUp> { co_return lineUp; }),
         epgIndexProvider.overrideWith([](Ref, IptvProviderPtr) -> QCoro::Task<EpgIndex> { co_return EpgIndex(); }),
     });
     IptvProvider source;
@@ -132,6 +213,11 @@ void printHomeDisplays()
 
 int main(int argc, char **argv)
 {
+    if (const std::optional<QString> peakCase = bench::peakCase(argc, argv);
+        peakCase && peakCase->contains(u':')) {
+        QCoreApplication app(argc, argv);
+        return readPlaylistCase(*peakCase);
+    }
     if (bench::peakCase(argc, argv)) {
         QCoreApplication app(argc, argv);
         const double base = bench::startPeak();
@@ -214,11 +300,18 @@ int main(int argc, char **argv)
     const bench::Peak peak = bench::peakInOwnProcess(QStringLiteral("lineup"));
     bench::print("lineup_peak_rss_mb", peak.peakMb);
     bench::print("lineup_growth_rss_mb", peak.growthMb());
+    double perChannel = 0;
+    for (const int entries : {100'000, 1'000'000}) {
+        const double bytes = printPlaylistCase(QStringLiteral("m3u:%1").arg(entries));
+        perChannel = bytes < 0 ? 1e9 : std::max(perChannel, bytes);
+        (void)printPlaylistCase(QStringLiteral("list:%1").arg(entries));
+    }
+    bench::print("m3u_worst_growth_bytes_per_channel", perChannel);
     double worst = 0;
     for (const bench::Timing &t : {all, inGroup, favouritesOnly, panelAll, panelGroup, panelFavourites,
                                    layeredGroup, layeredFavourites})
         worst = std::max(worst, t.worstMs);
     bench::print("worst_case_ms", worst);
-    std::printf("targets: %s\n", worst < 16 ? "met" : "missed");
+    std::printf("targets: %s\n", worst < 16 && perChannel <= 350 ? "met" : "missed");
     return 0;
 }

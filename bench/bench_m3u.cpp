@@ -47,6 +47,11 @@ int main(int argc, char **argv)
         const QList<M3uChannel> parsed = M3uParser::parse(QByteArrayView(input));
         entries = channelsFromPlaylist(parsed, QStringLiteral("source")).size();
     });
+    // What the channel loader runs: the playlist straight into its compact line-up; parse_and_channels,
+    // the list of Channel records made from the parsed entries, is its peer over the same bytes.
+    const double lineUpMs = bench::medianMs(7, [&] {
+        entries = M3uParser::lineUp(QByteArrayView(input), QStringLiteral("source")).size();
+    });
     const QString text = QString::fromUtf8(input);
     const double textMs = bench::medianMs(7, [&] { entries = M3uParser::parse(text).size(); });
 
@@ -56,6 +61,7 @@ int main(int argc, char **argv)
     bench::print("parse_mb_per_s", double(input.size()) / (1024.0 * 1024.0) / (parseMs / 1000.0));
     bench::print("parse_from_qstring_median_ms", textMs);
     bench::print("parse_and_channels_median_ms", channelsMs);
+    bench::print("line_up_median_ms", lineUpMs);
     bench::print("rss_before_mb", rssBefore);
     bench::print("peak_rss_mb", bench::peakRssMb());
     return 0;

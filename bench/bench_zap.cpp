@@ -277,7 +277,7 @@ std::unique_ptr<ProviderContainer> demoContainer(const QString &base, int lineUp
         sharedPrefsProvider.overrideWithValue(std::shared_ptr<PrefStore>(prefs)),
         credentialStoreProvider.overrideWithValue(
             std::shared_ptr<CredentialStore>(std::make_shared<MemoryCredentialStore>())),
-        visibleChannelsProvider.overrideWith([lineUp](Ref, IptvProviderPtr) -> QCoro::Task<QList<Channel>> {
+        visibleChannelsProvider.overrideWith([lineUp](Ref, IptvProviderPtr) -> QCoro::Task<LineUp> {
             co_return lineUp;
         })});
 }

@@ -361,7 +361,7 @@ private Q_SLOTS:
         const XtreamCredentials account(QStringLiteral("http://127.0.0.1:1"), QStringLiteral("u"), QStringLiteral("p"));
         const QList<Channel> channels = xtream::liveChannelsFromReply(
             "[{\"stream_id\":\"7\",\"name\":\"A\",\"tv_archive\":\"1\",\"tv_archive_duration\":\"3\"}]", {},
-            kProvider, account);
+            kProvider, account).toList();
         QCOMPARE(channels.size(), 1);
         QCOMPARE(channels[0].streamId, 7);
         QVERIFY(channels[0].catchup);

@@ -84,7 +84,7 @@ struct Fixture
             currentProfileProvider.overrideWithValue(profile),
             epgRefreshPeriodProvider.overrideWithValue(refreshPeriod),
             channelsProvider.overrideWith([self](Ref, IptvProviderPtr source) {
-                return state_detail::ready(self->channels.value(source->id));
+                return state_detail::ready(LineUp(self->channels.value(source->id)));
             })});
     }
 

@@ -82,7 +82,7 @@ struct Fixture
         const auto failure = guide.channelsFailure;
         ContainerBuilder setup;
         setup.withPrefs(prefs).withClock(clock).withFoldersUnder(root.path());
-        setup.with(visibleChannelsProvider.overrideWith([channels, failure](Ref, IptvProviderPtr) -> QCoro::Task<QList<Channel>> {
+        setup.with(visibleChannelsProvider.overrideWith([channels, failure](Ref, IptvProviderPtr) -> QCoro::Task<LineUp> {
             if (failure)
                 throw ProgrammingError(*failure);
             co_return channels;

@@ -98,7 +98,7 @@ struct SearchFixture
         auto repo = std::make_shared<AiRepo>(aiSettings, AiServiceConfig{ai.url(), {}}, setup.prefs(), folder.path(),
                                              Clock::system());
         std::vector<ProviderOverride> overrides{
-            visibleChannelsProvider.overrideWith([this](Ref, IptvProviderPtr) -> QCoro::Task<QList<Channel>> {
+            visibleChannelsProvider.overrideWith([this](Ref, IptvProviderPtr) -> QCoro::Task<LineUp> {
                 co_return channels;
             }),
             vodItemsProvider.overrideWith([this](Ref, IptvProviderPtr) -> QCoro::Task<QList<VodItem>> {

@@ -394,7 +394,7 @@ private Q_SLOTS:
         xtream.kind = ProviderKind::xtream;
         xtream.server = QStringLiteral("http://127.0.0.1:9");
         setup(f, xtream);
-        const auto lineup = [](Ref, IptvProviderPtr) -> QCoro::Task<QList<Channel>> {
+        const auto lineup = [](Ref, IptvProviderPtr) -> QCoro::Task<LineUp> {
             Channel news;
             news.id = QStringLiteral("x1:1");
             news.name = QStringLiteral("Northwind News");

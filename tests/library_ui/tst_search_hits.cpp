@@ -265,15 +265,16 @@ private Q_SLOTS:
         const SearchQuery river = SearchQuery::from(QStringLiteral("river"));
         SearchKeying keying;
         QSignalSpy keyed(&keying, &SearchKeying::keyed);
+        const LineUp latest(h.channels);
         {
             HeldPool held;
             keying.setChannels(first.channels);
-            keying.setChannels(h.channels);
+            keying.setChannels(latest);
             QVERIFY(keying.busy());
             QVERIFY(keying.corpus().channels().isEmpty());
         }
         QTRY_VERIFY_WITH_TIMEOUT(!keying.busy(), 10'000);
-        QVERIFY(keying.corpus().channels().isSharedWith(h.channels));
+        QVERIFY(keying.corpus().channels().isSharedWith(latest));
         QCOMPARE(keyed.size(), 1);
         {
             HeldPool held;

@@ -68,11 +68,11 @@ struct Fixture : ContainerFixture
         setup.withSync(sync);
         restart();
     }
-    TaskResult<QList<Channel>> channels(const IptvProviderPtr &source)
+    TaskResult<LineUp> channels(const IptvProviderPtr &source)
     {
         return runTask(container->readAsync(channelsProvider(source)));
     }
-    TaskResult<QList<Channel>> visible(const IptvProviderPtr &source)
+    TaskResult<LineUp> visible(const IptvProviderPtr &source)
     {
         return runTask(container->readAsync(visibleChannelsProvider(source)));
     }
@@ -121,7 +121,7 @@ void serveXtream(FakeServer &server, const QJsonArray &categories, const QJsonAr
     });
 }
 
-QStringList names(const QList<Channel> &channels)
+QStringList names(const LineUp &channels)
 {
     QStringList out;
     for (const Channel &c : channels)
@@ -159,7 +159,7 @@ private Q_SLOTS:
         const IptvProviderPtr source = xtreamSource(m_server);
         auto result = f.channels(source);
         QVERIFY2(result.ok(), qPrintable(result.message()));
-        const QList<Channel> channels = result.value();
+        const QList<Channel> channels = result.value().toList();
         QCOMPARE(names(channels), (QStringList{"One", "Two", "Three"}));
         QCOMPARE(channels[0].id, QStringLiteral("x1:101"));
         QCOMPARE(channels[0].providerId, QStringLiteral("x1"));
@@ -220,7 +220,7 @@ private Q_SLOTS:
         Fixture f;
         auto result = f.channels(m3uSource(m_server.url("/list.m3u")));
         QVERIFY2(result.ok(), qPrintable(result.message()));
-        const QList<Channel> channels = result.value();
+        const QList<Channel> channels = result.value().toList();
         QCOMPARE(names(channels), (QStringList{"BBC News", "Late Night XXX", QStringLiteral("Sport Télé")}));
         QCOMPARE(channels[0].id, QStringLiteral("m1:0"));
         QCOMPARE(channels[2].id, QStringLiteral("m1:2"));

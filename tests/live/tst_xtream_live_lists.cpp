@@ -38,7 +38,7 @@ const XtreamCredentials kCredentials("http://h:8080/", "u", "p");
 
 QList<Channel> channels(const QByteArray &streams, const CategoryNames &names = {})
 {
-    return liveChannelsFromReply(streams, names, QStringLiteral("src"), kCredentials);
+    return liveChannelsFromReply(streams, names, QStringLiteral("src"), kCredentials).toList();
 }
 
 Channel oneChannel(const QByteArray &entry, const CategoryNames &names = {})

@@ -167,16 +167,16 @@ private Q_SLOTS:
     void derivedLineUpFollowsTheLineUpAndFilters()
     {
         HomeLineUp derived;
-        const QList<Channel> first = lineUp();
+        const LineUp first = lineUp();
         const CategorySelection news = CategorySelection::ofGroup(QStringLiteral("news"));
         derived.update(first, {});
         const QList<Channel> picked = derived.channelsOf(news, {}, {});
         QCOMPARE(ids(picked), (QStringList{"s:1", "s:4", "s:8"}));
-        QCOMPARE(derived.byId().value("s:1"), &first[0]);
+        QCOMPARE(derived.byId().value("s:1"), &derived.visible()[0]);
 
         ChannelPrefs setupDone;
         setupDone.setupCompleted = true;
-        derived.update(QList<Channel>(first), setupDone);
+        derived.update(LineUp(first), setupDone);
         QVERIFY(derived.channelsOf(news, {}, {}).isSharedWith(picked));
 
         ChannelPrefs hidden;

@@ -91,7 +91,7 @@ struct HomeFixture
         container = ContainerBuilder()
                         .withPrefs(prefs)
                         .with(imageLoaderProvider.overrideWithValue(nullptr))
-                        .with(channelsProvider.overrideWith([self](Ref, IptvProviderPtr source) -> QCoro::Task<QList<Channel>> {
+                        .with(channelsProvider.overrideWith([self](Ref, IptvProviderPtr source) -> QCoro::Task<LineUp> {
                             const QString id = source->id;
                             if (self->channelDelay.count() > 0)
                                 co_await QCoro::sleepFor(self->channelDelay);

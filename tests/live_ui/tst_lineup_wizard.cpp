@@ -155,7 +155,7 @@ private Q_SLOTS:
         WizardFixture f;
         f.setup.withSources({*f.source});
         f.container = f.setup.build({channelsProvider.overrideWith(
-            [](Ref, IptvProviderPtr) -> QCoro::Task<QList<Channel>> { co_return wizardLineUp(); })});
+            [](Ref, IptvProviderPtr) -> QCoro::Task<LineUp> { co_return wizardLineUp(); })});
         f.window.resize(1280, 800);
         auto *home = new HomeScreen(*f.container, &f.window);
         home->resize(f.window.size());

@@ -115,7 +115,7 @@ struct TvFixture
             continueWatchingProvider.overrideWithValue(continueItems),
             recentlyAddedMoviesProvider.overrideWithValue(films),
             recentlyAddedSeriesProvider.overrideWithValue(series),
-            channelsProvider.overrideWith([lineUps = lineUps](Ref, IptvProviderPtr source) -> QCoro::Task<QList<Channel>> {
+            channelsProvider.overrideWith([lineUps = lineUps](Ref, IptvProviderPtr source) -> QCoro::Task<LineUp> {
                 co_return lineUps.value(source->id);
             })};
         if (cap)

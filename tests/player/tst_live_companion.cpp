@@ -62,7 +62,7 @@ struct CompanionRig
         auto counter = builds;
         auto done = finished;
         container = setup.build({
-            visibleChannelsProvider.overrideWith([channels, counter, done](Ref, IptvProviderPtr) -> QCoro::Task<QList<Channel>> {
+            visibleChannelsProvider.overrideWith([channels, counter, done](Ref, IptvProviderPtr) -> QCoro::Task<LineUp> {
                 ++*counter;
                 co_await QCoro::sleepFor(50ms);
                 ++*done;

@@ -284,7 +284,7 @@ private Q_SLOTS:
             visible.append(c);
         }
         PageRig rig({visibleChannelsProvider.overrideWith(
-            [visible](Ref, IptvProviderPtr) -> QCoro::Task<QList<Channel>> { co_return visible; })});
+            [visible](Ref, IptvProviderPtr) -> QCoro::Task<LineUp> { co_return visible; })});
         PlayerScreen *screen = rig.open(true);
         QVERIFY(!screen->zapBannerVisible());
         const std::shared_ptr<MediaPlayer> engine = screen->session().player();
@@ -376,7 +376,7 @@ private Q_SLOTS:
             visible.append(c);
         }
         PageRig rig({visibleChannelsProvider.overrideWith(
-            [visible](Ref, IptvProviderPtr) -> QCoro::Task<QList<Channel>> { co_return visible; })});
+            [visible](Ref, IptvProviderPtr) -> QCoro::Task<LineUp> { co_return visible; })});
         PlayerScreen *screen = rig.open(true);
         Q_EMIT screen->liveGuideRequested();
         LiveGuideSheet *sheet = screen->liveGuideSheet();
@@ -498,7 +498,7 @@ private Q_SLOTS:
         bee.name = QStringLiteral("Bee TV");
         const QList<Channel> visible{bee};
         PageRig rig({visibleChannelsProvider.overrideWith(
-            [visible](Ref, IptvProviderPtr) -> QCoro::Task<QList<Channel>> { co_return visible; })});
+            [visible](Ref, IptvProviderPtr) -> QCoro::Task<LineUp> { co_return visible; })});
         auto recents = rig.container->notifier(recentsProvider);
         QVERIFY(runTask(recents->push(bee.id)).ok());
         QVERIFY(runTask(recents->push(QStringLiteral("A:live:3"))).ok());  // hidden by the line-up

@@ -18,16 +18,16 @@ QCoro::Task<QList<TonightItem>> buildTonight(Ref ref)
     const SourceList sources = co_await ref.watchAsync(providersProvider);
 
     QList<TonightSource> inputs;
-    QList<QList<Channel>> channelsOf;
+    QList<LineUp> channelsOf;
     for (const IptvProviderPtr &source : sources) {
         if (source->kind != ProviderKind::xtream)
             continue;
         TonightSource input;
         input.guide = co_await ref.watchAsync(epgIndexProvider(source));
-        QList<Channel> channels = co_await ref.watchAsync(channelsProvider(source));
+        LineUp channels = co_await ref.watchAsync(channelsProvider(source));
         input.channelGuideIds.reserve(channels.size());
-        for (const Channel &channel : channels)
-            input.channelGuideIds.append(channel.epgChannelId);
+        for (qsizetype i = 0; i < channels.size(); ++i)
+            input.channelGuideIds.append(channels.epgChannelId(i));
         inputs.append(std::move(input));
         channelsOf.append(std::move(channels));
     }

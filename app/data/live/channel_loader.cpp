@@ -19,14 +19,14 @@ namespace {
 
 constexpr qint64 kMaxPlaylistBytes = 300'000'000;
 
-QCoro::Task<QList<Channel>> loadXtream(IptvProviderPtr source)
+QCoro::Task<LineUp> loadXtream(IptvProviderPtr source)
 {
     const XtreamApi api(XtreamCredentials::forSource(*source));
     xtream::CategoryNames names = co_await api.liveCategoryNames();
     co_return co_await api.liveChannels(source->id, std::move(names));
 }
 
-QCoro::Task<QList<Channel>> loadM3u(IptvProviderPtr source)
+QCoro::Task<LineUp> loadM3u(IptvProviderPtr source)
 {
     if (!source->m3uUrl || source->m3uUrl->isEmpty())
         throw ProgrammingError(QStringLiteral("The M3U source \"%1\" has no playlist URL").arg(source->name));
@@ -50,7 +50,7 @@ QCoro::Task<QList<Channel>> loadM3u(IptvProviderPtr source)
 
 }  // namespace
 
-QCoro::Task<QList<Channel>> loadChannels(IptvProviderPtr source)
+QCoro::Task<LineUp> loadChannels(IptvProviderPtr source)
 {
     if (!source)
         throw ProgrammingError(QStringLiteral("No source to load channels for"));
@@ -61,21 +61,21 @@ QCoro::Task<QList<Channel>> loadChannels(IptvProviderPtr source)
         case ProviderKind::m3u:
             co_return co_await loadM3u(source);
         default:
-            co_return QList<Channel>{};
+            co_return LineUp();
         }
     } catch (const TooManyEntries &e) {
         throw e.naming(QStringLiteral("The line-up of \"%1\"").arg(source->name));
     }
 }
 
-const FutureProviderFamily<IptvProviderPtr, QList<Channel>> channelsProvider(
-    [](Ref ref, IptvProviderPtr source) -> QCoro::Task<QList<Channel>> {
-        if (std::optional<QList<Channel>> checked = ref.read(checkedLineUpsProvider)->take(*source))
+const FutureProviderFamily<IptvProviderPtr, LineUp> channelsProvider(
+    [](Ref ref, IptvProviderPtr source) -> QCoro::Task<LineUp> {
+        if (std::optional<LineUp> checked = ref.read(checkedLineUpsProvider)->take(*source))
             co_return std::move(*checked);
         co_return co_await loadChannels(source);
     },
     {.name = "channelsProvider"});
 
-VELMORA_INSTANTIATE_ELEMENTS(FUTURE, QList<Channel>);
+VELMORA_INSTANTIATE_ELEMENTS(FUTURE, LineUp);
 
 }  // namespace velmora

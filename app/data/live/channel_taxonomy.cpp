@@ -169,8 +169,15 @@ QStringList detectLanguagesForGroup(const QString &group)
 bool channelMatches(const Channel &channel, const QSet<QString> &categories, const QSet<QString> &hiddenChannelIds,
                     const QSet<QString> &hiddenGroups, const QSet<QString> &languages)
 {
-    const QString group = channel.group.value_or(QString());
-    if (hiddenChannelIds.contains(channel.id) || hiddenGroups.contains(group))
+    return channelMatches(channel.id, channel.group.value_or(QString()), categories, hiddenChannelIds, hiddenGroups,
+                          languages);
+}
+
+bool channelMatches(const QString &channelId, const QString &group, const QSet<QString> &categories,
+                    const QSet<QString> &hiddenChannelIds, const QSet<QString> &hiddenGroups,
+                    const QSet<QString> &languages)
+{
+    if (hiddenChannelIds.contains(channelId) || hiddenGroups.contains(group))
         return false;
     if (!languages.isEmpty()) {
         const QStringList detected = detectLanguagesForGroup(group);
@@ -194,13 +201,13 @@ bool channelMatches(const Channel &channel, const QSet<QString> &categories, con
     return true;
 }
 
-QList<CategoryCount> summarizeCategories(const QList<Channel> &channels)
+QList<CategoryCount> summarizeCategories(const LineUp &channels)
 {
     // Groups repeat across a line-up, so each distinct group is classified once.
     QHash<QString, QString> categoryOfGroup;
     QHash<QString, int> countOfCategory;
-    for (const Channel &channel : channels) {
-        const QString group = channel.group.value_or(QString());
+    for (qsizetype i = 0; i < channels.size(); ++i) {
+        const QString &group = channels.group(i);
         auto found = categoryOfGroup.find(group);
         if (found == categoryOfGroup.end())
             found = categoryOfGroup.insert(group, detectCategoryForGroup(group));
@@ -215,13 +222,13 @@ QList<CategoryCount> summarizeCategories(const QList<Channel> &channels)
     return summary;
 }
 
-QList<LanguageCount> summarizeLanguages(const QList<Channel> &channels)
+QList<LanguageCount> summarizeLanguages(const LineUp &channels)
 {
     QHash<QString, QStringList> languagesOfGroup;
     QList<std::pair<QString, int>> counts;  // in the order first met
     QHash<QString, qsizetype> indexOfCode;
-    for (const Channel &channel : channels) {
-        const QString group = channel.group.value_or(QString());
+    for (qsizetype i = 0; i < channels.size(); ++i) {
+        const QString &group = channels.group(i);
         auto found = languagesOfGroup.find(group);
         if (found == languagesOfGroup.end())
             found = languagesOfGroup.insert(group, detectLanguagesForGroup(group));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/channel.h"
+#include "data/line_up.h"
 
 #include <QList>
 #include <QSet>
@@ -53,14 +53,18 @@ struct AdultContentHints
 // Language codes in the order they were found; never empty ("other" when nothing was found).
 [[nodiscard]] QStringList detectLanguagesForGroup(const QString &group);
 
+// The same on a channel's id and group (empty text without one), for callers that hold no Channel.
+[[nodiscard]] bool channelMatches(const QString &channelId, const QString &group, const QSet<QString> &categories,
+                                  const QSet<QString> &hiddenChannelIds, const QSet<QString> &hiddenGroups,
+                                  const QSet<QString> &languages);
 [[nodiscard]] bool channelMatches(const Channel &channel, const QSet<QString> &categories,
                                   const QSet<QString> &hiddenChannelIds, const QSet<QString> &hiddenGroups,
                                   const QSet<QString> &languages);
 
 // Categories with at least one channel, in the fixed category order.
-[[nodiscard]] QList<CategoryCount> summarizeCategories(const QList<Channel> &channels);
+[[nodiscard]] QList<CategoryCount> summarizeCategories(const LineUp &channels);
 // Languages by count, highest first; equal counts in the order the languages were first met.
-[[nodiscard]] QList<LanguageCount> summarizeLanguages(const QList<Channel> &channels);
+[[nodiscard]] QList<LanguageCount> summarizeLanguages(const LineUp &channels);
 
 [[nodiscard]] bool isAdultContent(const QString &title, const AdultContentHints &hints = {});
 

@@ -4,12 +4,12 @@
 
 namespace velmora {
 
-void CheckedLineUps::keep(const IptvProvider &source, QList<Channel> channels)
+void CheckedLineUps::keep(const IptvProvider &source, LineUp channels)
 {
     m_byId.insert(source.id, Checked{source.m3uUrl, std::move(channels)});
 }
 
-std::optional<QList<Channel>> CheckedLineUps::take(const IptvProvider &source)
+std::optional<LineUp> CheckedLineUps::take(const IptvProvider &source)
 {
     const auto it = m_byId.find(source.id);
     if (it == m_byId.end())

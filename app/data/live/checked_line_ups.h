@@ -3,7 +3,7 @@
 // Line-ups already fetched to check a source before it was saved, handed to that source's first load so
 // the playlist is not fetched twice. Each is taken once; a later load (a refresh, an edit) fetches again.
 
-#include "data/channel.h"
+#include "data/line_up.h"
 #include "data/sources/iptv_provider.h"
 #include "platform/state/state.h"
 
@@ -20,15 +20,15 @@ class CheckedLineUps
 {
 public:
     // The line-up that checking source fetched.
-    void keep(const IptvProvider &source, QList<Channel> channels);
+    void keep(const IptvProvider &source, LineUp channels);
     // What keep() was given for this source, once, while its playlist address is the same.
-    [[nodiscard]] std::optional<QList<Channel>> take(const IptvProvider &source);
+    [[nodiscard]] std::optional<LineUp> take(const IptvProvider &source);
 
 private:
     struct Checked
     {
         std::optional<QString> address;
-        QList<Channel> channels;
+        LineUp channels;
     };
     QHash<QString, Checked> m_byId;
 };

@@ -4,7 +4,7 @@
 // on a worker (platform/background.h) and the window stays responsive. Same results, in the same order, and
 // the same failures as the functions they call.
 
-#include "data/channel.h"
+#include "data/line_up.h"
 #include "data/live/xtream_credentials.h"
 #include "data/live/xtream_live_lists.h"
 
@@ -15,15 +15,14 @@
 
 namespace velmora {
 
-// M3uParser::parse, then channelsFromPlaylist. Both lists hold at most kMaxLineupEntries entries; more
-// throws TooManyEntries.
-[[nodiscard]] QCoro::Task<QList<Channel>> playlistChannelsInBackground(QByteArray playlist, QString providerId);
+// M3uParser::lineUp: at most kMaxLineupEntries entries; more throws TooManyEntries.
+[[nodiscard]] QCoro::Task<LineUp> playlistChannelsInBackground(QByteArray playlist, QString providerId);
 
 namespace xtream {
 
 [[nodiscard]] QCoro::Task<CategoryNames> categoryNamesInBackground(QByteArray body);
-[[nodiscard]] QCoro::Task<QList<Channel>> liveChannelsInBackground(QByteArray body, CategoryNames categoryNames,
-                                                                   QString providerId, XtreamCredentials credentials);
+[[nodiscard]] QCoro::Task<LineUp> liveChannelsInBackground(QByteArray body, CategoryNames categoryNames,
+                                                           QString providerId, XtreamCredentials credentials);
 
 }  // namespace xtream
 

@@ -3,6 +3,7 @@
 #include "data/live/utf8_trim.h"
 
 #include <array>
+#include <charconv>
 #include <cstring>
 
 namespace velmora {
@@ -181,6 +182,40 @@ QList<M3uChannel> M3uParser::parse(QByteArrayView utf8)
         channels.append(buildChannel(entryLine, urlLine, groups));
     });
     return channels;
+}
+
+LineUp M3uParser::lineUp(QByteArrayView utf8, const QString &providerId)
+{
+    const QByteArray source = providerId.toUtf8();
+    // Every text of the line-up comes out of the playlist (ids aside), so its size bounds the buffer.
+    LineUpBuilder builder(countEntries(utf8), utf8.size() / 2);
+    QByteArray id = source + ':';
+    const qsizetype idPrefix = id.size();
+    forEachEntry(utf8, [&](QByteArrayView entryLine, QByteArrayView urlLine) {
+        QByteArrayView displayName;
+        const qsizetype lastComma = entryLine.lastIndexOf(',');
+        if (lastComma >= 0)
+            displayName = trimUtf8(entryLine.sliced(lastComma + 1));
+        Attributes attributes;
+        readAttributes(entryLine, attributes);
+
+        id.truncate(idPrefix);
+        char digits[24];
+        const auto written = std::to_chars(digits, digits + sizeof digits, builder.size());
+        id.append(digits, written.ptr - digits);
+        LineUpBuilder::Entry entry{.id = id, .providerId = source, .url = urlLine};
+        if (!displayName.isEmpty())
+            entry.name = displayName;
+        else if (attributes.tvgName.data())
+            entry.name = attributes.tvgName;
+        else
+            entry.name = "Unknown";
+        entry.logo = attributes.tvgLogo;
+        entry.group = attributes.groupTitle;
+        entry.epgChannelId = attributes.tvgId;
+        builder.append(entry);
+    });
+    return builder.finish();
 }
 
 qsizetype M3uParser::countEntries(QByteArrayView utf8)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/line_up.h"
 #include "data/live/m3u_channel.h"
 
 #include <QByteArrayView>
@@ -20,6 +21,9 @@ public:
     // The same for UTF-8 bytes as they come off the network, without a UTF-16 copy of the whole playlist.
     // Entries of one group share one group text.
     [[nodiscard]] static QList<M3uChannel> parse(QByteArrayView utf8);
+    // The channels of an M3U source straight from the bytes, in compact form: the entry at position i
+    // becomes "<provider id>:<i>", without catch-up, as channelsFromPlaylist makes them from parse().
+    [[nodiscard]] static LineUp lineUp(QByteArrayView utf8, const QString &providerId);
     // How many entries parse would give, without making them: a cheap look before a big playlist is built.
     [[nodiscard]] static qsizetype countEntries(QByteArrayView utf8);
 

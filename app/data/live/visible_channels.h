@@ -3,7 +3,7 @@
 // The channels of a source that the screens list: adult channels never, the rest through the source's
 // line-up filters. Recomputed when either the channels or the filters change.
 
-#include "data/channel.h"
+#include "data/line_up.h"
 #include "data/sources/iptv_provider.h"
 #include "data/live/channel_prefs.h"
 #include "platform/state/state.h"
@@ -13,11 +13,11 @@
 
 namespace velmora {
 
-[[nodiscard]] QList<Channel> visibleChannels(const QList<Channel> &channels, const ChannelPrefs &prefs);
+[[nodiscard]] LineUp visibleChannels(const LineUp &channels, const ChannelPrefs &prefs);
 
-[[nodiscard]] QCoro::Task<QList<Channel>> buildVisibleChannels(Ref ref, IptvProviderPtr source);
+[[nodiscard]] QCoro::Task<LineUp> buildVisibleChannels(Ref ref, IptvProviderPtr source);
 
-extern const FutureProviderFamily<IptvProviderPtr, QList<Channel>> visibleChannelsProvider;
-VELMORA_DECLARE_ELEMENTS(FUTURE, QList<Channel>);
+extern const FutureProviderFamily<IptvProviderPtr, LineUp> visibleChannelsProvider;
+VELMORA_DECLARE_ELEMENTS(FUTURE, LineUp);
 
 }  // namespace velmora

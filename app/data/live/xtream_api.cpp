@@ -41,8 +41,8 @@ QCoro::Task<xtream::CategoryNames> categoryNamesOf(QCoro::Task<QByteArray> reply
     co_return co_await xtream::categoryNamesInBackground(std::move(body));
 }
 
-QCoro::Task<QList<Channel>> channelsOf(QCoro::Task<QByteArray> reply, QString providerId,
-                                       xtream::CategoryNames categoryNames, XtreamCredentials credentials)
+QCoro::Task<LineUp> channelsOf(QCoro::Task<QByteArray> reply, QString providerId,
+                               xtream::CategoryNames categoryNames, XtreamCredentials credentials)
 {
     QByteArray body = co_await std::move(reply);
     co_return co_await xtream::liveChannelsInBackground(std::move(body), std::move(categoryNames),
@@ -125,7 +125,7 @@ QCoro::Task<xtream::CategoryNames> XtreamApi::liveCategoryNames() const
     return categoryNamesOf(call(QStringLiteral("get_live_categories")));
 }
 
-QCoro::Task<QList<Channel>> XtreamApi::liveChannels(QString providerId, xtream::CategoryNames categoryNames) const
+QCoro::Task<LineUp> XtreamApi::liveChannels(QString providerId, xtream::CategoryNames categoryNames) const
 {
     return channelsOf(call(QStringLiteral("get_live_streams")), std::move(providerId), std::move(categoryNames),
                       m_credentials);

@@ -43,8 +43,7 @@ public:
 
     // The two live lists read straight into records: big line-ups would not fit a JSON tree in time.
     [[nodiscard]] QCoro::Task<xtream::CategoryNames> liveCategoryNames() const;
-    [[nodiscard]] QCoro::Task<QList<Channel>> liveChannels(QString providerId,
-                                                           xtream::CategoryNames categoryNames) const;
+    [[nodiscard]] QCoro::Task<LineUp> liveChannels(QString providerId, xtream::CategoryNames categoryNames) const;
 
     // The body of a reply as it came, for readers that map it straight into records. The request ends
     // when cancel fires.

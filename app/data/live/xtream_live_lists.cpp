@@ -4,6 +4,7 @@
 #include "data/live/xtream_json_reader.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string_view>
@@ -56,27 +57,90 @@ void checkEntryCount(qsizetype count)
         throw TooManyEntries(QStringLiteral("The live stream list"), kMaxLineupEntries, QStringLiteral("entries"));
 }
 
-Channel makeChannel(const StreamEntry &entry, qsizetype index, const QString &action,
-                    const CategoryNames &categoryNames, const QString &providerId,
-                    const XtreamCredentials &credentials)
+// The UTF-8 of a field's text form, where it was read when it can be; absent (a null view) when the value is
+// null or missing.
+QByteArrayView textBytes(const FieldValue &value, QByteArray &scratch)
 {
-    const qint64 streamId = requiredNumber(entry.streamId, "stream_id", index, action);
-
-    Channel channel;
-    channel.id = providerId + u':' + QString::number(streamId);
-    channel.providerId = providerId;
-    channel.name = entry.name.textForm().value_or(QStringLiteral("Unknown"));
-    channel.url = credentials.liveStreamUrl(streamId);
-    channel.logo = nonEmpty(entry.icon.textForm());
-    const auto group = categoryNames.constFind(entry.categoryId.textForm().value_or(QString()));
-    if (group != categoryNames.cend())
-        channel.group = *group;
-    channel.streamId = streamId;
-    channel.epgChannelId = nonEmpty(entry.epgChannelId.textForm());
-    channel.catchup = hasCatchup(entry.archive, index, action);
-    channel.archiveDays = archiveDays(entry.archiveDuration, index, action);
-    return channel;
+    if (value.kind == FieldValue::Kind::text && value.plainText.data())
+        return QByteArrayView(value.plainText.data(), qsizetype(value.plainText.size()));
+    if (value.kind == FieldValue::Kind::integer || value.kind == FieldValue::Kind::real) {
+        if (!value.numberToken.empty())
+            return QByteArrayView(value.numberToken.data(), qsizetype(value.numberToken.size()));
+    }
+    const std::optional<QString> text = value.textForm();
+    if (!text)
+        return {};
+    scratch = text->toUtf8();
+    return QByteArrayView(scratch.constData() ? scratch.constData() : "", scratch.size());
 }
+
+QByteArrayView nonEmptyBytes(QByteArrayView text)
+{
+    return text.isEmpty() ? QByteArrayView() : text;
+}
+
+// Reads one entry into a line-up row; the texts are kept only for the call.
+class StreamRows
+{
+public:
+    StreamRows(LineUpBuilder &builder, const CategoryNames &categoryNames, const QString &providerId,
+               const XtreamCredentials &credentials)
+        : m_builder(builder)
+        , m_providerId(providerId.toUtf8())
+        , m_credentials(credentials)
+    {
+        for (auto it = categoryNames.cbegin(); it != categoryNames.cend(); ++it)
+            m_groups.insert(it.key().toUtf8(), it.value().toUtf8());
+        // Every live address is one start and the stream id: made once, not once per stream.
+        const QString sample = credentials.liveStreamUrl(0);
+        if (sample.endsWith(QLatin1String("/0.ts")))
+            m_urlStart = sample.chopped(4).toUtf8();
+    }
+
+    void add(const StreamEntry &entry, qsizetype index, const QString &action)
+    {
+        const qint64 streamId = requiredNumber(entry.streamId, "stream_id", index, action);
+        const bool catchup = hasCatchup(entry.archive, index, action);
+        const int days = archiveDays(entry.archiveDuration, index, action);
+
+        char digits[24];
+        const auto written = std::to_chars(digits, digits + sizeof digits, streamId);
+        const qsizetype length = written.ptr - digits;
+        m_id = m_providerId;
+        m_id.append(':').append(digits, length);
+        if (!m_urlStart.isNull()) {
+            m_url = m_urlStart;
+            m_url.append(digits, length).append(".ts");
+        } else {
+            m_url = m_credentials.liveStreamUrl(streamId).toUtf8();
+        }
+
+        LineUpBuilder::Entry row{.id = m_id, .providerId = m_providerId, .url = m_url};
+        row.name = textBytes(entry.name, m_name);
+        if (!row.name.data())
+            row.name = "Unknown";
+        row.logo = nonEmptyBytes(textBytes(entry.icon, m_logo));
+        QByteArrayView category = textBytes(entry.categoryId, m_category);
+        if (!category.data())
+            category = "";
+        const auto group = m_groups.constFind(category.toByteArray());
+        if (group != m_groups.cend())
+            row.group = QByteArrayView(group->constData() ? group->constData() : "", group->size());
+        row.epgChannelId = nonEmptyBytes(textBytes(entry.epgChannelId, m_epg));
+        row.streamId = streamId;
+        row.catchup = catchup;
+        row.archiveDays = days;
+        m_builder.append(row);
+    }
+
+private:
+    LineUpBuilder &m_builder;
+    QByteArray m_providerId;
+    const XtreamCredentials &m_credentials;
+    QHash<QByteArray, QByteArray> m_groups;
+    QByteArray m_urlStart;
+    QByteArray m_id, m_url, m_name, m_logo, m_category, m_epg;
+};
 
 }  // namespace
 
@@ -100,11 +164,12 @@ CategoryNames categoryNamesFromReply(QByteArray body)
     });
 }
 
-QList<Channel> liveChannelsFromReply(QByteArray body, const CategoryNames &categoryNames, const QString &providerId,
-                                     const XtreamCredentials &credentials)
+LineUp liveChannelsFromReply(QByteArray body, const CategoryNames &categoryNames, const QString &providerId,
+                             const XtreamCredentials &credentials)
 {
     return mapReply(std::move(body), "get_live_streams", [&](QByteArray &text, const QString &action) {
-        QList<Channel> channels;
+        LineUpBuilder builder;
+        StreamRows rows(builder, categoryNames, providerId, credentials);
         const auto mapEntry = [&](Reader &reader, sj::object &object, qsizetype index) {
             checkEntryCount(index + 1);
             StreamEntry entry;
@@ -116,14 +181,14 @@ QList<Channel> liveChannelsFromReply(QByteArray body, const CategoryNames &categ
                         {"epg_channel_id", &entry.epgChannelId},
                         {"tv_archive", &entry.archive, true},
                         {"tv_archive_duration", &entry.archiveDuration, true}});
-            channels.append(makeChannel(entry, index, action, categoryNames, providerId, credentials));
+            rows.add(entry, index, action);
         };
         const auto reserve = [&](qsizetype count) {
             checkEntryCount(count);
-            channels.reserve(count);
+            builder.reserve(count, text.size() / 4);
         };
         mapListInBatches(text, action, mapEntry, reserve);
-        return channels;
+        return builder.finish();
     });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/channel.h"
+#include "data/line_up.h"
 #include "data/live/xtream_credentials.h"
 
 #include <QByteArray>
@@ -25,8 +25,7 @@ using CategoryNames = QHash<QString, QString>;
 
 // One channel per stream entry, in reply order, with ids "<provider id>:<stream id>"; more than
 // kMaxLineupEntries entries throw TooManyEntries before any is mapped.
-[[nodiscard]] QList<Channel> liveChannelsFromReply(QByteArray body, const CategoryNames &categoryNames,
-                                                   const QString &providerId,
-                                                   const XtreamCredentials &credentials);
+[[nodiscard]] LineUp liveChannelsFromReply(QByteArray body, const CategoryNames &categoryNames,
+                                           const QString &providerId, const XtreamCredentials &credentials);
 
 }  // namespace velmora::xtream

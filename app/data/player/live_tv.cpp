@@ -14,21 +14,19 @@ std::optional<QString> &pendingZap()
 
 }  // namespace
 
-std::optional<Channel> neighborChannel(const QList<Channel> &visible, const QString &currentId, int delta)
+std::optional<Channel> neighborChannel(const LineUp &visible, const QString &currentId, int delta)
 {
     const qsizetype count = visible.size();
     if (count == 0)
         return std::nullopt;
-    const auto found = std::find_if(visible.cbegin(), visible.cend(),
-                                    [&](const Channel &channel) { return channel.id == currentId; });
-    if (found == visible.cend())
+    const qsizetype index = visible.indexOfId(currentId);
+    if (index < 0)
         return std::nullopt;
-    const qsizetype index = found - visible.cbegin();
     const qsizetype next = ((index + delta) % count + count) % count;
     return visible.at(next);
 }
 
-std::optional<Channel> zapTarget(const QList<Channel> &visible, const QString &currentId, int delta)
+std::optional<Channel> zapTarget(const LineUp &visible, const QString &currentId, int delta)
 {
     std::optional<Channel> neighbour = neighborChannel(visible, currentId, delta);
     if (neighbour && neighbour->id == currentId)
@@ -54,15 +52,14 @@ bool takePendingZap(const QString &channelId)
     return true;
 }
 
-std::optional<Channel> previousRecentChannel(const QStringList &recents, const QList<Channel> &visible,
+std::optional<Channel> previousRecentChannel(const QStringList &recents, const LineUp &visible,
                                              const QString &currentId)
 {
     for (const QString &id : recents) {
         if (id == currentId)
             continue;
-        for (const Channel &channel : visible)
-            if (channel.id == id)
-                return channel;
+        if (const qsizetype at = visible.indexOfId(id); at >= 0)
+            return visible.at(at);
     }
     return std::nullopt;
 }

@@ -5,6 +5,7 @@
 // programme progress of the banner and the information panel.
 
 #include "data/channel.h"
+#include "data/line_up.h"
 
 #include <QDateTime>
 #include <QList>
@@ -19,10 +20,10 @@ inline constexpr std::chrono::milliseconds kZapBannerDuration{1800};
 
 // The channel delta places away from currentId, wrapping at both ends; none when the list is empty or
 // currentId is not in it.
-[[nodiscard]] std::optional<Channel> neighborChannel(const QList<Channel> &visible, const QString &currentId,
+[[nodiscard]] std::optional<Channel> neighborChannel(const LineUp &visible, const QString &currentId,
                                                      int delta);
 // Where a zap of delta goes: the neighbour, unless there is none or it is the playing channel itself.
-[[nodiscard]] std::optional<Channel> zapTarget(const QList<Channel> &visible, const QString &currentId,
+[[nodiscard]] std::optional<Channel> zapTarget(const LineUp &visible, const QString &currentId,
                                                int delta);
 
 // The application-wide channel id a zap is heading for. A player page takes it only when it is its own.
@@ -33,7 +34,7 @@ void setPendingZapChannelId(const QString &id);
 
 // The newest recent that is not the playing channel and that the visible list shows.
 [[nodiscard]] std::optional<Channel> previousRecentChannel(const QStringList &recents,
-                                                           const QList<Channel> &visible,
+                                                           const LineUp &visible,
                                                            const QString &currentId);
 
 // Elapsed over length in whole seconds, clamped to 0..1; none for an empty or backwards programme.

@@ -374,7 +374,7 @@ private:
         const SourceList sources = co_await container.readAsync(providersProvider);
         if (!self || sources.isEmpty())
             throw Exception(QStringLiteral("no source"));
-        const QList<Channel> channels = co_await container.readAsync(channelsProvider(sources.first()));
+        const LineUp channels = co_await container.readAsync(channelsProvider(sources.first()));
         if (!self || !m_app)
             co_return;
         if (channels.isEmpty())

@@ -192,7 +192,7 @@ void EpgScreen::wireGuide()
 
 void EpgScreen::watchGuide()
 {
-    m_watch(visibleChannelsProvider(m_provider), [this](const AsyncValue<QList<Channel>> &v) {
+    m_watch(visibleChannelsProvider(m_provider), [this](const AsyncValue<LineUp> &v) {
         m_channels = v;
         rebuild();
     });

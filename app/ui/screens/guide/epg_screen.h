@@ -86,7 +86,7 @@ private:
     QString m_query;
     bool m_jumpedToNow = false;
 
-    AsyncValue<QList<Channel>> m_channels;
+    AsyncValue<LineUp> m_channels;
     AsyncValue<EpgIndex> m_index;
     guide::GuideLineUp m_lineUp;
     QStringList m_favorites;

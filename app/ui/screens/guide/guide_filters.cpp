@@ -6,17 +6,19 @@
 
 namespace velmora::guide {
 
-QList<Channel> guideChannels(const QList<Channel> &channels, const EpgIndex &index)
+QList<Channel> guideChannels(const LineUp &channels, const EpgIndex &index)
 {
     const EpgIndex::ChannelMap map = index.byChannel();
     QList<Channel> out;
-    for (const Channel &c : channels)
-        if (c.epgChannelId && map.contains(*c.epgChannelId))
-            out.append(c);
+    for (qsizetype i = 0; i < channels.size(); ++i) {
+        const std::optional<QString> guideId = channels.epgChannelId(i);
+        if (guideId && map.contains(*guideId))
+            out.append(channels.at(i));
+    }
     return out;
 }
 
-void GuideLineUp::update(const QList<Channel> &channels, const EpgIndex &index)
+void GuideLineUp::update(const LineUp &channels, const EpgIndex &index)
 {
     if (m_derived && m_lineUp.isSharedWith(channels) && m_index.sharesStorageWith(index))
         return;

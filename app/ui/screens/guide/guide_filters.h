@@ -4,6 +4,7 @@
 // picker and the search text.
 
 #include "data/channel.h"
+#include "data/line_up.h"
 #include "data/guide/epg_index.h"
 
 #include <QList>
@@ -18,7 +19,7 @@ namespace velmora::guide {
 enum class EpgFilterKind { all, favorites, recent, group };
 
 // The channels, in list order, whose guide channel id is a key of the index.
-[[nodiscard]] QList<Channel> guideChannels(const QList<Channel> &channels, const EpgIndex &index);
+[[nodiscard]] QList<Channel> guideChannels(const LineUp &channels, const EpgIndex &index);
 
 // The guide channels that the filter keeps: favourites in guide order, recents in recents order.
 [[nodiscard]] QList<Channel> filterChannels(const QList<Channel> &guideChannels, EpgFilterKind filter,
@@ -34,7 +35,7 @@ enum class EpgFilterKind { all, favorites, recent, group };
 class GuideLineUp
 {
 public:
-    void update(const QList<Channel> &channels, const EpgIndex &index);
+    void update(const LineUp &channels, const EpgIndex &index);
 
     [[nodiscard]] const QList<Channel> &channels() const { return m_guideChannels; }
     [[nodiscard]] const QStringList &groups() const { return m_groups; }
@@ -42,7 +43,7 @@ public:
 private:
     bool m_derived = false;
     // Held, so no other line-up can take its place in memory and pass for it.
-    QList<Channel> m_lineUp;
+    LineUp m_lineUp;
     EpgIndex m_index;
     QList<Channel> m_guideChannels;
     QStringList m_groups;

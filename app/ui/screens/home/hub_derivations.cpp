@@ -150,14 +150,16 @@ QString backdropTitle(const QString &title)
     return at < 0 ? title : title.left(at);
 }
 
-LineupIndex indexLineup(const QList<Channel> &channels)
+LineupIndex indexLineup(const LineUp &channels)
 {
     LineupIndex index;
     index.channels = channels;
     index.byId.reserve(channels.size());
-    for (qsizetype i = 0; i < channels.size(); ++i)
-        if (!index.byId.contains(channels[i].id))
-            index.byId.insert(channels[i].id, i);
+    for (qsizetype i = 0; i < channels.size(); ++i) {
+        const QByteArrayView id = channels.idUtf8(i);
+        if (!index.byId.contains(id))
+            index.byId.insert(id, i);
+    }
     return index;
 }
 
@@ -167,8 +169,10 @@ QList<Channel> recentChannels(const QStringList &recentIds, const QList<const Li
     for (const QString &id : recentIds) {
         if (kept.size() >= limit)
             break;
+        const QByteArray key = id.toUtf8();
         for (const LineupIndex *lineup : lineups) {
-            const auto found = lineup ? lineup->byId.constFind(id) : QHash<QString, qsizetype>::const_iterator();
+            const auto found = lineup ? lineup->byId.constFind(QByteArrayView(key))
+                                      : QHash<QByteArrayView, qsizetype>::const_iterator();
             if (lineup && found != lineup->byId.cend()) {
                 kept << lineup->channels[*found];
                 break;

@@ -8,6 +8,7 @@
 #include "data/library/continue_watching.h"
 #include "data/library/library_lists.h"
 #include "data/library/rating_cap.h"
+#include "data/line_up.h"
 
 #include <QDate>
 #include <QHash>
@@ -72,10 +73,11 @@ inline constexpr qsizetype kRecentChannelLimit = 16;
 // One source's visible line-up by channel id (the first channel of an id). Built once per line-up value.
 struct LineupIndex
 {
-    QList<Channel> channels;
-    QHash<QString, qsizetype> byId;
+    LineUp channels;
+    // The ids' UTF-8 in the line-up's own texts, which channels keeps alive.
+    QHash<QByteArrayView, qsizetype> byId;
 };
-[[nodiscard]] LineupIndex indexLineup(const QList<Channel> &channels);
+[[nodiscard]] LineupIndex indexLineup(const LineUp &channels);
 // The recent ids' channels in recents order, each from the first line-up that holds it; unknown ids skipped.
 [[nodiscard]] QList<Channel> recentChannels(const QStringList &recentIds, const QList<const LineupIndex *> &lineups,
                                             qsizetype limit = kRecentChannelLimit);

@@ -188,8 +188,8 @@ void HubSections::followLineups()
         lists.lineupSources[source->id] = source;
         const QString id = source->id;
         // The index is made once per line-up value; rebuilds only look ids up in it.
-        (*watch)(visibleChannelsProvider(source), [this, &lists, id](const AsyncValue<QList<Channel>> &channels) {
-            if (const QList<Channel> *value = channels.valueOrNull()) {
+        (*watch)(visibleChannelsProvider(source), [this, &lists, id](const AsyncValue<LineUp> &channels) {
+            if (const LineUp *value = channels.valueOrNull()) {
                 lists.lineups[id] = indexLineup(*value);
                 rebuild();
             }

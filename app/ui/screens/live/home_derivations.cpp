@@ -246,14 +246,14 @@ bool HomeLineUp::sameFilters(const ChannelPrefs &prefs) const
         && prefs.hiddenGroups == m_filters.hiddenGroups && prefs.hiddenChannels == m_filters.hiddenChannels;
 }
 
-void HomeLineUp::update(const QList<Channel> &all, const ChannelPrefs &prefs)
+void HomeLineUp::update(const LineUp &all, const ChannelPrefs &prefs)
 {
     if (m_derived && all.isSharedWith(m_all) && sameFilters(prefs))
         return;
     clear();
     m_all = all;
     m_filters = prefs;
-    m_visible = visibleLineUp(m_all, m_filters);
+    m_visible = visibleLineUp(m_all.toList(), m_filters);
     m_byId = channelsById(m_visible);
     m_groups = deriveGroups(m_visible);
     m_derived = true;

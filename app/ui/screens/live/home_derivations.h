@@ -5,6 +5,7 @@
 // structures once per line-up (HomeLineUp).
 
 #include "data/channel.h"
+#include "data/line_up.h"
 #include "data/live/channel_prefs.h"
 #include "data/sources/iptv_provider.h"
 
@@ -90,7 +91,7 @@ class HomeLineUp
 {
 public:
     // Derives everything again when the line-up is another value or the filters differ; else keeps it.
-    void update(const QList<Channel> &all, const ChannelPrefs &prefs);
+    void update(const LineUp &all, const ChannelPrefs &prefs);
     // Drops what was derived (the line-up failed or went).
     void clear();
 
@@ -110,7 +111,7 @@ private:
 
     bool m_derived = false;
     // Held, so no other line-up can take its place in memory and pass for it.
-    QList<Channel> m_all;
+    LineUp m_all;
     ChannelPrefs m_filters;
     QList<Channel> m_visible;
     QHash<QString, const Channel *> m_byId;

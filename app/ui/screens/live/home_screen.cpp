@@ -303,7 +303,7 @@ void HomeScreen::watchSource()
         m_watch.unfollow(channelPrefsProvider);
         m_watch.unfollow(epgIndexProvider);
         m_watch.unfollow(channelsProvider);
-        m_channels = AsyncValue<QList<Channel>>::loading();
+        m_channels = AsyncValue<LineUp>::loading();
         m_prefs.reset();
         m_guide = EpgIndex();
         return;
@@ -318,7 +318,7 @@ void HomeScreen::watchSource()
         m_panel->refreshGuide();
         render();
     });
-    m_watch.follow(channelsProvider, m_selected, [this](const AsyncValue<QList<Channel>> &v) {
+    m_watch.follow(channelsProvider, m_selected, [this](const AsyncValue<LineUp> &v) {
         m_channels = v;
         render();
     });
@@ -506,10 +506,10 @@ QCoro::Task<> HomeScreen::pickQuadChannels(QPointer<HomeScreen> self, QList<Chan
 
 void HomeScreen::openWizard()
 {
-    const QList<Channel> *channels = m_channels.valueOrNull();
+    const LineUp *channels = m_channels.valueOrNull();
     if (!m_selected || !channels || channels->isEmpty())
         return;
-    m_watch.run(showLineupWizard(this, m_watch.container(), *channels, m_selected),
+    m_watch.run(showLineupWizard(this, m_watch.container(), channels->toList(), m_selected),
                 [this](const QString &why) { showSnackBar(this, redact(why)); });
 }
 

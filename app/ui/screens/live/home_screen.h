@@ -105,7 +105,7 @@ private:
 
     // What the providers last said.
     AsyncValue<SourceList> m_providers;
-    AsyncValue<QList<Channel>> m_channels;
+    AsyncValue<LineUp> m_channels;
     std::optional<ChannelPrefs> m_prefs;
     QStringList m_favourites;
     QStringList m_recents;

@@ -91,8 +91,8 @@ void LiveCompanion::updateNeeds()
 void LiveCompanion::watchLineUp()
 {
     m_lineUpWatched = true;
-    m_lineUpWatch(visibleChannelsProvider(m_source), [this](const AsyncValue<QList<Channel>> &channels) {
-        m_visible = channels.valueOr(QList<Channel>());
+    m_lineUpWatch(visibleChannelsProvider(m_source), [this](const AsyncValue<LineUp> &channels) {
+        m_visible = channels.valueOr(LineUp());
         m_lineUpLoaded = channels.hasValue();
         m_lineUpError = redact(channels.errorMessage());
         Q_EMIT lineUpChanged();
@@ -134,10 +134,13 @@ void LiveCompanion::updateLastChannel()
 {
     std::optional<Channel> found;
     if (const std::optional<QString> id = lastChannelId(m_recents, m_channel.id)) {
-        // Read-only: a non-const walk would copy the whole shared line-up.
-        for (const Channel &candidate : std::as_const(m_visible))
-            if (candidate.id == *id)
-                found = candidate;
+        const QByteArray wanted = id->toUtf8();
+        for (qsizetype i = m_visible.size() - 1; i >= 0; --i) {
+            if (m_visible.idUtf8(i) == QByteArrayView(wanted)) {
+                found = m_visible.at(i);
+                break;
+            }
+        }
     }
     m_lastChannel = found;
     Q_EMIT changed();
@@ -181,13 +184,8 @@ std::optional<QuadViewArgs> LiveCompanion::quadArgs() const
     if (m_visible.isEmpty())
         return std::nullopt;
     QuadViewArgs args;
-    args.channels = m_visible;
-    for (qsizetype i = 0; i < m_visible.size(); ++i) {
-        if (m_visible[i].id == m_channel.id) {
-            args.initialIndex = int(i);
-            break;
-        }
-    }
+    args.channels = m_visible.toList();
+    args.initialIndex = int(std::max<qsizetype>(m_visible.indexOfId(m_channel.id), 0));
     return args;
 }
 

@@ -9,6 +9,7 @@
 // waits for it; a film or episode loads it only when its last-channel button needs it.
 
 #include "data/channel.h"
+#include "data/line_up.h"
 #include "data/guide/epg_index.h"
 #include "data/player/quad_view_args.h"
 #include "data/sources/provider_store.h"
@@ -36,7 +37,7 @@ public:
     [[nodiscard]] bool isLive() const { return m_live; }
 
     [[nodiscard]] const IptvProviderPtr &source() const { return m_source; }
-    [[nodiscard]] const QList<Channel> &visibleChannels() const { return m_visible; }
+    [[nodiscard]] const LineUp &visibleChannels() const { return m_visible; }
     [[nodiscard]] bool isLineUpLoaded() const { return m_lineUpLoaded; }
     // The line-up's failure (redacted); empty while there is none.
     [[nodiscard]] const QString &lineUpError() const { return m_lineUpError; }
@@ -97,7 +98,7 @@ private:
     bool m_favoritesWatched = false;
     bool m_lineUpLoaded = false;
     QString m_lineUpError;
-    QList<Channel> m_visible;
+    LineUp m_visible;
     std::optional<EpgIndex> m_guide;
     QStringList m_recents;
     QStringList m_favorites;

@@ -12,6 +12,7 @@
 // the same core. The live-TV state (line-up, recents, banner timing) is the LiveCompanion's.
 
 #include "data/channel.h"
+#include "data/line_up.h"
 #include "data/player/player_session.h"
 #include "data/player/sleep_timer.h"
 #include "platform/power/keep_awake.h"
@@ -89,7 +90,7 @@ public:
     [[nodiscard]] LiveInfoPanel *liveInfoPanel() const { return m_liveInfo; }
     [[nodiscard]] LiveGuideSheet *liveGuideSheet() const;
     // The line-up the zap keys move through; empty until it is loaded.
-    [[nodiscard]] const QList<Channel> &visibleChannels() const;
+    [[nodiscard]] const LineUp &visibleChannels() const;
 
     // Plays the channel delta places away in the line-up, wrapping; with the banner.
     void zap(int delta);

@@ -262,15 +262,16 @@ KeyText keyTexts(const QStringList &texts, qsizetype runSize)
     return KeyText::joined(parts);
 }
 
-KeyedChannels keyChannels(QList<Channel> channels, qsizetype runSize)
+KeyedChannels keyChannels(LineUp channels, qsizetype runSize)
 {
     QStringList names;
     QStringList groups;
     names.reserve(channels.size());
     groups.reserve(channels.size());
-    for (const Channel &channel : std::as_const(channels)) {
-        names.append(channel.name);
-        groups.append(channel.group.value_or(QString()));
+    // The names live only while their keys are made; the groups are the line-up's own shared texts.
+    for (qsizetype i = 0; i < channels.size(); ++i) {
+        names.append(channels.name(i));
+        groups.append(channels.group(i));
     }
     KeyedChannels keyed{.items = std::move(channels)};
     keyed.names = keyTexts(names, runSize);
@@ -302,9 +303,14 @@ bool another(const QList<T> &held, const QList<T> &next)
     return !held.isSharedWith(next) || next.isEmpty();
 }
 
+bool another(const LineUp &held, const LineUp &next)
+{
+    return !held.isSharedWith(next) || next.isEmpty();
+}
+
 }  // namespace
 
-void SearchCorpus::setChannels(const QList<Channel> &channels)
+void SearchCorpus::setChannels(const LineUp &channels)
 {
     if (another(m_channels.items, channels))
         setKeyed(keyChannels(channels));
@@ -358,7 +364,7 @@ void SearchCorpus::collectChannels(const SearchQuery &query, QList<SearchHit> &h
             name = names.next();
         if (group == i)
             group = groups.next();
-        const Channel &channel = m_channels.items.at(i);
+        const Channel channel = m_channels.items.at(i);
         if (isAdultContent(channel.name, {.group = channel.group}))
             continue;
         hits.append(channelHit(channel));

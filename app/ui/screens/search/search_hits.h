@@ -5,6 +5,7 @@
 // are lower-cased once, when the list arrives, so a key press costs one pass of substring tests.
 
 #include "data/ai/ai_repo.h"
+#include "data/line_up.h"
 #include "data/catalogue/catalogue_records.h"
 #include "data/library/library_lists.h"
 #include "data/library/rating_cap.h"
@@ -118,9 +119,23 @@ struct KeyedList
     KeyText keys = {};
 };
 
+// How each kind's list is held: channels as their compact line-up, the rest as lists of records.
+template <typename T>
+struct ListOfKind
+{
+    using type = QList<T>;
+};
+template <>
+struct ListOfKind<Channel>
+{
+    using type = LineUp;
+};
+template <typename T>
+using ListOf = typename ListOfKind<T>::type;
+
 struct KeyedChannels
 {
-    QList<Channel> items = {};
+    LineUp items = {};
     KeyText names = {};
     KeyText groups = {};  // empty for a channel without one
 };
@@ -130,7 +145,7 @@ inline constexpr qsizetype kKeyRunSize = 16'384;
 
 // Pure, for any thread: the keys of the texts, made in stretches of runSize on a few threads.
 [[nodiscard]] KeyText keyTexts(const QStringList &texts, qsizetype runSize = kKeyRunSize);
-[[nodiscard]] KeyedChannels keyChannels(QList<Channel> channels, qsizetype runSize = kKeyRunSize);
+[[nodiscard]] KeyedChannels keyChannels(LineUp channels, qsizetype runSize = kKeyRunSize);
 // For VodItem, SeriesItem, MovieEntry and SeriesEntry: keyed by title.
 template <typename T>
 [[nodiscard]] KeyedList<T> keyTitles(QList<T> items, qsizetype runSize = kKeyRunSize);
@@ -139,7 +154,7 @@ class SearchCorpus
 {
 public:
     // Each list is keyed again, on the calling thread, only when it is another list than the one held.
-    void setChannels(const QList<Channel> &channels);
+    void setChannels(const LineUp &channels);
     // The searched source's own films and series (Xtream panels); empty lists for any other source.
     void setOwnCatalogue(const IptvProviderPtr &source, const QList<VodItem> &films, const QList<SeriesItem> &series);
     void setLibrary(const MovieEntries &films, const SeriesEntries &series);
@@ -155,7 +170,7 @@ public:
 
     [[nodiscard]] SearchHits collect(const SearchQuery &query, const RatingCap &cap) const;
 
-    [[nodiscard]] const QList<Channel> &channels() const { return m_channels.items; }
+    [[nodiscard]] const LineUp &channels() const { return m_channels.items; }
 
 private:
     void collectChannels(const SearchQuery &query, QList<SearchHit> &hits) const;

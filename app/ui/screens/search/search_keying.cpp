@@ -12,13 +12,15 @@ namespace velmora {
 
 namespace {
 
+KeyedChannels keysOf(LineUp channels)
+{
+    return keyChannels(std::move(channels));
+}
+
 template <typename T>
 auto keysOf(QList<T> list)
 {
-    if constexpr (std::is_same_v<T, Channel>)
-        return keyChannels(std::move(list));
-    else
-        return keyTitles(std::move(list));
+    return keyTitles(std::move(list));
 }
 
 // A replaced list may be the last hold on a few hundred thousand records: freeing them takes longer
@@ -36,7 +38,7 @@ SearchKeying::SearchKeying(QObject *parent)
 {
 }
 
-void SearchKeying::setChannels(const QList<Channel> &channels)
+void SearchKeying::setChannels(const LineUp &channels)
 {
     key(&SearchKeying::m_channels, channels);
 }
@@ -56,7 +58,7 @@ void SearchKeying::setLibrary(const MovieEntries &films, const SeriesEntries &se
 }
 
 template <typename T>
-void SearchKeying::key(Slot<T> SearchKeying::*slot, const QList<T> &list)
+void SearchKeying::key(Slot<T> SearchKeying::*slot, const ListOf<T> &list)
 {
     Slot<T> &held = this->*slot;
     if (held.latest.isSharedWith(list) && !list.isEmpty())
@@ -75,7 +77,7 @@ void SearchKeying::key(Slot<T> SearchKeying::*slot, const QList<T> &list)
 
 template <typename T>
 QCoro::Task<> SearchKeying::keyInBackground(QPointer<SearchKeying> self, Slot<T> SearchKeying::*slot,
-                                            quint64 generation, QList<T> list)
+                                            quint64 generation, ListOf<T> list)
 {
     // Named: GCC 12 mishandles some temporaries inside a co_await expression.
     auto work = [list = std::move(list)]() mutable { return keysOf(std::move(list)); };

@@ -19,14 +19,14 @@ class SearchKeying : public QObject
 public:
     explicit SearchKeying(QObject *parent = nullptr);
 
-    void setChannels(const QList<Channel> &channels);
+    void setChannels(const LineUp &channels);
     // The searched source's own films and series (Xtream panels); empty lists for any other source.
     void setOwnCatalogue(const IptvProviderPtr &source, const QList<VodItem> &films, const QList<SeriesItem> &series);
     void setLibrary(const MovieEntries &films, const SeriesEntries &series);
 
     [[nodiscard]] const SearchCorpus &corpus() const { return m_corpus; }
     // The channels last given, keyed or not: what needs no keys reads them here.
-    [[nodiscard]] const QList<Channel> &channels() const { return m_channels.latest; }
+    [[nodiscard]] const LineUp &channels() const { return m_channels.latest; }
     // Whether some list's keys are still being made.
     [[nodiscard]] bool busy() const { return m_pending > 0; }
 
@@ -38,15 +38,15 @@ private:
     template <typename T>
     struct Slot
     {
-        QList<T> latest;  // the list last given, keyed or not
+        ListOf<T> latest;  // the list last given, keyed or not
         quint64 generation = 0;
     };
 
     template <typename T>
-    void key(Slot<T> SearchKeying::*slot, const QList<T> &list);
+    void key(Slot<T> SearchKeying::*slot, const ListOf<T> &list);
     template <typename T>
     static QCoro::Task<> keyInBackground(QPointer<SearchKeying> self, Slot<T> SearchKeying::*slot,
-                                         quint64 generation, QList<T> list);
+                                         quint64 generation, ListOf<T> list);
     template <typename Keyed>
     void install(Keyed keyed);
 

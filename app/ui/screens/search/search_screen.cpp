@@ -179,8 +179,8 @@ void SearchScreen::watchSources()
         m_keying.setLibrary(m_films, m_series);
     };
     // Sources still loading or failing count as empty: the hits fill in as they arrive.
-    m_watch.follow(visibleChannelsProvider, m_source, [this](const AsyncValue<QList<Channel>> &channels) {
-        m_keying.setChannels(channels.valueOr({}));
+    m_watch.follow(visibleChannelsProvider, m_source, [this](const AsyncValue<LineUp> &channels) {
+        m_keying.setChannels(channels.valueOr(LineUp()));
     });
     if (m_source && m_source->kind == ProviderKind::xtream) {
         m_watch.follow(vodItemsProvider, m_source, [this, refresh](const AsyncValue<QList<VodItem>> &films) {
@@ -332,7 +332,7 @@ QCoro::Task<> SearchScreen::runSemanticSearch(QPointer<SearchScreen> self)
     }
     self->m_smartBusy = true;
     self->showRows();
-    const QList<Channel> channels = self->m_keying.channels().mid(0, kSmartChannelLimit);
+    const QList<Channel> channels = self->m_keying.channels().mid(0, kSmartChannelLimit).toList();
     if (channels.isEmpty()) {
         self->finishSmart(generation);
         co_return;

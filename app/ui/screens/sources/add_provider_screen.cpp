@@ -344,7 +344,7 @@ QCoro::Task<> AddProviderScreen::saveM3u()
     // Fetched now as the Xtream form tests its panel: a web page or an empty list is no playlist, and a
     // source that can never show a channel is not added.
     auto checked = m_watch.value(checkedLineUpsProvider);
-    QList<Channel> entries = co_await loadChannels(std::make_shared<const IptvProvider>(record));
+    LineUp entries = co_await loadChannels(std::make_shared<const IptvProvider>(record));
     if (entries.isEmpty())
         throw Exception(kNoChannelsAtAddress);
     // The first load of the new source takes this line-up instead of fetching the playlist again.

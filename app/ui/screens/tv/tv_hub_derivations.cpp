@@ -94,9 +94,9 @@ IptvProviderPtr liveSourceOf(const SourceList &sources)
     return nullptr;
 }
 
-QList<Channel> liveRailChannels(const QList<Channel> &channels)
+QList<Channel> liveRailChannels(const LineUp &channels)
 {
-    return channels.mid(0, kLiveRailChannels);
+    return channels.mid(0, kLiveRailChannels).toList();
 }
 
 QList<Tile> continueTiles(const QList<ContinueItem> &items)

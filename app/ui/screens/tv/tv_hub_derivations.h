@@ -7,6 +7,7 @@
 #include "data/catalogue/catalogue_keys.h"
 #include "data/catalogue/catalogue_records.h"
 #include "data/channel.h"
+#include "data/line_up.h"
 #include "data/sources/provider_store.h"
 #include "data/update/update_state.h"
 #include "ui/models/tile_list_model.h"
@@ -57,7 +58,7 @@ inline constexpr qsizetype kHeroSeriesSlides = 5;
 inline constexpr qsizetype kLiveRailChannels = 40;
 
 // The Live TV rail: the first 40 channels.
-[[nodiscard]] QList<Channel> liveRailChannels(const QList<Channel> &channels);
+[[nodiscard]] QList<Channel> liveRailChannels(const LineUp &channels);
 
 // The rails' tiles: continue items (title, subtitle, image, progress), films and series (title, year,
 // poster), channels (name, logo).

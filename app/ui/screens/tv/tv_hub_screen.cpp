@@ -202,7 +202,7 @@ void TvHubScreen::followLiveSource()
     }
     m_liveSource = live;
     // The same source again changes nothing; another one is watched from its current state.
-    m_watch.follow(channelsProvider, live, [this](const AsyncValue<QList<Channel>> &state) {
+    m_watch.follow(channelsProvider, live, [this](const AsyncValue<LineUp> &state) {
         m_channelsLoading = take(state, m_channels);
         rebuild();
     });

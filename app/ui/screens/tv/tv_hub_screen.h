@@ -87,7 +87,7 @@ private:
     QList<SeriesEntry> m_series;
     SourceList m_sources;
     IptvProviderPtr m_liveSource;
-    QList<Channel> m_channels;
+    LineUp m_channels;
     bool m_continueLoading = true;
     bool m_filmsLoading = true;
     bool m_seriesLoading = true;
