@@ -321,6 +321,21 @@ int main(int argc, char **argv)
         return catalogue_peer::xtreamFilms(body, provider);
     });
     report("xtream_films_simdjson_loop", films.size(), filmPeer);
+    // The peer's reading alone, without its records: what of the peer's time is simdjson's.
+    {
+        std::vector<double> times;
+        qsizetype entries = 0;
+        for (int run = 0; run < 7; ++run) {
+            const QByteArray body = paddedCopy(films);
+            QElapsedTimer timer;
+            timer.start();
+            entries = catalogue_peer::xtreamFilmsScan(body);
+            times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        std::sort(times.begin(), times.end());
+        bench::print("xtream_films_simdjson_scan_entries", (long long)entries);
+        bench::print("xtream_films_simdjson_scan_median_ms", times[times.size() / 2]);
+    }
     const Timing filmTiming = timeRuns(7, films, [&](QByteArray body) {
         return xtream::vodItemsFromReply(std::move(body), provider);
     });

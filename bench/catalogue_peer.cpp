@@ -137,13 +137,21 @@ QList<CastMember> castOf(sj::value value, const EmbyImageUrls &images)
     return cast;
 }
 
+// One parser for every run on this thread, as a program that reads such lists often would keep one: the index of
+// a whole reply is big, and mapping it afresh each time is no part of reading it.
+sj::parser &reusedParser()
+{
+    static thread_local sj::parser parser;
+    return parser;
+}
+
 }  // namespace
 
 namespace readers {
 
 QList<VodItem> xtreamFilms(const QByteArray &reply, const QString &providerId)
 {
-    sj::parser parser;
+    sj::parser &parser = reusedParser();
     sj::document document = parser.iterate(reply.constData(), std::size_t(reply.size()), std::size_t(reply.capacity()));
     // The list is made at its length, in huge pages where the system has them, as the readers make theirs:
     // growing a list of records this big one append at a time costs more than reading them.
@@ -181,9 +189,30 @@ QList<VodItem> xtreamFilms(const QByteArray &reply, const QString &providerId)
     return items;
 }
 
+qsizetype xtreamFilmsScan(const QByteArray &reply)
+{
+    sj::parser &parser = reusedParser();
+    sj::document document = parser.iterate(reply.constData(), std::size_t(reply.size()), std::size_t(reply.capacity()));
+    qsizetype entries = 0;
+    std::size_t bytes = 0;
+    for (sj::object entry : document.get_array()) {
+        for (sj::field field : entry) {
+            const sj::raw_json_string key = field.key();
+            if (key == "stream_id" || key == "name" || key == "stream_icon" || key == "rating" || key == "year"
+                || key == "container_extension") {
+                sj::value value = field.value();
+                bytes += value.type().value() == sj::json_type::string ? value.get_string().value().size()
+                                                                        : value.raw_json_token().size();
+            }
+        }
+        ++entries;
+    }
+    return bytes > 0 ? entries : 0;
+}
+
 QList<VodItem> embyFilms(const QByteArray &reply, const server_records::EmbyListContext &context)
 {
-    sj::parser parser;
+    sj::parser &parser = reusedParser();
     sj::document document = parser.iterate(reply.constData(), std::size_t(reply.size()), std::size_t(reply.capacity()));
     QList<VodItem> items;
     for (sj::field member : document.get_object()) {
@@ -277,11 +306,17 @@ QList<VodItem> embyFilms(const QByteArray &reply, const server_records::EmbyList
 #if !defined(VELMORA_JSON_KERNEL)
 VELMORA_JSON_KERNEL_DECLARE(QList<VodItem> xtreamFilms(const QByteArray &reply, const QString &providerId);
                             QList<VodItem> embyFilms(const QByteArray &reply,
-                                                     const server_records::EmbyListContext &context);)
+                                                     const server_records::EmbyListContext &context);
+                            qsizetype xtreamFilmsScan(const QByteArray &reply);)
 
 QList<VodItem> xtreamFilms(const QByteArray &reply, const QString &providerId)
 {
     return VELMORA_JSON_KERNEL_PICK(::velmora::catalogue_peer, xtreamFilms)(reply, providerId);
+}
+
+qsizetype xtreamFilmsScan(const QByteArray &reply)
+{
+    return VELMORA_JSON_KERNEL_PICK(::velmora::catalogue_peer, xtreamFilmsScan)(reply);
 }
 
 QList<VodItem> embyFilms(const QByteArray &reply, const server_records::EmbyListContext &context)

@@ -16,5 +16,7 @@ namespace velmora::catalogue_peer {
 // reply has at least simdjson's padding past its end (its capacity); a malformed one throws.
 [[nodiscard]] QList<VodItem> xtreamFilms(const QByteArray &reply, const QString &providerId);
 [[nodiscard]] QList<VodItem> embyFilms(const QByteArray &reply, const server_records::EmbyListContext &context);
+// The Xtream loop's reading alone: the same fields' values, and no records. Gives the entries read.
+[[nodiscard]] qsizetype xtreamFilmsScan(const QByteArray &reply);
 
 }  // namespace velmora::catalogue_peer
