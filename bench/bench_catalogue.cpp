@@ -1,19 +1,23 @@
 // Maps synthetic catalogue replies into records and prints their figures (medians and worst runs): an Xtream
 // get_vod_streams reply of 100,000 films (about 30 MB), a get_series reply of 450,000 series (about 270 MB),
-// and Emby and Plex replies of 20,000 films each beside Qt's JSON parse of the same bytes (Emby also on one
-// thread: big lists are read on several, xtream_reader_threads). The series' peak memory is taken in a
-// process of its own. Targets: the films under 150 ms; the series under 1.5 s and under
-// 2x the JSON at peak; Emby at most 0.5x of Qt's parse; the last line says whether all are met. Each reply
-// is taken over by the mapping, as the loaders do. The films are also read on one thread; each reader's first load
-// in a fresh process ("_cold_ms") is printed beside the warm medians; the series' cold load is the one
-// measured with its peak.
+// and Emby and Plex replies of 20,000 films each. The Xtream and Emby films are timed beside a plain simdjson
+// on-demand loop on one thread that builds the same records from the same padded bytes (the peer,
+// catalogue_peer.cpp, whose records are checked to be ours), and, as a second line, beside Qt's JSON parse of
+// the same bytes, which builds none; Plex beside Qt's parse. Big lists are read on several threads
+// (xtream_reader_threads): the readers are also timed on one. The series' peak memory is taken in a process of
+// its own. Targets: the films under 150 ms and at most 1.2x the peer; Emby at most 1.2x the peer; the series
+// under 1.5 s and under 2x the JSON at peak; the last line says whether all are met. Each reply is taken over
+// by the mapping, as the loaders do. Each reader's first load in a fresh process ("_cold_ms") is printed
+// beside the warm medians; the series' cold load is the one measured with its peak.
 
 #include "bench_support.h"
+#include "catalogue_peer.h"
 
 #include "data/catalogue/server_records.h"
 #include "data/catalogue/xtream_catalogue.h"
 #include "data/servers/emby_jellyfin_client.h"
 #include "data/servers/plex_client.h"
+#include "platform/json_kernel.h"
 #include "platform/parallel_runs.h"
 
 #include <QHash>
@@ -141,16 +145,24 @@ struct Timing
     qsizetype entries = 0;
 };
 
-// Runs map over a fresh copy of the reply each time, as the loaders hand theirs over. The records outlive
-// the clock: freeing them is not the reading's cost.
+// A copy of the reply with simdjson's padding after it, as the HTTP client's replies have room to grow.
+QByteArray paddedCopy(const QByteArray &reply)
+{
+    QByteArray body;
+    body.reserve(reply.size() + qsizetype(simdjson::SIMDJSON_PADDING));
+    body.append(reply);
+    return body;
+}
+
+// Runs map over a fresh padded copy of the reply each time, made before the clock starts, as the loaders
+// hand theirs over. The records outlive the clock: freeing them is not the reading's cost.
 template <typename Map>
 Timing timeRuns(int runs, const QByteArray &reply, Map &&map)
 {
     std::vector<double> times;
     Timing timing;
     for (int run = 0; run < runs; ++run) {
-        QByteArray body = reply;
-        body.detach();
+        QByteArray body = paddedCopy(reply);
         QElapsedTimer timer;
         timer.start();
         const auto records = map(std::move(body));
@@ -211,17 +223,23 @@ int coldLoad(const char *reader, const QString &provider)
     QElapsedTimer timer;
     qsizetype entries = 0;
     double ms = 0;
-    const auto run = [&](QByteArray body, auto map) {
+    const auto run = [&](const QByteArray &reply, auto map) {
+        QByteArray body = paddedCopy(reply);
         timer.start();
         entries = qsizetype(map(std::move(body)).size());
         ms = double(timer.nsecsElapsed()) / 1e6;
     };
+    const EmbyJellyfinClient emby = EmbyJellyfinClient::fromProvider(serverSource(ProviderKind::emby, provider));
+    const server_records::EmbyListContext embyContext{provider, emby.imageUrls()};
     if (std::strcmp(reader, "xtream_films") == 0) {
         run(syntheticFilms(100000), [&](QByteArray body) { return xtream::vodItemsFromReply(std::move(body), provider); });
+    } else if (std::strcmp(reader, "xtream_films_simdjson_loop") == 0) {
+        run(syntheticFilms(100000), [&](const QByteArray &body) { return catalogue_peer::xtreamFilms(body, provider); });
     } else if (std::strcmp(reader, "emby_films") == 0) {
-        const EmbyJellyfinClient client = EmbyJellyfinClient::fromProvider(serverSource(ProviderKind::emby, provider));
-        const server_records::EmbyListContext context{provider, client.imageUrls()};
-        run(syntheticEmbyItems(20000), [&](QByteArray body) { return server_records::embyFilms(std::move(body), context); });
+        run(syntheticEmbyItems(20000),
+            [&](QByteArray body) { return server_records::embyFilms(std::move(body), embyContext); });
+    } else if (std::strcmp(reader, "emby_films_simdjson_loop") == 0) {
+        run(syntheticEmbyItems(20000), [&](const QByteArray &body) { return catalogue_peer::embyFilms(body, embyContext); });
     } else if (std::strcmp(reader, "plex_films") == 0) {
         const PlexClient client = PlexClient::fromProvider(serverSource(ProviderKind::plex, provider));
         const server_records::PlexListContext context{provider, client.imageUrls()};
@@ -284,14 +302,46 @@ int main(int argc, char **argv)
     std::printf("simdjson_active_implementation: %s\n", simdjson::get_active_implementation()->name().c_str());
     std::printf("simdjson_index_kernel: %s\n", qPrintable(kernels.index));
     std::printf("simdjson_ondemand_kernel: %s\n", qPrintable(kernels.values));
+    std::printf("simdjson_ondemand_kernels_built: %s\n",
+                json_kernel::built(json_kernel::Kernel::icelake) ? "portable haswell icelake" : "portable");
     // The runs of a big list are read on this many threads at once (the cores this process may use).
     bench::print("xtream_reader_threads", (long long)parallelRunThreads(std::numeric_limits<int>::max()));
 
     const QByteArray films = syntheticFilms(100000);
+    // The peer first: a plain one-thread simdjson loop into the same records. Its records must be ours.
+    {
+        const QList<VodItem> ours = xtream::vodItemsFromReply(paddedCopy(films), provider);
+        const QList<VodItem> peer = catalogue_peer::xtreamFilms(paddedCopy(films), provider);
+        if (ours != peer) {
+            std::printf("xtream_films_simdjson_loop: records differ from the reader's\n");
+            return 1;
+        }
+    }
+    const Timing filmPeer = timeRuns(7, films, [&](const QByteArray &body) {
+        return catalogue_peer::xtreamFilms(body, provider);
+    });
+    report("xtream_films_simdjson_loop", films.size(), filmPeer);
+    // The peer's reading alone, without its records: what of the peer's time is simdjson's.
+    {
+        std::vector<double> times;
+        qsizetype entries = 0;
+        for (int run = 0; run < 7; ++run) {
+            const QByteArray body = paddedCopy(films);
+            QElapsedTimer timer;
+            timer.start();
+            entries = catalogue_peer::xtreamFilmsScan(body);
+            times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        std::sort(times.begin(), times.end());
+        bench::print("xtream_films_simdjson_scan_entries", (long long)entries);
+        bench::print("xtream_films_simdjson_scan_median_ms", times[times.size() / 2]);
+    }
     const Timing filmTiming = timeRuns(7, films, [&](QByteArray body) {
         return xtream::vodItemsFromReply(std::move(body), provider);
     });
     report("xtream_films", films.size(), filmTiming);
+    const double filmRatio = filmTiming.median / filmPeer.median;
+    bench::print("xtream_films_over_simdjson_loop_ratio", filmRatio);
     // The reader on one thread: on a loaded machine the threads above get more of it than one thread would.
     setParallelRunThreadsForTests(1);
     const Timing filmOneThread = timeRuns(7, films, [&](QByteArray body) {
@@ -299,6 +349,12 @@ int main(int argc, char **argv)
     });
     setParallelRunThreadsForTests(0);
     report("xtream_films_one_thread", films.size(), filmOneThread);
+    bench::print("xtream_films_one_thread_over_simdjson_loop_ratio", filmOneThread.median / filmPeer.median);
+    {
+        const Timing qt = timeRuns(7, films, [](QByteArray body) { return QJsonDocument::fromJson(body).array(); });
+        report("xtream_films_qjsondocument_parse", films.size(), qt);
+        bench::print("xtream_films_over_qjsondocument_ratio", filmTiming.median / qt.median);
+    }
 
     const QByteArray series = syntheticSeries(450000);
     const Timing seriesTiming = timeRuns(3, series, [&](QByteArray body) {
@@ -307,26 +363,34 @@ int main(int argc, char **argv)
     report("xtream_series", series.size(), seriesTiming);
     double embyRatio = 0;
 
-    // Emby: the records read from the reply, beside Qt's JSON parse of the same bytes alone (the peer).
+    // Emby: the records read from the reply beside the same plain simdjson loop building them, and as a second
+    // line Qt's JSON parse of the same bytes alone, which builds no records.
     {
         const QByteArray emby = syntheticEmbyItems(20000);
         const EmbyJellyfinClient client = EmbyJellyfinClient::fromProvider(serverSource(ProviderKind::emby, provider));
         const server_records::EmbyListContext context{provider, client.imageUrls()};
+        if (server_records::embyFilms(paddedCopy(emby), context) != catalogue_peer::embyFilms(paddedCopy(emby), context)) {
+            std::printf("emby_films_simdjson_loop: records differ from the reader's\n");
+            return 1;
+        }
+        const Timing peer =
+            timeRuns(7, emby, [&](const QByteArray &body) { return catalogue_peer::embyFilms(body, context); });
+        report("emby_films_simdjson_loop", emby.size(), peer);
         const Timing ours = timeRuns(7, emby, [&](QByteArray body) { return server_records::embyFilms(std::move(body), context); });
-        const Timing peer = timeRuns(7, emby, [](QByteArray body) {
-            return QJsonDocument::fromJson(body).object().value(QLatin1String("Items")).toArray();
-        });
         report("emby_films", emby.size(), ours);
-        report("emby_qjsondocument_parse", emby.size(), peer);
         embyRatio = ours.median / peer.median;
-        bench::print("emby_films_over_qjsondocument_ratio", embyRatio);
-        // The same reading on one thread, beside the peer, which has only one.
+        bench::print("emby_films_over_simdjson_loop_ratio", embyRatio);
         setParallelRunThreadsForTests(1);
         const Timing oneThread =
             timeRuns(7, emby, [&](QByteArray body) { return server_records::embyFilms(std::move(body), context); });
         setParallelRunThreadsForTests(0);
         report("emby_films_one_thread", emby.size(), oneThread);
-        bench::print("emby_films_one_thread_over_qjsondocument_ratio", oneThread.median / peer.median);
+        bench::print("emby_films_one_thread_over_simdjson_loop_ratio", oneThread.median / peer.median);
+        const Timing qt = timeRuns(7, emby, [](QByteArray body) {
+            return QJsonDocument::fromJson(body).object().value(QLatin1String("Items")).toArray();
+        });
+        report("emby_qjsondocument_parse", emby.size(), qt);
+        bench::print("emby_films_over_qjsondocument_ratio", ours.median / qt.median);
     }
 
     {
@@ -343,7 +407,8 @@ int main(int argc, char **argv)
     }
 
     // Each reader's first load in a process of its own, beside the warm medians above.
-    for (const char *reader : {"xtream_films", "emby_films", "plex_films"}) {
+    for (const char *reader :
+         {"xtream_films", "xtream_films_simdjson_loop", "emby_films", "emby_films_simdjson_loop", "plex_films"}) {
         if (!runInOwnProcess(argv[0], "--cold", reader))
             return 1;
     }
@@ -351,7 +416,8 @@ int main(int argc, char **argv)
     if (!peak)
         return 1;
     const double peakRatio = peak->value("xtream_series_peak_over_json_ratio", 99);
-    const bool met = filmTiming.median < 150 && seriesTiming.median < 1500 && peakRatio < 2 && embyRatio <= 0.5;
+    const bool met = filmTiming.median < 150 && filmRatio <= 1.2 && seriesTiming.median < 1500 && peakRatio < 2
+                     && embyRatio <= 1.2;
     std::printf("targets: %s\n", met ? "met" : "missed");
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <utility>
 
 namespace velmora::server_records {
+inline namespace VELMORA_JSON_KERNEL_NS {
 
 // Named, as sources are compiled in batches and file-local names must not meet.
 namespace emby_item_runs {
@@ -152,4 +153,5 @@ void forEachEmbyItem(QByteArray &text, const QString &missing, const EmbyItemVis
     readEmbyItems(text, missing, 1, reading);
 }
 
+}  // namespace VELMORA_JSON_KERNEL_NS
 }  // namespace velmora::server_records

@@ -11,6 +11,7 @@
 #include <functional>
 
 namespace velmora::server_records {
+inline namespace VELMORA_JSON_KERNEL_NS {
 
 using EmbyItemVisitor = std::function<void(server_json::Reader &, server_json::sj::object &)>;
 
@@ -37,4 +38,5 @@ void readEmbyItems(QByteArray &text, const QString &missing, int maxThreads, con
 // Every item in order, on the calling thread.
 void forEachEmbyItem(QByteArray &text, const QString &missing, const EmbyItemVisitor &onItem);
 
+}  // namespace VELMORA_JSON_KERNEL_NS
 }  // namespace velmora::server_records

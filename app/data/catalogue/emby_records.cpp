@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace velmora::server_records {
+inline namespace VELMORA_JSON_KERNEL_NS {
 
 // Named, as sources are compiled in batches and file-local names must not meet.
 namespace emby_reading {
@@ -23,9 +24,21 @@ namespace emby_reading {
 using namespace server_json;
 using namespace field_texts;
 
-const QString kUntitled = QStringLiteral("Untitled");
-const QString kServerExt = QStringLiteral("mkv");
-const QString kNoItems = QStringLiteral("The server's reply has no Items list");
+// Functions, not globals: a processor-specific copy of this file must run no code of its own at start-up.
+QString untitled()
+{
+    return QStringLiteral("Untitled");
+}
+
+QString serverExt()
+{
+    return QStringLiteral("mkv");
+}
+
+QString noItems()
+{
+    return QStringLiteral("The server's reply has no Items list");
+}
 constexpr int kPosterWidth = 400;
 constexpr int kCastThumbWidth = 200;
 // About the smallest item a library list sends with its fields: enough to reserve the list once or twice.
@@ -213,7 +226,7 @@ QString firstContainer(Reader &reader, sj::value value, SharedTexts &shared)
     bool first = true;
     if (typeOf(reader, value) != sj::json_type::array) {
         reader.skip(value);
-        return kServerExt;
+        return serverExt();
     }
     sj::array sources;
     reader.check(value.get_array().get(sources));
@@ -235,7 +248,7 @@ QString firstContainer(Reader &reader, sj::value value, SharedTexts &shared)
                 reader.skip(field);
         });
     }
-    return container.value_or(kServerExt);
+    return container.value_or(serverExt());
 }
 
 // The first entry of a list as text ("" for null); not present for an empty list or no list.
@@ -338,7 +351,7 @@ void setItemTexts(Record &record, const ItemTexts &item, ListReading &list)
     addCastTexts(texts, list);
     record.id = texts.text(id);
     record.nativeId = texts.text(id.from(providerId.size() + kind.size()));
-    record.title = title.present ? texts.text(titlePlace) : kUntitled;
+    record.title = title.present ? texts.text(titlePlace) : untitled();
     record.plot = optionalText(texts, plot, plotPlace);
     if constexpr (isFilm)
         record.tagline = optionalText(texts, tagline, taglinePlace);
@@ -480,7 +493,7 @@ void readItem(Reader &reader, sj::object &object, Record &record, ListReading &l
 {
     record.providerId = list.context.providerId;
     if constexpr (std::is_same_v<Record, VodItem>)
-        record.ext = kServerExt;
+        record.ext = serverExt();
     ItemTexts item;
     UserData userData;
     list.cast.clear();
@@ -535,7 +548,7 @@ QList<Record> readList(QByteArray body, const EmbyListContext &context, const ch
         };
         if (total)
             items.total = [total](qint64 count) { *total = count; };
-        readEmbyItems(text, kNoItems, kMaxParallelRunThreads, items);
+        readEmbyItems(text, noItems(), kMaxParallelRunThreads, items);
         if (!inRuns)
             return records;
         QList<Record> all = inRuns->list();
@@ -547,7 +560,7 @@ QList<Record> readList(QByteArray body, const EmbyListContext &context, const ch
 Episode readEpisode(Reader &reader, sj::object &object)
 {
     Episode episode;
-    episode.ext = kServerExt;
+    episode.ext = serverExt();
     forEachMember(reader, object, [&](std::string_view key, sj::value value) {
         if (isKey(key, "ParentIndexNumber"))
             episode.season = requiredIndex(reader, value, "ParentIndexNumber");
@@ -570,6 +583,8 @@ Episode readEpisode(Reader &reader, sj::object &object)
 }
 
 }  // namespace emby_reading
+
+namespace readers {
 
 QList<VodItem> embyFilms(QByteArray body, const EmbyListContext &context)
 {
@@ -599,7 +614,7 @@ SeriesDetail embySeriesDetail(QByteArray body)
 {
     return xtream::json::mapReply(std::move(body), "/Shows/Episodes", [](QByteArray &text, const QString &) {
         SeriesDetail detail;
-        forEachEmbyItem(text, emby_reading::kNoItems, [&](server_json::Reader &reader, server_json::sj::object &object) {
+        forEachEmbyItem(text, emby_reading::noItems(), [&](server_json::Reader &reader, server_json::sj::object &object) {
             Episode episode = emby_reading::readEpisode(reader, object);
             const int season = episode.season;
             detail.season(season).append(std::move(episode));
@@ -608,5 +623,41 @@ SeriesDetail embySeriesDetail(QByteArray body)
         return detail;
     });
 }
+
+}  // namespace readers
+}  // namespace VELMORA_JSON_KERNEL_NS
+
+#if !defined(VELMORA_JSON_KERNEL)
+VELMORA_JSON_KERNEL_DECLARE(QList<VodItem> embyFilms(QByteArray body, const EmbyListContext &context);
+                            QList<SeriesItem> embySeries(QByteArray body, const EmbyListContext &context);
+                            EmbyPage<VodItem> embyFilmsPage(QByteArray body, const EmbyListContext &context);
+                            EmbyPage<SeriesItem> embySeriesPage(QByteArray body, const EmbyListContext &context);
+                            SeriesDetail embySeriesDetail(QByteArray body);)
+
+QList<VodItem> embyFilms(QByteArray body, const EmbyListContext &context)
+{
+    return VELMORA_JSON_KERNEL_PICK(::velmora::server_records, embyFilms)(std::move(body), context);
+}
+
+QList<SeriesItem> embySeries(QByteArray body, const EmbyListContext &context)
+{
+    return VELMORA_JSON_KERNEL_PICK(::velmora::server_records, embySeries)(std::move(body), context);
+}
+
+EmbyPage<VodItem> embyFilmsPage(QByteArray body, const EmbyListContext &context)
+{
+    return VELMORA_JSON_KERNEL_PICK(::velmora::server_records, embyFilmsPage)(std::move(body), context);
+}
+
+EmbyPage<SeriesItem> embySeriesPage(QByteArray body, const EmbyListContext &context)
+{
+    return VELMORA_JSON_KERNEL_PICK(::velmora::server_records, embySeriesPage)(std::move(body), context);
+}
+
+SeriesDetail embySeriesDetail(QByteArray body)
+{
+    return VELMORA_JSON_KERNEL_PICK(::velmora::server_records, embySeriesDetail)(std::move(body));
+}
+#endif
 
 }  // namespace velmora::server_records

@@ -13,6 +13,7 @@
 #endif
 
 namespace velmora::server_json {
+inline namespace VELMORA_JSON_KERNEL_NS {
 
 namespace {
 
@@ -253,4 +254,5 @@ sj::object rootObject(Reader &reader, const QString &missing)
     return root;
 }
 
+}  // namespace VELMORA_JSON_KERNEL_NS
 }  // namespace velmora::server_json

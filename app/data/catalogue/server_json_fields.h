@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace velmora::server_json {
+inline namespace VELMORA_JSON_KERNEL_NS {
 
 using namespace xtream::json;
 
@@ -140,4 +141,5 @@ void readMember(Reader &reader, sj::object &root, std::string_view key, const QS
 // The reply's top object; WrongShape with `missing` when it is none.
 [[nodiscard]] sj::object rootObject(Reader &reader, const QString &missing);
 
+}  // namespace VELMORA_JSON_KERNEL_NS
 }  // namespace velmora::server_json

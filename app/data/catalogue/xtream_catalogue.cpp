@@ -9,14 +9,23 @@
 #include <string_view>
 
 namespace velmora::xtream {
+inline namespace VELMORA_JSON_KERNEL_NS {
 
 namespace {
 
 using namespace json;
 using namespace field_texts;
 
-const QString kDefaultExt = QStringLiteral("mp4");
-const QString kUntitled = QStringLiteral("Untitled");
+// Functions, not globals: a processor-specific copy of this file must run no code of its own at start-up.
+QString defaultExt()
+{
+    return QStringLiteral("mp4");
+}
+
+QString untitled()
+{
+    return QStringLiteral("Untitled");
+}
 
 struct FilmEntry
 {
@@ -113,7 +122,7 @@ ListEntryTexts listEntryTexts(const QString &providerId, QLatin1StringView kind,
     ListEntryTexts result;
     result.id = texts.text(id);
     result.nativeId = texts.text(id.from(id.length - qsizetype(nativeId.size())));
-    result.title = title.present ? texts.text(titlePlace) : kUntitled;
+    result.title = title.present ? texts.text(titlePlace) : untitled();
     result.poster = optionalText(texts, poster, posterPlace);
     result.plot = optionalText(texts, plot, plotPlace);
     return result;
@@ -182,7 +191,7 @@ Episode readEpisode(Reader &reader, sj::object &object, int memberSeason, qsizet
     episode.season = parsedInt(season.textForm()).value_or(memberSeason);
     episode.number = parsedInt(number.textForm()).value_or(0);
     episode.title = title.textForm().value_or(QString());
-    episode.ext = ext.textForm().value_or(kDefaultExt);
+    episode.ext = ext.textForm().value_or(defaultExt());
     episode.plot = std::move(plot);
     return episode;
 }
@@ -242,7 +251,7 @@ void mapFilm(RunTexts &run, Reader &reader, sj::object &object, qsizetype index,
     item.poster = std::move(texts.poster);
     item.rating = run.ratings.share(entry.rating);
     item.year = run.years.share(entry.year);
-    item.ext = run.exts.share(entry.ext).value_or(kDefaultExt);
+    item.ext = run.exts.share(entry.ext).value_or(defaultExt());
 }
 
 void mapSeries(RunTexts &run, Reader &reader, sj::object &object, qsizetype index, SeriesItem &item)
@@ -286,6 +295,8 @@ QList<Item> listItems(QByteArray &text, const QString &action, const QString &pr
 
 }  // namespace
 
+namespace readers {
+
 QList<VodItem> vodItemsFromReply(QByteArray body, const QString &providerId)
 {
     return mapReply(std::move(body), "get_vod_streams", [&](QByteArray &text, const QString &action) {
@@ -298,12 +309,6 @@ QList<SeriesItem> seriesItemsFromReply(QByteArray body, const QString &providerI
     return mapReply(std::move(body), "get_series", [&](QByteArray &text, const QString &action) {
         return listItems<SeriesItem>(text, action, providerId, mapSeries, "series list");
     });
-}
-
-JsonKernels jsonKernels()
-{
-    return {QString::fromStdString(simdjson::get_active_implementation()->name()),
-            QStringLiteral(SIMDJSON_STRINGIFY(SIMDJSON_BUILTIN_IMPLEMENTATION))};
 }
 
 SeriesDetail seriesDetailFromReply(QByteArray body)
@@ -335,5 +340,39 @@ SeriesDetail seriesDetailFromReply(QByteArray body)
         return detail;
     });
 }
+
+}  // namespace readers
+}  // namespace VELMORA_JSON_KERNEL_NS
+
+#if !defined(VELMORA_JSON_KERNEL)
+VELMORA_JSON_KERNEL_DECLARE(QList<VodItem> vodItemsFromReply(QByteArray body, const QString &providerId);
+                            QList<SeriesItem> seriesItemsFromReply(QByteArray body, const QString &providerId);
+                            SeriesDetail seriesDetailFromReply(QByteArray body);)
+
+QList<VodItem> vodItemsFromReply(QByteArray body, const QString &providerId)
+{
+    return VELMORA_JSON_KERNEL_PICK(::velmora::xtream, vodItemsFromReply)(std::move(body), providerId);
+}
+
+QList<SeriesItem> seriesItemsFromReply(QByteArray body, const QString &providerId)
+{
+    return VELMORA_JSON_KERNEL_PICK(::velmora::xtream, seriesItemsFromReply)(std::move(body), providerId);
+}
+
+SeriesDetail seriesDetailFromReply(QByteArray body)
+{
+    return VELMORA_JSON_KERNEL_PICK(::velmora::xtream, seriesDetailFromReply)(std::move(body));
+}
+
+JsonKernels jsonKernels()
+{
+    // The portable copy reads values with whatever kernel the compiler's baseline allows.
+    const json_kernel::Kernel copy = json_kernel::current();
+    return {QString::fromStdString(simdjson::get_active_implementation()->name()),
+            copy == json_kernel::Kernel::portable ? QStringLiteral(SIMDJSON_STRINGIFY(SIMDJSON_BUILTIN_IMPLEMENTATION))
+                                                  : json_kernel::name(copy)};
+}
+
+#endif
 
 }  // namespace velmora::xtream

@@ -20,8 +20,8 @@ namespace velmora::xtream {
 // not an object, a season that is not a list of objects, or an episode whose "id" is not an integer.
 [[nodiscard]] SeriesDetail seriesDetailFromReply(QByteArray body);
 
-// The simdjson kernels the catalogue's readers run: the structural index is chosen when the program starts
-// (by the processor), the reading of values when the readers were compiled.
+// The simdjson kernels the catalogue's readers run: the structural index and the copy of the readers that
+// reads the values are both chosen when the program starts, by the processor.
 struct JsonKernels
 {
     QString index;

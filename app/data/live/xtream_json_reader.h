@@ -6,6 +6,7 @@
 #include "data/catalogue/record_pages.h"
 #include "data/live/json_list_batches.h"
 #include "platform/errors.h"
+#include "platform/json_kernel.h"
 #include "platform/parallel_runs.h"
 #include "platform/utf8_repair.h"
 
@@ -37,6 +38,7 @@
 #include <vector>
 
 namespace velmora::xtream::json {
+inline namespace VELMORA_JSON_KERNEL_NS {
 
 namespace sj = simdjson::ondemand;
 using simdjson::error_code;
@@ -976,4 +978,5 @@ inline std::optional<QString> nonEmpty(std::optional<QString> text)
     return text;
 }
 
+}  // namespace VELMORA_JSON_KERNEL_NS
 }  // namespace velmora::xtream::json
