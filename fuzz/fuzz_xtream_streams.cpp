@@ -22,9 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const ProgrammingError &) {
     }
     try {
-        const QList<Channel> channels = xtream::liveChannelsFromReply(body, names, QStringLiteral("p"), credentials);
-        for (const Channel &channel : channels) {
-            if (!channel.streamId || !channel.id.startsWith(QLatin1String("p:")))
+        const LineUp channels = xtream::liveChannelsFromReply(body, names, QStringLiteral("p"), credentials);
+        for (qsizetype i = 0; i < channels.size(); ++i) {
+            const Channel channel = channels.at(i);
+            if (!channel.streamId || !channel.id.startsWith(QLatin1String("p:")) || channels.id(i) != channel.id)
                 std::abort();
         }
     } catch (const Exception &) {
