@@ -103,6 +103,19 @@ void readAttributes(QByteArrayView line, Attributes &attributes)
     }
 }
 
+// The entry's name: the text after its last comma, else its tvg-name, else "Unknown".
+QByteArrayView entryName(QByteArrayView entryLine, const Attributes &attributes)
+{
+    const qsizetype lastComma = entryLine.lastIndexOf(',');
+    if (lastComma >= 0) {
+        if (const QByteArrayView displayName = trimUtf8(entryLine.sliced(lastComma + 1)); !displayName.isEmpty())
+            return displayName;
+    }
+    if (attributes.tvgName.data())
+        return attributes.tvgName;
+    return "Unknown";
+}
+
 std::optional<QString> optionalText(QByteArrayView value)
 {
     if (!value.data())
@@ -146,21 +159,11 @@ void forEachEntry(QByteArrayView utf8, OnEntry &&onEntry)
 M3uChannel M3uParser::buildChannel(QByteArrayView entryLine, QByteArrayView urlLine,
                                    QHash<QByteArrayView, QString> &groups)
 {
-    QByteArrayView displayName;
-    const qsizetype lastComma = entryLine.lastIndexOf(',');
-    if (lastComma >= 0)
-        displayName = trimUtf8(entryLine.sliced(lastComma + 1));
-
     Attributes attributes;
     readAttributes(entryLine, attributes);
 
     M3uChannel channel;
-    if (!displayName.isEmpty())
-        channel.name = QString::fromUtf8(displayName);
-    else if (attributes.tvgName.data())
-        channel.name = QString::fromUtf8(attributes.tvgName);
-    else
-        channel.name = QStringLiteral("Unknown");
+    channel.name = QString::fromUtf8(entryName(entryLine, attributes));
     channel.url = QString::fromUtf8(urlLine);
     channel.tvgId = optionalText(attributes.tvgId);
     channel.tvgLogo = optionalText(attributes.tvgLogo);
@@ -192,10 +195,6 @@ LineUp M3uParser::lineUp(QByteArrayView utf8, const QString &providerId)
     QByteArray id = source + ':';
     const qsizetype idPrefix = id.size();
     forEachEntry(utf8, [&](QByteArrayView entryLine, QByteArrayView urlLine) {
-        QByteArrayView displayName;
-        const qsizetype lastComma = entryLine.lastIndexOf(',');
-        if (lastComma >= 0)
-            displayName = trimUtf8(entryLine.sliced(lastComma + 1));
         Attributes attributes;
         readAttributes(entryLine, attributes);
 
@@ -204,12 +203,7 @@ LineUp M3uParser::lineUp(QByteArrayView utf8, const QString &providerId)
         const auto written = std::to_chars(digits, digits + sizeof digits, builder.size());
         id.append(digits, written.ptr - digits);
         LineUpBuilder::Entry entry{.id = id, .providerId = source, .url = urlLine};
-        if (!displayName.isEmpty())
-            entry.name = displayName;
-        else if (attributes.tvgName.data())
-            entry.name = attributes.tvgName;
-        else
-            entry.name = "Unknown";
+        entry.name = entryName(entryLine, attributes);
         entry.logo = attributes.tvgLogo;
         entry.group = attributes.groupTitle;
         entry.epgChannelId = attributes.tvgId;
