@@ -104,7 +104,9 @@ bool ChannelPickerSheet::eventFilter(QObject *watched, QEvent *event)
 {
     // A click on a row's star toggles the favourite and leaves the sheet open; the release is kept from the
     // list, so the click picks nothing.
-    if (m_watch && watched == m_list->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    // The type comes first: the list's viewport sends events while the list is being destroyed, when asking the
+    // list for its viewport is no longer safe.
+    if (event->type() == QEvent::MouseButtonRelease && m_watch && watched == m_list->viewport()) {
         const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
         const QModelIndex index = m_list->indexAt(at);
         if (index.isValid() && m_delegate->starRect(m_list->visualRect(index)).contains(at)) {
