@@ -45,6 +45,7 @@ struct Household
     MovieEntries libraryFilms;
     SeriesEntries librarySeries;
     IptvProviderPtr panel;
+    LineUp lineUp;  // the channels as a reader hands them over
 };
 
 Household household()
@@ -101,8 +102,8 @@ QList<T> deepCopy(const QList<T> &list)
 // Lists of their own, so that the search holds the last reference once they are handed over.
 Household copyOf(const Household &h)
 {
-    return {deepCopy(h.channels), deepCopy(h.films), deepCopy(h.series), deepCopy(h.libraryFilms),
-            deepCopy(h.librarySeries), h.panel};
+    return {{}, deepCopy(h.films), deepCopy(h.series), deepCopy(h.libraryFilms), deepCopy(h.librarySeries),
+            h.panel, LineUp(h.channels)};
 }
 
 // The processor time this thread has used: on a loaded machine a long wait between two turns of the event
@@ -135,7 +136,7 @@ Arrival arrive(const Household &h, const RatingCap &cap)
     std::vector<std::function<void()>> steps;
     QList<VodItem> films;  // as the page holds them, to give them again with the series
     for (Household &round : rounds) {
-        steps.push_back([&] { keying.setChannels(std::exchange(round.channels, {})); });
+        steps.push_back([&] { keying.setChannels(std::exchange(round.lineUp, {})); });
         steps.push_back([&] {
             films = std::exchange(round.films, {});
             keying.setOwnCatalogue(round.panel, films, {});
