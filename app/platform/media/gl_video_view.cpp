@@ -2,6 +2,7 @@
 
 #include "platform/media/gl_frame_renderer.h"
 #include "platform/media/media_player.h"
+#include "platform/media/player_render_context.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -89,15 +90,9 @@ void GlVideoView::bind()
 {
     if (m_renderer || !m_player || !m_player->nativeHandle() || m_player->isReleasing())
         return;
-    auto *renderer = dynamic_cast<GlFrameRenderer *>(m_player->renderContext());
-    if (!renderer) {
-        std::unique_ptr<GlFrameRenderer> made = GlFrameRenderer::create(m_player->nativeHandle());
-        if (!made)
-            return;
-        renderer = made.get();
-        m_player->setRenderContext(std::move(made));
-    }
-    m_renderer = renderer;
+    m_renderer = playerRenderContext<GlFrameRenderer>(*m_player);
+    if (!m_renderer)
+        return;
     m_renderer->bind(this, [this] { update(); }, pixelSize(), m_shown);
 }
 

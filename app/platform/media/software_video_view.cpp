@@ -1,6 +1,7 @@
 #include "platform/media/software_video_view.h"
 
 #include "platform/media/media_player.h"
+#include "platform/media/player_render_context.h"
 #include "platform/media/software_frame_renderer.h"
 
 #include <QPainter>
@@ -72,15 +73,9 @@ void SoftwareVideoView::bind()
 {
     if (m_renderer || !m_player || !m_player->nativeHandle() || m_player->isReleasing())
         return;
-    auto *renderer = dynamic_cast<SoftwareFrameRenderer *>(m_player->renderContext());
-    if (!renderer) {
-        std::unique_ptr<SoftwareFrameRenderer> made = SoftwareFrameRenderer::create(m_player->nativeHandle());
-        if (!made)
-            return;
-        renderer = made.get();
-        m_player->setRenderContext(std::move(made));
-    }
-    m_renderer = renderer;
+    m_renderer = playerRenderContext<SoftwareFrameRenderer>(*m_player);
+    if (!m_renderer)
+        return;
     // Called on the render thread, and never again once this view has unbound.
     m_renderer->bind(this, [this] { QMetaObject::invokeMethod(this, "update", Qt::QueuedConnection); }, pixelSize(),
                      m_shown);
