@@ -265,6 +265,53 @@ private Q_SLOTS:
         QVERIFY(!client.authStore().isValid());
     }
 
+    void aStrayByteCostsOnlyItsLetter_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("route");
+        QTest::addRow("sign-in") << QByteArray("POST") << "/api/collections/users/auth-with-password";
+        QTest::addRow("one record") << QByteArray("GET") << "/api/collections/favorites/records/r1";
+        QTest::addRow("created record") << QByteArray("POST") << "/api/collections/favorites/records";
+    }
+    void aStrayByteCostsOnlyItsLetter()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, route);
+        Account account;
+        // A broken or hostile server: one byte of one text is no UTF-8.
+        const QByteArray record("{\"id\":\"r1\",\"name\":\"Caf\xff\",\"email\":\"alice@example.com\"}");
+        const QByteArray token = account.server.tokenFor(account.alice).toUtf8();
+        const bool auth = route.endsWith("auth-with-password");
+        account.server.http().on(method, route,
+                                 FakeReply::text(auth ? "{\"token\":\"" + token + "\",\"record\":" + record + "}" : record,
+                                                 200, "application/json"));
+        RecordApiClient client(account.server.url());
+        TaskResult<QJsonObject> r;
+        if (auth)
+            r = runTask(client.authWithPassword("alice@example.com", "pw-alice"));
+        else if (method == "GET")
+            r = runTask(client.getOne("favorites", "r1"));
+        else
+            r = runTask(client.create("favorites", QJsonObject{{"channelId", "c1"}}));
+        QVERIFY2(r.ok(), qPrintable(r.message()));
+        const QJsonObject got = auth ? r.value().value("record").toObject() : r.value();
+        QCOMPARE(got.value("name").toString(), QString("Caf") + QChar(0xFFFD));
+        QCOMPARE(got.value("email").toString(), QString("alice@example.com"));
+        if (auth)
+            QVERIFY(client.authStore().isValid());
+    }
+
+    void anAnswerThatIsNoJsonIsSaidInWords()
+    {
+        Account account;
+        account.server.http().on("GET", "/api/collections/favorites/records/r1",
+                                 FakeReply::text("{\"id\": \"r1\", \"name\": ", 200, "application/json"));
+        RecordApiClient client(account.server.url());
+        auto r = runTask(client.getOne("favorites", "r1"));
+        QVERIFY(r.failed());
+        QCOMPARE(r.message(), QString("The account server sent an answer that could not be read."));
+    }
+
     void anotherAccountCannotReachTheRecords()
     {
         Account account;

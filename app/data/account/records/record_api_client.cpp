@@ -2,6 +2,7 @@
 
 #include "data/account/records/record_routes.h"
 #include "data/account/auth/server_url.h"
+#include "data/account/records/velmora_reply.h"
 #include "platform/json_values.h"
 
 #include <QJsonArray>
@@ -70,7 +71,7 @@ QCoro::Task<QJsonObject> call(std::shared_ptr<RecordApiClient::Core> core, QByte
         throw RecordApiException::fromStatus(response.status, response.body, what);
     if (response.body.trimmed().isEmpty())
         co_return QJsonObject{};
-    co_return parseJson(response.body, QStringLiteral("the account server's answer to ") + what).object();
+    co_return readAccountJson(std::move(response.body), what).object();
 }
 
 // A refresh answered after the store moved on (a sign-out, another sign-in) must not bring the old
