@@ -190,7 +190,7 @@ private Q_SLOTS:
                 sources::xtream("x9", "http://nine.example", "nine").name("Nine").password("secret-9");
             auto added = runTask(container->notifier(providersProvider)->add(source));
             QVERIFY2(added.ok(), qPrintable(added.message()));
-            QCOMPARE(field(account.server.records("providers"), "clientId"), QStringList{"x9"});
+            QVERIFY(waitUntil([&] { return field(account.server.records("providers"), "clientId") == QStringList{"x9"}; }));
         }
         // Another machine: nothing local but the sign-in.
         account.prefs->remove("providers");

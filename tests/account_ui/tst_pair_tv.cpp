@@ -174,7 +174,8 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return f.signedOn(); }));
         QVERIFY(waitUntil([&] { return f.account.server.http().count("POST", "/api/collections/users/auth-refresh") > 0; }));
         QTest::qWait(100);
-        QCOMPARE(f.account.server.http().count("POST", "/api/collections/users/auth-refresh"), 1);
+        // Once to adopt the token, once as the sync repo built again on the new sign-in restores it.
+        QCOMPARE(f.account.server.http().count("POST", "/api/collections/users/auth-refresh"), 2);
         QCOMPARE(f.container->read(signOnStateProvider)->user.email, QStringLiteral("alice@example.com"));
         QVERIFY(!f.screen->isPolling());
         QVERIFY(!f.screen->error());

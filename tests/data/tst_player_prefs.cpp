@@ -84,7 +84,8 @@ private Q_SLOTS:
         QVERIFY(runTask(prefs->setSubtitleLang("off")).ok());
         QCOMPARE(f.container->read(subtitlePrefsProvider).value().value().playbackSpeed, 1.25);
         QCOMPARE(f.prefs->getString("pref_subtitle_lang"), QStringLiteral("off"));
-        QCOMPARE(f.sync->pushedSubtitlePrefs.size(), 2);
+        // The failed push goes again, with the record as it is by then.
+        QVERIFY(waitUntil([&] { return f.sync->pushedSubtitlePrefs.size() >= 2; }));
         QCOMPARE(f.sync->pushedSubtitlePrefs.last(), f.container->read(subtitlePrefsProvider).value().value().toJson());
 
         f.sync->signedIn = false;

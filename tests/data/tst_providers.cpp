@@ -48,6 +48,12 @@ private:
             throw Exception(QStringLiteral("delete failed"));  // failures are swallowed
             co_return;
         }
+        QCoro::Task<> confirmUpsert(IptvProvider p) override { return upsert(std::move(p)); }
+        QCoro::Task<> confirmRemove(QString id) override
+        {
+            m_fake.deleted << id;
+            co_return;
+        }
         FakeSyncRepo &m_fake;
     };
 };
@@ -150,22 +156,21 @@ private Q_SLOTS:
     void addRemoveUpdatePersistAndPush()
     {
         SourcesFixture f;
-        f.sync->signedIn = false;
         auto notifier = f.container->notifier(providersProvider);
         // Two adds started together both survive.
         auto one = notifier->add(xtream("A", "http://a", "u"));
         auto two = notifier->add(xtream("B", "http://b", "u"));
         QVERIFY(runTask(std::move(one)).ok());
         QVERIFY(runTask(std::move(two)).ok());
-        QCOMPARE(f.sync->upserted, (QStringList{"A", "B"}));
+        QVERIFY(waitUntil([&] { return f.sync->upserted == QStringList{"A", "B"}; }));
         QVERIFY(runTask(notifier->add(xtream("S", "http://s", "u", true))).ok());
         QCOMPARE(f.sync->upserted.size(), 2);  // shared sources are never pushed
 
         IptvProvider renamed = xtream("A", "http://a", "u");
         renamed.name = "Renamed";
         QVERIFY(runTask(notifier->updateProvider(renamed)).ok());
-        QVERIFY(runTask(notifier->remove("B")).ok());  // the failing cloud delete is swallowed
-        QCOMPARE(f.sync->deleted, QStringList{"B"});
+        QVERIFY(runTask(notifier->remove("B")).ok());
+        QVERIFY(waitUntil([&] { return f.sync->deleted == QStringList{"B"}; }));
 
         f.restart();
         const SourceList list = f.load().value();

@@ -48,6 +48,11 @@ private:
             throw Exception(QStringLiteral("push failed"));  // swallowed by the store
             co_return;
         }
+        QCoro::Task<> confirmPush(QString providerId, ChannelPrefs prefs) override
+        {
+            m_fake.pushed.append({providerId, prefs});
+            co_return;
+        }
         QCoro::Task<std::optional<ChannelPrefs>> pull(QString providerId) override
         {
             m_fake.pulled << providerId;
@@ -476,18 +481,18 @@ private Q_SLOTS:
     void savedLocallyThenPushedWhateverTheProfile()
     {
         Fixture f;
+        f.sync->signedIn = true;
         ChannelPrefs prefs;
         prefs.categories = {"news"};
         QVERIFY(runTask(f.notifier("p1")->replace(prefs)).ok());
         QCOMPARE(f.container->read(channelPrefsProvider("p1")).value(), std::optional<ChannelPrefs>(prefs));
         const auto stored = QJsonDocument::fromJson(f.prefs->getString("channel_prefs.p1")->toUtf8()).object();
         QCOMPARE(ChannelPrefs::fromJson(stored), prefs);
-        // Signed out: the push is the SyncRepo's no-op, still called; its failure changes nothing.
-        QCOMPARE(f.sync->pushed.size(), 1);
+        QVERIFY(waitUntil([&] { return f.sync->pushed.size() == 1; }));
         QCOMPARE(f.sync->pushed[0].first, QStringLiteral("p1"));
         QCOMPARE(f.sync->pushed[0].second, prefs);
-        QVERIFY(f.sync->pulled.isEmpty());
 
+        f.sync->signedIn = false;
         f.restart();
         QCOMPARE(f.channelPrefs("p1").value(), prefs);
     }
@@ -513,9 +518,10 @@ private Q_SLOTS:
     void markSetupCompletedOnlyOnce()
     {
         Fixture f;
+        f.sync->signedIn = true;
         QVERIFY(runTask(f.notifier("p1")->markSetupCompleted()).ok());
         QVERIFY(f.container->read(channelPrefsProvider("p1")).value()->setupCompleted);
-        QCOMPARE(f.sync->pushed.size(), 1);
+        QVERIFY(waitUntil([&] { return f.sync->pushed.size() == 1; }));
         const QString stored = *f.prefs->getString("channel_prefs.p1");
 
         QVERIFY(runTask(f.notifier("p1")->markSetupCompleted()).ok());

@@ -80,6 +80,8 @@ private:
             return m_fake.push(QStringLiteral("playback:") + key);
         }
         QCoro::Task<> remove(QString key) override { return m_fake.push(QStringLiteral("playbackDelete:") + key); }
+        QCoro::Task<> confirmPush(QString key, PlaybackPosition position) override { return push(key, position); }
+        QCoro::Task<> confirmRemove(QString key) override { return remove(key); }
         QCoro::Task<QMap<QString, PlaybackPosition>> pull() override
         {
             m_fake.pulled(QStringLiteral("playback"));
@@ -95,6 +97,7 @@ private:
             m_fake.pushedSubtitlePrefs.append(data);
             return m_fake.push(QStringLiteral("subtitlePrefs:"));
         }
+        QCoro::Task<> confirmPush(QJsonObject data) override { return push(data); }
         QCoro::Task<std::optional<QJsonObject>> pull(std::optional<CancelToken>) override
         {
             m_fake.calls << QStringLiteral("pull:subtitlePrefs");

@@ -1,6 +1,6 @@
 #include "data/favorites/channel_outbox.h"
 
-#include "data/account/sync/cloud_notice.h"
+#include "data/account/sync/store_outbox.h"
 #include "data/account/sync/sync_repo.h"
 #include "platform/background.h"
 
@@ -10,10 +10,7 @@ namespace velmora {
 
 std::shared_ptr<SyncRepo> travellingSync(const StoreDeps &deps)
 {
-    auto sync = deps.profileSync();
-    if (sync && (sync->isSignedIn() || sync->userId()))
-        return sync;
-    return nullptr;
+    return travellingSync(deps.profileSync());
 }
 
 void bindChannelOutbox(const Ref &ref, const StoreDeps &deps, const std::shared_ptr<CloudOutbox> &outbox,
@@ -23,21 +20,14 @@ void bindChannelOutbox(const Ref &ref, const StoreDeps &deps, const std::shared_
     auto sync = deps.profileSync();
     if (!sync)
         return;
-    std::weak_ptr<CloudNoticeNotifier> notices = ref.notifier(cloudNoticeProvider);
-    outbox->bind({.prefs = deps.prefs,
-                  .key = deps.profileKey(key),
-                  .repo = sync,
-                  .send = std::move(send),
-                  .confirmed = std::move(confirmed),
-                  .notice = [notices](const QString &message) {
-                      if (auto notifier = notices.lock())
-                          notifier->post(message);
-                  },
-                  .what = what});
-    ref.onDispose([outbox] { outbox->unbind(); });
-    // Built again at once after a sign-in, a sign-out or a new server even when no page shows it, so its
-    // waiting changes go as soon as they can.
-    [[maybe_unused]] const KeepAliveLink held = ref.keepAlive();
+    CloudOutbox::Binding binding;
+    binding.prefs = deps.prefs;
+    binding.key = deps.profileKey(key);
+    binding.repo = std::move(sync);
+    binding.send = std::move(send);
+    binding.confirmed = std::move(confirmed);
+    binding.what = what;
+    bindStoreOutbox(ref, outbox, std::move(binding));
 }
 
 QCoro::Task<PreparedMerge> prepareMerge(const char *job, qsizetype size, QStringList local,

@@ -4,6 +4,7 @@
 // of the store, and the pull-and-merge that follows a build while signed in.
 
 #include "data/account/sync/cloud_outbox.h"
+#include "data/account/sync/store_outbox.h"
 #include "data/store/store_deps.h"
 
 #include <QStringList>

@@ -14,7 +14,7 @@ QStringList mergeFavorites(const QStringList &local, const QSet<QString> &cloud,
     waiting.reserve(pending.size());
     for (const OutboxEntry &entry : pending)
         if (entry.op != OutboxEntry::Op::Played)
-            waiting.insert(entry.channelId, entry.op == OutboxEntry::Op::Add);
+            waiting.insert(entry.itemId, entry.op == OutboxEntry::Op::Add);
     const auto knownBefore = [&base](const QString &id) { return base && base->contains(id); };
 
     QStringList merged;
@@ -51,7 +51,7 @@ QStringList mergeRecents(const QStringList &local, const QList<RecentPlay> &clou
     QHash<QString, qint64> waiting;
     for (const OutboxEntry &entry : pending)
         if (entry.op == OutboxEntry::Op::Played)
-            waiting.insert(entry.channelId, std::max(entry.atMs, waiting.value(entry.channelId)));
+            waiting.insert(entry.itemId, std::max(entry.atMs, waiting.value(entry.itemId)));
     QHash<QString, qint64> cloudTimes;
     cloudTimes.reserve(cloud.size());
     for (const RecentPlay &play : cloud)

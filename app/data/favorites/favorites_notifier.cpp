@@ -42,17 +42,17 @@ void writeKnownCloud(PrefStore &prefs, const QString &key, const QString &owner,
 void applyConfirmed(QSet<QString> &ids, const OutboxEntry &entry)
 {
     if (entry.op == OutboxEntry::Op::Add)
-        ids.insert(entry.channelId);
+        ids.insert(entry.itemId);
     else if (entry.op == OutboxEntry::Op::Remove)
-        ids.remove(entry.channelId);
+        ids.remove(entry.itemId);
 }
 
 QCoro::Task<> sendFavoriteChange(SyncRepo &repo, OutboxEntry entry)
 {
     FavoritesCloud &cloud = repo.area<FavoritesCloud>();
     if (entry.op == OutboxEntry::Op::Add)
-        return cloud.confirmAdd(entry.channelId);
-    return cloud.confirmRemove(entry.channelId);
+        return cloud.confirmAdd(entry.itemId);
+    return cloud.confirmRemove(entry.itemId);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 
 QCoro::Task<> sendPlay(SyncRepo &repo, OutboxEntry entry)
 {
-    return repo.area<RecentsCloud>().confirmPlayed(entry.channelId, entry.atMs);
+    return repo.area<RecentsCloud>().confirmPlayed(entry.itemId, entry.atMs);
 }
 
 }  // namespace

@@ -13,17 +13,26 @@ namespace {
 const QString kChannelPrefs = QStringLiteral("channel_prefs");
 const QString kProviderId = QStringLiteral("providerId");
 
+OrderedJsonObject recordBody(const QString &providerId, const ChannelPrefs &prefs, const QString &owner)
+{
+    static const JsonOrder order{"owner", kProviderId, {"data", ChannelPrefs::jsonOrder()}};
+    return {{{QStringLiteral("owner"), owner}, {kProviderId, providerId}, {QStringLiteral("data"), prefs.toJson()}},
+            order};
+}
+
 }  // namespace
 
 QCoro::Task<> ChannelPrefsCloud::push(QString providerId, ChannelPrefs prefs)
 {
-    static const JsonOrder order{"owner", kProviderId, {"data", ChannelPrefs::jsonOrder()}};
-    const OrderedJsonObject body({{QStringLiteral("owner"), m_repo.owner()},
-                                  {kProviderId, providerId},
-                                  {QStringLiteral("data"), prefs.toJson()}},
-                                 order);
+    const OrderedJsonObject body = recordBody(providerId, prefs, m_repo.owner());
     const QString filter = SyncRepo::whereEquals(kProviderId, providerId);
     co_await bestEffort(m_repo.upsert(kChannelPrefs, filter, body, SyncRepo::OnUpdateFailure::Create));
+}
+
+QCoro::Task<> ChannelPrefsCloud::confirmPush(QString providerId, ChannelPrefs prefs)
+{
+    const OrderedJsonObject body = recordBody(providerId, prefs, m_repo.owner());
+    co_await m_repo.upsertConfirmed(kChannelPrefs, SyncRepo::whereEquals(kProviderId, providerId), body);
 }
 
 QCoro::Task<std::optional<ChannelPrefs>> ChannelPrefsCloud::pull(QString providerId)

@@ -16,6 +16,8 @@ public:
 
     // Swallows its failures.
     [[nodiscard]] virtual QCoro::Task<> push(QString providerId, ChannelPrefs prefs);
+    // The form an outbox sends: its failures reach it, and sending it again does no harm.
+    [[nodiscard]] virtual QCoro::Task<> confirmPush(QString providerId, ChannelPrefs prefs);
     // None when there is no record or anything fails.
     [[nodiscard]] virtual QCoro::Task<std::optional<ChannelPrefs>> pull(QString providerId);
 

@@ -1,10 +1,25 @@
 #include "data/live/channel_prefs_notifier.h"
 
+#include "data/account/sync/store_outbox.h"
 #include "data/live/channel_prefs_cloud.h"
 #include "platform/errors.h"
 #include "platform/state/instantiate.h"
 
 namespace velmora {
+
+namespace {
+
+// The filters as they stand when they go, so a change sent late never puts back an older one.
+QCoro::Task<> sendPrefs(std::weak_ptr<ChannelPrefsNotifier> weak, SyncRepo &repo, OutboxEntry entry)
+{
+    auto notifier = weak.lock();
+    if (!notifier)
+        throw Exception(QStringLiteral("The line-up filters are not loaded"));
+    const ChannelPrefs prefs = co_await notifier->future();
+    co_await repo.area<ChannelPrefsCloud>().confirmPush(entry.itemId, prefs);
+}
+
+}  // namespace
 
 QString ChannelPrefsNotifier::localKey(const QString &providerId)
 {
@@ -17,16 +32,27 @@ QCoro::Task<ChannelPrefs> ChannelPrefsNotifier::build(Ref ref, QString providerI
     m_deps = co_await StoreDeps::watch(ref, StoreDeps::Needs::PrefsAndSync);
     const StoreDeps deps = m_deps;
 
+    // Bound first: a change saved over unreadable filters travels too.
+    std::weak_ptr<ChannelPrefsNotifier> weak = std::static_pointer_cast<ChannelPrefsNotifier>(shared_from_this());
+    bindStoreOutbox(ref, m_outbox,
+                    {.prefs = deps.prefs,
+                     .repo = deps.sync,
+                     .key = prefkeys::channelPrefsOutbox.of(providerId),
+                     .idField = QStringLiteral("providerId"),
+                     .what = QStringLiteral("line-up filters")},
+                    [weak](SyncRepo &repo, OutboxEntry entry) { return sendPrefs(weak, repo, std::move(entry)); });
     const std::optional<QJsonDocument> stored = deps.prefs->getJson(localKey(providerId), JsonShape::Object);
     ChannelPrefs local = stored ? ChannelPrefs::fromJson(stored->object()) : ChannelPrefs{};
     if (deps.sync->isSignedIn()) {
+        // The pull may or may not hold the change waiting as it starts: it counts as waiting either way.
+        const bool waitingBefore = m_outbox->waiting(providerId).has_value();
         std::optional<ChannelPrefs> cloud;
         try {
             cloud = co_await deps.sync->area<ChannelPrefsCloud>().pull(providerId);
         } catch (...) {
             // The account's copy is optional; the local filters stand.
         }
-        if (cloud) {
+        if (cloud && !waitingBefore && !m_outbox->waiting(providerId)) {
             deps.prefs->setJson(localKey(providerId), cloud->toJson(), ChannelPrefs::jsonOrder());
             local = *cloud;
         }
@@ -44,8 +70,11 @@ QCoro::Task<> ChannelPrefsNotifier::persist(ChannelPrefs prefs)
 
 ChannelPrefsNotifier::Push ChannelPrefsNotifier::mirror()
 {
-    return [this](const ChannelPrefs &next) -> std::optional<QCoro::Task<>> {
-        return m_deps.sync->area<ChannelPrefsCloud>().push(m_providerId, next);
+    return [this](const ChannelPrefs &) -> std::optional<QCoro::Task<>> {
+        // Queued, not sent: the wizard's finish never waits on the server.
+        if (auto sync = travellingSync(m_deps.sync))
+            m_outbox->post({OutboxEntry::Op::Add, m_providerId, sync->nextStampMs()});
+        return std::nullopt;
     };
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 // The line-up filters of one source id, stored under "channel_prefs.<id>" and copied to the account
-// whichever profile is current. Signed in, the account's copy wins when it has one.
+// whichever profile is current, through an outbox ("channel_prefs_outbox.<id>", see CloudOutbox). Signed
+// in, the account's copy wins when it has one, unless a change made here has not reached it yet.
 
+#include "data/account/sync/cloud_outbox.h"
 #include "data/account/sync/sync_repo.h"
 #include "data/live/channel_prefs.h"
 #include "data/store/store_deps.h"
@@ -25,6 +27,9 @@ public:
 
     [[nodiscard]] static QString localKey(const QString &providerId);
 
+    // The changes on their way to the account.
+    [[nodiscard]] const CloudOutbox &outbox() const { return *m_outbox; }
+
 private:
     // Saves over a failed build too, once the build took the stores.
     QCoro::Task<> persist(ChannelPrefs prefs) override;
@@ -34,6 +39,7 @@ private:
 
     QString m_providerId;
     StoreDeps m_deps;
+    std::shared_ptr<CloudOutbox> m_outbox = std::make_shared<CloudOutbox>();
 };
 
 extern const AsyncNotifierProviderFamily<ChannelPrefsNotifier, QString> channelPrefsProvider;

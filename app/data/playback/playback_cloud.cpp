@@ -46,14 +46,30 @@ PlaybackPosition playbackFromRecord(const QJsonObject &record)
     return position;
 }
 
+OrderedJsonObject recordBody(const QString &key, const PlaybackPosition &position, const QString &owner)
+{
+    static const JsonOrder order{"owner", kKey, "title", "positionMs", "durationMs"};
+    return {playbackRecord(key, position, owner), order};
+}
+
 }  // namespace
 
 QCoro::Task<> PlaybackCloud::push(QString key, PlaybackPosition position)
 {
-    static const JsonOrder order{"owner", kKey, "title", "positionMs", "durationMs"};
-    const OrderedJsonObject body(playbackRecord(key, position, m_repo.owner()), order);
+    const OrderedJsonObject body = recordBody(key, position, m_repo.owner());
     const QString filter = SyncRepo::whereEquals(kKey, key);
     co_await bestEffort(m_repo.upsert(kPlaybackPositions, filter, body, SyncRepo::OnUpdateFailure::Create));
+}
+
+QCoro::Task<> PlaybackCloud::confirmPush(QString key, PlaybackPosition position)
+{
+    const OrderedJsonObject body = recordBody(key, position, m_repo.owner());
+    co_await m_repo.upsertConfirmed(kPlaybackPositions, SyncRepo::whereEquals(kKey, key), body);
+}
+
+QCoro::Task<> PlaybackCloud::confirmRemove(QString key)
+{
+    co_await m_repo.removeEveryConfirmed(kPlaybackPositions, SyncRepo::whereEquals(kKey, key));
 }
 
 QCoro::Task<> PlaybackCloud::remove(QString key)

@@ -21,6 +21,11 @@ public:
     // "t" is the record's update time on the server; no series key.
     [[nodiscard]] virtual QCoro::Task<QMap<QString, PlaybackPosition>> pull();
 
+    // The forms an outbox sends: their failures reach it, and sending one again does no harm.
+    [[nodiscard]] virtual QCoro::Task<> confirmPush(QString key, PlaybackPosition position);
+    // Removes every record of the key.
+    [[nodiscard]] virtual QCoro::Task<> confirmRemove(QString key);
+
 private:
     SyncRepo &m_repo;
 };

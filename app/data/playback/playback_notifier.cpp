@@ -1,5 +1,6 @@
 #include "data/playback/playback_notifier.h"
 
+#include "data/account/sync/store_outbox.h"
 #include "data/playback/playback_cloud.h"
 #include "platform/errors.h"
 #include "platform/state/instantiate.h"
@@ -31,11 +32,34 @@ void writeStored(PrefStore &prefs, const QString &key, const PlaybackPositions &
     prefs.setJson(key, object, JsonOrder::each(PlaybackPosition::jsonOrder()));
 }
 
+// The position as it stands when it goes, so a change sent late never puts back an older one.
+QCoro::Task<> sendPosition(std::weak_ptr<PlaybackNotifier> weak, SyncRepo &repo, OutboxEntry entry)
+{
+    PlaybackCloud &cloud = repo.area<PlaybackCloud>();
+    if (entry.op == OutboxEntry::Op::Remove) {
+        co_await cloud.confirmRemove(entry.itemId);
+        co_return;
+    }
+    auto notifier = weak.lock();
+    if (!notifier)
+        throw Exception(QStringLiteral("The resume positions are not loaded"));
+    const PlaybackPositions positions = co_await notifier->future();
+    const auto position = positions.constFind(entry.itemId);
+    if (position != positions.constEnd())
+        co_await cloud.confirmPush(entry.itemId, *position);
+}
+
 }  // namespace
 
-PlaybackPositions PlaybackNotifier::mergeCloud(PlaybackPositions local, const PlaybackPositions &cloud)
+PlaybackPositions PlaybackNotifier::mergeCloud(PlaybackPositions local, const PlaybackPositions &cloud,
+                                               const QList<OutboxEntry> &pending)
 {
+    QSet<QString> waiting;
+    for (const OutboxEntry &entry : pending)
+        waiting.insert(entry.itemId);
     for (auto it = cloud.begin(); it != cloud.end(); ++it) {
+        if (waiting.contains(it.key()))
+            continue;
         auto mine = local.find(it.key());
         if (mine == local.end() || mine->updatedAtMs < it->updatedAtMs)
             local.insert(it.key(), *it);
@@ -55,10 +79,20 @@ QCoro::Task<PlaybackPositions> PlaybackNotifier::build(Ref ref)
     };
     if (positions.removeIf(unresumable) > 0)
         writeStored(*deps.prefs, key, positions);
+    std::weak_ptr<PlaybackNotifier> weak = std::static_pointer_cast<PlaybackNotifier>(shared_from_this());
+    bindStoreOutbox(ref, m_outbox,
+                    {.prefs = deps.prefs,
+                     .repo = deps.profileSync(),
+                     .key = deps.profileKey(prefkeys::playbackPositionsOutbox),
+                     .idField = QStringLiteral("key"),
+                     .what = QStringLiteral("resume positions")},
+                    [weak](SyncRepo &repo, OutboxEntry entry) { return sendPosition(weak, repo, std::move(entry)); });
     if (auto cloud = deps.profileCloud()) {
         try {
+            // The pull may or may not hold the changes waiting as it starts: they count as waiting either way.
+            const QList<OutboxEntry> waitingBefore = m_outbox->entries();
             const PlaybackPositions pulled = co_await cloud->area<PlaybackCloud>().pull();
-            positions = mergeCloud(std::move(positions), pulled);
+            positions = mergeCloud(std::move(positions), pulled, waitingBefore + m_outbox->entries());
             writeStored(*deps.prefs, key, positions);
         } catch (...) {
             // The local positions stand.
@@ -73,15 +107,21 @@ QCoro::Task<> PlaybackNotifier::persist(PlaybackPositions positions)
     co_return;
 }
 
+void PlaybackNotifier::post(OutboxEntry::Op op, const QString &key)
+{
+    if (auto sync = travellingSync(m_deps.profileSync()))
+        m_outbox->post({op, key, sync->nextStampMs()});
+}
+
 QCoro::Task<> PlaybackNotifier::save(QString key, PlaybackPosition position)
 {
     const Change change = [key, position](PlaybackPositions positions) -> std::optional<PlaybackPositions> {
         positions.insert(key, position);
         return positions;
     };
-    const Push mirror = [this, key, position](const PlaybackPositions &) -> std::optional<QCoro::Task<>> {
-        if (auto sync = m_deps.profileSync())
-            return sync->area<PlaybackCloud>().push(key, position);
+    const Push mirror = [this, key](const PlaybackPositions &) -> std::optional<QCoro::Task<>> {
+        // Queued, not sent: the ten-second saves never wait on the server.
+        post(OutboxEntry::Op::Add, key);
         return std::nullopt;
     };
     co_await mutate(change, mirror);
@@ -95,8 +135,7 @@ QCoro::Task<> PlaybackNotifier::clear(QString key)
         return positions;
     };
     const Push mirror = [this, key](const PlaybackPositions &) -> std::optional<QCoro::Task<>> {
-        if (auto sync = m_deps.profileSync())
-            return sync->area<PlaybackCloud>().remove(key);
+        post(OutboxEntry::Op::Remove, key);
         return std::nullopt;
     };
     co_await mutate(change, mirror);

@@ -2,9 +2,11 @@
 
 // The current profile's resume positions ("playback_positions.<profile id>"), by item key; for the
 // built-in profile merged with the account's cloud copy by the newer update time and mirrored on every
-// save and removal.
+// save and removal through an outbox ("playback_positions_outbox.<profile id>", entries by "key", see
+// CloudOutbox), so a change the server missed is sent again and no pull takes it back meanwhile.
 
 #include "data/playback/playback_position.h"
+#include "data/account/sync/cloud_outbox.h"
 #include "data/account/sync/sync_repo.h"
 #include "data/store/store_deps.h"
 #include "platform/store/store_notifier.h"
@@ -20,18 +22,25 @@ class PlaybackNotifier : public StoreNotifier<PlaybackPositions>
 public:
     QCoro::Task<PlaybackPositions> build(Ref ref);
 
-    // Sets the entry; writes, publishes, then pushes it.
+    // Sets the entry; writes, publishes, then queues it for the account.
     QCoro::Task<> save(QString key, PlaybackPosition position);
-    // Drops an existing entry (write, publish, push the delete); an absent key changes nothing.
+    // Drops an existing entry (write, publish, queue the delete); an absent key changes nothing.
     QCoro::Task<> clear(QString key);
 
     // A pulled entry wins when there is no local one or the local one is older; a tie keeps the local one.
-    [[nodiscard]] static PlaybackPositions mergeCloud(PlaybackPositions local, const PlaybackPositions &cloud);
+    // A key with a change still waiting (pending) keeps its local entry, or its absence.
+    [[nodiscard]] static PlaybackPositions mergeCloud(PlaybackPositions local, const PlaybackPositions &cloud,
+                                                      const QList<OutboxEntry> &pending = {});
+
+    // The changes on their way to the account.
+    [[nodiscard]] const CloudOutbox &outbox() const { return *m_outbox; }
 
 private:
     QCoro::Task<> persist(PlaybackPositions positions) override;
+    void post(OutboxEntry::Op op, const QString &key);
 
     StoreDeps m_deps;
+    std::shared_ptr<CloudOutbox> m_outbox = std::make_shared<CloudOutbox>();
 };
 
 extern const AsyncNotifierProvider<PlaybackNotifier> playbackProvider;

@@ -15,13 +15,23 @@ const QString kSubtitlePrefs = QStringLiteral("subtitle_prefs");
 // The server scopes the list to the account, so the empty filter finds its one record.
 const QString kEveryRecord;
 
+OrderedJsonObject recordBody(const QJsonObject &data, const QString &owner)
+{
+    static const JsonOrder order{"owner", {"data", SubtitlePrefs::jsonOrder()}};
+    return {{{QStringLiteral("owner"), owner}, {QStringLiteral("data"), data}}, order};
+}
+
 }  // namespace
 
 QCoro::Task<> SubtitlePrefsCloud::push(QJsonObject data)
 {
-    static const JsonOrder order{"owner", {"data", SubtitlePrefs::jsonOrder()}};
-    const OrderedJsonObject body({{QStringLiteral("owner"), m_repo.owner()}, {QStringLiteral("data"), data}}, order);
+    const OrderedJsonObject body = recordBody(data, m_repo.owner());
     co_await bestEffort(m_repo.upsert(kSubtitlePrefs, kEveryRecord, body, SyncRepo::OnUpdateFailure::Create));
+}
+
+QCoro::Task<> SubtitlePrefsCloud::confirmPush(QJsonObject data)
+{
+    co_await m_repo.upsertConfirmed(kSubtitlePrefs, kEveryRecord, recordBody(data, m_repo.owner()));
 }
 
 QCoro::Task<std::optional<QJsonObject>> SubtitlePrefsCloud::pull(std::optional<CancelToken> cancel)

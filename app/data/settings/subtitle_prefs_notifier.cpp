@@ -1,5 +1,6 @@
 #include "data/settings/subtitle_prefs_notifier.h"
 
+#include "data/account/sync/store_outbox.h"
 #include "data/settings/subtitle_prefs_cloud.h"
 #include "platform/errors.h"
 #include "platform/state/instantiate.h"
@@ -17,6 +18,19 @@ T entryOr(T fallback, Read read)
     } catch (const ProgrammingError &) {
         return fallback;
     }
+}
+
+// The account holds one record of them: its outbox entries all name it.
+const QString kOutboxItem = QStringLiteral("subtitle_prefs");
+
+// The settings as they stand when they go, so a change sent late never puts back an older one.
+QCoro::Task<> sendPrefs(std::weak_ptr<SubtitlePrefsNotifier> weak, SyncRepo &repo)
+{
+    auto notifier = weak.lock();
+    if (!notifier)
+        throw Exception(QStringLiteral("The subtitle settings are not loaded"));
+    const SubtitlePrefs record = co_await notifier->future();
+    co_await repo.area<SubtitlePrefsCloud>().confirmPush(record.toJson());
 }
 
 }  // namespace
@@ -59,9 +73,19 @@ QCoro::Task<SubtitlePrefs> SubtitlePrefsNotifier::build(Ref ref)
     m_deps = co_await StoreDeps::watch(ref, StoreDeps::Needs::ProfilePrefsAndSync);
     const StoreDeps deps = m_deps;
     const SubtitlePrefs local = readLocal(*deps.prefs);
+    std::weak_ptr<SubtitlePrefsNotifier> weak = std::static_pointer_cast<SubtitlePrefsNotifier>(shared_from_this());
+    bindStoreOutbox(ref, m_outbox,
+                    {.prefs = deps.prefs,
+                     .repo = deps.profileSync(),
+                     .key = prefkeys::subtitlePrefsOutbox.text(),
+                     .idField = QStringLiteral("record"),
+                     .what = QStringLiteral("subtitle and playback settings")},
+                    [weak](SyncRepo &repo, OutboxEntry) { return sendPrefs(weak, repo); });
     auto sync = deps.profileCloud();
     if (!sync)
         co_return local;
+    // The pull may or may not hold the change waiting as it starts: it counts as waiting either way.
+    const bool waitingBefore = !m_outbox->entries().isEmpty();
     std::optional<SubtitlePrefs> cloud;
     try {
         const std::optional<QJsonObject> data = co_await sync->area<SubtitlePrefsCloud>().pull(superseded);
@@ -70,7 +94,7 @@ QCoro::Task<SubtitlePrefs> SubtitlePrefsNotifier::build(Ref ref)
     } catch (...) {
         // A missing or malformed cloud record leaves the local values.
     }
-    if (!cloud)
+    if (!cloud || waitingBefore || !m_outbox->entries().isEmpty())
         co_return local;
     try {
         writeLocal(*deps.prefs, *cloud);
@@ -91,9 +115,10 @@ QCoro::Task<> SubtitlePrefsNotifier::change(SubtitlePrefs::Changes changes)
     const Change next = [changes](const SubtitlePrefs &current) -> std::optional<SubtitlePrefs> {
         return current.copyWith(changes);
     };
-    const Push mirror = [this](const SubtitlePrefs &record) -> std::optional<QCoro::Task<>> {
-        if (auto sync = m_deps.profileSync())
-            return sync->area<SubtitlePrefsCloud>().push(record.toJson());
+    const Push mirror = [this](const SubtitlePrefs &) -> std::optional<QCoro::Task<>> {
+        // Queued, not sent: a slider never waits on the server.
+        if (auto sync = travellingSync(m_deps.profileSync()))
+            m_outbox->post({OutboxEntry::Op::Add, kOutboxItem, sync->nextStampMs()});
         return std::nullopt;
     };
     co_await mutate(next, mirror);

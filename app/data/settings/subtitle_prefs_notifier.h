@@ -1,8 +1,11 @@
 #pragma once
 
 // The subtitle and playback preferences: nine device-wide entries, replaced by the account's cloud copy on
-// load for the built-in profile and mirrored to it on every change.
+// load for the built-in profile and mirrored to it on every change through an outbox
+// ("subtitle_prefs_outbox", one entry {"record": "subtitle_prefs"}, see CloudOutbox); while a change made
+// here has not reached the account, the local entries win over its copy.
 
+#include "data/account/sync/cloud_outbox.h"
 #include "data/account/sync/sync_repo.h"
 #include "data/settings/subtitle_prefs.h"
 #include "data/store/store_deps.h"
@@ -30,11 +33,15 @@ public:
     [[nodiscard]] static SubtitlePrefs readLocal(const PrefStore &prefs);
     static void writeLocal(PrefStore &prefs, const SubtitlePrefs &record);
 
+    // The changes on their way to the account.
+    [[nodiscard]] const CloudOutbox &outbox() const { return *m_outbox; }
+
 private:
     QCoro::Task<> change(SubtitlePrefs::Changes changes);
     QCoro::Task<> persist(SubtitlePrefs record) override;
 
     StoreDeps m_deps;
+    std::shared_ptr<CloudOutbox> m_outbox = std::make_shared<CloudOutbox>();
 };
 
 extern const AsyncNotifierProvider<SubtitlePrefsNotifier> subtitlePrefsProvider;

@@ -31,12 +31,6 @@ int limitOf(const QJsonObject &record)
     return value > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : int(value);
 }
 
-// Only own Xtream and M3U sources have a cloud record.
-bool travelsToCloud(const IptvProvider &provider)
-{
-    return !provider.shared && (provider.kind == ProviderKind::xtream || provider.kind == ProviderKind::m3u);
-}
-
 // Absent texts are sent as "".
 QJsonObject providerRecord(const IptvProvider &provider, const QString &owner)
 {
@@ -89,7 +83,19 @@ std::optional<IptvProvider> sharedProviderFromRecord(const QJsonObject &record)
     return provider;
 }
 
+OrderedJsonObject recordBody(const IptvProvider &provider, const QString &owner)
+{
+    static const JsonOrder order{"owner", "clientId", "name", "kind", "server", "username", "password",
+                                 "connectionLimit", "m3uUrl"};
+    return {providerRecord(provider, owner), order};
+}
+
 }  // namespace
+
+bool ProvidersCloud::travels(const IptvProvider &provider)
+{
+    return !provider.shared && (provider.kind == ProviderKind::xtream || provider.kind == ProviderKind::m3u);
+}
 
 QCoro::Task<QList<IptvProvider>> ProvidersCloud::pull()
 {
@@ -111,13 +117,25 @@ QCoro::Task<QList<IptvProvider>> ProvidersCloud::pull()
 
 QCoro::Task<> ProvidersCloud::upsert(IptvProvider provider)
 {
-    if (!travelsToCloud(provider))
+    if (!travels(provider))
         co_return;
-    static const JsonOrder order{"owner", "clientId", "name", "kind", "server", "username", "password",
-                                 "connectionLimit", "m3uUrl"};
-    const OrderedJsonObject body(providerRecord(provider, m_repo.owner()), order);
     const QString filter = SyncRepo::whereEquals(kClientId, provider.id);
-    co_await m_repo.upsert(kProviders, filter, body);
+    co_await m_repo.upsert(kProviders, filter, recordBody(provider, m_repo.owner()));
+}
+
+QCoro::Task<> ProvidersCloud::confirmUpsert(IptvProvider provider)
+{
+    if (!travels(provider))
+        co_return;
+    const QString filter = SyncRepo::whereEquals(kClientId, provider.id);
+    co_await m_repo.upsertConfirmed(kProviders, filter, recordBody(provider, m_repo.owner()));
+}
+
+QCoro::Task<> ProvidersCloud::confirmRemove(QString id)
+{
+    if (id.startsWith(kSharedIdPrefix))
+        co_return;
+    co_await m_repo.removeEveryConfirmed(kProviders, SyncRepo::whereEquals(kClientId, id));
 }
 
 QCoro::Task<> ProvidersCloud::remove(QString id)

@@ -20,6 +20,14 @@ public:
     [[nodiscard]] virtual QCoro::Task<> upsert(IptvProvider provider);
     [[nodiscard]] virtual QCoro::Task<> remove(QString id);
 
+    // The forms an outbox sends: their failures reach it, and sending one again does no harm.
+    [[nodiscard]] virtual QCoro::Task<> confirmUpsert(IptvProvider provider);
+    // Removes every record of the id, so a source doubled by another device stays removed.
+    [[nodiscard]] virtual QCoro::Task<> confirmRemove(QString id);
+
+    // Whether the source has a record in the account's copy: an own Xtream or M3U source.
+    [[nodiscard]] static bool travels(const IptvProvider &provider);
+
 private:
     SyncRepo &m_repo;
 };

@@ -1,6 +1,8 @@
 #include "data/sources/providers_notifier.h"
 
+#include "data/account/sync/store_outbox.h"
 #include "data/sources/providers_cloud.h"
+#include "data/store/pref_keys.h"
 #include "platform/state/instantiate.h"
 #include "platform/store/best_effort.h"
 
@@ -22,6 +24,23 @@ bool firstIsShared(const SourceList &list, const QString &id)
 {
     auto first = std::find_if(list.begin(), list.end(), [&](const auto &s) { return s->id == id; });
     return first != list.end() && (*first)->shared;
+}
+
+// The source as it stands when it goes, so a change sent late never puts back an older one.
+QCoro::Task<> sendSource(std::weak_ptr<ProvidersNotifier> weak, SyncRepo &repo, OutboxEntry entry)
+{
+    ProvidersCloud &cloud = repo.area<ProvidersCloud>();
+    if (entry.op == OutboxEntry::Op::Remove) {
+        co_await cloud.confirmRemove(entry.itemId);
+        co_return;
+    }
+    auto notifier = weak.lock();
+    if (!notifier)
+        throw Exception(QStringLiteral("The sources are not loaded"));
+    const SourceList sources = co_await notifier->future();
+    auto source = std::find_if(sources.begin(), sources.end(), [&](const auto &s) { return s->id == entry.itemId; });
+    if (source != sources.end())
+        co_await cloud.confirmUpsert(**source);
 }
 
 }  // namespace
@@ -69,13 +88,28 @@ QCoro::Task<SourceList> ProvidersNotifier::build(Ref ref)
 {
     m_store = co_await ref.watchAsync(providerStoreProvider);
     m_sync = co_await ref.watchAsync(syncRepoProvider);
+    auto prefs = co_await ref.watchAsync(sharedPrefsProvider);
     auto store = m_store;
     auto sync = m_sync;
+    std::weak_ptr<ProvidersNotifier> weak = std::static_pointer_cast<ProvidersNotifier>(shared_from_this());
+    bindStoreOutbox(ref, m_outbox,
+                    {.prefs = std::move(prefs),
+                     .repo = sync,
+                     .key = prefkeys::providersOutbox.text(),
+                     .idField = QStringLiteral("id"),
+                     .what = QStringLiteral("sources")},
+                    [weak](SyncRepo &repo, OutboxEntry entry) { return sendSource(weak, repo, std::move(entry)); });
 
     SourceList list = co_await store->load();
     if (sync->isSignedIn()) {
         try {
-            const QList<IptvProvider> cloud = co_await sync->area<ProvidersCloud>().pull();
+            // The pull may or may not hold the changes waiting as it starts: they count as waiting either way.
+            const QList<OutboxEntry> waitingBefore = m_outbox->entries();
+            QList<IptvProvider> cloud = co_await sync->area<ProvidersCloud>().pull();
+            QSet<QString> waiting;
+            for (const OutboxEntry &entry : waitingBefore + m_outbox->entries())
+                waiting.insert(entry.itemId);
+            cloud.removeIf([&](const IptvProvider &source) { return waiting.contains(source.id); });
             list = mergeCloud(list, cloud);
         } catch (...) {
             // The cloud copy is optional; the local list stands.
@@ -100,6 +134,12 @@ QCoro::Task<> ProvidersNotifier::persist(SourceList list)
     co_await store->save(std::move(list));
 }
 
+void ProvidersNotifier::post(OutboxEntry::Op op, const QString &id)
+{
+    if (auto sync = travellingSync(m_sync))
+        m_outbox->post({op, id, sync->nextStampMs()});
+}
+
 QCoro::Task<> ProvidersNotifier::add(IptvProvider provider)
 {
     const Change change = [provider](SourceList list) -> std::optional<SourceList> {
@@ -107,9 +147,10 @@ QCoro::Task<> ProvidersNotifier::add(IptvProvider provider)
         return list;
     };
     const Push mirror = [this, provider](const SourceList &) -> std::optional<QCoro::Task<>> {
-        if (provider.shared)
-            return std::nullopt;
-        return m_sync->area<ProvidersCloud>().upsert(provider);
+        // Queued, not sent: adding a source never waits on the server.
+        if (ProvidersCloud::travels(provider))
+            post(OutboxEntry::Op::Add, provider.id);
+        return std::nullopt;
     };
     co_await mutate(change, mirror);
 }
@@ -123,7 +164,8 @@ QCoro::Task<> ProvidersNotifier::remove(QString id)
         return list;
     };
     const Push mirror = [this, id](const SourceList &) -> std::optional<QCoro::Task<>> {
-        return m_sync->area<ProvidersCloud>().remove(id);
+        post(OutboxEntry::Op::Remove, id);
+        return std::nullopt;
     };
     co_await mutate(change, mirror);
 }
@@ -140,7 +182,9 @@ QCoro::Task<> ProvidersNotifier::updateProvider(IptvProvider provider)
         return list;
     };
     const Push mirror = [this, provider](const SourceList &) -> std::optional<QCoro::Task<>> {
-        return m_sync->area<ProvidersCloud>().upsert(provider);
+        if (ProvidersCloud::travels(provider))
+            post(OutboxEntry::Op::Add, provider.id);
+        return std::nullopt;
     };
     co_await mutate(change, mirror);
 }

@@ -33,6 +33,12 @@ inline constexpr PrefKey favoritesOutbox{u"favorites_outbox", KeyScope::Profile}
 inline constexpr PrefKey recentsOutbox{u"recents_outbox", KeyScope::Profile};
 inline constexpr PrefKey favoritesInCloud{u"favorites_cloud", KeyScope::Profile};
 inline constexpr PrefKey playbackPositions{u"playback_positions", KeyScope::Profile};
+// The changes of the sources, resume positions, line-up filters and subtitle settings not yet confirmed by
+// the account server (see CloudOutbox).
+inline constexpr PrefKey playbackPositionsOutbox{u"playback_positions_outbox", KeyScope::Profile};
+inline constexpr PrefKey providersOutbox{u"providers_outbox", KeyScope::Device};
+inline constexpr PrefKey subtitlePrefsOutbox{u"subtitle_prefs_outbox", KeyScope::Device};
+inline constexpr PrefKey channelPrefsOutbox{u"channel_prefs_outbox", KeyScope::Source};
 inline constexpr PrefKey downloads{u"downloads.v1", KeyScope::Profile};
 inline constexpr PrefKey pin{u"pin", KeyScope::Profile};
 // Wrong entries of a PIN in a row and the wait they earned: {"failures": n, "until": epoch ms}.
@@ -95,6 +101,10 @@ inline constexpr std::array kPrefKeys{
     prefkeys::recentsOutbox,
     prefkeys::favoritesInCloud,
     prefkeys::playbackPositions,
+    prefkeys::playbackPositionsOutbox,
+    prefkeys::providersOutbox,
+    prefkeys::subtitlePrefsOutbox,
+    prefkeys::channelPrefsOutbox,
     prefkeys::downloads,
     prefkeys::pin,
     prefkeys::pinAttempts,

@@ -16,7 +16,6 @@ namespace {
 const QString kOutboxOwner = QStringLiteral("owner");
 const QString kOutboxEntries = QStringLiteral("entries");
 const QString kOutboxOp = QStringLiteral("op");
-const QString kOutboxChannelId = QStringLiteral("channelId");
 const QString kOutboxAt = QStringLiteral("at");
 
 std::optional<OutboxEntry::Op> opNamed(const QString &name)
@@ -37,6 +36,14 @@ QString CloudOutbox::opName(OutboxEntry::Op op)
     case OutboxEntry::Op::Played: break;
     }
     return QStringLiteral("played");
+}
+
+std::optional<OutboxEntry::Op> CloudOutbox::waiting(const QString &itemId) const
+{
+    for (qsizetype i = m_entries.size() - 1; i >= 0; --i)
+        if (m_entries[i].itemId == itemId)
+            return m_entries[i].op;
+    return std::nullopt;
 }
 
 void CloudOutbox::bind(Binding binding)
@@ -75,9 +82,9 @@ void CloudOutbox::load()
     for (const QJsonValue &value : stored.value(kOutboxEntries).toArray()) {
         const QJsonObject entry = value.toObject();
         const std::optional<OutboxEntry::Op> op = opNamed(entry.value(kOutboxOp).toString());
-        const QString channelId = entry.value(kOutboxChannelId).toString();
-        if (op && !channelId.isEmpty())
-            m_entries.append({*op, channelId, entry.value(kOutboxAt).toInteger()});
+        const QString itemId = entry.value(m_binding.idField).toString();
+        if (op && !itemId.isEmpty())
+            m_entries.append({*op, itemId, entry.value(kOutboxAt).toInteger()});
     }
 }
 
@@ -91,9 +98,8 @@ void CloudOutbox::save() const
     }
     QJsonArray entries;
     for (const OutboxEntry &entry : m_entries)
-        entries.append(QJsonObject{{kOutboxOp, opName(entry.op)}, {kOutboxChannelId, entry.channelId}, {kOutboxAt, entry.atMs}});
-    static const JsonOrder order{kOutboxOwner,
-                                 {kOutboxEntries, JsonOrder::each({kOutboxOp, kOutboxChannelId, kOutboxAt})}};
+        entries.append(QJsonObject{{kOutboxOp, opName(entry.op)}, {m_binding.idField, entry.itemId}, {kOutboxAt, entry.atMs}});
+    const JsonOrder order{kOutboxOwner, {kOutboxEntries, JsonOrder::each({kOutboxOp, m_binding.idField, kOutboxAt})}};
     m_binding.prefs->setJson(m_binding.key, QJsonObject{{kOutboxOwner, m_owner}, {kOutboxEntries, entries}}, order);
 }
 
@@ -101,7 +107,7 @@ void CloudOutbox::post(OutboxEntry entry)
 {
     // The change under way stays: its reply decides what it did.
     for (qsizetype i = m_entries.size() - 1; i >= (m_sending ? 1 : 0); --i)
-        if (m_entries[i].channelId == entry.channelId)
+        if (m_entries[i].itemId == entry.itemId)
             m_entries.removeAt(i);
     m_entries.append(std::move(entry));
     ++m_revision;

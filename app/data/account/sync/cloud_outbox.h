@@ -31,7 +31,7 @@ struct OutboxEntry
     enum class Op { Add, Remove, Played };
 
     Op op = Op::Add;
-    QString channelId;
+    QString itemId;
     qint64 atMs = 0;
 
     friend bool operator==(const OutboxEntry &, const OutboxEntry &) = default;
@@ -54,6 +54,7 @@ public:
         Confirmed confirmed;  // after the stored queue has let the entry go
         Notice notice;
         QString what;  // what the changes are of, for a refusal's notice: "favourites"
+        QString idField = QStringLiteral("channelId");  // the item id's name in the stored entries
     };
 
     // Between two tries of a change the server did not take; unlimited tries.
@@ -66,7 +67,7 @@ public:
     // Stops sending; a change under way finishes, its outcome is not recorded and it goes again later.
     void unbind();
 
-    // Queues a change (replacing the channel's change not yet sent), stores the queue, sends when it may.
+    // Queues a change (replacing the item's change not yet sent), stores the queue, sends when it may.
     void post(OutboxEntry entry);
     // The changes not yet confirmed, oldest first.
     [[nodiscard]] const QList<OutboxEntry> &entries() const { return m_entries; }
@@ -74,6 +75,8 @@ public:
     [[nodiscard]] quint64 revision() const { return m_revision; }
 
     [[nodiscard]] static QString opName(OutboxEntry::Op op);
+    // The item's last change waiting, the one under way included; none when it has none.
+    [[nodiscard]] std::optional<OutboxEntry::Op> waiting(const QString &itemId) const;
 
 private:
     enum class Outcome { Sent, Retry, SignedOut, Refused };

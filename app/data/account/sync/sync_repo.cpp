@@ -182,6 +182,22 @@ QCoro::Task<> SyncRepo::removeConfirmed(QString collection, QString id)
     }
 }
 
+QCoro::Task<> SyncRepo::upsertConfirmed(QString collection, QString filter, OrderedJsonObject body)
+{
+    const QList<QJsonObject> found = co_await listConfirmed(collection, filter);
+    if (found.isEmpty())
+        co_await createConfirmed(collection, std::move(body));
+    else
+        co_await updateConfirmed(collection, recordText(found.first(), QStringLiteral("id")), std::move(body));
+}
+
+QCoro::Task<> SyncRepo::removeEveryConfirmed(QString collection, QString filter)
+{
+    const QList<QJsonObject> found = co_await listConfirmed(collection, filter);
+    for (const QJsonObject &record : found)
+        co_await removeConfirmed(collection, recordText(record, QStringLiteral("id")));
+}
+
 const FutureProvider<std::shared_ptr<SyncRepo>> syncRepoProvider(
     [](Ref ref) -> QCoro::Task<std::shared_ptr<SyncRepo>> {
         const QString serverUrl = co_await ref.watchAsync(serverUrlProvider);

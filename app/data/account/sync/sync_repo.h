@@ -102,6 +102,10 @@ public:
     [[nodiscard]] QCoro::Task<> updateConfirmed(QString collection, QString id, OrderedJsonObject body);
     // A record already gone counts as removed.
     [[nodiscard]] QCoro::Task<> removeConfirmed(QString collection, QString id);
+    // Updates the first record the filter finds, or creates one when there is none.
+    [[nodiscard]] QCoro::Task<> upsertConfirmed(QString collection, QString filter, OrderedJsonObject body);
+    // Removes every record the filter finds.
+    [[nodiscard]] QCoro::Task<> removeEveryConfirmed(QString collection, QString filter);
     // A time in epoch ms never before the previous one handed out, so records written one after another
     // within a millisecond keep their order on the server.
     [[nodiscard]] qint64 nextStampMs();

@@ -1,0 +1,269 @@
+// Sources, resume positions, line-up filters and subtitle settings changed while the account server
+// fails: the change stands through the next pulls and reaches the server, and so another device, once
+// the server is back.
+
+#include "test_main.h"
+#include "container_builder.h"
+#include "data/account/sync/cloud_outbox.h"
+#include "data/live/channel_prefs_notifier.h"
+#include "data/playback/playback_notifier.h"
+#include "data/settings/subtitle_prefs_notifier.h"
+#include "data/sources/providers_notifier.h"
+#include "fake_account_server.h"
+#include "task_wait.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QTest>
+
+#include <functional>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+const QString kNone = QStringLiteral("(none)");
+const QString kSourceId = QStringLiteral("s1");
+const QString kItem = QStringLiteral("s1:vod:7");
+
+using Action = std::function<bool(ProviderContainer &)>;
+using LocalView = std::function<QString(ProviderContainer &)>;
+using CloudView = std::function<QString(const FakeAccountServer &)>;
+
+// One kind of data on its way to the account: the account's first copy, how a device builds the store,
+// the change made while the server fails, and how the device and the server each show the value.
+struct Kind
+{
+    QString collection;
+    std::function<void(FakeAccountServer &, const QString &owner)> seed;
+    Action load;
+    Action change;
+    LocalView local;
+    CloudView cloud;
+};
+
+template<typename Provider>
+bool loads(ProviderContainer &container, const Provider &provider)
+{
+    return runTask(container.readAsync(provider)).ok();
+}
+
+std::optional<QJsonObject> firstRecord(const FakeAccountServer &server, const QString &collection,
+                                       const QString &field = {}, const QString &value = {})
+{
+    for (const QJsonObject &record : server.records(collection))
+        if (field.isEmpty() || record.value(field).toString() == value)
+            return record;
+    return std::nullopt;
+}
+
+Kind sourceKind(Action change)
+{
+    return {
+        .collection = "providers",
+        .seed =
+            [](FakeAccountServer &server, const QString &owner) {
+                server.seed("providers", {{"owner", owner}, {"clientId", kSourceId}, {"name", "Old name"},
+                                          {"kind", "xtream"}, {"server", "http://127.0.0.1:9"}, {"username", "u"},
+                                          {"password", "p"}, {"connectionLimit", 2}, {"m3uUrl", ""}});
+            },
+        .load = [](ProviderContainer &c) { return loads(c, providersProvider); },
+        .change = std::move(change),
+        .local =
+            [](ProviderContainer &c) {
+                const auto state = c.read(providersProvider);
+                if (const SourceList *list = state.valueOrNull())
+                    for (const auto &source : *list)
+                        if (source->id == kSourceId)
+                            return source->name;
+                return kNone;
+            },
+        .cloud =
+            [](const FakeAccountServer &server) {
+                const auto record = firstRecord(server, "providers", "clientId", kSourceId);
+                return record ? record->value("name").toString() : kNone;
+            },
+    };
+}
+
+Kind positionKind(Action change)
+{
+    return {
+        .collection = "playback_positions",
+        .seed =
+            [](FakeAccountServer &server, const QString &owner) {
+                server.seed("playback_positions", {{"owner", owner}, {"key", kItem}, {"title", "Film"},
+                                                   {"positionMs", 60'000}, {"durationMs", 600'000}});
+            },
+        .load = [](ProviderContainer &c) { return loads(c, playbackProvider); },
+        .change = std::move(change),
+        .local =
+            [](ProviderContainer &c) {
+                const auto state = c.read(playbackProvider);
+                const PlaybackPositions *positions = state.valueOrNull();
+                if (!positions || !positions->contains(kItem))
+                    return kNone;
+                return QString::number(positions->value(kItem).positionSeconds);
+            },
+        .cloud =
+            [](const FakeAccountServer &server) {
+                const auto record = firstRecord(server, "playback_positions", "key", kItem);
+                return record ? QString::number(record->value("positionMs").toInteger() / 1000) : kNone;
+            },
+    };
+}
+
+QString hiddenChannels(const QJsonObject &data)
+{
+    QStringList ids;
+    for (const QJsonValue &id : data.value("hiddenChannels").toArray())
+        ids.append(id.toString());
+    return ids.join(',');
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Kind)
+
+class TestStoreOutboxes : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { CloudOutbox::backOff.base = std::chrono::milliseconds(50); }
+
+    void offlineChangeSurvivesTheNextPullAndReachesTheServer_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+
+        QTest::newRow("source edited")
+            << sourceKind([](ProviderContainer &c) {
+                   const auto state = c.read(providersProvider);
+                   IptvProvider edited = *state.valueOrNull()->first();
+                   edited.name = "New name";
+                   return runTask(c.notifier(providersProvider)->updateProvider(edited)).ok();
+               })
+            << "Old name" << "New name";
+        QTest::newRow("source removed")
+            << sourceKind([](ProviderContainer &c) {
+                   return runTask(c.notifier(providersProvider)->remove(kSourceId)).ok();
+               })
+            << "Old name" << kNone;
+        QTest::newRow("position saved")
+            << positionKind([](ProviderContainer &c) {
+                   const PlaybackPosition position{.positionSeconds = 300, .durationSeconds = 600,
+                                                   .updatedAtMs = QDateTime::currentMSecsSinceEpoch(),
+                                                   .title = "Film", .seriesKey = std::nullopt};
+                   return runTask(c.notifier(playbackProvider)->save(kItem, position)).ok();
+               })
+            << "60" << "300";
+        QTest::newRow("position cleared")
+            << positionKind([](ProviderContainer &c) {
+                   return runTask(c.notifier(playbackProvider)->clear(kItem)).ok();
+               })
+            << "60" << kNone;
+        QTest::newRow("line-up")
+            << Kind{.collection = "channel_prefs",
+                    .seed =
+                        [](FakeAccountServer &server, const QString &owner) {
+                            server.seed("channel_prefs", {{"owner", owner}, {"providerId", kSourceId},
+                                                          {"data", QJsonObject{{"hiddenChannels", QJsonArray{"old"}}}}});
+                        },
+                    .load = [](ProviderContainer &c) { return loads(c, channelPrefsProvider(kSourceId)); },
+                    .change =
+                        [](ProviderContainer &c) {
+                            ChannelPrefs prefs;
+                            prefs.hiddenChannels = {"new"};
+                            prefs.setupCompleted = true;
+                            return runTask(c.notifier(channelPrefsProvider(kSourceId))->replace(prefs)).ok();
+                        },
+                    .local =
+                        [](ProviderContainer &c) {
+                            const auto state = c.read(channelPrefsProvider(kSourceId));
+                            const ChannelPrefs *prefs = state.valueOrNull();
+                            return prefs ? hiddenChannels(prefs->toJson()) : kNone;
+                        },
+                    .cloud =
+                        [](const FakeAccountServer &server) {
+                            const auto record = firstRecord(server, "channel_prefs", "providerId", kSourceId);
+                            return record ? hiddenChannels(record->value("data").toObject()) : kNone;
+                        }}
+            << "old" << "new";
+        QTest::newRow("subtitle settings")
+            << Kind{.collection = "subtitle_prefs",
+                    .seed =
+                        [](FakeAccountServer &server, const QString &owner) {
+                            server.seed("subtitle_prefs", {{"owner", owner}, {"data", QJsonObject{{"fontSize", 20}}}});
+                        },
+                    .load = [](ProviderContainer &c) { return loads(c, subtitlePrefsProvider); },
+                    .change =
+                        [](ProviderContainer &c) {
+                            return runTask(c.notifier(subtitlePrefsProvider)->setFontSize(32)).ok();
+                        },
+                    .local =
+                        [](ProviderContainer &c) {
+                            const auto state = c.read(subtitlePrefsProvider);
+                            const SubtitlePrefs *prefs = state.valueOrNull();
+                            return prefs ? QString::number(prefs->fontSize) : kNone;
+                        },
+                    .cloud =
+                        [](const FakeAccountServer &server) {
+                            const auto record = firstRecord(server, "subtitle_prefs");
+                            return record ? QString::number(record->value("data")["fontSize"].toDouble()) : kNone;
+                        }}
+            << "20" << "32";
+    }
+
+    void offlineChangeSurvivesTheNextPullAndReachesTheServer()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+
+        FakeAccountServer server;
+        const QString alice = server.addUser("alice@example.com", "pw-123456");
+        kind.seed(server, alice);
+        ContainerBuilder setup;
+        setup.withAccountServer(server).signedInAs(server, alice);
+        auto device = setup.build();
+        QVERIFY(kind.load(*device));
+        QCOMPARE(kind.local(*device), before);
+
+        const QString records = "/api/collections/" + kind.collection + "/*";
+        server.fail("*", records, 500);
+        QVERIFY(kind.change(*device));
+        QCOMPARE(kind.local(*device), after);
+        QTest::qWait(200);
+        QCOMPARE(kind.cloud(server), before);
+
+        // A restart while the server still fails, then one once it is back: the pull of its older copy
+        // takes nothing of the change back.
+        device.reset();
+        device = setup.build();
+        QVERIFY(kind.load(*device));
+        QCOMPARE(kind.local(*device), after);
+        server.clearFaults();
+        device.reset();
+        device = setup.build();
+        QVERIFY(kind.load(*device));
+        QCOMPARE(kind.local(*device), after);
+
+        QVERIFY(waitUntil([&] { return kind.cloud(server) == after; }));
+        ContainerBuilder otherSetup;
+        otherSetup.withAccountServer(server).signedInAs(server, alice);
+        auto other = otherSetup.build();
+        QVERIFY(kind.load(*other));
+        QCOMPARE(kind.local(*other), after);
+        // Confirmed, the change is sent no more.
+        device.reset();
+        device = setup.build();
+        QVERIFY(kind.load(*device));
+        QCOMPARE(kind.local(*device), after);
+    }
+};
+
+VELMORA_TEST_GUILESS_MAIN(TestStoreOutboxes)
+#include "tst_store_outboxes.moc"
