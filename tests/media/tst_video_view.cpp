@@ -374,6 +374,29 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return player.state().position > before + 200ms; }));
     }
 
+    // Views going while the render thread hands them frames (a page left mid-zap, a mini player closed):
+    // nothing reaches a gone view, and the view after them still gets frames.
+    void viewsComeAndGoWhileFramesArrive_data() { addBackEnds(); }
+    void viewsComeAndGoWhileFramesArrive()
+    {
+        QFETCH(VideoOutput, output);
+        MediaPlayer player;
+        QSignalSpy firstFrames(&player, &MediaPlayer::firstFrameShown);
+        QVERIFY(runTask(player.open(clip())).ok());
+        for (int i = 0; i < 12; ++i) {
+            Window window(output);
+            window.top.resize(160 + 40 * i, 90 + 20 * i);
+            window.view->setPlayer(&player);
+            QTest::qWait(i % 4 * 15);
+        }
+        QVERIFY(waitUntil([&] { return firstFrames.size() == 1; }));
+        Window last(output);
+        last.view->setPlayer(&player);
+        QVERIFY(showsFrames(&last.top));
+        QCOMPARE(player.propertyText("vid"), QStringLiteral("1"));
+        QVERIFY(player.state().playing);
+    }
+
     void streamInThreeLines_data() { addBackEnds(); }
     void streamInThreeLines()
     {
