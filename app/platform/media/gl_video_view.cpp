@@ -83,6 +83,11 @@ void GlVideoView::hideEvent(QHideEvent *event)
         m_renderer->setShown(this, false);
 }
 
+quint64 GlVideoView::framesDrawn() const
+{
+    return m_renderer ? m_renderer->framesDrawn() : 0;
+}
+
 QSize GlVideoView::pixelSize() const
 {
     return size() * devicePixelRatioF();

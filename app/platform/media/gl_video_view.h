@@ -32,6 +32,7 @@ public:
     void setPlayer(MediaPlayer *player) override;
     void playerReleasing() override { unbind(); }
     [[nodiscard]] bool isRendering() const override { return m_renderer != nullptr; }
+    [[nodiscard]] quint64 framesDrawn() const override;
 
 protected:
     void initializeGL() override;
