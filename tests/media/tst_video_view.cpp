@@ -386,6 +386,8 @@ private Q_SLOTS:
         QFETCH(VideoOutput, output);
         MediaPlayer player;
         QSignalSpy firstFrames(&player, &MediaPlayer::firstFrameShown);
+        // Twelve windows may take longer than the clip on a slow build.
+        QVERIFY(runTask(player.setProperty("loop-file", QStringLiteral("inf"))).ok());
         QVERIFY(runTask(player.open(clip())).ok());
         for (int i = 0; i < 12; ++i) {
             Window window(output);
