@@ -8,12 +8,12 @@
 
 #include "data/player/tracked_players.h"
 #include "platform/media/media_player.h"
-#include "platform/media/software_video_view.h"
 #include "platform/media/video_surface.h"
 #include "platform/media/video_view.h"
 
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -252,29 +252,33 @@ private Q_SLOTS:
         QVERIFY(showsFrames(&top));
     }
 
-    // Off screen the software back end draws nothing, yet takes every frame from mpv, so the playback runs on;
-    // back on screen it shows the current frame at once.
+    // Off screen either back end draws nothing, yet takes every frame from mpv, so the playback runs on; back
+    // on screen it shows the current frame at once.
     void hiddenViewDrawsNoFrames_data()
     {
+        QTest::addColumn<VideoOutput>("output");
         QTest::addColumn<QString>("way");
-        QTest::addRow("another page shown") << QStringLiteral("page");
-        QTest::addRow("window minimised") << QStringLiteral("minimise");
-        QTest::addRow("window closed") << QStringLiteral("close");
+        for (const VideoOutput output : {VideoOutput::gl, VideoOutput::software}) {
+            const char *name = videoOutputName(output).latin1();
+            QTest::addRow("%s, another page shown", name) << output << QStringLiteral("page");
+            QTest::addRow("%s, window minimised", name) << output << QStringLiteral("minimise");
+            QTest::addRow("%s, window closed", name) << output << QStringLiteral("close");
+        }
     }
     void hiddenViewDrawsNoFrames()
     {
+        QFETCH(VideoOutput, output);
         QFETCH(QString, way);
         MediaPlayer player;
         QStackedWidget top;
-        auto *view = new VideoView(VideoOutput::software, &top);
+        auto *view = new VideoView(output, &top);
         top.addWidget(view);
         auto *other = new QLabel(QStringLiteral("another page"), &top);
         top.addWidget(other);
         top.resize(320, 180);
         top.show();
         QVERIFY(QTest::qWaitForWindowExposed(&top));
-        auto *backEnd = view->findChild<SoftwareVideoView *>();
-        QVERIFY(backEnd);
+        QWidget *backEnd = view->layout()->itemAt(0)->widget();
         view->setPlayer(&player);
         QVERIFY(runTask(player.open(clip())).ok());
         QVERIFY(showsFrames(&top));
@@ -297,18 +301,18 @@ private Q_SLOTS:
         hide(true);
         // A frame being drawn as the view went may still land.
         QVERIFY(playFor(200ms));
-        const quint64 drawn = backEnd->framesDrawn();
+        const quint64 drawn = view->framesDrawn();
         const int droppedBefore = dropped();
         QVERIFY(playFor(600ms));
         if (shown.shows > 0 && way == QLatin1String("minimise"))
             QSKIP("Without a window manager the X server keeps a minimised window on screen, and Qt shows it "
                   "again on its next expose.");
-        QCOMPARE(backEnd->framesDrawn(), drawn);
+        QCOMPARE(view->framesDrawn(), drawn);
         // Frames left untaken would be dropped, all 15 of them; a loaded machine may drop a few anyway.
         QCOMPARE_LT(dropped() - droppedBefore, 8);
 
         hide(false);
-        QVERIFY(waitUntil([&] { return backEnd->framesDrawn() > drawn; }));
+        QVERIFY(waitUntil([&] { return view->framesDrawn() > drawn; }));
         QVERIFY(showsFrames(&top));
     }
 
@@ -372,6 +376,31 @@ private Q_SLOTS:
         QCOMPARE(player.propertyText("vid"), QStringLiteral("1"));
         const auto before = player.state().position;
         QVERIFY(waitUntil([&] { return player.state().position > before + 200ms; }));
+    }
+
+    // Views going while the render thread hands them frames (a page left mid-zap, a mini player closed):
+    // nothing reaches a gone view, and the view after them still gets frames.
+    void viewsComeAndGoWhileFramesArrive_data() { addBackEnds(); }
+    void viewsComeAndGoWhileFramesArrive()
+    {
+        QFETCH(VideoOutput, output);
+        MediaPlayer player;
+        QSignalSpy firstFrames(&player, &MediaPlayer::firstFrameShown);
+        // Twelve windows may take longer than the clip on a slow build.
+        QVERIFY(runTask(player.setProperty("loop-file", QStringLiteral("inf"))).ok());
+        QVERIFY(runTask(player.open(clip())).ok());
+        for (int i = 0; i < 12; ++i) {
+            Window window(output);
+            window.top.resize(160 + 40 * i, 90 + 20 * i);
+            window.view->setPlayer(&player);
+            QTest::qWait(i % 4 * 15);
+        }
+        QVERIFY(waitUntil([&] { return firstFrames.size() == 1; }));
+        Window last(output);
+        last.view->setPlayer(&player);
+        QVERIFY(showsFrames(&last.top));
+        QCOMPARE(player.propertyText("vid"), QStringLiteral("1"));
+        QVERIFY(player.state().playing);
     }
 
     void streamInThreeLines_data() { addBackEnds(); }

@@ -2,20 +2,34 @@
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
-#include <QOpenGLFunctions>
+#include <QThread>
 
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
+
+#include <future>
 
 namespace velmora {
 
 namespace {
 
+// How long the render thread waits for the GL to finish a frame before it hands it over all the same.
+constexpr GLuint64 kFrameWaitNs = 500'000'000;
+
 void *glProcAddress(void *, const char *name)
 {
     QOpenGLContext *context = QOpenGLContext::currentContext();
     return context ? reinterpret_cast<void *>(context->getProcAddress(QByteArray(name))) : nullptr;
+}
+
+bool hasFences(const QOpenGLContext &context)
+{
+    const QSurfaceFormat format = context.format();
+    if (context.isOpenGLES())
+        return format.majorVersion() >= 3;
+    return format.version() >= qMakePair(3, 2) || context.hasExtension(QByteArrayLiteral("GL_ARB_sync"));
 }
 
 }  // namespace
@@ -27,146 +41,285 @@ std::unique_ptr<GlFrameRenderer> GlFrameRenderer::create(mpv_handle *handle)
         qWarning("media engine: no shared GL context (Qt::AA_ShareOpenGLContexts unset): no GL video");
         return nullptr;
     }
+    // An offscreen surface is made and destroyed on the UI thread; other threads may draw on it.
     auto surface = std::make_unique<QOffscreenSurface>();
     surface->setFormat(shared->format());
     surface->create();
-    auto context = std::make_unique<QOpenGLContext>();
-    context->setFormat(shared->format());
-    context->setShareContext(shared);
-    if (!surface->isValid() || !context->create() || !context->makeCurrent(surface.get())) {
-        qWarning("media engine: no GL context for the video");
+    if (!surface->isValid()) {
+        qWarning("media engine: no offscreen surface for the video");
         return nullptr;
     }
-    std::unique_ptr<GlFrameRenderer> renderer(new GlFrameRenderer(std::move(surface), std::move(context)));
-    mpv_opengl_init_params gl{&glProcAddress, nullptr};
-    mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
-                                 {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
-                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
-    const int rc = mpv_render_context_create(&renderer->m_render, handle, params);
-    renderer->m_context->doneCurrent();
-    if (rc < 0) {
-        qWarning("media engine: no render context: %s", mpv_error_string(rc));
-        renderer->m_render = nullptr;
+    std::unique_ptr<GlFrameRenderer> renderer(new GlFrameRenderer(std::move(surface), shared));
+    std::promise<bool> setUp;
+    std::future<bool> ready = setUp.get_future();
+    GlFrameRenderer *self = renderer.get();
+    renderer->m_thread.reset(QThread::create([self, handle, setUp = std::move(setUp)]() mutable {
+        const bool ok = self->setUp(handle);
+        setUp.set_value(ok);
+        if (ok)
+            self->run();
+        self->tearDown();
+    }));
+    renderer->m_thread->setObjectName(QStringLiteral("velmora-gl-video"));
+    renderer->m_thread->start();
+    if (!ready.get())
         return nullptr;
-    }
-    mpv_render_context_set_update_callback(renderer->m_render, &GlFrameRenderer::onUpdate, renderer.get());
     return renderer;
 }
 
-GlFrameRenderer::GlFrameRenderer(std::unique_ptr<QOffscreenSurface> surface, std::unique_ptr<QOpenGLContext> context)
+GlFrameRenderer::GlFrameRenderer(std::unique_ptr<QOffscreenSurface> surface, QOpenGLContext *shareContext)
     : m_surface(std::move(surface))
-    , m_context(std::move(context))
+    , m_shareContext(shareContext)
 {
 }
 
 GlFrameRenderer::~GlFrameRenderer()
 {
-    // A render posted before is dropped with this object; after the free no update callback comes.
-    const bool current = m_context->makeCurrent(m_surface.get());
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_one();
+    // The render thread frees the render context before it ends: no update callback comes after this.
+    if (m_thread)
+        m_thread->wait();
+    m_thread.reset();
+    m_surface.reset();
+}
+
+// On the render thread.
+bool GlFrameRenderer::setUp(mpv_handle *handle)
+{
+    m_context = std::make_unique<QOpenGLContext>();
+    m_context->setFormat(m_shareContext->format());
+    m_context->setShareContext(m_shareContext);
+    // Current on this thread for the thread's whole life: every mpv_render_* call needs it.
+    if (!m_context->create() || !m_context->makeCurrent(m_surface.get())) {
+        qWarning("media engine: no GL context for the video");
+        return false;
+    }
+    m_fences = hasFences(*m_context);
+    mpv_opengl_init_params gl{&glProcAddress, nullptr};
+    mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
+                                 {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
+                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
+    if (const int rc = mpv_render_context_create(&m_render, handle, params); rc < 0) {
+        qWarning("media engine: no render context: %s", mpv_error_string(rc));
+        m_render = nullptr;
+        return false;
+    }
+    // It calls onUpdate at once, which takes m_mutex: not held here.
+    mpv_render_context_set_update_callback(m_render, &GlFrameRenderer::onUpdate, this);
+    return true;
+}
+
+void GlFrameRenderer::tearDown()
+{
     if (m_render)
-        mpv_render_context_free(m_render);
-    m_frame.reset();
-    if (current)
+        mpv_render_context_free(std::exchange(m_render, nullptr));
+    if (m_context && QOpenGLContext::currentContext() == m_context.get()) {
+        QOpenGLExtraFunctions &gl = *m_context->extraFunctions();
+        for (Frame &frame : m_frames) {
+            // The view's last paint from it is done before its framebuffer goes.
+            if (Sync read = std::exchange(frame.read, nullptr)) {
+                gl.glClientWaitSync(read, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitNs);
+                gl.glDeleteSync(read);
+            }
+            frame.fbo.reset();
+        }
         m_context->doneCurrent();
+    }
+    m_context.reset();
 }
 
 void GlFrameRenderer::bind(const void *view, std::function<void()> frameReady, QSize size, bool shown)
 {
-    m_view = view;
-    m_frameReady = std::move(frameReady);
-    m_size = size;
-    m_onScreen = shown;
-    m_redraw = true;
-    postRender();
+    {
+        std::lock_guard sink(m_sinkMutex);
+        m_frameReady = std::move(frameReady);
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_view = view;
+        m_size = size;
+        m_onScreen = shown;
+        // The new view has nothing drawn at its size yet.
+        m_redraw = true;
+    }
+    m_wake.notify_one();
 }
 
 void GlFrameRenderer::unbind(const void *view)
 {
-    if (view != m_view)
-        return;
-    m_view = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        if (view != m_view)
+            return;
+        m_view = nullptr;
+        m_onScreen = false;
+    }
+    std::lock_guard sink(m_sinkMutex);
     m_frameReady = nullptr;
-    m_onScreen = false;
 }
 
 void GlFrameRenderer::setSize(const void *view, QSize size)
 {
-    if (view != m_view || size == m_size)
-        return;
-    m_size = size;
-    m_redraw = true;
-    postRender();
+    {
+        std::lock_guard lock(m_mutex);
+        if (view != m_view || size == m_size)
+            return;
+        m_size = size;
+        m_redraw = true;
+    }
+    m_wake.notify_one();
 }
 
 void GlFrameRenderer::setShown(const void *view, bool shown)
 {
-    if (view != m_view || shown == m_onScreen)
-        return;
-    m_onScreen = shown;
-    // What was last taken from mpv while hidden is the frame to show.
-    m_redraw = m_redraw || shown;
-    postRender();
+    {
+        std::lock_guard lock(m_mutex);
+        if (view != m_view || shown == m_onScreen)
+            return;
+        m_onScreen = shown;
+        // What was last taken from mpv while hidden is the frame to show.
+        m_redraw = m_redraw || shown;
+    }
+    m_wake.notify_one();
 }
 
-unsigned GlFrameRenderer::texture() const
+bool GlFrameRenderer::paintFrame(const std::function<void(unsigned texture, QSize size)> &draw)
 {
-    return m_frame ? m_frame->texture() : 0;
-}
-
-QSize GlFrameRenderer::frameSize() const
-{
-    return m_frame ? m_frame->size() : QSize();
+    QOpenGLContext *current = QOpenGLContext::currentContext();
+    if (!current)
+        return false;
+    // Held while the paint is queued (not run): the render thread then takes the other framebuffer.
+    std::lock_guard lock(m_frameMutex);
+    if (m_front < 0)
+        return false;
+    Frame &frame = m_frames[m_front];
+    draw(frame.texture, frame.size);
+    QOpenGLExtraFunctions &gl = *current->extraFunctions();
+    if (!m_fences) {
+        gl.glFinish();
+        return true;
+    }
+    // Flushed, or the render thread's wait on it might never end.
+    Sync read = gl.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    gl.glFlush();
+    if (Sync older = std::exchange(frame.read, read))
+        gl.glDeleteSync(older);
+    return true;
 }
 
 void GlFrameRenderer::onUpdate(void *self)
 {
-    // On an mpv thread, possibly under mpv's own locks: only post the render.
-    static_cast<GlFrameRenderer *>(self)->postRender();
-}
-
-void GlFrameRenderer::postRender()
-{
-    if (!m_renderPosted.exchange(true))
-        QMetaObject::invokeMethod(this, &GlFrameRenderer::render, Qt::QueuedConnection);
-}
-
-// Also serves the requests mpv queues for the render thread, which is this one.
-void GlFrameRenderer::render()
-{
-    m_renderPosted = false;
-    if (!m_render || !m_context->makeCurrent(m_surface.get()))
-        return;
-    const bool newFrame = (mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME) != 0;
-    const bool draw = m_view && m_onScreen && !m_size.isEmpty() && (newFrame || m_redraw);
-    // Never wait for the frame's display time: the UI thread must not wait on the engine.
-    int block = 0;
-    if (draw) {
-        m_redraw = false;
-        if (!m_frame || m_frame->size() != m_size)
-            m_frame = std::make_unique<QOpenGLFramebufferObject>(m_size);
-        mpv_opengl_fbo fbo{static_cast<int>(m_frame->handle()), m_size.width(), m_size.height(), 0};
-        int flip = 1;
-        mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
-                                     {MPV_RENDER_PARAM_FLIP_Y, &flip},
-                                     {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
-                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
-        mpv_render_context_render(m_render, params);
-        // The view draws the texture from its own context.
-        m_context->functions()->glFlush();
-        ++m_framesDrawn;
-        if (newFrame)
-            newFrameTaken();
-    } else if (newFrame) {
-        int skip = 1;
-        mpv_render_param params[] = {{MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
-                                     {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
-                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
-        mpv_render_context_render(m_render, params);
-        newFrameTaken();
+    // On an mpv thread, possibly under mpv's own locks: only wake the render thread.
+    auto *renderer = static_cast<GlFrameRenderer *>(self);
+    {
+        std::lock_guard lock(renderer->m_mutex);
+        renderer->m_updated = true;
     }
-    m_context->doneCurrent();
-    if (draw && m_frameReady)
+    renderer->m_wake.notify_one();
+}
+
+void GlFrameRenderer::run()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        // A redraw asked for while hidden waits until the view is shown.
+        m_wake.wait(lock, [this] { return m_stop || m_updated || (m_redraw && m_onScreen); });
+        if (m_stop)
+            return;
+        m_updated = false;
+        const bool shown = m_onScreen;
+        const bool redraw = shown && std::exchange(m_redraw, false);
+        const QSize size = m_size;
+        lock.unlock();
+        if (shown && !size.isEmpty())
+            drawFrame(size, redraw);
+        else
+            skipFrame();
+        lock.lock();
+    }
+}
+
+// Also serves the requests mpv queues for the render thread.
+void GlFrameRenderer::drawFrame(QSize size, bool redraw)
+{
+    const bool newFrame = (mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME) != 0;
+    if (!newFrame && !redraw)
+        return;
+    QOpenGLExtraFunctions &gl = *m_context->extraFunctions();
+    // Only this thread moves m_front, so the other framebuffer is not the view's.
+    const int index = m_front == 0 ? 1 : 0;
+    Frame &frame = m_frames[index];
+    Sync read = nullptr;
+    {
+        std::lock_guard lock(m_frameMutex);
+        read = std::exchange(frame.read, nullptr);
+    }
+    if (read) {
+        // On the GPU: the view's paint from this framebuffer comes before the frame drawn over it.
+        gl.glWaitSync(read, 0, GL_TIMEOUT_IGNORED);
+        gl.glDeleteSync(read);
+    }
+    if (!frame.fbo || frame.size != size) {
+        frame.fbo = std::make_unique<QOpenGLFramebufferObject>(size);
+        frame.texture = frame.fbo->texture();
+        frame.size = size;
+    }
+    mpv_opengl_fbo fbo{static_cast<int>(frame.fbo->handle()), size.width(), size.height(), 0};
+    int flip = 1;
+    // Never wait for the frame's display time: a stop or an unbind must not wait for it.
+    int block = 0;
+    mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
+                                 {MPV_RENDER_PARAM_FLIP_Y, &flip},
+                                 {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
+                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
+    if (mpv_render_context_render(m_render, params) < 0)
+        return;
+    finishFrame(gl);
+    publish(index);
+    m_framesDrawn.fetch_add(1, std::memory_order_relaxed);
+    if (newFrame)
+        newFrameTaken();
+}
+
+void GlFrameRenderer::finishFrame(QOpenGLExtraFunctions &gl)
+{
+    if (!m_fences) {
+        gl.glFinish();
+        return;
+    }
+    Sync done = gl.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    gl.glClientWaitSync(done, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitNs);
+    gl.glDeleteSync(done);
+}
+
+void GlFrameRenderer::publish(int index)
+{
+    {
+        std::lock_guard lock(m_frameMutex);
+        m_front = index;
+    }
+    std::lock_guard sink(m_sinkMutex);
+    if (m_frameReady)
         m_frameReady();
+}
+
+// Nothing to draw on (hidden or no size): the frame counts as shown for mpv's timing, and stays the one a
+// later redraw draws.
+void GlFrameRenderer::skipFrame()
+{
+    if ((mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME) == 0)
+        return;
+    int skip = 1;
+    int block = 0;
+    mpv_render_param params[] = {{MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
+                                 {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
+                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
+    mpv_render_context_render(m_render, params);
+    newFrameTaken();
 }
 
 }  // namespace velmora

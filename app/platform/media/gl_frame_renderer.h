@@ -1,41 +1,54 @@
 #pragma once
 
-// A player's mpv GL render context, on a GL context of its own that shares its objects with every widget's
-// (the application sets Qt::AA_ShareOpenGLContexts) and an offscreen surface, so it outlives any one
-// widget. mpv draws each frame into a framebuffer object whose texture the bound view paints. mpv's update
-// callback only posts one render onto the UI thread, however many updates come before it runs, and the
-// render never waits for a frame's display time.
+// A player's mpv GL render context and the thread that draws its frames. The thread owns a GL context that
+// shares its objects with every widget's (the application sets Qt::AA_ShareOpenGLContexts) and draws on an
+// offscreen surface, so the video outlives any one widget; the render context is made, used and freed on
+// that thread alone, and mpv's update callback only wakes it. Frames go into one of two framebuffer
+// objects: the thread draws the next while the bound view paints the last finished one.
+//
+// Hand-over: a frame is published once the GL has finished it (a fence the render thread waits on), and
+// the view is told through frameReady. The view paints the published texture under a short lock and
+// leaves a fence behind, which the render thread waits on (on the GPU) before it draws into that
+// framebuffer again. Neither thread calls mpv or waits on the other while holding a lock, so the UI thread
+// never waits on the engine.
+//
 // While no view is bound, or the bound one is hidden (or has no size), new frames are taken from mpv but
 // not drawn, so mpv's video timing and the audio run on as if they were shown.
 
 #include "platform/media/video_render_context.h"
 
-#include <QObject>
 #include <QSize>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class QOffscreenSurface;
 class QOpenGLContext;
 class QOpenGLFramebufferObject;
+class QOpenGLExtraFunctions;
+class QThread;
 
 struct mpv_handle;
 struct mpv_render_context;
+struct __GLsync;
 
 namespace velmora {
 
-class GlFrameRenderer : public QObject, public VideoRenderContext
+class GlFrameRenderer : public VideoRenderContext
 {
-    Q_OBJECT
 public:
-    // Null when no GL context can be made or mpv gives no render context. On the UI thread.
+    // Null when no GL context can be made or mpv gives no render context. On the UI thread; it waits for
+    // the render thread to have set up its GL context, once per player.
     [[nodiscard]] static std::unique_ptr<GlFrameRenderer> create(mpv_handle *handle);
     ~GlFrameRenderer() override;
+    GlFrameRenderer(const GlFrameRenderer &) = delete;
+    GlFrameRenderer &operator=(const GlFrameRenderer &) = delete;
 
-    // The view that shows the frames from now on; frameReady is called on the UI thread after each new
-    // frame, until the view unbinds.
+    // The view that shows the frames from now on; frameReady is called on the render thread after each
+    // new frame is published. Once unbind returns it is called no more.
     void bind(const void *view, std::function<void()> frameReady, QSize size, bool shown);
     // Does nothing unless view is the one bound.
     void unbind(const void *view);
@@ -43,29 +56,61 @@ public:
     void setSize(const void *view, QSize size);
     void setShown(const void *view, bool shown);
 
-    // The last frame drawn, for the bound view's paintGL: a texture of the shared GL objects (0 before the
-    // first frame) and its size.
-    [[nodiscard]] unsigned texture() const;
-    [[nodiscard]] QSize frameSize() const;
-    [[nodiscard]] quint64 framesDrawn() const { return m_framesDrawn; }
+    // For the bound view's paintGL, with its GL context current: draws the last finished frame through
+    // draw (a texture of the shared GL objects, and its size). False before the first frame.
+    bool paintFrame(const std::function<void(unsigned texture, QSize size)> &draw);
+    [[nodiscard]] quint64 framesDrawn() const { return m_framesDrawn.load(std::memory_order_relaxed); }
 
 private:
-    GlFrameRenderer(std::unique_ptr<QOffscreenSurface> surface, std::unique_ptr<QOpenGLContext> context);
+    using Sync = __GLsync *;
+    struct Frame
+    {
+        std::unique_ptr<QOpenGLFramebufferObject> fbo;
+        // Written by the render thread only.
+        unsigned texture = 0;
+        QSize size;
+        // The view's last paint from this frame; guarded by m_frameMutex.
+        Sync read = nullptr;
+    };
+
+    GlFrameRenderer(std::unique_ptr<QOffscreenSurface> surface, QOpenGLContext *shareContext);
     static void onUpdate(void *self);
-    void postRender();
-    void render();
+    void run();
+    bool setUp(mpv_handle *handle);
+    void tearDown();
+    void drawFrame(QSize size, bool redraw);
+    void skipFrame();
+    void finishFrame(QOpenGLExtraFunctions &gl);
+    void publish(int index);
 
     std::unique_ptr<QOffscreenSurface> m_surface;
+    QOpenGLContext *m_shareContext;
+    // The render thread's own, from setUp to tearDown.
     std::unique_ptr<QOpenGLContext> m_context;
-    std::unique_ptr<QOpenGLFramebufferObject> m_frame;
     mpv_render_context *m_render = nullptr;
-    std::atomic<bool> m_renderPosted{false};
+    bool m_fences = false;
+    Frame m_frames[2];
+
+    // Held while frameReady runs, so unbinding waits for a call in flight.
+    std::mutex m_sinkMutex;
     std::function<void()> m_frameReady;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    // Guarded by m_mutex.
+    bool m_stop = false;
+    bool m_updated = false;
+    bool m_redraw = true;
     const void *m_view = nullptr;
     bool m_onScreen = false;
-    bool m_redraw = false;
     QSize m_size;
-    quint64 m_framesDrawn = 0;
+
+    // Which of m_frames the view paints (-1: none yet); written by the render thread under m_frameMutex.
+    std::mutex m_frameMutex;
+    int m_front = -1;
+
+    std::atomic<quint64> m_framesDrawn{0};
+    std::unique_ptr<QThread> m_thread;
 };
 
 }  // namespace velmora

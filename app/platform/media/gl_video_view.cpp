@@ -47,16 +47,18 @@ void GlVideoView::paintGL()
     QOpenGLFunctions *gl = context()->functions();
     gl->glClearColor(0, 0, 0, 1);
     gl->glClear(GL_COLOR_BUFFER_BIT);
-    const unsigned texture = m_renderer ? m_renderer->texture() : 0;
-    if (!texture || !m_blitter)
+    if (!m_renderer || !m_blitter)
         return;
     // The frame fills the view (mpv letterboxes it); one drawn at the old size is stretched until the next.
     const QSize size = pixelSize();
-    gl->glViewport(0, 0, size.width(), size.height());
-    m_blitter->bind();
-    m_blitter->blit(texture, QOpenGLTextureBlitter::targetTransform(QRectF(QPointF(0, 0), size), QRect(QPoint(0, 0), size)),
-                    QOpenGLTextureBlitter::OriginBottomLeft);
-    m_blitter->release();
+    m_renderer->paintFrame([&](unsigned texture, QSize) {
+        gl->glViewport(0, 0, size.width(), size.height());
+        m_blitter->bind();
+        m_blitter->blit(texture,
+                        QOpenGLTextureBlitter::targetTransform(QRectF(QPointF(0, 0), size), QRect(QPoint(0, 0), size)),
+                        QOpenGLTextureBlitter::OriginBottomLeft);
+        m_blitter->release();
+    });
 }
 
 void GlVideoView::resizeGL(int, int)
@@ -81,6 +83,11 @@ void GlVideoView::hideEvent(QHideEvent *event)
         m_renderer->setShown(this, false);
 }
 
+quint64 GlVideoView::framesDrawn() const
+{
+    return m_renderer ? m_renderer->framesDrawn() : 0;
+}
+
 QSize GlVideoView::pixelSize() const
 {
     return size() * devicePixelRatioF();
@@ -93,7 +100,14 @@ void GlVideoView::bind()
     m_renderer = playerRenderContext<GlFrameRenderer>(*m_player);
     if (!m_renderer)
         return;
-    m_renderer->bind(this, [this] { update(); }, pixelSize(), m_shown);
+    // Called on the render thread, and never again once this view has unbound; one update waits at a time.
+    m_renderer->bind(this, [this] {
+        if (!m_updatePosted.exchange(true))
+            QMetaObject::invokeMethod(this, [this] {
+                m_updatePosted = false;
+                update();
+            }, Qt::QueuedConnection);
+    }, pixelSize(), m_shown);
 }
 
 void GlVideoView::unbind()

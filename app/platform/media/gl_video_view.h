@@ -1,8 +1,9 @@
 #pragma once
 
-// VideoView's back end for a hardware GL: it paints the texture the player's GL frame renderer draws mpv's
-// frames into (gl_frame_renderer.h). The render context belongs to the player, not to this widget's GL
-// context, so the widget may lose its context (moved into another window) or go while the video plays on.
+// VideoView's back end for a hardware GL: it paints the last texture the player's GL frame renderer
+// finished on its render thread (gl_frame_renderer.h), and never waits for the next. The render context
+// belongs to the player, not to this widget's GL context, so the widget may lose its context (moved into
+// another window) or go while the video plays on.
 //
 // Never create this on the offscreen platform (any QOpenGLWidget crashes there).
 
@@ -11,6 +12,7 @@
 #include <QOpenGLWidget>
 #include <QPointer>
 
+#include <atomic>
 #include <memory>
 
 class QOpenGLTextureBlitter;
@@ -30,6 +32,7 @@ public:
     void setPlayer(MediaPlayer *player) override;
     void playerReleasing() override { unbind(); }
     [[nodiscard]] bool isRendering() const override { return m_renderer != nullptr; }
+    [[nodiscard]] quint64 framesDrawn() const override;
 
 protected:
     void initializeGL() override;
@@ -50,6 +53,8 @@ private:
     std::unique_ptr<QOpenGLTextureBlitter> m_blitter;
     QMetaObject::Connection m_contextGone;
     bool m_shown = false;
+    // An update is posted from the render thread and not yet run.
+    std::atomic<bool> m_updatePosted{false};
 };
 
 }  // namespace velmora

@@ -26,8 +26,7 @@ public:
     void setPlayer(MediaPlayer *player) override;
     void playerReleasing() override { unbind(); }
     [[nodiscard]] bool isRendering() const override { return m_renderer != nullptr; }
-    // Frames drawn by the current renderer (0 without one).
-    [[nodiscard]] quint64 framesDrawn() const;
+    [[nodiscard]] quint64 framesDrawn() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -4,6 +4,8 @@
 // the frames of the player's own render context (video_render_context.h), made by the first view that
 // needs one.
 
+#include <QtGlobal>
+
 class QWidget;
 
 namespace velmora {
@@ -22,6 +24,9 @@ public:
     // The player's render context is freed right after this: nothing may touch it once this returns.
     virtual void playerReleasing() = 0;
     [[nodiscard]] virtual bool isRendering() const = 0;
+    // Frames drawn by the player's render context so far (0 while not rendering); frames taken from mpv
+    // but not drawn, while the view is off screen, do not count.
+    [[nodiscard]] virtual quint64 framesDrawn() const = 0;
 };
 
 }  // namespace velmora

@@ -1,9 +1,10 @@
 #pragma once
 
 // Which way video reaches the screen, chosen once per process. Under a hardware GL, mpv renders through
-// its GL render API into a QOpenGLWidget. Under a software rasteriser (llvmpipe and the like), or where no
-// GL context can be made at all, that would render and compose every frame on the UI thread, which costs
-// more than a frame: there mpv's software renderer draws on a thread of its own instead.
+// its GL render API on a render thread, and a QOpenGLWidget shows the frames. Under a software rasteriser
+// (llvmpipe and the like), or where no GL context can be made at all, the window's GL composition of every
+// frame would still cost the UI thread more than a frame: there mpv's software renderer draws on a thread
+// of its own, and the window stays a raster one.
 // VELMORA_VIDEO_OUTPUT=gl|software overrides the choice.
 
 #include <QByteArray>

@@ -3,7 +3,8 @@
 // A player's one mpv render context. mpv allows one per core, and freeing it while the video output is
 // "libmpv" tears the video down, so the player owns it from the first view that renders it until its
 // release: views come and go (a hand-over between two screens, a view moved into another window) and only
-// change where the frames are shown, never the video output. Made and freed on the UI thread.
+// change where the frames are shown, never the video output. Made and destroyed on the UI thread; each
+// back end draws on a render thread of its own.
 
 #include <functional>
 

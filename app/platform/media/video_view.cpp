@@ -63,4 +63,9 @@ bool VideoView::isRendering() const
     return m_backEnd->isRendering();
 }
 
+quint64 VideoView::framesDrawn() const
+{
+    return m_backEnd->framesDrawn();
+}
+
 }  // namespace velmora

@@ -31,6 +31,7 @@ public:
     void setPlayer(MediaPlayer *player);
     [[nodiscard]] MediaPlayer *player() const { return m_player; }
     [[nodiscard]] bool isRendering() const;
+    [[nodiscard]] quint64 framesDrawn() const;
     [[nodiscard]] VideoOutput output() const { return m_output; }
 
 private:
