@@ -31,8 +31,8 @@ public:
     [[nodiscard]] bool busy() const { return m_pending > 0; }
 
 Q_SIGNALS:
-    // A list and its keys are in the corpus now.
-    void keyed();
+    // A list of this kind and its keys are in the corpus now.
+    void keyed(velmora::SearchKind kind);
 
 private:
     template <typename T>
