@@ -195,14 +195,16 @@ struct Arrival
 };
 
 // The lists arrive on the UI thread 10 ms apart, then again as new lists, while the page shows a query.
-// A timer ticking every millisecond measures the longest the UI thread was away from its event loop.
-Arrival arrive(const Household &h, const RatingCap &cap)
+// A timer ticking every millisecond measures the longest the UI thread was away from its event loop. Without
+// a household the clock only ticks, for at least atLeastMs: what the machine alone costs the UI thread.
+Arrival arrive(const Household *h, const RatingCap &cap, double atLeastMs = 0)
 {
     // Made on a worker, as the readers make them: the heap they come from is a worker's, as in the app.
     std::vector<Household> rounds;
-    for (int round = 0; round < 2; ++round)
-        rounds.push_back(QtConcurrent::run([&h] { return copyOf(h); }).result());
-    SearchKeying keying;
+    for (int round = 0; h && round < 2; ++round)
+        rounds.push_back(QtConcurrent::run([h] { return copyOf(*h); }).result());
+    std::optional<SearchKeying> page(std::in_place);
+    SearchKeying &keying = *page;
     const SearchQuery query = SearchQuery::from(QStringLiteral("news"));
     // What the page does when a list's keys are in: that kind's hits again, then the rows of all of them.
     SearchHits hits;
@@ -262,12 +264,17 @@ Arrival arrive(const Household &h, const RatingCap &cap)
         lastTick = now;
         if (next < steps.size() && now >= qint64(next) * 10'000'000)
             steps[next++]();
+        if (next == steps.size() && page && !keying.busy()) {
+            keyedMs = double(now) / 1e6;
+            // The page is left: the keying goes, with the last hold on the lists it was given.
+            tracedApp()->name("page left");
+            films = {};
+            page.reset();
+        }
         tracedApp()->name("clock tick");
-        if (next == steps.size() && !keying.busy()) {
-            if (keyedMs < 0)
-                keyedMs = double(now) / 1e6;
+        if (!page) {
             // A while longer, for the replaced lists to be freed.
-            if (double(now) / 1e6 > keyedMs + 200)
+            if (double(now) / 1e6 > std::max(keyedMs + 200, atLeastMs))
                 loop.quit();
         }
     });
@@ -275,7 +282,6 @@ Arrival arrive(const Household &h, const RatingCap &cap)
     tracedApp()->trace(true);
     loop.exec();
     tracedApp()->trace(false);
-    films = {};
     return {double(worstGap) / 1e6, double(worstCpu) / 1e6, keyedMs, tracedApp()->worst()};
 }
 
@@ -304,7 +310,10 @@ int main(int argc, char **argv)
         fresh.setLibrary(h.libraryFilms, h.librarySeries);
     }));
     setParallelRunThreadsForTests(0);
-    const Arrival arrival = arrive(h, cap);
+    const Arrival arrival = arrive(&h, cap);
+    // The same clock on the same thread for as long, with nothing arriving: the stalls the machine's own
+    // load makes, to read the figures above against.
+    const Arrival idle = arrive(nullptr, cap, arrival.keyedMs + 200);
     bench::print("search_arrival_ui_stall_worst_ms", arrival.worstStepMs);
     bench::print("search_arrival_ui_stall_cpu_worst_ms", arrival.worstStepCpuMs);
     bench::print("search_arrival_ui_stall_target_ms", 16.0);
@@ -312,6 +321,8 @@ int main(int argc, char **argv)
     bench::print("search_arrival_ui_worst_step_cpu_ms", arrival.worstEvent.cpuMs);
     std::printf("search_arrival_ui_worst_step: %s\n", arrival.worstEvent.name.constData());
     bench::print("search_arrival_all_keyed_ms", arrival.keyedMs);
+    bench::print("search_idle_ui_stall_worst_ms", idle.worstStepMs);
+    bench::print("search_idle_ui_stall_cpu_worst_ms", idle.worstStepCpuMs);
 
     // A common word (every kind fills up quickly), two words, a rare text that walks every list to the end.
     std::vector<bench::Timing> queries;

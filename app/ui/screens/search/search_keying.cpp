@@ -6,6 +6,7 @@
 #include <QThreadPool>
 
 #include <optional>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -48,6 +49,15 @@ void letGoInBackground(Value value)
 SearchKeying::SearchKeying(QObject *parent)
     : QObject(parent)
 {
+}
+
+SearchKeying::~SearchKeying()
+{
+    // Leaving the page may let go of the last hold on the lists and their keys.
+    letGoInBackground(std::move(m_corpus));
+    letGoInBackground(std::make_tuple(std::move(m_channels.latest), std::move(m_ownFilms.latest),
+                                      std::move(m_ownSeries.latest), std::move(m_films.latest),
+                                      std::move(m_series.latest)));
 }
 
 void SearchKeying::setChannels(const LineUp &channels)

@@ -18,6 +18,7 @@ class SearchKeying : public QObject
     Q_OBJECT
 public:
     explicit SearchKeying(QObject *parent = nullptr);
+    ~SearchKeying() override;
 
     void setChannels(const LineUp &channels);
     // The searched source's own films and series (Xtream panels); empty lists for any other source.
