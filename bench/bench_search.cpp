@@ -5,8 +5,10 @@
 // when the list arrives, on a worker: while the lists arrive (twice, the second time replacing the first)
 // with a query shown, no step of the UI thread may take longer than a frame, 16 ms. The longest event the
 // UI thread handled is printed with what it did; BENCH_SEARCH_TRACE=1 lists on stderr every event over 1 ms.
-// The keying itself, on one thread, is printed beside it: that is what the window would freeze for if it
-// ran on the UI thread.
+// The same clock is run again while the same keys are made on workers with no page, and then alone: the
+// page's stalls read against what the workers and the machine cost the UI thread without it. The keying
+// itself, on one thread, is printed beside it: that is what the window would freeze for if it ran on the
+// UI thread.
 
 #include "bench_support.h"
 
@@ -21,8 +23,10 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QRandomGenerator>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
+#include <atomic>
 #include <ctime>
 #include <cstdio>
 
@@ -194,15 +198,21 @@ struct Arrival
     TracedApp::Step worstEvent; // the longest event the UI thread handled, and what it did
 };
 
+enum class Arriving {
+    toPage,         // the page keys the lists and shows the hits
+    toWorkersOnly,  // the same keys made on workers at the same times, with no page: the workers' share
+    nothing,        // the clock alone: the machine's share
+};
+
 // The lists arrive on the UI thread 10 ms apart, then again as new lists, while the page shows a query.
-// A timer ticking every millisecond measures the longest the UI thread was away from its event loop. Without
-// a household the clock only ticks, for at least atLeastMs: what the machine alone costs the UI thread.
-Arrival arrive(const Household *h, const RatingCap &cap, double atLeastMs = 0)
+// A timer ticking every millisecond measures the longest the UI thread was away from its event loop. The
+// clock runs for at least atLeastMs.
+Arrival arrive(const Household &h, const RatingCap &cap, Arriving mode, double atLeastMs = 0)
 {
     // Made on a worker, as the readers make them: the heap they come from is a worker's, as in the app.
     std::vector<Household> rounds;
-    for (int round = 0; h && round < 2; ++round)
-        rounds.push_back(QtConcurrent::run([h] { return copyOf(*h); }).result());
+    for (int round = 0; mode != Arriving::nothing && round < 2; ++round)
+        rounds.push_back(QtConcurrent::run([&h] { return copyOf(h); }).result());
     std::optional<SearchKeying> page(std::in_place);
     SearchKeying &keying = *page;
     const SearchQuery query = SearchQuery::from(QStringLiteral("news"));
@@ -221,8 +231,29 @@ Arrival arrive(const Household *h, const RatingCap &cap, double atLeastMs = 0)
         rows.setRows(std::move(shown));
     });
     std::vector<std::function<void()>> steps;
+    const auto pending = std::make_shared<std::atomic<int>>(0);
+    const auto keyAlone = [pending](auto list) {
+        ++*pending;
+        QThreadPool::globalInstance()->start([pending, list = std::move(list)]() mutable {
+            if constexpr (std::is_same_v<decltype(list), LineUp>)
+                (void)keyChannels(std::exchange(list, {}));
+            else
+                (void)keyTitles(std::exchange(list, {}));
+            --*pending;
+        });
+    };
+    for (size_t r = 0; mode == Arriving::toWorkersOnly && r < rounds.size(); ++r) {
+        Household &round = rounds[r];
+        steps.push_back([&] { keyAlone(std::exchange(round.lineUp, {})); });
+        steps.push_back([&] { keyAlone(std::exchange(round.films, {})); });
+        steps.push_back([&] { keyAlone(std::exchange(round.series, {})); });
+        steps.push_back([&] {
+            keyAlone(std::exchange(round.libraryFilms, {}));
+            keyAlone(std::exchange(round.librarySeries, {}));
+        });
+    }
     QList<VodItem> films;  // as the page holds them, to give them again with the series
-    for (size_t r = 0; r < rounds.size(); ++r) {
+    for (size_t r = 0; mode == Arriving::toPage && r < rounds.size(); ++r) {
         Household &round = rounds[r];
         const QByteArray when = r == 0 ? " arrive" : " arrive again";
         steps.push_back([&, when] {
@@ -264,7 +295,7 @@ Arrival arrive(const Household *h, const RatingCap &cap, double atLeastMs = 0)
         lastTick = now;
         if (next < steps.size() && now >= qint64(next) * 10'000'000)
             steps[next++]();
-        if (next == steps.size() && page && !keying.busy()) {
+        if (next == steps.size() && page && !keying.busy() && *pending == 0) {
             keyedMs = double(now) / 1e6;
             // The page is left: the keying goes, with the last hold on the lists it was given.
             tracedApp()->name("page left");
@@ -310,10 +341,12 @@ int main(int argc, char **argv)
         fresh.setLibrary(h.libraryFilms, h.librarySeries);
     }));
     setParallelRunThreadsForTests(0);
-    const Arrival arrival = arrive(&h, cap);
-    // The same clock on the same thread for as long, with nothing arriving: the stalls the machine's own
-    // load makes, to read the figures above against.
-    const Arrival idle = arrive(nullptr, cap, arrival.keyedMs + 200);
+    const Arrival arrival = arrive(h, cap, Arriving::toPage);
+    // The same clock on the same thread for as long, with the same keys made on workers but no page, then
+    // with nothing at all: the stalls that the workers and the machine's own load make, to read the page's
+    // figures against.
+    const Arrival workers = arrive(h, cap, Arriving::toWorkersOnly, arrival.keyedMs + 200);
+    const Arrival idle = arrive(h, cap, Arriving::nothing, arrival.keyedMs + 200);
     bench::print("search_arrival_ui_stall_worst_ms", arrival.worstStepMs);
     bench::print("search_arrival_ui_stall_cpu_worst_ms", arrival.worstStepCpuMs);
     bench::print("search_arrival_ui_stall_target_ms", 16.0);
@@ -321,6 +354,8 @@ int main(int argc, char **argv)
     bench::print("search_arrival_ui_worst_step_cpu_ms", arrival.worstEvent.cpuMs);
     std::printf("search_arrival_ui_worst_step: %s\n", arrival.worstEvent.name.constData());
     bench::print("search_arrival_all_keyed_ms", arrival.keyedMs);
+    bench::print("search_workers_only_ui_stall_worst_ms", workers.worstStepMs);
+    bench::print("search_workers_only_ui_stall_cpu_worst_ms", workers.worstStepCpuMs);
     bench::print("search_idle_ui_stall_worst_ms", idle.worstStepMs);
     bench::print("search_idle_ui_stall_cpu_worst_ms", idle.worstStepCpuMs);
 
