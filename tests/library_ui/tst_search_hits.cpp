@@ -119,7 +119,7 @@ private:
     int m_threads;
 };
 
-// Every query finds the same channels, films and series in both corpora.
+// Every query finds the same channels, films and series in both corpora, all kinds at once or one by one.
 void compareHits(const SearchCorpus &actual, const SearchCorpus &expected)
 {
     for (const QString &typed : kQueries) {
@@ -129,7 +129,15 @@ void compareHits(const SearchCorpus &actual, const SearchCorpus &expected)
         QCOMPARE(found(a.channels), found(e.channels));
         QCOMPARE(found(a.movies), found(e.movies));
         QCOMPARE(found(a.series), found(e.series));
+        QCOMPARE(found(actual.collect(query, RatingCap(), SearchKind::channel)), found(e.channels));
+        QCOMPARE(found(actual.collect(query, RatingCap(), SearchKind::movie)), found(e.movies));
+        QCOMPARE(found(actual.collect(query, RatingCap(), SearchKind::series)), found(e.series));
     }
+}
+
+SearchKind kindAt(const QSignalSpy &keyed, qsizetype i)
+{
+    return keyed.at(i).at(0).value<SearchKind>();
 }
 
 }  // namespace
@@ -276,11 +284,13 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!keying.busy(), 10'000);
         QVERIFY(keying.corpus().channels().isSharedWith(latest));
         QCOMPARE(keyed.size(), 1);
+        QCOMPARE(kindAt(keyed, 0), SearchKind::channel);
         {
             HeldPool held;
             // An emptied list needs no worker: it is in at once.
             keying.setLibrary(h.films, {});
             QCOMPARE(keyed.size(), 2);
+            QCOMPARE(kindAt(keyed, 1), SearchKind::series);
             // The films are not keyed yet: the channels already are, and they are found.
             const SearchHits early = keying.corpus().collect(river, RatingCap());
             QCOMPARE(early.channels.size(), kSearchKindCap + 1);
@@ -289,6 +299,7 @@ private Q_SLOTS:
         }
         QTRY_VERIFY_WITH_TIMEOUT(!keying.busy(), 10'000);
         QCOMPARE(keyed.size(), 4);
+        QCOMPARE(QSet<SearchKind>({kindAt(keyed, 2), kindAt(keyed, 3)}), QSet<SearchKind>({SearchKind::movie, SearchKind::series}));
         // Both line-ups, the films once although given twice, the series.
         QCOMPARE(BackgroundJobs::names().count(QStringLiteral("search keys")), 4);
         QVERIFY(BackgroundJobs::allOff(QThread::currentThread()));

@@ -1,5 +1,6 @@
 #include "test_main.h"
 #include "data/library/recent_searches.h"
+#include "data/live/visible_channels.h"
 #include "data/profiles/profiles_notifier.h"
 #include "search_fixture.h"
 #include "task_wait.h"
@@ -77,6 +78,21 @@ private Q_SLOTS:
         QCOMPARE(f.titles(), QStringList{"News 24"});
         QTest::keyClicks(screen->field(), QStringLiteral("zzz"));
         QTRY_COMPARE_WITH_TIMEOUT(screen->messageText(), QStringLiteral("No matches."), 10'000);
+    }
+
+    // A list that comes in again while a query shows changes its own kind's hits and leaves the others.
+    void listComingInAgainChangesItsKindOnly()
+    {
+        SearchPage f;
+        f.openSearch();
+        SearchScreen *screen = f.screen();
+        QTest::keyClicks(screen->field(), QStringLiteral("news"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.titles(), (QStringList{"News 24", "Newsroom Nights", "The News Hour"}), 10'000);
+        f.channels = {searchChannel("Evening News", "Local"), searchChannel("Sport One", "Sport")};
+        f.container->invalidate(visibleChannelsProvider(f.source));
+        QTRY_COMPARE_WITH_TIMEOUT(f.titles(), (QStringList{"Evening News", "Newsroom Nights", "The News Hour"}),
+                                  10'000);
+        QCOMPARE(screen->chips()->chip(SearchFilter::movies)->text(), QStringLiteral("Movies · 2"));
     }
 
     // One character is searched but not kept; two are kept 900 ms after the last key.

@@ -137,6 +137,16 @@ qsizetype SearchHits::count(SearchFilter filter) const
     return channels.size() + movies.size() + series.size();
 }
 
+QList<SearchHit> &SearchHits::of(SearchKind kind)
+{
+    switch (kind) {
+    case SearchKind::movie: return movies;
+    case SearchKind::series: return series;
+    case SearchKind::channel: break;
+    }
+    return channels;
+}
+
 KeyText::KeyText(const QStringList &texts)
 {
     qsizetype length = 0;
@@ -351,6 +361,19 @@ SearchHits SearchCorpus::collect(const SearchQuery &query, const RatingCap &cap)
     return hits;
 }
 
+QList<SearchHit> SearchCorpus::collect(const SearchQuery &query, const RatingCap &cap, SearchKind kind) const
+{
+    QList<SearchHit> hits;
+    if (query.isEmpty())
+        return hits;
+    switch (kind) {
+    case SearchKind::channel: collectChannels(query, hits); break;
+    case SearchKind::movie: collectFilms(query, cap, hits); break;
+    case SearchKind::series: collectSeries(query, cap, hits); break;
+    }
+    return hits;
+}
+
 void SearchCorpus::collectChannels(const SearchQuery &query, QList<SearchHit> &hits) const
 {
     // The names' and the groups' matches, merged in line-up order.
@@ -422,9 +445,14 @@ SearchHit channelHit(const Channel &channel)
 
 QString smartText(const Channel &channel)
 {
-    if (channel.group && !channel.group->isEmpty())
-        return channel.name + QStringLiteral(" (") + *channel.group + QLatin1Char(')');
-    return channel.name;
+    return smartText(channel.name, channel.group.value_or(QString()));
+}
+
+QString smartText(const QString &name, const QString &group)
+{
+    if (!group.isEmpty())
+        return name + QStringLiteral(" (") + group + QLatin1Char(')');
+    return name;
 }
 
 QList<qsizetype> rankSmartMatches(const QList<std::optional<Embedding>> &vectors, const Embedding &query)

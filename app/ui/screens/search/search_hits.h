@@ -67,6 +67,7 @@ struct SearchHits
 
     [[nodiscard]] QList<SearchHit> shown(SearchFilter filter) const;
     [[nodiscard]] qsizetype count(SearchFilter filter) const;
+    [[nodiscard]] QList<SearchHit> &of(SearchKind kind);
 };
 
 // The lower-cased keys of one list in one UTF-8 text, each ended by a line break, so that one substring scan
@@ -169,6 +170,8 @@ public:
     void setOwnSource(const IptvProviderPtr &source) { m_source = source; }
 
     [[nodiscard]] SearchHits collect(const SearchQuery &query, const RatingCap &cap) const;
+    // One kind's hits alone: after one list changed, the other kinds' hits still hold.
+    [[nodiscard]] QList<SearchHit> collect(const SearchQuery &query, const RatingCap &cap, SearchKind kind) const;
 
     [[nodiscard]] const LineUp &channels() const { return m_channels.items; }
 
@@ -189,6 +192,7 @@ private:
 
 // The text a channel is embedded by: its name, and its group in parentheses.
 [[nodiscard]] QString smartText(const Channel &channel);
+[[nodiscard]] QString smartText(const QString &name, const QString &group);
 inline constexpr qsizetype kSmartChannelLimit = 800;
 inline constexpr qsizetype kSmartHitLimit = 20;
 inline constexpr double kSmartMinimumScore = 0.3;

@@ -1,10 +1,12 @@
 #include "ui/screens/search/search_keying.h"
 
+#include "data/live/channel_taxonomy.h"
 #include "platform/background.h"
 
 #include <QThreadPool>
 
 #include <optional>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -23,6 +25,17 @@ auto keysOf(QList<T> list)
     return keyTitles(std::move(list));
 }
 
+template <typename T>
+constexpr SearchKind kindOf()
+{
+    if constexpr (std::is_same_v<T, Channel>)
+        return SearchKind::channel;
+    else if constexpr (std::is_same_v<T, VodItem> || std::is_same_v<T, MovieEntry>)
+        return SearchKind::movie;
+    else
+        return SearchKind::series;
+}
+
 // A replaced list may be the last hold on a few hundred thousand records: freeing them takes longer
 // than a frame, so it happens on a worker.
 template <typename Value>
@@ -36,6 +49,15 @@ void letGoInBackground(Value value)
 SearchKeying::SearchKeying(QObject *parent)
     : QObject(parent)
 {
+}
+
+SearchKeying::~SearchKeying()
+{
+    // Leaving the page may let go of the last hold on the lists and their keys.
+    letGoInBackground(std::move(m_corpus));
+    letGoInBackground(std::make_tuple(std::move(m_channels.latest), std::move(m_ownFilms.latest),
+                                      std::move(m_ownSeries.latest), std::move(m_films.latest),
+                                      std::move(m_series.latest)));
 }
 
 void SearchKeying::setChannels(const LineUp &channels)
@@ -67,7 +89,7 @@ void SearchKeying::key(Slot<T> SearchKeying::*slot, const ListOf<T> &list)
     const quint64 generation = ++held.generation;
     if (list.isEmpty()) {
         install(decltype(keysOf(list))());
-        Q_EMIT keyed();
+        Q_EMIT keyed(kindOf<T>());
         return;
     }
     ++m_pending;
@@ -80,7 +102,12 @@ QCoro::Task<> SearchKeying::keyInBackground(QPointer<SearchKeying> self, Slot<T>
                                             quint64 generation, ListOf<T> list)
 {
     // Named: GCC 12 mishandles some temporaries inside a co_await expression.
-    auto work = [list = std::move(list)]() mutable { return keysOf(std::move(list)); };
+    auto work = [list = std::move(list)]() mutable {
+        // The adult filter's rules are compiled on first use, which takes a few milliseconds: a worker pays
+        // for it here rather than the first query on the UI thread.
+        (void)allCategories();
+        return keysOf(std::move(list));
+    };
     std::optional<std::invoke_result_t<decltype(work)>> keys;
     try {
         keys.emplace(co_await runInBackground("search keys", std::move(work)));
@@ -98,7 +125,7 @@ QCoro::Task<> SearchKeying::keyInBackground(QPointer<SearchKeying> self, Slot<T>
         co_return;
     }
     self->install(std::move(*keys));
-    Q_EMIT self->keyed();
+    Q_EMIT self->keyed(kindOf<T>());
 }
 
 template <typename Keyed>

@@ -18,6 +18,7 @@ class SearchKeying : public QObject
     Q_OBJECT
 public:
     explicit SearchKeying(QObject *parent = nullptr);
+    ~SearchKeying() override;
 
     void setChannels(const LineUp &channels);
     // The searched source's own films and series (Xtream panels); empty lists for any other source.
@@ -31,8 +32,8 @@ public:
     [[nodiscard]] bool busy() const { return m_pending > 0; }
 
 Q_SIGNALS:
-    // A list and its keys are in the corpus now.
-    void keyed();
+    // A list of this kind and its keys are in the corpus now.
+    void keyed(velmora::SearchKind kind);
 
 private:
     template <typename T>

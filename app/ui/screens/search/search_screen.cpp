@@ -173,7 +173,7 @@ void SearchScreen::buildLayout()
 void SearchScreen::watchSources()
 {
     // The hits follow each list once its keys are made.
-    connect(&m_keying, &SearchKeying::keyed, this, &SearchScreen::recompute);
+    connect(&m_keying, &SearchKeying::keyed, this, &SearchScreen::recomputeKind);
     const auto refresh = [this](const auto &) {
         m_keying.setOwnCatalogue(m_source, m_ownFilms, m_ownSeries);
         m_keying.setLibrary(m_films, m_series);
@@ -236,6 +236,15 @@ void SearchScreen::recompute()
 {
     const SearchQuery query = SearchQuery::from(m_query);
     m_hits = m_keying.corpus().collect(query, m_watch.value(ratingCapProvider));
+    showRows();
+}
+
+void SearchScreen::recomputeKind(SearchKind kind)
+{
+    // While no query shows, a list that comes in changes nothing on screen.
+    if (m_query.trimmed().isEmpty())
+        return;
+    m_hits.of(kind) = m_keying.corpus().collect(SearchQuery::from(m_query), m_watch.value(ratingCapProvider), kind);
     showRows();
 }
 
@@ -332,7 +341,8 @@ QCoro::Task<> SearchScreen::runSemanticSearch(QPointer<SearchScreen> self)
     }
     self->m_smartBusy = true;
     self->showRows();
-    const QList<Channel> channels = self->m_keying.channels().mid(0, kSmartChannelLimit).toList();
+    // Only the channels that score become whole Channels; the texts are read off the line-up's columns.
+    const LineUp channels = self->m_keying.channels().mid(0, kSmartChannelLimit);
     if (channels.isEmpty()) {
         self->finishSmart(generation);
         co_return;
@@ -345,8 +355,9 @@ QCoro::Task<> SearchScreen::runSemanticSearch(QPointer<SearchScreen> self)
         co_return;
     }
     QStringList texts;
-    for (const Channel &channel : channels)
-        texts.append(smartText(channel));
+    texts.reserve(channels.size());
+    for (qsizetype i = 0; i < channels.size(); ++i)
+        texts.append(smartText(channels.name(i), channels.group(i)));
     const QList<std::optional<Embedding>> vectors = co_await ai->embedBatch(texts);
     if (!self || generation != self->m_smartGeneration)
         co_return;

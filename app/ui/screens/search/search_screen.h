@@ -79,6 +79,7 @@ private:
     void onQueryChanged(const QString &text);
     void setQuery(const QString &query);
     void recompute();
+    void recomputeKind(SearchKind kind);
     void showRows();
     void saveRecent();
     void loadRecents();
