@@ -101,7 +101,7 @@ public:
 
     // As categoryChannels over visible(); a group's channels are picked once per line-up and group.
     [[nodiscard]] LineUp channelsOf(const CategorySelection &category, const QStringList &favourites,
-                                            const QStringList &recents);
+                                    const QStringList &recents);
 
 private:
     [[nodiscard]] bool sameFilters(const ChannelPrefs &prefs) const;
