@@ -173,6 +173,22 @@ const QString &LineUp::group(qsizetype i) const
     return (r.flags & lineup::kHasGroup) ? m_data->groups.at(r.group) : emptyText();
 }
 
+qsizetype LineUp::groupIndex(qsizetype i) const
+{
+    const Row &r = row(i);
+    return (r.flags & lineup::kHasGroup) ? qsizetype(r.group) : -1;
+}
+
+qsizetype LineUp::groupCount() const
+{
+    return m_data ? m_data->groups.size() : 0;
+}
+
+const QString &LineUp::groupText(qsizetype group) const
+{
+    return group >= 0 && group < groupCount() ? m_data->groups.at(group) : emptyText();
+}
+
 std::optional<QString> LineUp::logo(qsizetype i) const
 {
     const Row &r = row(i);
@@ -185,8 +201,16 @@ LineUp LineUp::withRows(std::vector<quint32> rows) const
 {
     LineUp subset;
     subset.m_data = m_data;
-    if (m_data && rows.size() == m_data->rows.size())
-        subset.m_count = qsizetype(rows.size());  // every row, in order: no list needed
+    // Every row in order needs no list; a picked subset may hold as many rows in another order.
+    const auto inOrder = [&rows] {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i] != i)
+                return false;
+        }
+        return true;
+    };
+    if (m_data && rows.size() == m_data->rows.size() && inOrder())
+        subset.m_count = qsizetype(rows.size());
     else
         subset.m_rows = std::make_shared<const std::vector<quint32>>(std::move(rows));
     return subset;
@@ -202,6 +226,20 @@ LineUp LineUp::mid(qsizetype from, qsizetype length) const
     for (qsizetype i = from; i < end; ++i)
         rows.push_back(rowOf(i));
     return withRows(std::move(rows));
+}
+
+LineUp LineUp::picked(const std::vector<qsizetype> &positions) const
+{
+    std::vector<quint32> rows;
+    rows.reserve(positions.size());
+    for (const qsizetype at : positions)
+        rows.push_back(rowOf(at));
+    if (rows.empty())
+        return {};
+    LineUp subset;
+    subset.m_data = m_data;
+    subset.m_rows = std::make_shared<const std::vector<quint32>>(std::move(rows));
+    return subset;
 }
 
 QList<Channel> LineUp::toList() const

@@ -124,6 +124,11 @@ public:
     [[nodiscard]] bool hasGroup(qsizetype i) const;
     // The line-up's one text of the row's group; empty text without a group.
     [[nodiscard]] const QString &group(qsizetype i) const;
+    // Which of the line-up's groups the row is in, or -1; groupText(groupIndex(i)) is group(i).
+    [[nodiscard]] qsizetype groupIndex(qsizetype i) const;
+    // Every group of the whole line-up, subsets included, so a subset's index is its line-up's.
+    [[nodiscard]] qsizetype groupCount() const;
+    [[nodiscard]] const QString &groupText(qsizetype group) const;
     [[nodiscard]] std::optional<QString> logo(qsizetype i) const;
     [[nodiscard]] std::optional<QString> epgChannelId(qsizetype i) const;
 
@@ -139,6 +144,8 @@ public:
         return withRows(std::move(kept));
     }
     [[nodiscard]] LineUp mid(qsizetype from, qsizetype length = -1) const;
+    // The rows at these positions, in this order (a position may come twice).
+    [[nodiscard]] LineUp picked(const std::vector<qsizetype> &positions) const;
 
     // Whether both are the same rows of the same line-up (copies of one value), without looking at a row.
     [[nodiscard]] bool isSharedWith(const LineUp &other) const

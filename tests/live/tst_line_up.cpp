@@ -1,5 +1,6 @@
 #include "test_main.h"
 #include "data/line_up.h"
+#include "data/line_up_ids.h"
 #include "data/live/m3u_channels.h"
 #include "data/live/m3u_parser.h"
 #include "test_paths.h"
@@ -158,6 +159,64 @@ private Q_SLOTS:
         const QList<Channel> fromWorker = std::async(std::launch::async, [tail] { return tail.toList(); }).get();
         compareLineUp(tail, fromWorker);
         compareLineUp(tail, expectedOdd.mid(2));
+    }
+
+    // Rows picked in another order (favourites), then filtered keeping them all, stay in the picked order;
+    // the groups a subset reports are its line-up's.
+    void pickedRowsKeepTheirOrder()
+    {
+        const QByteArray playlist = realPlaylist("free-tv-australia.m3u8");
+        const QList<Channel> all = channelsFromPlaylist(M3uParser::parse(QByteArrayView(playlist)), QStringLiteral("s"));
+        const LineUp lineUp = M3uParser::lineUp(QByteArrayView(playlist), QStringLiteral("s"));
+        std::vector<qsizetype> backwards;
+        QList<Channel> expected;
+        for (qsizetype i = all.size() - 1; i >= 0; --i) {
+            backwards.push_back(i);
+            expected << all[i];
+        }
+        const LineUp reversed = lineUp.picked(backwards);
+        compareLineUp(reversed, expected);
+        compareLineUp(reversed.filtered([](qsizetype) { return true; }), expected);
+        compareLineUp(lineUp.picked({2, 0, 2}), {all[2], all[0], all[2]});
+        QVERIFY(lineUp.picked({}).isEmpty());
+        for (qsizetype i = 0; i < reversed.size(); ++i) {
+            QCOMPARE(reversed.groupText(reversed.groupIndex(i)), reversed.group(i));
+            QCOMPARE(reversed.groupIndex(i) >= 0, reversed.hasGroup(i));
+        }
+        QCOMPARE(reversed.groupCount(), lineUp.groupCount());
+    }
+
+    // Ids looked up over the line-up's own texts: a repeated id takes its first or its last row, as asked;
+    // an id that is a prefix of another, or absent, is not found.
+    void idsFindTheirRow()
+    {
+        QList<Channel> channels;
+        for (int i = 0; i < 5000; ++i) {
+            Channel c;
+            c.id = QStringLiteral("s:%1").arg(i);
+            c.name = QStringLiteral("Channel %1").arg(i);
+            channels << c;
+        }
+        channels[10].id = QStringLiteral("ü:é");
+        channels[4000].id = QStringLiteral("s:7");  // again, later
+        const LineUp lineUp(channels);
+        const LineUpIds first(lineUp);
+        const LineUpIds last(lineUp, LineUpIds::Repeated::last);
+        QCOMPARE(first.indexOf(QStringLiteral("s:7")), 7);
+        QCOMPARE(last.indexOf(QStringLiteral("s:7")), 4000);
+        QCOMPARE(first.indexOf(QStringLiteral("ü:é")), 10);
+        QCOMPARE(first.find(QStringLiteral("s:4999"))->name, QStringLiteral("Channel 4999"));
+        QCOMPARE(first.indexOf(QStringLiteral("s:")), -1);
+        QCOMPARE(first.indexOf(QStringLiteral("s:10")), -1);  // its row holds "ü:é"
+        QVERIFY(!first.find(QStringLiteral("gone")));
+        for (int i = 0; i < 5000; i += 37) {
+            if (i != 10 && i != 4000)
+                QCOMPARE(first.indexOf(QStringLiteral("s:%1").arg(i)), i);
+        }
+        const LineUp odd = lineUp.filtered([](qsizetype i) { return i % 2 == 1; });
+        QCOMPARE(LineUpIds(odd).indexOf(QStringLiteral("s:9")), 4);
+        QCOMPARE(LineUpIds().indexOf(QStringLiteral("s:1")), -1);
+        QCOMPARE(LineUpIds::unindexed(lineUp).indexOf(QStringLiteral("s:1")), -1);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "test_main.h"
 #include "data/guide/xmltv_parser.h"
+#include "data/live/channel_taxonomy.h"
 #include "data/sources/provider_store.h"
 #include "ui/screens/live/home_derivations.h"
 #include "ui/screens/live/home_menu.h"
@@ -33,11 +34,11 @@ Channel channel(const QString &id, const QString &name, std::optional<QString> g
     return c;
 }
 
-QStringList ids(const QList<Channel> &channels)
+QStringList ids(const LineUp &channels)
 {
     QStringList out;
-    for (const Channel &c : channels)
-        out << c.id;
+    for (qsizetype i = 0; i < channels.size(); ++i)
+        out << channels.id(i);
     return out;
 }
 
@@ -150,12 +151,12 @@ private Q_SLOTS:
         QList<Channel> channels = lineUp();
         channels.append(channel("s:7", "Cinema again", "Movies"));
         channels.prepend(channel("s:3", "Film4 first", "Movies"));
-        const auto byId = channelsById(channels);
-        QCOMPARE(byId.value("s:3")->name, QStringLiteral("Film4 first"));
-        QCOMPARE(byId.value("s:7")->name, QStringLiteral("Cinema"));
+        const LineUpIds byId(channels);
+        QCOMPARE(byId.find("s:3")->name, QStringLiteral("Film4 first"));
+        QCOMPARE(byId.find("s:7")->name, QStringLiteral("Cinema"));
         const QStringList favourites{"s:7", "s:3", "s:7"};
         QStringList names;
-        for (const Channel &c : categoryChannels(channels, byId, CategorySelection::favorites(), favourites, {}))
+        for (const Channel &c : categoryChannels(byId, CategorySelection::favorites(), favourites, {}))
             names << c.name;
         QCOMPARE(names, (QStringList{"Cinema", "Film4 first"}));
         QCOMPARE(ids(categoryChannels(channels, CategorySelection::favorites(), favourites, {})),
@@ -170,9 +171,9 @@ private Q_SLOTS:
         const LineUp first = lineUp();
         const CategorySelection news = CategorySelection::ofGroup(QStringLiteral("news"));
         derived.update(first, {});
-        const QList<Channel> picked = derived.channelsOf(news, {}, {});
+        const LineUp picked = derived.channelsOf(news, {}, {});
         QCOMPARE(ids(picked), (QStringList{"s:1", "s:4", "s:8"}));
-        QCOMPARE(derived.byId().value("s:1"), &derived.visible()[0]);
+        QCOMPARE(derived.byId().indexOf("s:1"), 0);
 
         ChannelPrefs setupDone;
         setupDone.setupCompleted = true;
@@ -191,7 +192,7 @@ private Q_SLOTS:
         QList<Channel> renamed = lineUp();
         renamed[0].name = QStringLiteral("BBC One");
         derived.update(renamed, hidden);
-        QCOMPARE(derived.byId().value("s:1")->name, QStringLiteral("BBC One"));
+        QCOMPARE(derived.byId().find("s:1")->name, QStringLiteral("BBC One"));
         QCOMPARE(derived.channelsOf(news, {}, {}).first().name, QStringLiteral("BBC One"));
         QCOMPARE(ids(derived.channelsOf(CategorySelection::favorites(), {"s:8", "s:4"}, {})), QStringList{"s:8"});
 
@@ -205,9 +206,78 @@ private Q_SLOTS:
         ChannelPrefs prefs;
         QCOMPARE(visibleLineUp(lineUp(), prefs).size(), lineUp().size());
         prefs.hiddenChannels = {"s:3"};
-        const QList<Channel> visible = visibleLineUp(lineUp(), prefs);
+        const LineUp visible = visibleLineUp(lineUp(), prefs);
         QCOMPARE(lineUp().size() - visible.size(), 1);
         QVERIFY(!ids(visible).contains("s:3"));
+    }
+
+    // The visible line-up is rows of the whole one, judged once per group: it must keep exactly the
+    // channels a test of each channel keeps, and the categories and search over it must agree with the
+    // same rules run on plain channels.
+    void visibleRowsMatchEachChannel_data()
+    {
+        QTest::addColumn<QStringList>("hiddenChannels");
+        QTest::addColumn<QStringList>("hiddenGroups");
+        QTest::addColumn<QStringList>("languages");
+        QTest::addColumn<QStringList>("categories");
+        QTest::addRow("no filter") << QStringList() << QStringList() << QStringList() << QStringList();
+        QTest::addRow("hidden channels, one repeated, one not UTF-8 plain")
+            << QStringList{"s:2", "ü:9", "s:6"} << QStringList() << QStringList() << QStringList();
+        QTest::addRow("hidden group") << QStringList() << QStringList{"FR | Sport"} << QStringList() << QStringList();
+        QTest::addRow("hidden empty group takes channels without one")
+            << QStringList() << QStringList{""} << QStringList() << QStringList();
+        QTest::addRow("language") << QStringList() << QStringList() << QStringList{"fr"} << QStringList();
+        QTest::addRow("category and hidden channel")
+            << QStringList{"s:4"} << QStringList() << QStringList() << QStringList{"sports"};
+        QTest::addRow("language with category")
+            << QStringList() << QStringList{"UK | News"} << QStringList{"fr", "en"} << QStringList{"sports", "news"};
+    }
+    void visibleRowsMatchEachChannel()
+    {
+        QFETCH(QStringList, hiddenChannels);
+        QFETCH(QStringList, hiddenGroups);
+        QFETCH(QStringList, languages);
+        QFETCH(QStringList, categories);
+        const QList<Channel> all{channel("s:1", "BBC News", "UK | News"),     channel("s:2", "Sky Sports", "UK | Sport"),
+                                 channel("s:3", "TF1", "FR | General"),      channel("s:4", "Eurosport FR", "FR | Sport"),
+                                 channel("s:5", "No group"),                 channel("s:6", "Empty group", ""),
+                                 channel("ü:9", "Ünïcode", "FR | General"),  channel("s:6", "Empty again", ""),
+                                 channel("s:7", "Canal Sport", "FR | Sport"), channel("s:8", "CNN", "UK | News")};
+        ChannelPrefs prefs;
+        prefs.hiddenChannels = QSet<QString>(hiddenChannels.begin(), hiddenChannels.end());
+        prefs.hiddenGroups = QSet<QString>(hiddenGroups.begin(), hiddenGroups.end());
+        prefs.languages = QSet<QString>(languages.begin(), languages.end());
+        prefs.categories = QSet<QString>(categories.begin(), categories.end());
+
+        QList<Channel> expected;
+        for (const Channel &c : all) {
+            if (!prefs.hasAnyFilter()
+                || channelMatches(c, prefs.categories, prefs.hiddenChannels, prefs.hiddenGroups, prefs.languages))
+                expected << c;
+        }
+        const LineUp visible = visibleLineUp(LineUp(all), prefs);
+        QCOMPARE(ids(visible), ids(expected));
+
+        // Favourites in their order, through the first channel of a repeated id; a hidden one is dropped.
+        const QStringList favourites{"s:8", "s:6", "s:4", "ü:9", "gone", "s:1"};
+        QStringList expectedFavourites;
+        for (const QString &id : favourites) {
+            const auto found = std::find_if(expected.cbegin(), expected.cend(), [&](const Channel &c) { return c.id == id; });
+            if (found != expected.cend())
+                expectedFavourites << found->name;
+        }
+        QStringList favouriteNames;
+        for (const Channel &c : categoryChannels(visible, CategorySelection::favorites(), favourites, {}))
+            favouriteNames << c.name;
+        QCOMPARE(favouriteNames, expectedFavourites);
+
+        QStringList expectedMatches;
+        for (const Channel &c : expected) {
+            if (c.name.toLower().contains(u"sport") || c.group.value_or(QString()).toLower().contains(u"sport"))
+                expectedMatches << c.id;
+        }
+        QCOMPARE(ids(velmora::shownChannels(visible, CategorySelection::all(), {}, {}, QStringLiteral(" SPORT"))), expectedMatches);
+        QCOMPARE(deriveGroups(visible), deriveGroups(LineUp(expected)));
     }
 
     void texts()
@@ -305,7 +375,7 @@ private Q_SLOTS:
         for (int i = 0; i < 20; ++i)
             channels << channel(QStringLiteral("s:%1").arg(i), QStringLiteral("Ch %1").arg(i),
                                 i % 2 ? std::optional<QString>("Sports") : std::nullopt);
-        const auto byId = channelsById(channels);
+        const LineUpIds byId(channels);
         QStringList favourites;
         for (int i = 19; i >= 0; --i)
             favourites << QStringLiteral("s:%1").arg(i);

@@ -81,12 +81,12 @@ private Q_SLOTS:
                                       named(QStringLiteral("----"), QStringLiteral("UK | News"), QStringLiteral("sep"))};
         LineupChoices choices;
         choices.categories = {QStringLiteral("adult"), QStringLiteral("news")};
-        const ChannelPrefs prefs = lineupPrefs(channels, choices);
+        const ChannelPrefs prefs = lineupPrefs(LineupTraits(channels), choices);
         QCOMPARE(prefs.categories, QSet<QString>{QStringLiteral("news")});
         QCOMPARE(prefs.hiddenChannels, (QSet<QString>{QStringLiteral("a1"), QStringLiteral("sep")}));
         QVERIFY(prefs.hiddenGroups.isEmpty());
         QVERIFY(prefs.setupCompleted);
-        QCOMPARE(previewCount(channels, choices), 1);
+        QCOMPARE(previewCount(LineupTraits(channels), choices), 1);
     }
 
     void qualityFloors()
@@ -95,13 +95,13 @@ private Q_SLOTS:
                                       named(QStringLiteral("Three SD")), named(QStringLiteral("Four"))};
         LineupChoices sdOnly;
         sdOnly.qualities = {ChannelQuality::sd};
-        QCOMPARE(lineupPrefs(channels, sdOnly).hiddenChannels,
+        QCOMPARE(lineupPrefs(LineupTraits(channels), sdOnly).hiddenChannels,
                  (QSet<QString>{QStringLiteral("One 4K"), QStringLiteral("Two HD"), QStringLiteral("Four")}));
-        QCOMPARE(previewCount(channels, sdOnly), 1);
+        QCOMPARE(previewCount(LineupTraits(channels), sdOnly), 1);
         LineupChoices hdUp;
         hdUp.qualities = {ChannelQuality::uhd, ChannelQuality::fhd, ChannelQuality::hd, ChannelQuality::unknown};
-        QCOMPARE(lineupPrefs(channels, hdUp).hiddenChannels, QSet<QString>{QStringLiteral("Three SD")});
-        QCOMPARE(previewCount(channels, hdUp), 3);
+        QCOMPARE(lineupPrefs(LineupTraits(channels), hdUp).hiddenChannels, QSet<QString>{QStringLiteral("Three SD")});
+        QCOMPARE(previewCount(LineupTraits(channels), hdUp), 3);
     }
 
     void countHasNoLanguageShortcut()
@@ -110,7 +110,7 @@ private Q_SLOTS:
         LineupChoices choices;
         choices.languages = {QStringLiteral("fr")};
         choices.categories = {QStringLiteral("news")};
-        QCOMPARE(previewCount({french}, choices), 0);
+        QCOMPARE(previewCount(LineupTraits({french}), choices), 0);
         QVERIFY(channelMatches(french, choices.categories, {}, {}, choices.languages));
     }
 
@@ -119,7 +119,7 @@ private Q_SLOTS:
         QList<Channel> channels;
         for (int i = 0; i < 1000; ++i)
             channels << named(i % 20 == 0 ? QStringLiteral("TEST %1").arg(i) : QStringLiteral("Ch%1").arg(i));
-        const QList<Channel> candidates = refineCandidates(channels);
+        const QList<Channel> candidates = refineCandidates(LineupTraits(channels));
         QCOMPARE(candidates.size(), 800);
         QCOMPARE(candidates.last().name, QStringLiteral("Ch842"));  // 800 of the 950 that are not cruft
 

@@ -33,11 +33,11 @@ Channel grouped(const QString &id, const QString &group)
     return c;
 }
 
-QStringList idsOf(const QList<Channel> &channels)
+QStringList idsOf(const LineUp &channels)
 {
     QStringList ids;
-    for (const Channel &channel : channels)
-        ids.append(channel.id);
+    for (qsizetype i = 0; i < channels.size(); ++i)
+        ids.append(channels.id(i));
     return ids;
 }
 

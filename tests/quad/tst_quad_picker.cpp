@@ -159,7 +159,7 @@ private Q_SLOTS:
                  QStringList({"FR | Général", "FR | News", "UK | News", "UK | Sports"}));
         QCOMPARE(quadGroups(lineUp(), QStringLiteral("fr")), QStringList({"FR | Général", "FR | News"}));
         // The group with blanks is listed trimmed and keeps its channel.
-        const QList<Channel> sports = quadLanguageAndGroup(lineUp(), {}, QStringLiteral("UK | Sports"));
+        const LineUp sports = quadLanguageAndGroup(lineUp(), {}, QStringLiteral("UK | Sports"));
         QCOMPARE(sports.size(), 1);
         QCOMPARE(sports.first().id, QStringLiteral("a:2"));
     }

@@ -1,6 +1,6 @@
 #include "data/player/live_guide_filter.h"
 
-#include <QHash>
+#include "data/line_up_ids.h"
 
 #include <algorithm>
 
@@ -8,25 +8,16 @@ namespace velmora {
 
 namespace {
 
-QString trimmedGroup(const Channel &channel)
-{
-    return channel.group.value_or(QString()).trimmed();
-}
-
-QList<Channel> lookedUp(const QStringList &ids, const QList<Channel> &visible)
+LineUp lookedUp(const QStringList &ids, const LineUp &visible)
 {
     // A later duplicate id wins, as in the line-up's own map.
-    QHash<QString, qsizetype> byId;
-    byId.reserve(visible.size());
-    for (qsizetype i = 0; i < visible.size(); ++i)
-        byId.insert(visible[i].id, i);
-    QList<Channel> channels;
+    const LineUpIds byId(visible, LineUpIds::Repeated::last);
+    std::vector<qsizetype> rows;
     for (const QString &id : ids) {
-        const auto found = byId.constFind(id);
-        if (found != byId.cend())
-            channels.append(visible[*found]);
+        if (const qsizetype row = byId.indexOf(id); row >= 0)
+            rows.push_back(row);
     }
-    return channels;
+    return visible.picked(rows);
 }
 
 }  // namespace
@@ -46,13 +37,19 @@ QString liveGuideTabLabel(LiveGuideTab tab)
     return {};
 }
 
-QStringList liveGuideGroups(const QList<Channel> &visible)
+QStringList liveGuideGroups(const LineUp &visible)
 {
+    // Each of the line-up's groups once, in the order first met.
+    std::vector<char> seen(size_t(visible.groupCount()), 0);
     QStringList groups;
-    for (const Channel &channel : visible) {
-        const QString group = trimmedGroup(channel);
-        if (!group.isEmpty())
-            groups.append(group);
+    for (qsizetype i = 0; i < visible.size(); ++i) {
+        const qsizetype group = visible.groupIndex(i);
+        if (group < 0 || seen[size_t(group)])
+            continue;
+        seen[size_t(group)] = 1;
+        const QString trimmed = visible.groupText(group).trimmed();
+        if (!trimmed.isEmpty())
+            groups.append(trimmed);
     }
     groups.removeDuplicates();
     std::stable_sort(groups.begin(), groups.end(),
@@ -60,8 +57,8 @@ QStringList liveGuideGroups(const QList<Channel> &visible)
     return groups;
 }
 
-QList<Channel> liveGuideChannels(LiveGuideTab tab, const QList<Channel> &visible, const QStringList &favorites,
-                                 const QStringList &recents, const std::optional<QString> &group)
+LineUp liveGuideChannels(LiveGuideTab tab, const LineUp &visible, const QStringList &favorites,
+                         const QStringList &recents, const std::optional<QString> &group)
 {
     switch (tab) {
     case LiveGuideTab::all:
@@ -73,11 +70,15 @@ QList<Channel> liveGuideChannels(LiveGuideTab tab, const QList<Channel> &visible
     case LiveGuideTab::group: {
         if (!group)
             return visible;
-        QList<Channel> channels;
-        for (const Channel &channel : visible)
-            if (trimmedGroup(channel) == *group)
-                channels.append(channel);
-        return channels;
+        // Judged once per group; a channel without one has the empty group.
+        std::vector<signed char> matches(size_t(visible.groupCount()) + 1, -1);
+        return visible.filtered([&](qsizetype i) {
+            const qsizetype at = visible.groupIndex(i);
+            signed char &match = matches[at >= 0 ? size_t(at) : matches.size() - 1];
+            if (match < 0)
+                match = visible.group(i).trimmed() == *group ? 1 : 0;
+            return match != 0;
+        });
     }
     }
     return visible;

@@ -4,6 +4,7 @@
 // favourites and recents in their own order, a group matched on its trimmed name; and the group chips.
 
 #include "data/channel.h"
+#include "data/line_up.h"
 
 #include <QList>
 #include <QStringList>
@@ -17,10 +18,9 @@ enum class LiveGuideTab { all, favorites, recent, group };
 // "All", "Favorites", "Recent", "Group".
 [[nodiscard]] QString liveGuideTabLabel(LiveGuideTab tab);
 // Every trimmed, non-empty group once, sorted by the lower-cased text.
-[[nodiscard]] QStringList liveGuideGroups(const QList<Channel> &visible);
-// The tab's channels; ids the line-up does not show are dropped.
-[[nodiscard]] QList<Channel> liveGuideChannels(LiveGuideTab tab, const QList<Channel> &visible,
-                                               const QStringList &favorites, const QStringList &recents,
-                                               const std::optional<QString> &group);
+[[nodiscard]] QStringList liveGuideGroups(const LineUp &visible);
+// The tab's channels, sharing the line-up's texts; ids the line-up does not show are dropped.
+[[nodiscard]] LineUp liveGuideChannels(LiveGuideTab tab, const LineUp &visible, const QStringList &favorites,
+                                       const QStringList &recents, const std::optional<QString> &group);
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/channel.h"
+#include "data/line_up.h"
 
 #include <QList>
 #include <QStringList>
@@ -13,7 +14,7 @@ namespace velmora {
 // channel ids in slot order ("" = an empty slot) chosen before opening.
 struct QuadViewArgs
 {
-    QList<Channel> channels;
+    LineUp channels;
     int initialIndex = 0;
     std::optional<QStringList> initialIds;
 };

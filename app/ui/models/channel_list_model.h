@@ -5,14 +5,15 @@
 // top of it (ui/models/channel_filters.h); a delegate paints the rows (ui/models/channel_row_delegate.h).
 
 #include "data/channel.h"
+#include "data/line_up.h"
 
 #include <QAbstractListModel>
+#include <QByteArray>
 #include <QList>
 #include <QSet>
 
-#include <vector>
-
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace velmora {
@@ -34,27 +35,32 @@ public:
 
     explicit ChannelListModel(QObject *parent = nullptr);
 
-    void setItems(QList<Channel> channels);
-    [[nodiscard]] const QList<Channel> &channels() const { return m_channels; }
-    [[nodiscard]] const Channel *channelAt(int row) const;
+    // The rows share the line-up's texts: a row's Channel and QStrings are made when it is asked for.
+    void setItems(LineUp channels);
+    [[nodiscard]] const LineUp &channels() const { return m_channels; }
+    [[nodiscard]] std::optional<Channel> channelAt(int row) const;
+    [[nodiscard]] QString idAt(int row) const;
 
     void setFavourites(QSet<QString> ids);
     // Asked only for rows that are painted; call refreshNowNext() when the guide moves on.
     void setNowNext(NowNext nowNext);
     void refreshNowNext();
 
-    // Columns for the filter layers, read by row without a QVariant or a Channel copy; built once per
-    // line-up (the favourite flags once per favourites change).
-    [[nodiscard]] const QString &nameKey(int row) const { return m_nameKeys.at(row); }
-    [[nodiscard]] const QString &groupKey(int row) const { return m_groupKeys.at(row); }
-    [[nodiscard]] const QString &groupOf(int row) const { return m_groups.at(row); }
-    [[nodiscard]] bool hasGroup(int row) const { return m_channels.at(row).group.has_value(); }
+    // Columns for the filter layers, read by row without a QVariant or a Channel copy. The group texts
+    // are the line-up's own (lower-cased once per group); the name keys are kept only as UTF-8.
+    [[nodiscard]] QString nameKey(int row) const;
+    [[nodiscard]] const QString &groupKey(int row) const;
+    [[nodiscard]] const QString &groupOf(int row) const { return m_channels.group(row); }
+    [[nodiscard]] bool hasGroup(int row) const { return m_channels.hasGroup(row); }
     [[nodiscard]] bool isFavourite(int row) const { return m_favouriteFlags.at(size_t(row)) != 0; }
     // Per row, whether its name key or group key holds key (already trimmed and lower-cased): one scan over
-    // the keys of every row instead of a search per row.
+    // the name keys of every row and one over the groups instead of a search per row.
     [[nodiscard]] std::vector<char> rowsHolding(const QString &key) const;
     // Changes whenever the rows, and so their keys, do.
     [[nodiscard]] quint64 keysVersion() const { return m_keysVersion; }
+
+    // Bytes the model holds beside the line-up, for the benchmarks.
+    [[nodiscard]] qsizetype heldBytes() const;
 
     [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
@@ -65,14 +71,13 @@ private:
     void markFavourites();
     void joinKeys();
 
-    QList<Channel> m_channels;
-    QStringList m_nameKeys;
+    LineUp m_channels;
+    // The line-up's groups lower-cased, by the line-up's group index.
     QStringList m_groupKeys;
-    QStringList m_groups;
-    // The name and group keys as UTF-8, each ended by a byte that UTF-8 never holds, so no match runs from
-    // one key into the next; where each begins (two per row), and the text's end.
+    // The name keys as UTF-8, each ended by a byte that UTF-8 never holds, so no match runs from one key
+    // into the next; where each begins, and the text's end.
     QByteArray m_keyText;
-    std::vector<qsizetype> m_keyStarts;
+    std::vector<quint32> m_keyStarts;
     quint64 m_keysVersion = 0;
     std::vector<char> m_favouriteFlags;
     QSet<QString> m_favourites;

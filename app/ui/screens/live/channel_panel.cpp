@@ -115,13 +115,13 @@ void ChannelPanel::wire()
     connect(m_quad, &QPushButton::clicked, this, [this] {
         QStringList ids;
         for (int row = 0; row < std::min(shownCount(), 4); ++row)
-            ids << shownChannel(row)->id;
+            ids << m_model.idAt(m_filters.sourceRow(row));
         if (m_actions.quadView)
             m_actions.quadView(ids);
     });
     const auto forChannel = [this](const std::function<void(const Channel &)> &action) {
         return [this, action](const QModelIndex &index) {
-            if (const Channel *channel = channelAt(index); channel && action)
+            if (const std::optional<Channel> channel = channelAt(index); channel && action)
                 action(*channel);
         };
     };
@@ -130,24 +130,36 @@ void ChannelPanel::wire()
     connect(m_list, &LiveChannelList::starClicked, this, forChannel(m_actions.toggleFavourite));
 }
 
-const Channel *ChannelPanel::channelAt(const QModelIndex &viewIndex) const
+std::optional<Channel> ChannelPanel::channelAt(const QModelIndex &viewIndex) const
 {
-    return viewIndex.isValid() ? m_model.channelAt(m_filters.sourceRow(viewIndex.row())) : nullptr;
+    return viewIndex.isValid() ? m_model.channelAt(m_filters.sourceRow(viewIndex.row())) : std::nullopt;
 }
 
-void ChannelPanel::setChannels(const QList<Channel> &channels, const CategorySelection &category)
+namespace {
+
+// Whether both show the same rows; only what a row paints is compared.
+bool sameRows(const LineUp &a, const LineUp &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a.idUtf8(i) != b.idUtf8(i) || a.nameUtf8(i) != b.nameUtf8(i) || a.hasGroup(i) != b.hasGroup(i)
+            || a.group(i) != b.group(i) || a.logo(i) != b.logo(i))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void ChannelPanel::setChannels(const LineUp &channels, const CategorySelection &category)
 {
     m_failed = false;
     m_category = category;
     m_search->setPlaceholderText(searchHint(category));
     m_empty->setText(emptyListText(category));
-    const QList<Channel> &held = m_model.channels();
     // The list given last time again (the line-up's, kept between displays) needs no look at its channels.
-    const bool same = channels.isSharedWith(m_given)
-        || (held.size() == channels.size()
-            && std::equal(held.begin(), held.end(), channels.begin(), [](const Channel &a, const Channel &b) {
-                   return a.id == b.id && a.name == b.name && a.logo == b.logo && a.group == b.group;
-               }));
+    const bool same = channels.isSharedWith(m_given) || sameRows(m_model.channels(), channels);
     m_given = channels;
     if (!same) {
         m_model.setItems(channels);
@@ -215,7 +227,7 @@ int ChannelPanel::shownCount() const
     return m_view->rowCount();
 }
 
-const Channel *ChannelPanel::shownChannel(int row) const
+std::optional<Channel> ChannelPanel::shownChannel(int row) const
 {
     return channelAt(m_view->index(row, 0));
 }

@@ -44,7 +44,7 @@ public:
     ChannelPanel(ImageSource *images, ChannelRowDelegate::GuideLookup guide, Actions actions, QWidget *parent = nullptr);
 
     // The category's channels before the query; the list keeps its scroll place when they did not change.
-    void setChannels(const QList<Channel> &channels, const CategorySelection &category);
+    void setChannels(const LineUp &channels, const CategorySelection &category);
     void setFavourites(const QStringList &ids);
     void setRows(const HomeRowsData &rows);
     // The field's text without telling changeQuery (a source change empties it).
@@ -54,7 +54,7 @@ public:
     void showFailure(const QString &text);
 
     [[nodiscard]] int shownCount() const;
-    [[nodiscard]] const Channel *shownChannel(int row) const;
+    [[nodiscard]] std::optional<Channel> shownChannel(int row) const;
     [[nodiscard]] QLineEdit *searchField() const { return m_search; }
     [[nodiscard]] QPushButton *quadButton() const { return m_quad; }
     [[nodiscard]] LiveChannelList *list() const { return m_list; }
@@ -62,7 +62,7 @@ public:
     [[nodiscard]] QLabel *emptyLabel() const { return m_empty; }
     [[nodiscard]] QString failureText() const;
     [[nodiscard]] QPushButton *retryButton() const { return m_retry; }
-    [[nodiscard]] const Channel *channelAt(const QModelIndex &viewIndex) const;
+    [[nodiscard]] std::optional<Channel> channelAt(const QModelIndex &viewIndex) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -76,7 +76,7 @@ private:
 
     Actions m_actions;
     ChannelListModel m_model;
-    QList<Channel> m_given;  // what setChannels was given last, so the same list again is known at once
+    LineUp m_given;  // what setChannels was given last, so the same list again is known at once
     ChannelFilters m_filters;
     QAbstractItemModel *m_view;  // the filters' last layer
     CategorySelection m_category;

@@ -12,9 +12,6 @@ namespace velmora {
 
 namespace {
 
-// How many channels ahead a pass over a line-up asks for the text it is about to read.
-constexpr qsizetype kAhead = 8;
-
 bool isSharedXtream(const IptvProvider &provider)
 {
     return provider.kind == ProviderKind::xtream && provider.shared;
@@ -81,44 +78,25 @@ IptvProviderPtr resolveSelectedProvider(const IptvProviderPtr &stored, const QLi
     return options.first().provider;
 }
 
-QList<GroupSummary> deriveGroups(const QList<Channel> &channels)
+QList<GroupSummary> deriveGroups(const LineUp &channels)
 {
-    QHash<QString, int> counts;
-    // Line-ups come mostly in runs of one group: a run costs one lookup.
-    const QString *runGroup = nullptr;
-    int run = 0;
-    const auto flush = [&] {
-        if (runGroup && run > 0)
-            counts[*runGroup] += run;
-        run = 0;
-    };
-    // Each channel's group text lies elsewhere on the heap: over 50,000 channels waiting for it, one
-    // channel at a time, costs more than the counting, so it is asked for a few channels ahead.
-    const qsizetype size = channels.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        if (i + kAhead < size) {
-            if (const std::optional<QString> &ahead = channels[i + kAhead].group)
-                __builtin_prefetch(ahead->constData());
-        }
-        const std::optional<QString> &group = channels[i].group;
-        if (!group || group->isEmpty())
-            continue;
-        if (!runGroup || !(*runGroup == *group)) {
-            flush();
-            runGroup = &*group;
-        }
-        ++run;
+    // By the line-up's group index: one text per group, counted without a lookup per channel.
+    std::vector<int> counts(size_t(channels.groupCount()), 0);
+    for (qsizetype i = 0; i < channels.size(); ++i) {
+        if (const qsizetype group = channels.groupIndex(i); group >= 0)
+            ++counts[size_t(group)];
     }
-    flush();
     struct Keyed
     {
         QString key;
         GroupSummary summary;
     };
     std::vector<Keyed> keyed;
-    keyed.reserve(counts.size());
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        keyed.push_back({it.key().toLower(), {it.value(), it.key()}});
+    for (qsizetype group = 0; group < channels.groupCount(); ++group) {
+        const QString &name = channels.groupText(group);
+        if (counts[size_t(group)] > 0 && !name.isEmpty())
+            keyed.push_back({name.toLower(), {counts[size_t(group)], name}});
+    }
     std::sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) { return a.key < b.key; });
     QList<GroupSummary> groups;
     groups.reserve(qsizetype(keyed.size()));
@@ -127,57 +105,58 @@ QList<GroupSummary> deriveGroups(const QList<Channel> &channels)
     return groups;
 }
 
-QList<Channel> visibleLineUp(const QList<Channel> &channels, const ChannelPrefs &prefs)
+LineUp visibleLineUp(const LineUp &channels, const ChannelPrefs &prefs)
 {
     if (!prefs.hasAnyFilter())
         return channels;
-    QList<Channel> visible;
-    visible.reserve(channels.size());
-    for (const Channel &channel : channels) {
-        if (channelMatches(channel, prefs.categories, prefs.hiddenChannels, prefs.hiddenGroups, prefs.languages))
-            visible.append(channel);
-    }
-    return visible;
+    // What the filters say of a group is the same for each of its channels: judged once per group (the
+    // last slot for channels without one), with no hidden id, which is then looked up per channel.
+    std::vector<signed char> groupPasses(size_t(channels.groupCount()) + 1, -1);
+    const QSet<QString> noIds;
+    QSet<QByteArray> hiddenIds;
+    for (const QString &id : prefs.hiddenChannels)
+        hiddenIds.insert(id.toUtf8());
+    return channels.filtered([&](qsizetype i) {
+        const qsizetype group = channels.groupIndex(i);
+        signed char &passes = groupPasses[group >= 0 ? size_t(group) : groupPasses.size() - 1];
+        if (passes < 0)
+            passes = channelMatches(QString(), channels.group(i), prefs.categories, noIds, prefs.hiddenGroups,
+                                    prefs.languages)
+                ? 1
+                : 0;
+        if (!passes)
+            return false;
+        if (hiddenIds.isEmpty())
+            return true;
+        const QByteArrayView id = channels.idUtf8(i);
+        return !hiddenIds.contains(QByteArray::fromRawData(id.data(), id.size()));
+    });
 }
 
-QHash<QString, const Channel *> channelsById(const QList<Channel> &channels)
-{
-    QHash<QString, const Channel *> byId;
-    byId.reserve(channels.size());
-    // From the end, so a repeated id keeps its first channel, the one the categories pick; each id's text
-    // is asked for a few channels ahead, as in deriveGroups.
-    for (qsizetype i = channels.size() - 1; i >= 0; --i) {
-        if (i >= kAhead)
-            __builtin_prefetch(channels[i - kAhead].id.constData());
-        byId.insert(channels[i].id, &channels[i]);
-    }
-    return byId;
-}
-
-QList<Channel> categoryChannels(const QList<Channel> &visible, const CategorySelection &category,
-                                const QStringList &favourites, const QStringList &recents)
+LineUp categoryChannels(const LineUp &visible, const CategorySelection &category, const QStringList &favourites,
+                        const QStringList &recents)
 {
     const bool byList = category.kind == CategoryKind::favorites || category.kind == CategoryKind::recent;
-    return categoryChannels(visible, byList ? channelsById(visible) : QHash<QString, const Channel *>(), category,
-                            favourites, recents);
+    return categoryChannels(byList ? LineUpIds(visible) : LineUpIds::unindexed(visible), category, favourites,
+                            recents);
 }
 
-QList<Channel> categoryChannels(const QList<Channel> &visible, const QHash<QString, const Channel *> &byId,
-                                const CategorySelection &category, const QStringList &favourites,
-                                const QStringList &recents)
+LineUp categoryChannels(const LineUpIds &byId, const CategorySelection &category, const QStringList &favourites,
+                        const QStringList &recents)
 {
-    // The (short) id list looked up in the map, not every channel of the line-up in the list.
-    const auto pick = [&byId](const QStringList &ids) {
-        QList<Channel> picked;
-        QSet<const Channel *> taken;
+    const LineUp &visible = byId.lineUp();
+    // The (short) id list looked up in the ids, not every channel of the line-up in the list.
+    const auto pick = [&](const QStringList &ids) {
+        std::vector<qsizetype> picked;
+        QSet<qsizetype> taken;
         for (const QString &id : ids) {
-            const Channel *channel = byId.value(id);
-            if (channel && !taken.contains(channel)) {
-                taken.insert(channel);
-                picked.append(*channel);
+            const qsizetype row = byId.indexOf(id);
+            if (row >= 0 && !taken.contains(row)) {
+                taken.insert(row);
+                picked.push_back(row);
             }
         }
-        return picked;
+        return visible.picked(picked);
     };
     switch (category.kind) {
     case CategoryKind::all: return visible;
@@ -185,31 +164,32 @@ QList<Channel> categoryChannels(const QList<Channel> &visible, const QHash<QStri
     case CategoryKind::recent: return pick(recents);
     case CategoryKind::group: break;
     }
-    QList<Channel> inGroup;
-    for (const Channel &channel : visible) {
-        if (channel.group && category.group && *channel.group == *category.group)
-            inGroup.append(channel);
-    }
-    return inGroup;
+    return visible.filtered(
+        [&](qsizetype i) { return visible.hasGroup(i) && category.group && visible.group(i) == *category.group; });
 }
 
-QList<Channel> matchQuery(const QList<Channel> &channels, const QString &query)
+LineUp matchQuery(const LineUp &channels, const QString &query)
 {
     const QString key = query.trimmed().toLower();
     if (key.isEmpty())
         return channels;
     const QStringMatcher matcher(key, Qt::CaseInsensitive);
-    QList<Channel> matching;
-    matching.reserve(channels.size());
-    for (const Channel &channel : channels) {
-        if (matcher.indexIn(channel.name) >= 0 || (channel.group && matcher.indexIn(*channel.group) >= 0))
-            matching.append(channel);
-    }
-    return matching;
+    // Each group is matched once.
+    std::vector<signed char> groupMatches(size_t(channels.groupCount()), -1);
+    return channels.filtered([&](qsizetype i) {
+        if (const qsizetype group = channels.groupIndex(i); group >= 0) {
+            signed char &matches = groupMatches[size_t(group)];
+            if (matches < 0)
+                matches = matcher.indexIn(channels.groupText(group)) >= 0 ? 1 : 0;
+            if (matches)
+                return true;
+        }
+        return matcher.indexIn(channels.name(i)) >= 0;
+    });
 }
 
-QList<Channel> shownChannels(const QList<Channel> &visible, const CategorySelection &category,
-                             const QStringList &favourites, const QStringList &recents, const QString &query)
+LineUp shownChannels(const LineUp &visible, const CategorySelection &category, const QStringList &favourites,
+                     const QStringList &recents, const QString &query)
 {
     return matchQuery(categoryChannels(visible, category, favourites, recents), query);
 }
@@ -253,31 +233,29 @@ void HomeLineUp::update(const LineUp &all, const ChannelPrefs &prefs)
     clear();
     m_all = all;
     m_filters = prefs;
-    m_visible = visibleLineUp(m_all.toList(), m_filters);
-    m_byId = channelsById(m_visible);
-    m_groups = deriveGroups(m_visible);
+    m_byId = LineUpIds(visibleLineUp(m_all, m_filters));
+    m_groups = deriveGroups(visible());
     m_derived = true;
 }
 
 void HomeLineUp::clear()
 {
     m_derived = false;
-    m_byId.clear();
+    m_byId = LineUpIds();
     m_picked.clear();
     m_pickedCategory.reset();
     m_groups.clear();
-    m_visible.clear();
     m_all.clear();
     m_filters = ChannelPrefs{};
 }
 
-QList<Channel> HomeLineUp::channelsOf(const CategorySelection &category, const QStringList &favourites,
+LineUp HomeLineUp::channelsOf(const CategorySelection &category, const QStringList &favourites,
                                       const QStringList &recents)
 {
     if (category.kind != CategoryKind::group)
-        return categoryChannels(m_visible, m_byId, category, favourites, recents);
+        return categoryChannels(m_byId, category, favourites, recents);
     if (m_pickedCategory != category) {
-        m_picked = categoryChannels(m_visible, m_byId, category, favourites, recents);
+        m_picked = categoryChannels(m_byId, category, favourites, recents);
         m_pickedCategory = category;
     }
     return m_picked;

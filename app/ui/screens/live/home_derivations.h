@@ -6,6 +6,7 @@
 
 #include "data/channel.h"
 #include "data/line_up.h"
+#include "data/line_up_ids.h"
 #include "data/live/channel_prefs.h"
 #include "data/sources/iptv_provider.h"
 
@@ -56,23 +57,22 @@ struct GroupSummary
 [[nodiscard]] IptvProviderPtr resolveSelectedProvider(const IptvProviderPtr &stored,
                                                       const QList<LiveProviderOption> &options);
 // Counts per non-empty group name, sorted by the lower-cased name.
-[[nodiscard]] QList<GroupSummary> deriveGroups(const QList<Channel> &channels);
+[[nodiscard]] QList<GroupSummary> deriveGroups(const LineUp &channels);
 
 
-// The line-up through its preferences: only when they hold a filter, never reordered.
-[[nodiscard]] QList<Channel> visibleLineUp(const QList<Channel> &channels, const ChannelPrefs &prefs);
+// The line-up through its preferences: only when they hold a filter, never reordered; the rows share the
+// line-up's texts.
+[[nodiscard]] LineUp visibleLineUp(const LineUp &channels, const ChannelPrefs &prefs);
 
 // The channels of a category, then narrowed by the query (lower-cased, trimmed) on name or group.
-[[nodiscard]] QList<Channel> categoryChannels(const QList<Channel> &visible, const CategorySelection &category,
-                                              const QStringList &favourites, const QStringList &recents);
-// The same with the visible channels' map by id (channelsById) that the screen already holds.
-[[nodiscard]] QList<Channel> categoryChannels(const QList<Channel> &visible, const QHash<QString, const Channel *> &byId,
-                                              const CategorySelection &category, const QStringList &favourites,
-                                              const QStringList &recents);
-[[nodiscard]] QList<Channel> matchQuery(const QList<Channel> &channels, const QString &query);
-[[nodiscard]] QList<Channel> shownChannels(const QList<Channel> &visible, const CategorySelection &category,
-                                           const QStringList &favourites, const QStringList &recents,
-                                           const QString &query);
+[[nodiscard]] LineUp categoryChannels(const LineUp &visible, const CategorySelection &category,
+                                      const QStringList &favourites, const QStringList &recents);
+// The same with the visible channels' ids (byId.lineUp() is the visible line-up) that the screen holds.
+[[nodiscard]] LineUp categoryChannels(const LineUpIds &byId, const CategorySelection &category,
+                                      const QStringList &favourites, const QStringList &recents);
+[[nodiscard]] LineUp matchQuery(const LineUp &channels, const QString &query);
+[[nodiscard]] LineUp shownChannels(const LineUp &visible, const CategorySelection &category,
+                                   const QStringList &favourites, const QStringList &recents, const QString &query);
 
 // "All channels", "Favorites", "Recent" or the group's name ("—" without one).
 [[nodiscard]] QString categoryLabel(const CategorySelection &category);
@@ -80,13 +80,10 @@ struct GroupSummary
 // What the panel says when the category shows nothing.
 [[nodiscard]] QString emptyListText(const CategorySelection &category);
 
-// A repeated id maps to its first channel.
-[[nodiscard]] QHash<QString, const Channel *> channelsById(const QList<Channel> &channels);
-
 // What the home derives from one line-up through its filters: the visible channels, their map by id, their
 // groups and the chosen group's channels. Derived once per line-up and kept while the line-up (the
 // provider's value, by identity) and the filters stay the same, so showing the home again after a
-// favourite, a recent, a position or the guide changed costs next to nothing on 50,000 channels.
+// favourite, a recent, a position or the guide changed costs next to nothing on a million channels.
 class HomeLineUp
 {
 public:
@@ -95,16 +92,16 @@ public:
     // Drops what was derived (the line-up failed or went).
     void clear();
 
-    [[nodiscard]] const QList<Channel> &visible() const { return m_visible; }
-    // Points into visible(); valid until the next update that derives again, or clear().
-    [[nodiscard]] const QHash<QString, const Channel *> &byId() const { return m_byId; }
+    [[nodiscard]] const LineUp &visible() const { return m_byId.lineUp(); }
+    // A repeated id maps to its first channel.
+    [[nodiscard]] const LineUpIds &byId() const { return m_byId; }
     [[nodiscard]] const QList<GroupSummary> &groups() const { return m_groups; }
     [[nodiscard]] qsizetype allCount() const { return m_all.size(); }
-    [[nodiscard]] qsizetype hiddenCount() const { return m_all.size() - m_visible.size(); }
+    [[nodiscard]] qsizetype hiddenCount() const { return m_all.size() - visible().size(); }
 
     // As categoryChannels over visible(); a group's channels are picked once per line-up and group.
-    [[nodiscard]] QList<Channel> channelsOf(const CategorySelection &category, const QStringList &favourites,
-                                            const QStringList &recents);
+    [[nodiscard]] LineUp channelsOf(const CategorySelection &category, const QStringList &favourites,
+                                    const QStringList &recents);
 
 private:
     [[nodiscard]] bool sameFilters(const ChannelPrefs &prefs) const;
@@ -113,11 +110,10 @@ private:
     // Held, so no other line-up can take its place in memory and pass for it.
     LineUp m_all;
     ChannelPrefs m_filters;
-    QList<Channel> m_visible;
-    QHash<QString, const Channel *> m_byId;
+    LineUpIds m_byId;  // over the visible channels
     QList<GroupSummary> m_groups;
     std::optional<CategorySelection> m_pickedCategory;
-    QList<Channel> m_picked;
+    LineUp m_picked;
 };
 
 }  // namespace velmora

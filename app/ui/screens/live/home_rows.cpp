@@ -14,33 +14,33 @@ double programmeProgress(const EpgProgramme &programme, const QDateTime &now)
     return std::clamp(double(programme.start.secsTo(now)) / double(length), 0.0, 1.0);
 }
 
-HomeRowsData deriveHomeRows(const QHash<QString, const Channel *> &byId, const QStringList &favourites,
+HomeRowsData deriveHomeRows(const LineUpIds &byId, const QStringList &favourites,
                             const QStringList &recents, const PlaybackPositions &positions, const EpgIndex &guide,
                             const QDateTime &now)
 {
     HomeRowsData rows;
 
-    QList<std::pair<const Channel *, const PlaybackPosition *>> resumable;
+    QList<std::pair<Channel, const PlaybackPosition *>> resumable;
     for (auto it = positions.cbegin(); it != positions.cend(); ++it) {
         const PlaybackPosition &p = it.value();
         if (p.positionSeconds < 30 || (p.durationSeconds != 0 && p.positionSeconds >= p.durationSeconds - 60))
             continue;
-        if (const Channel *channel = byId.value(it.key()))
-            resumable.append({channel, &p});
+        if (std::optional<Channel> channel = byId.find(it.key()))
+            resumable.append({std::move(*channel), &p});
     }
     std::stable_sort(resumable.begin(), resumable.end(),
                      [](const auto &a, const auto &b) { return a.second->updatedAtMs > b.second->updatedAtMs; });
     for (const auto &[channel, position] : resumable) {
         if (rows.resume.size() == kHomeRowLimit)
             break;
-        rows.resume.append({*channel, position->title.isEmpty() ? QStringLiteral("Resume") : position->title, false,
+        rows.resume.append({channel, position->title.isEmpty() ? QStringLiteral("Resume") : position->title, false,
                             position->fraction()});
     }
 
     for (const QString &id : favourites) {
         if (rows.onNow.size() == kHomeRowLimit)
             break;
-        const Channel *channel = byId.value(id);
+        const std::optional<Channel> channel = byId.find(id);
         if (!channel)
             continue;
         const std::optional<EpgProgramme> programme = guide.nowFor(channel->epgChannelId, now);
@@ -51,7 +51,7 @@ HomeRowsData deriveHomeRows(const QHash<QString, const Channel *> &byId, const Q
     for (const QString &id : recents) {
         if (rows.recent.size() == kHomeRowLimit)
             break;
-        if (const Channel *channel = byId.value(id))
+        if (const std::optional<Channel> channel = byId.find(id))
             rows.recent.append({*channel, channel->group.value_or(QString()), false, std::nullopt});
     }
     return rows;

@@ -5,6 +5,7 @@
 
 #include "data/channel.h"
 #include "data/guide/epg_index.h"
+#include "data/line_up_ids.h"
 #include "data/live/channel_prefs.h"
 #include "data/playback/playback_notifier.h"
 #include "ui/widgets/clock_text.h"
@@ -42,7 +43,7 @@ struct HomeRowsData
 // Elapsed whole seconds over the length in whole seconds, 0..1; 0 for a programme under a second long.
 [[nodiscard]] double programmeProgress(const EpgProgramme &programme, const QDateTime &now);
 
-[[nodiscard]] HomeRowsData deriveHomeRows(const QHash<QString, const Channel *> &byId, const QStringList &favourites,
+[[nodiscard]] HomeRowsData deriveHomeRows(const LineUpIds &byId, const QStringList &favourites,
                                           const QStringList &recents, const PlaybackPositions &positions,
                                           const EpgIndex &guide, const QDateTime &now);
 

@@ -170,12 +170,14 @@ void HomeScreen::buildChannelColumn(QVBoxLayout *column)
     column->addWidget(m_banners);
     const auto guide = [this](const QModelIndex &index) {
         RowGuide rowGuide;
-        const Channel *channel = m_lineUp.byId().value(index.data(ChannelListModel::IdRole).toString());
-        if (!channel || !channel->epgChannelId)
+        const LineUpIds &byId = m_lineUp.byId();
+        const qsizetype row = byId.indexOf(index.data(ChannelListModel::IdRole).toString());
+        const std::optional<QString> epgChannelId = row >= 0 ? byId.lineUp().epgChannelId(row) : std::nullopt;
+        if (!epgChannelId)
             return rowGuide;
         const QDateTime now = QDateTime::currentDateTime();
-        rowGuide.now = m_guide.nowFor(channel->epgChannelId, now);
-        rowGuide.next = m_guide.nextFor(channel->epgChannelId, now);
+        rowGuide.now = m_guide.nowFor(epgChannelId, now);
+        rowGuide.next = m_guide.nextFor(epgChannelId, now);
         return rowGuide;
     };
     m_panel = new ChannelPanel(m_images.get(), guide,
@@ -362,7 +364,7 @@ void HomeScreen::render()
 
     const ChannelPrefs linePrefs = prefs();
     m_lineUp.update(m_channels.requireValue(), linePrefs);
-    const QHash<QString, const Channel *> &byId = m_lineUp.byId();
+    const LineUpIds &byId = m_lineUp.byId();
 
     const HomePickerState picker{.options = m_options,
                                  .selected = m_selected,
@@ -489,7 +491,7 @@ void HomeScreen::openQuadView(const QStringList &firstIds)
     m_watch.run(pickQuadChannels(this, m_lineUp.visible(), firstIds), [this](const QString &why) { showSnackBar(this, redact(why)); });
 }
 
-QCoro::Task<> HomeScreen::pickQuadChannels(QPointer<HomeScreen> self, QList<Channel> channels, QStringList firstIds)
+QCoro::Task<> HomeScreen::pickQuadChannels(QPointer<HomeScreen> self, LineUp channels, QStringList firstIds)
 {
     std::shared_ptr<ImageLoader> images;
     try {
@@ -509,7 +511,7 @@ void HomeScreen::openWizard()
     const LineUp *channels = m_channels.valueOrNull();
     if (!m_selected || !channels || channels->isEmpty())
         return;
-    m_watch.run(showLineupWizard(this, m_watch.container(), channels->toList(), m_selected),
+    m_watch.run(showLineupWizard(this, m_watch.container(), *channels, m_selected),
                 [this](const QString &why) { showSnackBar(this, redact(why)); });
 }
 

@@ -92,7 +92,7 @@ private:
     void renderFailure(const QString &text);
     void retryChannels();
     static QCoro::Task<> confirmAndRemove(QPointer<HomeScreen> self, IptvProviderPtr source);
-    static QCoro::Task<> pickQuadChannels(QPointer<HomeScreen> self, QList<Channel> channels, QStringList firstIds);
+    static QCoro::Task<> pickQuadChannels(QPointer<HomeScreen> self, LineUp channels, QStringList firstIds);
 
     Watch m_watch;
     std::unique_ptr<Watch> m_refreshWatch;

@@ -184,7 +184,7 @@ std::optional<QuadViewArgs> LiveCompanion::quadArgs() const
     if (m_visible.isEmpty())
         return std::nullopt;
     QuadViewArgs args;
-    args.channels = m_visible.toList();
+    args.channels = m_visible;
     args.initialIndex = int(std::max<qsizetype>(m_visible.indexOfId(m_channel.id), 0));
     return args;
 }

@@ -30,13 +30,15 @@ namespace {
 constexpr LiveGuideTab kTabs[] = {LiveGuideTab::all, LiveGuideTab::favorites, LiveGuideTab::recent,
                                   LiveGuideTab::group};
 
-QStringList idsOf(const QList<Channel> &channels)
+bool sameIds(const LineUp &a, const LineUp &b)
 {
-    QStringList ids;
-    ids.reserve(channels.size());
-    for (const Channel &channel : channels)
-        ids.append(channel.id);
-    return ids;
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a.idUtf8(i) != b.idUtf8(i))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -110,7 +112,7 @@ LiveGuideSheet::LiveGuideSheet(QString providerName, QString playingId, std::sha
             setTab(kTabs[index]);
     });
     const auto pick = [this](const QModelIndex &index) {
-        if (const Channel *channel = m_model->channelAt(m_filters->sourceRow(index.row())))
+        if (const std::optional<Channel> channel = m_model->channelAt(m_filters->sourceRow(index.row())))
             Q_EMIT picked(channel->id);
     };
     connect(m_list, &QListView::activated, this, pick);
@@ -148,7 +150,7 @@ bool LiveGuideSheet::eventFilter(QObject *watched, QEvent *event)
 
 LiveGuideSheet::~LiveGuideSheet() = default;
 
-void LiveGuideSheet::setChannels(const std::optional<QList<Channel>> &channels, const QString &error)
+void LiveGuideSheet::setChannels(const std::optional<LineUp> &channels, const QString &error)
 {
     if (!channels) {
         m_message->setText(error.isEmpty() ? QStringLiteral("Loading channels\u2026")
@@ -222,8 +224,8 @@ void LiveGuideSheet::rebuildChips()
 void LiveGuideSheet::rebuild()
 {
     const std::optional<QString> group = m_tab == LiveGuideTab::group ? m_group : std::nullopt;
-    const QList<Channel> channels = liveGuideChannels(m_tab, m_visible, m_favorites, m_recents, group);
-    if (m_model->channels().size() != channels.size() || idsOf(m_model->channels()) != idsOf(channels))
+    const LineUp channels = liveGuideChannels(m_tab, m_visible, m_favorites, m_recents, group);
+    if (!channels.isSharedWith(m_model->channels()) && !sameIds(m_model->channels(), channels))
         m_model->setItems(channels);
     const int shown = m_filters->view()->rowCount();
     m_subtitle->setText(m_providerName + QStringLiteral(" \u00B7 ") + QString::number(shown) + QStringLiteral(" channels"));
@@ -233,9 +235,10 @@ void LiveGuideSheet::rebuild()
         return;
     }
     m_body->setCurrentWidget(m_list);
+    const QByteArray playing = m_playingId.toUtf8();
+    const LineUp &rows = m_model->channels();
     for (int row = 0; row < shown; ++row) {
-        const Channel *channel = m_model->channelAt(m_filters->sourceRow(row));
-        if (channel && channel->id == m_playingId) {
+        if (rows.idUtf8(m_filters->sourceRow(row)) == QByteArrayView(playing)) {
             m_list->setCurrentIndex(m_filters->view()->index(row, 0));
             break;
         }
@@ -256,8 +259,7 @@ QStringList LiveGuideSheet::shownIds() const
 {
     QStringList ids;
     for (int row = 0; row < m_filters->view()->rowCount(); ++row)
-        if (const Channel *channel = m_model->channelAt(m_filters->sourceRow(row)))
-            ids.append(channel->id);
+        ids.append(m_model->idAt(m_filters->sourceRow(row)));
     return ids;
 }
 

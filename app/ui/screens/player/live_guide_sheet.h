@@ -5,6 +5,7 @@
 // The page hands it the line-up, favourites, recents and guide, and again whenever they change.
 
 #include "data/channel.h"
+#include "data/line_up.h"
 #include "data/guide/epg_index.h"
 #include "data/player/live_guide_filter.h"
 
@@ -36,7 +37,7 @@ public:
     ~LiveGuideSheet() override;
 
     // None while the line-up loads; an error text when it failed.
-    void setChannels(const std::optional<QList<Channel>> &channels, const QString &error = {});
+    void setChannels(const std::optional<LineUp> &channels, const QString &error = {});
     void setLists(const QStringList &favorites, const QStringList &recents);
     void setGuide(const std::optional<EpgIndex> &guide);
 
@@ -67,7 +68,7 @@ private:
     std::unique_ptr<LoaderImageSource> m_images;
     ChannelListModel *m_model;
     ChannelFilters *m_filters;
-    QList<Channel> m_visible;
+    LineUp m_visible;
     QStringList m_favorites;
     QStringList m_recents;
     std::optional<EpgIndex> m_guide;

@@ -216,7 +216,7 @@ void PlayerScreen::wireCompanion()
     });
     connect(m_live, &LiveCompanion::lineUpChanged, this, [this] {
         if (m_liveGuide && (m_live->isLineUpLoaded() || !m_live->lineUpError().isEmpty()))
-            m_liveGuide->setChannels(m_live->isLineUpLoaded() ? std::optional(m_live->visibleChannels().toList()) : std::nullopt,
+            m_liveGuide->setChannels(m_live->isLineUpLoaded() ? std::optional(m_live->visibleChannels()) : std::nullopt,
                                      m_live->lineUpError());
     });
     connect(m_live, &LiveCompanion::guideChanged, this, [this] {
@@ -478,7 +478,7 @@ void PlayerScreen::openLiveGuide()
     m_live->watchFavorites();
     m_live->needLineUp();
     if (m_live->isLineUpLoaded())
-        content->setChannels(m_live->visibleChannels().toList());
+        content->setChannels(m_live->visibleChannels());
     content->setGuide(m_live->guide());
     updateLiveGuide();
     const QPointer<PlayerScreen> self(this);

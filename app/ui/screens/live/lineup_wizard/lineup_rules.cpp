@@ -83,22 +83,37 @@ QString qualityLabel(ChannelQuality quality)
 
 bool isCruftChannel(const Channel &channel)
 {
-    return channel.name.trimmed().size() < 3 || cruftRe().match(asciiUpper(channel.name)).hasMatch();
+    return isCruftName(channel.name);
+}
+
+bool isCruftName(const QString &name)
+{
+    return name.trimmed().size() < 3 || cruftRe().match(asciiUpper(name)).hasMatch();
 }
 
 ChannelQuality detectQuality(const Channel &channel)
 {
-    const QString name = asciiUpper(channel.name);
+    return detectQualityOfName(channel.name);
+}
+
+ChannelQuality detectQualityOfName(const QString &name)
+{
+    const QString upper = asciiUpper(name);
     for (const QualityPattern &p : qualityPatterns()) {
-        if (p.re.match(name).hasMatch())
+        if (p.re.match(upper).hasMatch())
             return p.quality;
     }
     return ChannelQuality::unknown;
 }
 
+bool isAdultGroup(const QString &group)
+{
+    return detectCategoryForGroup(group) == QLatin1String("adult");
+}
+
 bool isAdultChannel(const Channel &channel)
 {
-    return detectCategoryForGroup(groupOf(channel)) == QLatin1String("adult");
+    return isAdultGroup(groupOf(channel));
 }
 
 namespace {
@@ -118,34 +133,54 @@ bool anyChosen(const QStringList &codes, const QSet<QString> &chosen)
 
 }  // namespace
 
-int previewCount(const QList<Channel> &channels, const LineupChoices &choices)
+LineupTraits::LineupTraits(LineUp channels)
+    : m_channels(std::move(channels))
+{
+    m_rows.resize(size_t(m_channels.size()));
+    for (qsizetype i = 0; i < m_channels.size(); ++i) {
+        const QString name = m_channels.name(i);
+        m_rows[size_t(i)] = quint8(quint8(detectQualityOfName(name)) | (isCruftName(name) ? kCruft : 0));
+    }
+    m_groups.reserve(size_t(m_channels.groupCount()) + 1);
+    for (qsizetype g = 0; g <= m_channels.groupCount(); ++g) {
+        const QString &group = m_channels.groupText(g);  // past the end: the empty text
+        m_groups.push_back({detectCategoryForGroup(group), detectLanguagesForGroup(group), isAdultGroup(group)});
+    }
+}
+
+const LineupTraits::Group &LineupTraits::groupOf(qsizetype i) const
+{
+    const qsizetype group = m_channels.groupIndex(i);
+    return m_groups[group >= 0 ? size_t(group) : m_groups.size() - 1];
+}
+
+int previewCount(const LineupTraits &channels, const LineupChoices &choices)
 {
     const QSet<QString> categories = chosenCategories(choices);
     int count = 0;
-    for (const Channel &c : channels) {
-        const QString group = groupOf(c);
-        if (choices.hideCruft && isCruftChannel(c))
+    for (qsizetype i = 0; i < channels.size(); ++i) {
+        if (choices.hideCruft && channels.isCruft(i))
             continue;
-        if (!choices.languages.isEmpty() && !anyChosen(detectLanguagesForGroup(group), choices.languages))
+        if (!choices.languages.isEmpty() && !anyChosen(channels.languages(i), choices.languages))
             continue;
-        if (!categories.isEmpty() && !categories.contains(detectCategoryForGroup(group)))
+        if (!categories.isEmpty() && !categories.contains(channels.category(i)))
             continue;
-        if (choices.hideAdult && isAdultChannel(c))
+        if (choices.hideAdult && channels.isAdult(i))
             continue;
-        if (!choices.qualities.isEmpty() && !choices.qualities.contains(detectQuality(c)))
+        if (!choices.qualities.isEmpty() && !choices.qualities.contains(channels.quality(i)))
             continue;
         ++count;
     }
     return count;
 }
 
-ChannelPrefs lineupPrefs(const QList<Channel> &channels, const LineupChoices &choices)
+ChannelPrefs lineupPrefs(const LineupTraits &channels, const LineupChoices &choices)
 {
     QSet<QString> hidden;
-    for (const Channel &c : channels) {
-        if ((choices.hideCruft && isCruftChannel(c)) || (choices.hideAdult && isAdultChannel(c)) ||
-            (!choices.qualities.isEmpty() && !choices.qualities.contains(detectQuality(c))))
-            hidden.insert(c.id);
+    for (qsizetype i = 0; i < channels.size(); ++i) {
+        if ((choices.hideCruft && channels.isCruft(i)) || (choices.hideAdult && channels.isAdult(i))
+            || (!choices.qualities.isEmpty() && !choices.qualities.contains(channels.quality(i))))
+            hidden.insert(channels.channels().id(i));
     }
     ChannelPrefs prefs;
     prefs.languages = choices.languages;
@@ -155,14 +190,12 @@ ChannelPrefs lineupPrefs(const QList<Channel> &channels, const LineupChoices &ch
     return prefs;
 }
 
-QList<Channel> refineCandidates(const QList<Channel> &channels)
+QList<Channel> refineCandidates(const LineupTraits &channels)
 {
     QList<Channel> out;
-    for (const Channel &c : channels) {
-        if (out.size() == kMaxRefineCandidates)
-            break;
-        if (!isCruftChannel(c))
-            out << c;
+    for (qsizetype i = 0; i < channels.size() && out.size() < kMaxRefineCandidates; ++i) {
+        if (!channels.isCruft(i))
+            out << channels.channels().at(i);
     }
     return out;
 }

@@ -62,7 +62,7 @@ void toggleIn(QSet<QString> &set, const QString &key, bool on)
 
 }  // namespace
 
-LineupWizardScreen::LineupWizardScreen(ProviderContainer &container, QList<Channel> channels, IptvProviderPtr provider,
+LineupWizardScreen::LineupWizardScreen(ProviderContainer &container, LineUp channels, IptvProviderPtr provider,
                                        QWidget *parent)
     : QWidget(parent)
     , m_watch(container)
@@ -125,11 +125,9 @@ void LineupWizardScreen::buildSteps()
 {
     int cruft = 0;
     int adult = 0;
-    QHash<QString, Channel> byId;
-    for (const Channel &c : std::as_const(m_channels)) {
-        cruft += isCruftChannel(c) ? 1 : 0;
-        adult += isAdultChannel(c) ? 1 : 0;
-        byId.insert(c.id, c);
+    for (qsizetype i = 0; i < m_channels.size(); ++i) {
+        cruft += m_channels.isCruft(i) ? 1 : 0;
+        adult += m_channels.isAdult(i) ? 1 : 0;
     }
 
     m_stack = new QStackedWidget(this);
@@ -140,7 +138,7 @@ void LineupWizardScreen::buildSteps()
     buildCategoryStep();
     buildLanguageStep();
     buildQualityStep();
-    m_refine = new StepRefine(std::move(byId), [this] { runRefine(); });
+    m_refine = new StepRefine(LineUpIds(m_channels.channels(), LineUpIds::Repeated::last), [this] { runRefine(); });
     for (QWidget *page : {static_cast<QWidget *>(m_cleanup), static_cast<QWidget *>(m_categoriesView),
                           static_cast<QWidget *>(m_languagesView), static_cast<QWidget *>(m_qualityView),
                           static_cast<QWidget *>(m_refine)})
@@ -151,7 +149,7 @@ void LineupWizardScreen::buildCategoryStep()
 {
     QList<ChipEntry> categories;
     QStringList notAdult;
-    for (const CategoryCount &c : summarizeCategories(m_channels)) {
+    for (const CategoryCount &c : summarizeCategories(m_channels.channels())) {
         categories.append({c.category.id, c.category.label + QStringLiteral(" · ") + QString::number(c.count)});
         if (c.category.id != QLatin1String("adult"))
             notAdult << c.category.id;
@@ -169,7 +167,7 @@ void LineupWizardScreen::buildCategoryStep()
 void LineupWizardScreen::buildLanguageStep()
 {
     QList<ChipEntry> languages;
-    for (const LanguageCount &l : summarizeLanguages(m_channels))
+    for (const LanguageCount &l : summarizeLanguages(m_channels.channels()))
         languages.append({l.lang.code, l.lang.name + QStringLiteral(" · ") + QString::number(l.count)});
     m_languagesView = new StepChips(
         QStringLiteral("Which languages?"),
@@ -182,8 +180,8 @@ void LineupWizardScreen::buildLanguageStep()
 void LineupWizardScreen::buildQualityStep()
 {
     QHash<ChannelQuality, int> perQuality;
-    for (const Channel &c : std::as_const(m_channels))
-        ++perQuality[detectQuality(c)];
+    for (qsizetype i = 0; i < m_channels.size(); ++i)
+        ++perQuality[m_channels.quality(i)];
     QList<ChipEntry> qualities;
     for (ChannelQuality q : kAllQualities) {
         if (perQuality.value(q) > 0)
@@ -386,7 +384,7 @@ QCoro::Task<> LineupWizardScreen::refine(QPointer<LineupWizardScreen> self, QStr
     self->render();
 }
 
-QCoro::Task<> showLineupWizard(QWidget *anchor, ProviderContainer &container, QList<Channel> channels,
+QCoro::Task<> showLineupWizard(QWidget *anchor, ProviderContainer &container, LineUp channels,
                                IptvProviderPtr provider)
 {
     auto *wizard = new LineupWizardScreen(container, std::move(channels), std::move(provider));

@@ -32,7 +32,7 @@ class LineupWizardScreen : public QWidget
 public:
     static constexpr int kSteps = 5;
 
-    LineupWizardScreen(ProviderContainer &container, QList<Channel> channels, IptvProviderPtr provider,
+    LineupWizardScreen(ProviderContainer &container, LineUp channels, IptvProviderPtr provider,
                        QWidget *parent = nullptr);
 
     void goToStep(int step);
@@ -76,7 +76,7 @@ private:
     void refineFailed(const QString &why);
 
     Watch m_watch;
-    QList<Channel> m_channels;
+    LineupTraits m_channels;
     IptvProviderPtr m_provider;
 
     int m_step = 0;
@@ -101,7 +101,7 @@ private:
 };
 
 // Shows the wizard over anchor's window, full size, and completes when it closes.
-QCoro::Task<> showLineupWizard(QWidget *anchor, ProviderContainer &container, QList<Channel> channels,
+QCoro::Task<> showLineupWizard(QWidget *anchor, ProviderContainer &container, LineUp channels,
                                IptvProviderPtr provider);
 
 }  // namespace velmora

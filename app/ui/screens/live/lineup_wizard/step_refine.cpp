@@ -18,7 +18,7 @@ namespace velmora {
 
 using namespace tokens;
 
-StepRefine::StepRefine(QHash<QString, Channel> channelsById, std::function<void()> onSearch, QWidget *parent)
+StepRefine::StepRefine(LineUpIds channelsById, std::function<void()> onSearch, QWidget *parent)
     : QWidget(parent)
     , m_channels(std::move(channelsById))
     , m_onSearch(std::move(onSearch))
@@ -76,9 +76,9 @@ void StepRefine::present(bool busy, const std::optional<QString> &error, const Q
         delete item;
     }
     for (const Pick &pick : picks) {
-        const auto found = m_channels.constFind(pick.first);
-        const QString name = found == m_channels.cend() ? pick.first : found->name;
-        const QString group = found == m_channels.cend() ? QString() : found->group.value_or(QString());
+        const qsizetype at = m_channels.indexOf(pick.first);
+        const QString name = at < 0 ? pick.first : m_channels.lineUp().name(at);
+        const QString group = at < 0 ? QString() : m_channels.lineUp().group(at);
         auto *row = new QWidget(m_rows);
         row->setObjectName(QStringLiteral("wizardPick"));
         auto *h = new QHBoxLayout(row);

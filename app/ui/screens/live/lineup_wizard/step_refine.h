@@ -3,6 +3,7 @@
 // Step 5: a free-text description, the search button, its error and the matches that applying pins.
 
 #include "data/channel.h"
+#include "data/line_up_ids.h"
 #include "ui/screens/live/lineup_wizard/lineup_rules.h"
 
 #include <QHash>
@@ -22,7 +23,7 @@ class StepRefine : public QWidget
 {
     Q_OBJECT
 public:
-    StepRefine(QHash<QString, Channel> channelsById, std::function<void()> onSearch, QWidget *parent = nullptr);
+    StepRefine(LineUpIds channelsById, std::function<void()> onSearch, QWidget *parent = nullptr);
     void present(bool busy, const std::optional<QString> &error, const QList<Pick> &picks);
 
     [[nodiscard]] QPlainTextEdit *query() const { return m_query; }
@@ -36,7 +37,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QHash<QString, Channel> m_channels;
+    LineUpIds m_channels;
     std::function<void()> m_onSearch;
     QPlainTextEdit *m_query;
     QPushButton *m_find;

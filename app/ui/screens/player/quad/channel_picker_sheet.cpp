@@ -24,7 +24,7 @@
 
 namespace velmora {
 
-QCoro::Task<std::optional<Channel>> showChannelPicker(QWidget *anchor, QList<Channel> channels,
+QCoro::Task<std::optional<Channel>> showChannelPicker(QWidget *anchor, LineUp channels,
                                                       std::shared_ptr<ImageLoader> images, ProviderContainer *favourites)
 {
     auto *content = new ChannelPickerSheet(channels, std::move(images), favourites);
@@ -34,14 +34,12 @@ QCoro::Task<std::optional<Channel>> showChannelPicker(QWidget *anchor, QList<Cha
                      [sheet](const Channel &channel) { sheet->close(channel.id); });
     content->searchField()->setFocus(Qt::PopupFocusReason);
     const QVariant result = co_await sheet->result();
-    const QString id = result.toString();
-    for (const Channel &channel : channels)
-        if (result.isValid() && channel.id == id)
-            co_return channel;
-    co_return std::nullopt;
+    if (!result.isValid())
+        co_return std::nullopt;
+    co_return LineUpIds(channels).find(result.toString());
 }
 
-ChannelPickerSheet::ChannelPickerSheet(QList<Channel> channels, std::shared_ptr<ImageLoader> images,
+ChannelPickerSheet::ChannelPickerSheet(LineUp channels, std::shared_ptr<ImageLoader> images,
                                        ProviderContainer *favourites, QWidget *parent)
     : QWidget(parent)
     , m_images(images ? std::make_unique<LoaderImageSource>(std::move(images)) : nullptr)
@@ -71,7 +69,7 @@ ChannelPickerSheet::ChannelPickerSheet(QList<Channel> channels, std::shared_ptr<
     if (m_images)
         m_images->trackVisibleRows(m_list, ChannelListModel::LogoRole);
     const auto pick = [this](const QModelIndex &index) {
-        if (const Channel *channel = m_model->channelAt(m_filters->sourceRow(index.row())))
+        if (const std::optional<Channel> channel = m_model->channelAt(m_filters->sourceRow(index.row())))
             Q_EMIT picked(*channel);
     };
     connect(m_list, &QListView::activated, this, pick);
@@ -110,7 +108,7 @@ bool ChannelPickerSheet::eventFilter(QObject *watched, QEvent *event)
         const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
         const QModelIndex index = m_list->indexAt(at);
         if (index.isValid() && m_delegate->starRect(m_list->visualRect(index)).contains(at)) {
-            if (const Channel *channel = m_model->channelAt(m_filters->sourceRow(index.row())))
+            if (const std::optional<Channel> channel = m_model->channelAt(m_filters->sourceRow(index.row())))
                 m_watch->run(m_watch->notifier(favoritesProvider)->toggle(channel->id),
                              [this](const QString &why) { showSnackBar(this, redact(why)); });
             return true;
@@ -129,7 +127,7 @@ QStringList ChannelPickerSheet::shownIds() const
 {
     QStringList ids;
     for (int row = 0; row < m_filters->view()->rowCount(); ++row)
-        if (const Channel *channel = m_model->channelAt(m_filters->sourceRow(row)))
+        if (const std::optional<Channel> channel = m_model->channelAt(m_filters->sourceRow(row)))
             ids.append(channel->id);
     return ids;
 }

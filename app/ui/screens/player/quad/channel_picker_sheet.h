@@ -7,6 +7,7 @@
 //   const std::optional<Channel> channel = co_await showChannelPicker(this, channels, images, &container);
 
 #include "data/channel.h"
+#include "data/line_up_ids.h"
 #include "platform/state/watch.h"
 
 #include <QCoroTask>
@@ -29,7 +30,7 @@ class ChannelRowDelegate;
 class ImageLoader;
 class LoaderImageSource;
 
-[[nodiscard]] QCoro::Task<std::optional<Channel>> showChannelPicker(QWidget *anchor, QList<Channel> channels,
+[[nodiscard]] QCoro::Task<std::optional<Channel>> showChannelPicker(QWidget *anchor, LineUp channels,
                                                                     std::shared_ptr<ImageLoader> images = {},
                                                                     ProviderContainer *favourites = nullptr);
 
@@ -39,7 +40,7 @@ class ChannelPickerSheet : public QWidget
 public:
     static constexpr double kHeightFraction = 0.78;
 
-    ChannelPickerSheet(QList<Channel> channels, std::shared_ptr<ImageLoader> images,
+    ChannelPickerSheet(LineUp channels, std::shared_ptr<ImageLoader> images,
                        ProviderContainer *favourites = nullptr, QWidget *parent = nullptr);
     ~ChannelPickerSheet() override;
 

@@ -28,7 +28,7 @@
 
 namespace velmora {
 
-QCoro::Task<std::optional<QStringList>> showQuadChannelPicker(QWidget *anchor, QList<Channel> channels, QStringList ids,
+QCoro::Task<std::optional<QStringList>> showQuadChannelPicker(QWidget *anchor, LineUp channels, QStringList ids,
                                                               std::shared_ptr<ImageLoader> images)
 {
     auto *content = new QuadChannelPickerSheet(std::move(channels), ids, std::move(images));
@@ -45,7 +45,7 @@ QCoro::Task<std::optional<QStringList>> showQuadChannelPicker(QWidget *anchor, Q
     co_return result.toStringList();
 }
 
-QuadChannelPickerSheet::QuadChannelPickerSheet(QList<Channel> channels, const QStringList &ids,
+QuadChannelPickerSheet::QuadChannelPickerSheet(LineUp channels, const QStringList &ids,
                                                std::shared_ptr<ImageLoader> images, QWidget *parent)
     : QWidget(parent)
     , m_channels(std::move(channels))
@@ -64,8 +64,7 @@ QuadChannelPickerSheet::QuadChannelPickerSheet(QList<Channel> channels, const QS
     , m_start(new QPushButton(QStringLiteral("Start Quad View")))
 {
     setObjectName(QStringLiteral("quadPickerSheet"));
-    for (const Channel &channel : m_channels)
-        m_byId.insert(channel.id, &channel);
+    m_byId = LineUpIds(m_channels, LineUpIds::Repeated::last);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(tokens::space4, tokens::space3, tokens::space4, tokens::space3);
     column->setSpacing(tokens::space3);
@@ -87,7 +86,7 @@ QuadChannelPickerSheet::QuadChannelPickerSheet(QList<Channel> channels, const QS
     if (m_images)
         m_images->trackVisibleRows(m_list, ChannelListModel::LogoRole);
     const auto pickRow = [this](const QModelIndex &index) {
-        if (const Channel *channel = m_model->channelAt(m_filters->sourceRow(index.row())))
+        if (const std::optional<Channel> channel = m_model->channelAt(m_filters->sourceRow(index.row())))
             pick(*channel);
     };
     connect(m_list, &QListView::activated, this, pickRow);
@@ -233,8 +232,8 @@ void QuadChannelPickerSheet::showPicks()
 {
     QStringList names;
     for (const QString &id : m_picks.ids()) {
-        const Channel *channel = id.isEmpty() ? nullptr : m_byId.value(id);
-        names << (channel ? channel->name : QString());
+        const qsizetype row = id.isEmpty() ? -1 : m_byId.indexOf(id);
+        names << (row >= 0 ? m_channels.name(row) : QString());
     }
     m_slots->show(names, m_picks.current());
     const int chosen = m_picks.chosenCount();
@@ -247,7 +246,7 @@ QStringList QuadChannelPickerSheet::shownIds() const
 {
     QStringList ids;
     for (int row = 0; row < m_filters->view()->rowCount(); ++row)
-        if (const Channel *channel = m_model->channelAt(m_filters->sourceRow(row)))
+        if (const std::optional<Channel> channel = m_model->channelAt(m_filters->sourceRow(row)))
             ids.append(channel->id);
     return ids;
 }

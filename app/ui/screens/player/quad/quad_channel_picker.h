@@ -8,6 +8,7 @@
 //   if (!self || !ids) co_return;            // dismissed: nothing opens
 
 #include "data/channel.h"
+#include "data/line_up_ids.h"
 #include "ui/screens/player/quad/quad_picks.h"
 
 #include <QCoroTask>
@@ -35,7 +36,7 @@ class LoaderImageSource;
 class QuadSlotSelector;
 
 // Four ids in slot order ("" for an empty slot); none when the sheet closed any other way.
-[[nodiscard]] QCoro::Task<std::optional<QStringList>> showQuadChannelPicker(QWidget *anchor, QList<Channel> channels,
+[[nodiscard]] QCoro::Task<std::optional<QStringList>> showQuadChannelPicker(QWidget *anchor, LineUp channels,
                                                                             QStringList ids,
                                                                             std::shared_ptr<ImageLoader> images = {});
 
@@ -45,7 +46,7 @@ class QuadChannelPickerSheet : public QWidget
 public:
     static constexpr double kHeightFraction = 0.9;
 
-    QuadChannelPickerSheet(QList<Channel> channels, const QStringList &ids, std::shared_ptr<ImageLoader> images,
+    QuadChannelPickerSheet(LineUp channels, const QStringList &ids, std::shared_ptr<ImageLoader> images,
                            QWidget *parent = nullptr);
     ~QuadChannelPickerSheet() override;
 
@@ -79,8 +80,8 @@ private:
     void fillGroups();
     void showPicks();
 
-    QList<Channel> m_channels;
-    QHash<QString, const Channel *> m_byId;
+    LineUp m_channels;
+    LineUpIds m_byId;
     QuadPicks m_picks;
     QString m_language;
     QString m_group;

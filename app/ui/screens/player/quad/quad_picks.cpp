@@ -4,15 +4,11 @@
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 namespace velmora {
 
 namespace {
-
-QString trimmedGroup(const Channel &channel)
-{
-    return channel.group.value_or(QString()).trimmed();
-}
 
 // Whether a channel's group speaks the language; asked once per group, as line-ups repeat few groups.
 class LanguageTest
@@ -22,11 +18,10 @@ public:
         : m_language(std::move(language))
     {
     }
-    bool operator()(const Channel &channel)
+    bool operator()(const QString &group)
     {
         if (m_language.isEmpty())
             return true;
-        const QString group = channel.group.value_or(QString());
         auto found = m_byGroup.constFind(group);
         if (found == m_byGroup.cend())
             found = m_byGroup.insert(group, detectLanguagesForGroup(group).contains(m_language));
@@ -95,22 +90,29 @@ void QuadPicks::setCurrent(int slot)
         m_current = slot;
 }
 
-QList<LanguageCount> quadLanguageCounts(const QList<Channel> &channels)
+QList<LanguageCount> quadLanguageCounts(const LineUp &channels)
 {
     QList<LanguageCount> counts = summarizeLanguages(channels);
     counts.removeIf([](const LanguageCount &entry) { return entry.lang.code == QLatin1String("other"); });
     return counts;
 }
 
-QStringList quadGroups(const QList<Channel> &channels, const QString &language)
+QStringList quadGroups(const LineUp &channels, const QString &language)
 {
     LanguageTest speaks(language);
+    // Each of the line-up's groups is judged once, in the order first met.
+    std::vector<char> judged(size_t(channels.groupCount()), 0);
     QSet<QString> seen;
     QStringList groups;
-    for (const Channel &channel : channels) {
-        if (!speaks(channel))
+    for (qsizetype i = 0; i < channels.size(); ++i) {
+        const qsizetype at = channels.groupIndex(i);
+        if (at < 0 || judged[size_t(at)])
             continue;
-        const QString group = trimmedGroup(channel);
+        judged[size_t(at)] = 1;
+        const QString &text = channels.groupText(at);
+        if (!speaks(text))
+            continue;
+        const QString group = text.trimmed();
         if (group.isEmpty() || seen.contains(group))
             continue;
         seen.insert(group);
@@ -121,16 +123,22 @@ QStringList quadGroups(const QList<Channel> &channels, const QString &language)
     return groups;
 }
 
-QList<Channel> quadLanguageAndGroup(const QList<Channel> &channels, const QString &language, const QString &group)
+LineUp quadLanguageAndGroup(const LineUp &channels, const QString &language, const QString &group)
 {
     if (language.isEmpty() && group.isEmpty())
         return channels;
     LanguageTest speaks(language);
-    QList<Channel> kept;
-    for (const Channel &channel : channels)
-        if (speaks(channel) && (group.isEmpty() || trimmedGroup(channel) == group))
-            kept.append(channel);
-    return kept;
+    // Judged once per group; the last slot is for channels without one.
+    std::vector<signed char> passes(size_t(channels.groupCount()) + 1, -1);
+    return channels.filtered([&](qsizetype i) {
+        const qsizetype at = channels.groupIndex(i);
+        signed char &pass = passes[at >= 0 ? size_t(at) : passes.size() - 1];
+        if (pass < 0) {
+            const QString &text = channels.group(i);
+            pass = speaks(text) && (group.isEmpty() || text.trimmed() == group) ? 1 : 0;
+        }
+        return pass != 0;
+    });
 }
 
 }  // namespace velmora

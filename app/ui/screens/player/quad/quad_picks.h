@@ -42,12 +42,11 @@ private:
 };
 
 // The languages of the channels' groups by count, without "other".
-[[nodiscard]] QList<LanguageCount> quadLanguageCounts(const QList<Channel> &channels);
+[[nodiscard]] QList<LanguageCount> quadLanguageCounts(const LineUp &channels);
 // The trimmed, non-empty groups of the channels that pass the language ("" = all), each once, sorted
 // without regard to case.
-[[nodiscard]] QStringList quadGroups(const QList<Channel> &channels, const QString &language);
+[[nodiscard]] QStringList quadGroups(const LineUp &channels, const QString &language);
 // The channels, in order, that pass the language and the trimmed group ("" = all of either).
-[[nodiscard]] QList<Channel> quadLanguageAndGroup(const QList<Channel> &channels, const QString &language,
-                                                  const QString &group);
+[[nodiscard]] LineUp quadLanguageAndGroup(const LineUp &channels, const QString &language, const QString &group);
 
 }  // namespace velmora

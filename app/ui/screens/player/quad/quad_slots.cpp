@@ -6,21 +6,18 @@
 
 namespace velmora {
 
-QHash<QString, Channel> quadChannelsById(const QList<Channel> &channels)
+LineUpIds quadChannelsById(const LineUp &channels)
 {
-    QHash<QString, Channel> byId;
-    for (const Channel &channel : channels)
-        byId.insert(channel.id, channel);
-    return byId;
+    return LineUpIds(channels, LineUpIds::Repeated::last);
 }
 
-QuadSlots quadChannelsFromIds(const QHash<QString, Channel> &byId, const QStringList &ids)
+QuadSlots quadChannelsFromIds(const LineUpIds &byId, const QStringList &ids)
 {
     QuadSlots slots;
     for (int i = 0; i < int(slots.size()); ++i) {
         const QString id = ids.value(i);
-        if (const auto found = byId.constFind(id); !id.isEmpty() && found != byId.cend())
-            slots[size_t(i)] = *found;
+        if (!id.isEmpty())
+            slots[size_t(i)] = byId.find(id);
     }
     return slots;
 }
@@ -37,14 +34,15 @@ QuadSlots quadInitialSlots(const QuadViewArgs &args)
     }
     const qsizetype n = args.channels.size();
     const qsizetype start = std::clamp<qsizetype>(args.initialIndex, 0, n - 1);
-    QSet<QString> taken;
+    QSet<QByteArray> taken;
     size_t filled = 0;
     for (qsizetype i = 0; i < n && filled < slots.size(); ++i) {
-        const Channel &channel = args.channels.at((start + i) % n);
-        if (taken.contains(channel.id))
+        const qsizetype at = (start + i) % n;
+        const QByteArray id = args.channels.idUtf8(at).toByteArray();
+        if (taken.contains(id))
             continue;
-        taken.insert(channel.id);
-        slots[filled++] = channel;
+        taken.insert(id);
+        slots[filled++] = args.channels.at(at);
     }
     return slots;
 }

@@ -5,6 +5,7 @@
 // move the sound, and what makes a tile the same tile.
 
 #include "data/channel.h"
+#include "data/line_up_ids.h"
 #include "data/player/quad_view_args.h"
 
 #include <QHash>
@@ -24,9 +25,9 @@ inline constexpr int kMinConnectionBudget = 2;
 inline constexpr int kMaxConnectionBudget = 4;
 
 // The channels by id; for a repeated id the later channel wins.
-[[nodiscard]] QHash<QString, Channel> quadChannelsById(const QList<Channel> &channels);
+[[nodiscard]] LineUpIds quadChannelsById(const LineUp &channels);
 // Slot i takes the channel of ids[i]; "", a missing entry or an unknown id leaves it empty.
-[[nodiscard]] QuadSlots quadChannelsFromIds(const QHash<QString, Channel> &byId, const QStringList &ids);
+[[nodiscard]] QuadSlots quadChannelsFromIds(const LineUpIds &byId, const QStringList &ids);
 // The chosen ids when one of them resolves; otherwise up to four distinct channels from initialIndex on.
 [[nodiscard]] QuadSlots quadInitialSlots(const QuadViewArgs &args);
 [[nodiscard]] QStringList quadSlotIds(const QuadSlots &slots);

@@ -88,7 +88,7 @@ private:
     Watch m_watch;
     ProviderContainer &m_container;
     QuadViewArgs m_args;
-    QHash<QString, Channel> m_byId;
+    LineUpIds m_byId;
     QuadTileTiming m_timing;
     QuadSlots m_slots;
     std::shared_ptr<QuadViewStore> m_store;
