@@ -37,6 +37,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -287,6 +288,29 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.panel()->rows()->isHidden());
         QTRY_VERIFY(list->viewport()->mapToGlobal(QPoint()).y() > topBefore + 50);  // the strip pushed the list down
         QCOMPARE(list->indexAt(list->viewport()->mapFromGlobal(QCursor::pos())).row(), 6);
+    }
+
+    // A pointer that rested over the list since the page appeared is no one's: the list shows from its top.
+    void aStripAppearingUnderAStillPointerLeavesTheListAtItsTop()
+    {
+        HomeFixture f;
+        f.lineUps["a"] = channels("a", 60);
+        f.start();
+        f.add(m3u("a"));
+        QTRY_COMPARE(f.home()->body(), HomeScreen::Body::content);
+        QVERIFY(QTest::qWaitForWindowExposed(&f.stack));
+        LiveChannelList *list = f.panel()->list();
+        QCursor::setPos(list->viewport()->mapToGlobal(list->visualRect(list->model()->index(6, 0)).center()));
+        // The page opens again under the pointer where it is.
+        f.panel()->hide();
+        f.panel()->show();
+        const int topBefore = list->viewport()->mapToGlobal(QPoint()).y();
+
+        QVERIFY(runTask(f.container->notifier(recentsProvider)->push("a:3")).ok());
+        QTRY_VERIFY(!f.panel()->rows()->isHidden());
+        QTRY_VERIFY(list->viewport()->mapToGlobal(QPoint()).y() > topBefore + 50);
+        QCOMPARE(list->verticalScrollBar()->value(), 0);
+        QCOMPARE(list->indexAt(QPoint(1, 1)).row(), 0);
     }
 
     void quadViewPicksOverTheVisibleChannels()

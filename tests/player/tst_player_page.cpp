@@ -23,6 +23,7 @@
 #include "ui/screens/player/controls_auto_hide.h"
 #include "ui/screens/player/live_guide_sheet.h"
 #include "ui/screens/player/live_info_panel.h"
+#include "ui/screens/player/player_channel_logo.h"
 #include "ui/screens/player/player_controls.h"
 #include "ui/screens/player/player_screen.h"
 #include "ui/screens/player/track_sheet.h"
@@ -343,7 +344,7 @@ private Q_SLOTS:
     {
         Channel channel;
         channel.name = QStringLiteral("News 24");
-        LiveInfoPanel panel(channel);
+        LiveInfoPanel panel(channel, nullptr);
         const QDate today = QDate::currentDate();
         EpgProgramme now{QDateTime(today, QTime(20, 0)), QDateTime(today, QTime(21, 0)), QStringLiteral("Evening News"), QStringLiteral("  Headlines. "), {}};
         EpgProgramme next{QDateTime(today, QTime(21, 0)), QDateTime(today, QTime(22, 0)), QStringLiteral("Weather"), {}, {}};
@@ -487,6 +488,47 @@ private Q_SLOTS:
         QVERIFY(!cover->showsLogo());
         QVERIFY(cover->logoSource().isEmpty());
         QVERIFY(!drawsInTheMiddle());
+        delete screen;
+    }
+
+    // The banner names the channel by its logo; the television glyph stands in without one and when the
+    // logo fails.
+    void zapBannerShowsTheLogoOrTheGlyph()
+    {
+        demo::DemoServer server;
+        QVERIFY(server.isListening());
+        const QList<std::optional<QString>> logos{std::nullopt, server.url(QStringLiteral("/logos/101.png")),
+                                                  server.url(QStringLiteral("/logos/none.png"))};
+        QList<Channel> visible;
+        for (qsizetype i = 0; i < logos.size(); ++i) {
+            Channel c;
+            c.id = QStringLiteral("A:live:%1").arg(i + 1);
+            c.providerId = QStringLiteral("A");
+            c.name = c.id;
+            c.logo = logos[i];
+            visible.append(c);
+        }
+        PageRig rig({visibleChannelsProvider.overrideWith(
+            [visible](Ref, IptvProviderPtr) -> QCoro::Task<LineUp> { co_return visible; })});
+        PlayerScreen *screen = rig.open(true);
+        QVERIFY(waitUntil([&] { return !screen->visibleChannels().isEmpty(); }));
+
+        screen->zap(1);
+        QVERIFY(screen->zapBannerVisible());
+        PlayerChannelLogo *logo = screen->zapBanner()->logo();
+        QVERIFY(waitUntil([&] { return logo->showsLogo(); }, 5s));
+        QVERIFY(!logo->showsGlyph());
+
+        screen->zap(1);  // a logo the server does not have
+        logo = screen->zapBanner()->logo();
+        QVERIFY(!logo->source().isEmpty());
+        QVERIFY(waitUntil([&] { return logo->showsGlyph(); }, 5s));
+        QVERIFY(!logo->showsLogo());
+
+        screen->zap(1);  // none at all
+        logo = screen->zapBanner()->logo();
+        QVERIFY(logo->source().isEmpty());
+        QVERIFY(logo->showsGlyph());
         delete screen;
     }
 

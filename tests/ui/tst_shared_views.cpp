@@ -5,6 +5,7 @@
 #include "ui/models/tile_delegate.h"
 #include "ui/models/tile_grid_view.h"
 #include "ui/models/tile_list_model.h"
+#include "ui/widgets/balanced_label.h"
 #include "ui/widgets/cloud_sync_banner.h"
 #include "ui/widgets/line_glyphs.h"
 #include "ui/widgets/section_title.h"
@@ -230,6 +231,27 @@ private Q_SLOTS:
             banner->signIn();
             QCOMPARE(signInRequests.count(), 1);
         }
+    }
+
+    // A text a few pixels too wide for one line wraps in about half the width, not with its last word
+    // alone; a text that fits stays on one line.
+    void balancedLabelEvensItsLines()
+    {
+        const QString text = QStringLiteral("Open Velmorane on your phone, scan the code, and you\u2019re in.");
+        BalancedLabel label(text);
+        const QFontMetrics metrics = label.fontMetrics();
+        const int whole = metrics.horizontalAdvance(text);
+        const auto height = [&](int w) {
+            return metrics.boundingRect(QRect(0, 0, w, 10000), Qt::TextWordWrap, text).height();
+        };
+        const int tight = metrics.horizontalAdvance(text.left(text.lastIndexOf(u' '))) + 2;
+        const int balanced = label.wrapWidth(tight);
+        QCOMPARE(height(balanced), height(tight));
+        QVERIFY(height(tight) > height(whole));
+        QVERIFY2(balanced < whole * 6 / 10, qPrintable(QString::number(balanced)));
+        QVERIFY(height(balanced - 1) > height(tight));  // the narrowest of that height
+        QVERIFY(label.wrapWidth(whole + 40) >= whole);
+        QCOMPARE(label.wrapWidth(0), 0);
     }
 
     void sectionTitleNamesTheProduct()

@@ -95,9 +95,12 @@ struct Stop
     bool plexSignedOut = false;  // "/plex/watchlist@plex-signed-out": no Plex account linked for this picture
     bool firstFilm = false;    // "/movie-detail@first-film": the library's first film is the argument
     bool firstSeries = false;  // "/series-detail@first-series": the library's first series is the argument
+    // "/play@moment": the stream's wait comes before the actions, and the picture a settle after the last,
+    // for what shows only a moment (the banner after a zap).
+    bool moment = false;
 };
 
-// Splits "<path>[@first-source|@first-film|@first-series|@<width>|@mini|@episode|@recording|@dead|@stall|@plex-signed-out][!click=name[:label][@x,y]|!type=text|!focus=name|!key=name|!seek=ms]...".
+// Splits "<path>[@first-source|@first-film|@first-series|@<width>|@mini|@episode|@recording|@dead|@stall|@moment|@plex-signed-out][!click=name[:label][@x,y]|!type=text|!focus=name|!key=name|!seek=ms]...".
 
 // Whether w is the control a "!click" names: by its text, tool tip or accessible name.
 bool answersTo(const QWidget *w, const QString &label)
@@ -168,6 +171,8 @@ void parseRoute(Stop &stop, QString route)
             stop.text = option.mid(5).replace(u'+', u' ');
         else if (option == QLatin1String("plex-signed-out"))
             stop.plexSignedOut = true;
+        else if (option == QLatin1String("moment"))
+            stop.moment = true;
         else
             stop.width = option.toInt();
         route.truncate(at);
@@ -479,13 +484,14 @@ private:
     void settle(qsizetype index)
     {
         const Stop &stop = m_stops[index];
-        for (qsizetype i = 0; i < stop.clicks.size(); ++i) {
-            QTimer::singleShot(int(i + 1) * m_settleMs, this, [this, index, i] { act(m_stops[index].clicks[i]); });
-        }
         // A stream needs a few seconds to show its first frame on a busy machine.
         const bool streams = stop.path == QLatin1String(routes::play.path) || stop.mini;
         const int wait = streams ? std::max(m_settleMs, 4000) : m_settleMs;
-        const int settle = int(stop.clicks.size()) * m_settleMs + wait;
+        const int lead = stop.moment ? wait - m_settleMs : 0;
+        for (qsizetype i = 0; i < stop.clicks.size(); ++i) {
+            QTimer::singleShot(lead + int(i + 1) * m_settleMs, this, [this, index, i] { act(m_stops[index].clicks[i]); });
+        }
+        const int settle = lead + int(stop.clicks.size()) * m_settleMs + (stop.moment ? m_settleMs : wait);
         QTimer::singleShot(settle, this, [this, index] {
             if (!m_window)
                 return;

@@ -184,15 +184,30 @@ void ChannelPanel::setRows(const HomeRowsData &rows)
 bool ChannelPanel::eventFilter(QObject *watched, QEvent *event)
 {
     // A strip of cards appearing over the list (the first favourite, the first recent) pushes the list
-    // down; under the pointer the rows stay where they were, so the next click lands on the same channel.
+    // down; under a pointer in use the rows stay where they were, so the next click lands on the same
+    // channel. A pointer that only rests where the page opened sees the list from its top.
     if (watched == m_body && event->type() == QEvent::Move && m_list->isVisible()) {
         const auto *move = static_cast<QMoveEvent *>(event);
         QWidget *viewport = m_list->viewport();
-        if (const int moved = move->pos().y() - move->oldPos().y();
-            moved != 0 && viewport->rect().contains(viewport->mapFromGlobal(QCursor::pos())))
+        if (const int moved = move->pos().y() - move->oldPos().y(); moved != 0 && pointerMovedSinceShown()
+            && viewport->rect().contains(viewport->mapFromGlobal(QCursor::pos())))
             m_list->verticalScrollBar()->setValue(m_list->verticalScrollBar()->value() + moved);
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void ChannelPanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_pointerAtShow = QCursor::pos();
+    m_pointerMoved = false;
+}
+
+bool ChannelPanel::pointerMovedSinceShown()
+{
+    if (!m_pointerMoved && m_pointerAtShow && QCursor::pos() != *m_pointerAtShow)
+        m_pointerMoved = true;
+    return m_pointerMoved;
 }
 
 void ChannelPanel::setQuery(const QString &query)

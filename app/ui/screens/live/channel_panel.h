@@ -13,7 +13,10 @@
 
 #include <QWidget>
 
+#include <QPoint>
+
 #include <functional>
+#include <optional>
 
 class QHBoxLayout;
 class QLabel;
@@ -66,6 +69,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     [[nodiscard]] QHBoxLayout *buildSearchRow();
@@ -73,6 +77,7 @@ private:
     [[nodiscard]] QWidget *buildFailure();
     void wire();
     void updateShown();
+    [[nodiscard]] bool pointerMovedSinceShown();
 
     Actions m_actions;
     ChannelListModel m_model;
@@ -82,6 +87,9 @@ private:
     CategorySelection m_category;
     bool m_rowsWanted = false;
     bool m_failed = false;
+    // Where the pointer was when the panel appeared: one that has not left it since is merely resting there.
+    std::optional<QPoint> m_pointerAtShow;
+    bool m_pointerMoved = false;
     QLineEdit *m_search;
     QPushButton *m_quad;
     QLabel *m_count;

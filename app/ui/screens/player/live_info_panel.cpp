@@ -2,6 +2,7 @@
 
 #include "data/player/live_tv.h"
 #include "ui/screens/live/home_rows.h"
+#include "ui/screens/player/player_channel_logo.h"
 #include "ui/theme/text_role.h"
 #include "ui/widgets/button_text.h"
 #include "ui/theme/theme_tokens.h"
@@ -36,7 +37,7 @@ QString groupOr(const Channel &channel, const QString &fallback)
 
 }  // namespace
 
-LiveInfoPanel::LiveInfoPanel(const Channel &channel, QWidget *parent)
+LiveInfoPanel::LiveInfoPanel(const Channel &channel, std::shared_ptr<ImageLoader> images, QWidget *parent)
     : QWidget(parent)
     , m_channel(channel)
     , m_now(plainLabel())
@@ -60,6 +61,8 @@ LiveInfoPanel::LiveInfoPanel(const Channel &channel, QWidget *parent)
     column->setSpacing(tokens::space2);
 
     auto *head = new QHBoxLayout;
+    head->setSpacing(tokens::space3);
+    head->addWidget(new PlayerChannelLogo(channel, std::move(images), tokens::sheetLogo, panel), 0, Qt::AlignVCenter);
     auto *titles = new QVBoxLayout;
     auto *nameRow = new QHBoxLayout;
     QLabel *name = plainLabel(channel.name);

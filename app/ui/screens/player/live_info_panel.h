@@ -9,6 +9,7 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -16,6 +17,8 @@ class QProgressBar;
 class QToolButton;
 
 namespace velmora {
+
+class ImageLoader;
 
 struct LiveInfoView
 {
@@ -30,7 +33,8 @@ class LiveInfoPanel : public QWidget
 {
     Q_OBJECT
 public:
-    explicit LiveInfoPanel(const Channel &channel, QWidget *parent = nullptr);
+    // images may be null: a glyph stands in for the logo.
+    LiveInfoPanel(const Channel &channel, std::shared_ptr<ImageLoader> images, QWidget *parent = nullptr);
 
     void setView(const LiveInfoView &view);
     [[nodiscard]] QToolButton *favoriteButton() const { return m_favorite; }

@@ -375,7 +375,7 @@ void PlayerScreen::showZapBanner(bool visible)
     }
     // Made for each channel: it names the one just switched to.
     delete m_zapBanner;
-    m_zapBanner = new ZapBanner(channel(), this);
+    m_zapBanner = new ZapBanner(channel(), images(), this);
     m_layers->addWidget(m_zapBanner);
     m_zapBanner->setNowTitle(m_live->nowTitle());
     m_zapBanner->show();
@@ -410,7 +410,7 @@ void PlayerScreen::showLiveInfoPanel(bool visible)
 
 void PlayerScreen::buildLiveInfoPanel()
 {
-    m_liveInfo = new LiveInfoPanel(channel(), this);
+    m_liveInfo = new LiveInfoPanel(channel(), images(), this);
     m_layers->addWidget(m_liveInfo);
     connect(m_liveInfo, &LiveInfoPanel::closePressed, this, &PlayerScreen::hideLiveInfo);
     connect(m_liveInfo, &LiveInfoPanel::channelsPressed, this, &PlayerScreen::liveGuideRequested);

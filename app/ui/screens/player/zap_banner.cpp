@@ -1,5 +1,6 @@
 #include "ui/screens/player/zap_banner.h"
 
+#include "ui/screens/player/player_channel_logo.h"
 #include "ui/theme/text_role.h"
 #include "ui/theme/theme_tokens.h"
 #include "ui/widgets/plain_label.h"
@@ -10,12 +11,13 @@
 
 namespace velmora {
 
-ZapBanner::ZapBanner(const Channel &channel, QWidget *parent)
+ZapBanner::ZapBanner(const Channel &channel, std::shared_ptr<ImageLoader> images, QWidget *parent)
     : QWidget(parent)
     , m_channel(channel)
     , m_panel(new QWidget(this))
     , m_name(plainLabel(channel.name))
     , m_detail(plainLabel())
+    , m_logo(new PlayerChannelLogo(channel, std::move(images), tokens::channelLogo, m_panel))
 {
     setObjectName(QStringLiteral("zapBannerLayer"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -28,8 +30,9 @@ ZapBanner::ZapBanner(const Channel &channel, QWidget *parent)
     m_panel->setAttribute(Qt::WA_StyledBackground);
     m_panel->setMaximumWidth(tokens::zapBannerMaxWidth);
     auto *row = new QHBoxLayout(m_panel);
-    row->setContentsMargins(tokens::space4, tokens::space3, tokens::space4, tokens::space3);
+    row->setContentsMargins(tokens::space3, tokens::space3, tokens::space4, tokens::space3);
     row->setSpacing(tokens::space3);
+    row->addWidget(m_logo, 0, Qt::AlignVCenter);
     auto *text = new QVBoxLayout;
     text->setSpacing(0);
     m_name->setObjectName(QStringLiteral("zapBannerName"));

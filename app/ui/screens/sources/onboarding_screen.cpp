@@ -12,6 +12,7 @@
 #include "ui/theme/text_role.h"
 #include "ui/theme/theme_mode_controller.h"
 #include "ui/theme/theme_tokens.h"
+#include "ui/widgets/balanced_label.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/snack_bar_host.h"
 #include "ui/widgets/spatial_focus.h"
@@ -135,10 +136,10 @@ QWidget *OnboardingScreen::buildColumn()
     m_title->setObjectName(QStringLiteral("onboardingTitle"));
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setWordWrap(true);
-    m_subtitle = plainLabel({}, column);
+    // The column is narrow enough for a last word to drop to a line of its own.
+    m_subtitle = new BalancedLabel({}, column);
     m_subtitle->setObjectName(QStringLiteral("onboardingSubtitle"));
     m_subtitle->setAlignment(Qt::AlignCenter);
-    m_subtitle->setWordWrap(true);
     layout->addWidget(m_title);
     layout->addWidget(m_subtitle);
     layout->addSpacing(space3);
