@@ -36,7 +36,9 @@ function(velmora_json_kernel_copies target)
     target_compile_definitions(${copy_target} PRIVATE VELMORA_JSON_KERNELS VELMORA_JSON_KERNEL=kernel_${kernel})
     target_compile_options(${copy_target} PRIVATE ${VELMORA_JSON_KERNEL_${kernel}_FLAGS})
     target_link_libraries(${copy_target} PRIVATE velmora_app_usage PkgConfig::SIMDJSON)
-    set_target_properties(${copy_target} PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC OFF UNITY_BUILD OFF)
+    set_target_properties(${copy_target} PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC OFF)
+    # One batch a copy: the readers share simdjson's header, which is most of their compile time.
+    velmora_unity_batches(${copy_target} 0)
     # As link items, the objects come after the target's own on the link line.
     target_link_libraries(${target} PRIVATE $<TARGET_OBJECTS:${copy_target}>)
     add_dependencies(${target} ${copy_target})
