@@ -11,6 +11,8 @@
 #include <QUrl>
 #include <QtDebug>
 
+#include <optional>
+
 namespace velmora {
 
 QString failureText(const std::exception_ptr &error)
@@ -96,7 +98,7 @@ QString withServerMessage(const QString &sentence, const QString &message)
     return sentence + QStringLiteral(" The server said: ") + message + (closed ? QString() : QStringLiteral("."));
 }
 
-QString statusWords(const HttpException &e, const Target &target, const QString &host)
+QString statusWords(const HttpException &e, const Target &target, const QString &host, const QString &item)
 {
     const int status = e.status();
     const QString message = serverMessage(e);
@@ -104,6 +106,8 @@ QString statusWords(const HttpException &e, const Target &target, const QString 
         return withServerMessage(QStringLiteral("Wrong user name or password."), message);
     if (status == 403)
         return withServerMessage(QStringLiteral("%1 refused access.").arg(host), message);
+    if ((status == 404 || status == 410) && !item.isEmpty())
+        return QStringLiteral("The server no longer has %1.").arg(item);
     if (status == 404 || status == 410) {
         const QString what = target.path.isEmpty() || target.path == QLatin1String("/")
                                  ? QStringLiteral("the requested item")
@@ -118,7 +122,17 @@ QString statusWords(const HttpException &e, const Target &target, const QString 
                              message);
 }
 
-QString transferWords(const HttpException &e)
+// What the disk said when a file could not be written: the text after the path.
+QString localWords(const QString &message)
+{
+    static const QRegularExpression full(QStringLiteral("no space|disk full|quota"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    if (full.match(message).hasMatch())
+        return QStringLiteral("The disk is full. Free some space and try again.");
+    return QStringLiteral("The file could not be saved on this computer.");
+}
+
+QString transferWords(const HttpException &e, const QString &item)
 {
     const Target target = targetOf(e.message());
     const QString host = target.host.isEmpty() ? QStringLiteral("the server") : target.host;
@@ -129,7 +143,7 @@ QString transferWords(const HttpException &e)
     };
     switch (e.failure()) {
     case HttpFailure::Status:
-        return capital(statusWords(e, target, host));
+        return capital(statusWords(e, target, host, item));
     case HttpFailure::Timeout:
         return capital(QStringLiteral("%1 took too long to respond.").arg(host));
     case HttpFailure::Connection:
@@ -145,15 +159,64 @@ QString transferWords(const HttpException &e)
     case HttpFailure::Decompression:
         return capital(QStringLiteral("%1 sent a reply that could not be read.").arg(host));
     case HttpFailure::Local:
+        return localWords(e.message());
     case HttpFailure::Other:
         break;
     }
     return e.message();
 }
 
+// The failure a kept text tells of, from the words the client's messages start with; none for a text
+// that is not a transfer's or is already a sentence of ours (apart from a missing item's, which names
+// the address).
+std::optional<HttpException> storedFailure(const QString &text, const QString &item)
+{
+    static const QRegularExpression status(QStringLiteral(R"re(^HTTP (\d{3})\b)re"));
+    static const QRegularExpression notFound(QStringLiteral(R"re(^Not found: (\S+) has no )re"));
+    static const QRegularExpression timeout(QStringLiteral(R"re(^(Connection|Send|Receive|Socket) timeout: )re"));
+    if (const QRegularExpressionMatch m = status.match(text); m.hasMatch())
+        return HttpException(HttpFailure::Status, text, m.captured(1).toInt());
+    if (const QRegularExpressionMatch m = notFound.match(text); m.hasMatch()) {
+        if (item.isEmpty())
+            return std::nullopt;  // the sentence already names what was missing
+        const QString host = m.captured(1) == QLatin1String("the") ? QString() : m.captured(1);
+        const QString address = host.isEmpty() ? QString() : QStringLiteral(" http://") + host + QLatin1Char('/');
+        return HttpException(HttpFailure::Status, QStringLiteral("HTTP 404 from") + address, 404);
+    }
+    if (timeout.match(text).hasMatch())
+        return HttpException(HttpFailure::Timeout, text);
+    for (const char *start : {"Connection refused", "Failed host lookup", "Connection closed by the server",
+                              "Network is unreachable", "Proxy failure"}) {
+        if (text.startsWith(QLatin1String(start)))
+            return HttpException(HttpFailure::Connection, text);
+    }
+    if (text.startsWith(QLatin1String("TLS handshake failed")))
+        return HttpException(HttpFailure::Tls, text);
+    if (text.startsWith(QLatin1String("Reply too large: ")))
+        return HttpException(HttpFailure::TooLarge, text);
+    if (text.startsWith(QLatin1String("The reply from ")) && text.contains(QLatin1String("could not be decompressed")))
+        return HttpException(HttpFailure::Decompression, text);
+    if (text.startsWith(QLatin1String("Cannot write ")))
+        return HttpException(HttpFailure::Local, text);
+    return std::nullopt;
+}
+
 }  // namespace
 
+QString storedFailureWords(const QString &text, const QString &item)
+{
+    const QString kept = text.simplified();
+    if (const std::optional<HttpException> failure = storedFailure(kept, item))
+        return transferWords(*failure, item);
+    return redact(kept);
+}
+
 QString failureWords(const std::exception_ptr &error)
+{
+    return failureWords(error, {});
+}
+
+QString failureWords(const std::exception_ptr &error, const QString &item)
 {
     if (!error)
         return {};
@@ -161,7 +224,7 @@ QString failureWords(const std::exception_ptr &error)
     try {
         std::rethrow_exception(error);
     } catch (const HttpException &e) {
-        const QString words = transferWords(e);
+        const QString words = transferWords(e, item);
         if (words != raw)
             qInfo().noquote() << "failure:" << raw;
         return words;

@@ -205,8 +205,7 @@ private Q_SLOTS:
         QVERIFY(f.ended(QStringLiteral("a")));
         const Download failed = *f.find(QStringLiteral("a"));
         QCOMPARE(failed.status, DownloadStatus::failed);
-        QVERIFY2(failed.error && failed.error->startsWith(QStringLiteral("Not found: 127.0.0.1:")),
-                 qPrintable(failed.error.value_or("-")));
+        QCOMPARE(failed.error, std::optional<QString>(QStringLiteral("The server no longer has this film.")));
         QVERIFY(!QFile::exists(failed.filePath));
         QVERIFY(f.enqueue(QStringLiteral("b"), server.url(QStringLiteral("/b.mp4"))).ok());
         QVERIFY(f.ended(QStringLiteral("b")));

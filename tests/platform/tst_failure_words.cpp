@@ -6,8 +6,10 @@
 #include "platform/failure_text.h"
 #include "platform/net/http_client.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace velmora;
@@ -96,6 +98,76 @@ private Q_SLOTS:
             HttpFailure::Connection,
             "Failed host lookup: GET http://u:p@media.example:8096/System/Info (Host media.example not found)"));
         QCOMPARE(failureWords(error), QStringLiteral("Can't reach media.example:8096: no server has that name."));
+    }
+
+    // A download's missing item is named by what it was, not by its address; a file that cannot be
+    // written says so without the path.
+    void itemWords()
+    {
+        FakeServer server;
+        server.on("GET", QStringLiteral("/series/ann/s3cret/700112.mkv"), FakeReply::withStatus(404));
+        server.on("GET", QStringLiteral("/a.mp4"), FakeReply::text("aaaa", 200, "video/mp4"));
+        HttpClient client({.connectTimeout = 2s, .receiveTimeout = 2s});
+        const auto missing = runTask(client.get(server.url(QStringLiteral("/series/ann/s3cret/700112.mkv"))), 10s);
+        QVERIFY(missing.failed());
+        QCOMPARE(failureWords(missing.error, QStringLiteral("this episode")),
+                 QStringLiteral("The server no longer has this episode."));
+
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath(QStringLiteral("plain")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const auto unwritable =
+            runTask(client.download(server.url(QStringLiteral("/a.mp4")), blocker.fileName() + QStringLiteral("/a.mp4")),
+                    10s);
+        QVERIFY(unwritable.failed());
+        QCOMPARE(failureWords(unwritable.error, QStringLiteral("this film")),
+                 QStringLiteral("The file could not be saved on this computer."));
+        QVERIFY(failureText(unwritable.error).startsWith(QStringLiteral("Cannot write ")));
+    }
+
+    // Texts kept by earlier runs, raw or already in words, as a list reads them back.
+    void storedTexts_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("words");
+        const QString episode = QStringLiteral("this episode");
+        QTest::addRow("raw 404 of an item") << "HTTP 404 from GET http://127.0.0.1:5/series/***/***/700112.mkv"
+                                            << episode << "The server no longer has this episode.";
+        QTest::addRow("older 404 sentence of an item")
+            << "Not found: 127.0.0.1:43267 has no “/series/***/***/700112”." << QStringLiteral("this programme")
+            << "The server no longer has this programme.";
+        QTest::addRow("older 404 sentence, no item")
+            << "Not found: 127.0.0.1:5 has no “/Items/42”." << "" << "Not found: 127.0.0.1:5 has no “/Items/42”.";
+        QTest::addRow("raw 404, no item") << "HTTP 404 from GET http://127.0.0.1:5/movie/1.mp4" << ""
+                                          << "Not found: 127.0.0.1:5 has no “/movie/1.mp4”.";
+        QTest::addRow("410 with line breaks") << "HTTP 410 for http://h/movie/ann/s3cret/1.mp4\nGone" << "this film"
+                                              << "The server no longer has this film.";
+        QTest::addRow("500") << "HTTP 500 from GET http://127.0.0.1:5/a.ts" << episode
+                             << "127.0.0.1:5 had a problem of its own (error 500). Try again later.";
+        QTest::addRow("receive time-out")
+            << "Receive timeout: GET http://127.0.0.1:5/a.ts timed out after 60 s without data" << episode
+            << "127.0.0.1:5 took too long to respond.";
+        QTest::addRow("refused") << "Connection refused: GET http://127.0.0.1:1/a.ts (Connection refused)" << episode
+                                 << "Can't reach 127.0.0.1:1.";
+        QTest::addRow("disk full")
+            << "Cannot write /home/ann/Documents/downloads/p1_vod_7.mp4: No space left on device" << "this film"
+            << "The disk is full. Free some space and try again.";
+        QTest::addRow("interrupted") << "Interrupted" << episode << "Interrupted";
+        QTest::addRow("download failed") << "Download failed" << episode << "Download failed";
+        QTest::addRow("already words") << "127.0.0.1:5 took too long to respond." << episode
+                                       << "127.0.0.1:5 took too long to respond.";
+        QTest::addRow("unknown raw text keeps no secret")
+            << "Request failed: GET http://ann:s3cret@h/x (boom)" << episode
+            << "Request failed: GET http://***@h/x (boom)";
+    }
+    void storedTexts()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, item);
+        QFETCH(QString, words);
+        QCOMPARE(storedFailureWords(stored, item), words);
     }
 
     void ownWordsStay()

@@ -288,7 +288,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("reason");
         // The record keeps the words the list shows.
-        QTest::newRow("404") << 0 << QStringLiteral("Not found: 127.0.0.1:");
+        QTest::newRow("404") << 0 << QStringLiteral("The server no longer has this programme.");
         QTest::newRow("never sends") << 1 << QStringLiteral("took too long to respond");
         QTest::newRow("connection refused") << 2 << QStringLiteral("Can't reach 127.0.0.1:1.");
     }

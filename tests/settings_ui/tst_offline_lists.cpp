@@ -209,10 +209,14 @@ private Q_SLOTS:
                                              << "failed" << false << QList<A>{A::remove};
         QTest::addRow("failed, blank text") << int(DownloadStatus::failed) << std::optional<QString>(QStringLiteral(" "))
                                             << int(LineGlyph::errorCircle) << "failed" << false << QList<A>{A::remove};
-        QTest::addRow("failed, redacted text")
+        QTest::addRow("failed, raw text in words")
             << int(DownloadStatus::failed)
             << std::optional<QString>(QStringLiteral("HTTP 404 for http://h/movie/ann/s3cret/1.mp4\nNot Found"))
-            << int(LineGlyph::errorCircle) << "HTTP 404 for http://h/movie/***/***/1.mp4 Not Found" << false
+            << int(LineGlyph::errorCircle) << "The server no longer has this film." << false << QList<A>{A::remove};
+        QTest::addRow("failed, unknown text redacted")
+            << int(DownloadStatus::failed)
+            << std::optional<QString>(QStringLiteral("Request failed: http://h/movie/ann/s3cret/1.mp4\nboom"))
+            << int(LineGlyph::errorCircle) << "Request failed: http://h/movie/***/***/1.mp4 boom" << false
             << QList<A>{A::remove};
         QTest::addRow("cancelled") << int(DownloadStatus::cancelled) << none << int(LineGlyph::cancelCircle)
                                    << "cancelled" << false << QList<A>{A::remove};
@@ -260,6 +264,11 @@ private Q_SLOTS:
         QTest::addRow("failed with text") << int(RecordingStatus::failed)
                                           << std::optional<QString>(QStringLiteral("Interrupted"))
                                           << int(LineGlyph::errorCircle) << "Interrupted" << false << QList<A>{A::remove};
+        QTest::addRow("failed with an older sentence")
+            << int(RecordingStatus::failed)
+            << std::optional<QString>(QStringLiteral("Not found: 127.0.0.1:43267 has no “/timeshift/***/***/60/a.ts”."))
+            << int(LineGlyph::errorCircle) << "The server no longer has this programme." << false
+            << QList<A>{A::remove};
         QTest::addRow("cancelled") << int(RecordingStatus::cancelled) << none << int(LineGlyph::cancelCircle)
                                    << "Cancelled" << false << QList<A>{A::remove};
         QTest::addRow("failed, retryable") << int(RecordingStatus::failed) << none << int(LineGlyph::errorCircle)

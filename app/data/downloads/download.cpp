@@ -1,6 +1,7 @@
 #include "data/downloads/download.h"
 
 #include "data/downloads/transfer_changes.h"
+#include "data/player/item_kind.h"
 #include "platform/errors.h"
 #include "platform/file_names.h"
 #include "platform/json_values.h"
@@ -128,6 +129,11 @@ QString downloadFilePath(const QString &folder, const QString &id, const QString
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         name = QStringLiteral("_") + name;
     return QDir(folder).filePath(name + QLatin1Char('.') + safeExtension(extension, QStringLiteral("mp4")));
+}
+
+QString downloadItemWords(const QString &id)
+{
+    return isEpisodeId(id) ? QStringLiteral("this episode") : QStringLiteral("this film");
 }
 
 }  // namespace velmora

@@ -62,4 +62,7 @@ struct Download
 // "<folder>/<safe id>.<extension>", the extension reduced to a short plain one ("mp4" otherwise).
 [[nodiscard]] QString downloadFilePath(const QString &folder, const QString &id, const QString &extension);
 
+// How a failure names what the download fetched: "this episode" or "this film".
+[[nodiscard]] QString downloadItemWords(const QString &id);
+
 }  // namespace velmora

@@ -194,7 +194,8 @@ QCoro::Task<> DownloadsNotifier::run(QString profileId, QString id, QString url,
         co_await save(profileId, start);
         end = co_await fetch(profileId, id, url, filePath);
     } catch (...) {
-        end = Download::Changes{.status = DownloadStatus::failed, .error = failureWords(std::current_exception())};
+        end = Download::Changes{.status = DownloadStatus::failed,
+                                .error = failureWords(std::current_exception(), downloadItemWords(id))};
     }
     if (end->status != DownloadStatus::completed && QFile::exists(filePath))
         QFile::remove(filePath);  // the client removes what it wrote; this covers a file it never saw
@@ -240,7 +241,7 @@ QCoro::Task<std::optional<Download::Changes>> DownloadsNotifier::fetch(QString p
     } catch (const HttpException &e) {
         if (e.failure() == HttpFailure::Cancelled || token.isCancelled())
             co_return Download::Changes{.status = DownloadStatus::cancelled};
-        const QString words = failureWords(std::current_exception());
+        const QString words = failureWords(std::current_exception(), downloadItemWords(id));
         const QString message = words.isEmpty() ? QStringLiteral("Download failed") : words;
         co_return Download::Changes{.status = DownloadStatus::failed, .error = message};
     }

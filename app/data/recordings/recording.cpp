@@ -125,4 +125,9 @@ const JsonOrder &Recording::jsonOrder()
     return order;
 }
 
+QString recordingItemWords()
+{
+    return QStringLiteral("this programme");
+}
+
 }  // namespace velmora

@@ -56,4 +56,7 @@ struct Recording
     bool operator==(const Recording &) const = default;
 };
 
+// How a failure names what a recording fetched.
+[[nodiscard]] QString recordingItemWords();
+
 }  // namespace velmora

@@ -195,9 +195,11 @@ QCoro::Task<> RecordingsNotifier::runDownload(QString id, QString url, QString f
         if (e.failure() == HttpFailure::Cancelled || token.isCancelled())
             end = Recording::Changes{.status = RecordingStatus::cancelled};
         else
-            end = Recording::Changes{.status = RecordingStatus::failed, .error = failureWords(std::current_exception())};
+            end = Recording::Changes{.status = RecordingStatus::failed,
+                                     .error = failureWords(std::current_exception(), recordingItemWords())};
     } catch (...) {
-        end = Recording::Changes{.status = RecordingStatus::failed, .error = failureWords(std::current_exception())};
+        end = Recording::Changes{.status = RecordingStatus::failed,
+                                 .error = failureWords(std::current_exception(), recordingItemWords())};
     }
     m_active.remove(id);
     m_lastWrite.remove(id);

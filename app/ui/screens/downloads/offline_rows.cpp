@@ -1,6 +1,7 @@
 #include "ui/screens/downloads/offline_rows.h"
 
 #include "data/player/item_kind.h"
+#include "platform/failure_text.h"
 #include "platform/net/redact.h"
 
 #include <algorithm>
@@ -84,7 +85,7 @@ OfflineRow row(const Download &download, bool retryable)
         r.glyph = LineGlyph::errorCircle;
         r.glyphTone = OfflineTone::error;
         if (download.error && !download.error->trimmed().isEmpty())
-            r.subtitle = oneLine(*download.error);
+            r.subtitle = oneLine(storedFailureWords(*download.error, downloadItemWords(download.id)));
         r.subtitleTone = OfflineTone::error;
         break;
     case DownloadStatus::cancelled:
@@ -149,7 +150,7 @@ OfflineRow recordingTile(const Recording &recording, bool retryable)
         r.glyph = LineGlyph::errorCircle;
         r.glyphTone = OfflineTone::error;
         if (recording.error && !recording.error->trimmed().isEmpty())
-            r.note = redact(*recording.error);
+            r.note = redact(storedFailureWords(*recording.error, recordingItemWords()));
         r.noteTone = OfflineTone::error;
         break;
     case RecordingStatus::cancelled:
