@@ -21,6 +21,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -262,6 +263,24 @@ private Q_SLOTS:
         QTest::mouseClick(first, Qt::LeftButton);
         QCOMPARE(tapped.size(), 1);
         QCOMPARE(tapped.first().name, QStringLiteral("Ada Marlow"));
+
+        // The strip is as tall as its members need: a wrapped name makes it taller, and shows in full.
+        const auto roleBottomIn = [](CastRow &cast) {
+            cast.resize(600, cast.sizeHint().height());
+            cast.show();
+            QCoreApplication::processEvents();
+            auto *scroll = cast.findChild<QScrollArea *>();
+            QLabel *role = cast.findChild<QLabel *>(QStringLiteral("castRole"));
+            return std::pair{role->mapTo(scroll->viewport(), QPoint(0, role->height())).y(), scroll};
+        };
+        CastRow shortNames({{QStringLiteral("Ada"), QStringLiteral("Lead"), std::nullopt}}, {}, nullptr);
+        CastRow wrapped({{QStringLiteral("Maximilian Bartholomew Fairweather"), QStringLiteral("Lead"), std::nullopt}}, {}, nullptr);
+        const auto [shortBottom, shortScroll] = roleBottomIn(shortNames);
+        const auto [wrappedBottom, wrappedScroll] = roleBottomIn(wrapped);
+        QVERIFY(shortScroll->height() < wrappedScroll->height());
+        QVERIFY(shortBottom <= shortScroll->viewport()->height());
+        QVERIFY(wrappedBottom <= wrappedScroll->viewport()->height());
+        QVERIFY(wrappedBottom > shortBottom);
 
         GenrePills nine({"a", "b", "c", "d", "e", "f", "g", "h", "i"});
         QCOMPARE(nine.shown(), (QStringList{"a", "b", "c", "d", "e", "f"}));

@@ -14,6 +14,7 @@
 #include "ui/screens/player/quad/quad_view_chrome.h"
 #include "ui/screens/player/quad/quad_view_screen.h"
 #include "ui/widgets/bottom_sheet.h"
+#include "ui/theme/quad_tokens.h"
 #include "ui/widgets/snack_bar_host.h"
 
 #include <QLabel>
@@ -113,6 +114,38 @@ private Q_SLOTS:
         QVERIFY(!screen->tile(0));
         QCOMPARE(screen->chrome()->audioText(), QStringLiteral("Pick a stream"));
         QVERIFY(!screen->chrome()->openButton()->isEnabled());
+    }
+
+    void tilesKeepClearOfTheBars_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("focus");
+        QTest::newRow("grid wide") << QSize(1280, 800) << false;
+        QTest::newRow("grid 16:9") << QSize(1920, 1080) << false;
+        QTest::newRow("grid narrow") << QSize(900, 900) << false;
+        QTest::newRow("focus wide") << QSize(1280, 800) << true;
+        QTest::newRow("focus short") << QSize(1280, 600) << true;
+    }
+
+    void tilesKeepClearOfTheBars()
+    {
+        QFETCH(QSize, window);
+        QFETCH(bool, focus);
+        ViewRig rig;
+        QuadViewScreen *screen = rig.openAll();
+        rig.stack.resize(window);
+        if (focus)
+            screen->toggleFocusMode();
+        QCoreApplication::processEvents();
+        const QRect top = screen->chrome()->topBar()->geometry();
+        const QRect bottom = screen->chrome()->bottomBar()->geometry();
+        QVERIFY(top.height() > 0 && bottom.height() > 0);
+        for (int slot = 0; slot < 4; ++slot) {
+            const QRect tile = screen->tile(slot)->geometry();
+            QVERIFY2(tile.top() >= top.bottom() + 1 + tokens::quadGap, qPrintable(QStringLiteral("slot %1").arg(slot)));
+            QVERIFY2(tile.bottom() + 1 + tokens::quadGap <= bottom.top(), qPrintable(QStringLiteral("slot %1").arg(slot)));
+            QVERIFY(tile.left() >= tokens::quadGap && tile.right() + 1 + tokens::quadGap <= screen->width());
+        }
     }
 
     void aStoredBudgetOfTwoQueuesTheRest()

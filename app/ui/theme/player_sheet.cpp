@@ -29,7 +29,10 @@ QString barRules()
         "#playerPage, #videoFrame { background: {black}; }\n"
         "#playerCover { background: {black}; }\n"
         "#playerFailure { background: {scrim}; }\n"
-        "#playerFailureCard { background: {panel}; border: 1px solid {error}; border-left: {s1} solid {error};"
+        // The accent strip is painted into the background, which the radius clips: a wider left border
+        // would square off the rounded corners on that side.
+        "#playerFailureCard { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 {error},"
+        " stop:{stripEnd} {error}, stop:{panelStart} {panel}, stop:1 {panel}); border: 1px solid {error};"
         " border-radius: {rCard}; }\n"
         "#playerFailureCard QLabel { background: transparent; border: none; }\n"
         "#playerFailureName { color: {white}; }\n"
@@ -171,7 +174,10 @@ QList<std::pair<const char *, QString>> sizeValues()
             {"groove", px(kGrooveRadius)},
             {"overhang", px(kHandleOverhang)},
             {"handleRadius", px(roundRadius(space3))},
-            {"badgeInset", px(kBadgeInset)}};
+            {"badgeInset", px(kBadgeInset)},
+            // The failure card has the form width; its strip is a fraction of it, inside the 1 px border.
+            {"stripEnd", QString::number(double(space1 - 1) / formWidth)},
+            {"panelStart", QString::number(double(space1) / formWidth)}};
 }
 
 }  // namespace

@@ -6,12 +6,15 @@
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/line_icons.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -20,7 +23,6 @@ using namespace tokens;
 
 namespace {
 
-constexpr int kRowHeight = 130;
 constexpr int kMemberWidth = 80;
 constexpr int kPicture = 64;
 
@@ -46,12 +48,17 @@ public:
         name->setObjectName(QStringLiteral("castName"));
         name->setWordWrap(true);
         name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        // Measured with the sheet's font, not the default one.
+        name->ensurePolished();
         name->setMaximumHeight(name->fontMetrics().lineSpacing() * CastRow::kMaxNameLines);
+        m_fullHeight = kPicture + radiusSmall + std::min(name->heightForWidth(kMemberWidth), name->maximumHeight());
         column->addWidget(name);
         if (member.role && !member.role->isEmpty()) {
             auto *role = new QLabel(member.role.value(), this);
             role->setObjectName(QStringLiteral("castRole"));
             role->setAlignment(Qt::AlignHCenter);
+            role->ensurePolished();
+            m_fullHeight += role->fontMetrics().lineSpacing();
             column->addWidget(role);
         }
         column->addStretch();
@@ -61,6 +68,9 @@ public:
                 update();
             });
     }
+
+    // The picture, the name as wrapped (at most its lines) and the role.
+    [[nodiscard]] int fullHeight() const { return m_fullHeight; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -103,6 +113,7 @@ private:
     std::function<void()> m_onTap;
     std::unique_ptr<ImageRequest> m_request;
     QImage m_picture;
+    int m_fullHeight = 0;
 };
 
 }  // namespace
@@ -118,22 +129,29 @@ CastRow::CastRow(const QList<CastMember> &members, std::function<void(const Cast
         return;
     }
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(space4, space2, space4, space4);
+    // The rail that follows brings its own room above its heading.
+    column->setContentsMargins(space4, space2, space4, space1);
     column->setSpacing(space2 + 2);
     auto *heading = new QLabel(QStringLiteral("Cast"), this);
     heading->setObjectName(QStringLiteral("castHeading"));
     column->addWidget(heading);
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFixedHeight(kRowHeight);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *strip = new QWidget;
     auto *row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(space3);
-    for (const CastMember &member : members)
-        row->addWidget(new CastMemberView(member, [onTap, member] { if (onTap) onTap(member); }, images, strip));
+    int tallest = 0;
+    for (const CastMember &member : members) {
+        auto *view = new CastMemberView(member, [onTap, member] { if (onTap) onTap(member); }, images, strip);
+        tallest = std::max(tallest, view->fullHeight());
+        row->addWidget(view);
+    }
     row->addStretch();
+    // As tall as the tallest member, so short names leave no empty band; with room for the sideways scroll bar.
+    scroll->horizontalScrollBar()->ensurePolished();
+    scroll->setFixedHeight(tallest + scroll->horizontalScrollBar()->sizeHint().height());
     scroll->setWidget(strip);
     scroll->setWidgetResizable(true);
     column->addWidget(scroll);

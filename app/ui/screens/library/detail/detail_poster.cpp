@@ -5,6 +5,8 @@
 #include "ui/theme/poster_look.h"
 #include "ui/theme/theme_tokens.h"
 
+#include <algorithm>
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -30,14 +32,20 @@ void DetailPoster::paintEvent(QPaintEvent *event)
     ImageView::paintEvent(event);
     if (m_progress <= 0)
         return;
+    // Inset from the rounded edge: flush with it, the dark track read as a line hanging below the picture.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const int inset = tokens::space2;
+    const int bar = tokens::detailPosterBar;
+    const QRectF track(inset, height() - inset - bar, width() - 2 * inset, bar);
+    const qreal radius = bar / 2.0;
+    painter.setBrush(QColor::fromRgba(poster_look::progressTrack));
+    painter.drawRoundedRect(track, radius, radius);
     QPainterPath clip;
-    clip.addRoundedRect(rect(), tokens::radiusMedium, tokens::radiusMedium);
+    clip.addRoundedRect(track, radius, radius);
     painter.setClipPath(clip);
-    const QRectF track(0, height() - tokens::detailPosterBar, width(), tokens::detailPosterBar);
-    painter.fillRect(track, QColor::fromRgba(poster_look::progressTrack));
-    painter.fillRect(QRectF(track.topLeft(), QSizeF(track.width() * m_progress, track.height())),
+    painter.fillRect(QRectF(track.topLeft(), QSizeF(track.width() * std::clamp(m_progress, 0.0, 1.0), track.height())),
                      QColor::fromRgba(kAccentColor));
 }
 

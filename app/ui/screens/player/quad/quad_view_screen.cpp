@@ -196,8 +196,17 @@ QString QuadViewScreen::audioLine() const
 
 void QuadViewScreen::layoutTiles()
 {
+    QWidget *top = m_chrome->topBar();
+    QWidget *bottom = m_chrome->bottomBar();
+    const int topHeight = top->sizeHint().height();
+    const int bottomHeight = bottom->sizeHint().height();
+    top->setGeometry(0, 0, width(), topHeight);
+    bottom->setGeometry(0, height() - bottomHeight, width(), bottomHeight);
+    top->raise();
+    bottom->raise();
+    // The tiles keep clear of both bars, hidden or not, so the fade never moves them.
     const int gap = tokens::quadGap;
-    const QRect area = rect().adjusted(gap, gap, -gap, -gap);
+    const QRect area = rect().adjusted(gap, topHeight + gap, -gap, -bottomHeight - gap);
     m_empty->setGeometry(rect());
     if (m_focusMode) {
         const int column = tokens::quadFocusColumn;
@@ -217,17 +226,12 @@ void QuadViewScreen::layoutTiles()
         }
     } else {
         const QSize size = tileSize((area.width() - gap) / 2, (area.height() - gap) / 2);
-        const QPoint origin = area.center() - QPoint(size.width() + gap / 2, size.height() + gap / 2);
+        const QSize grid(2 * size.width() + gap, 2 * size.height() + gap);
+        const QPoint origin = area.topLeft() + QPoint((area.width() - grid.width()) / 2, (area.height() - grid.height()) / 2);
         for (int slot = 0; slot < int(m_tiles.size()); ++slot)
             if (QuadTile *tile = m_tiles[size_t(slot)])
                 tile->setGeometry(QRect(origin + QPoint(slot % 2 * (size.width() + gap), slot / 2 * (size.height() + gap)), size));
     }
-    QWidget *top = m_chrome->topBar();
-    QWidget *bottom = m_chrome->bottomBar();
-    top->setGeometry(0, 0, width(), top->sizeHint().height());
-    bottom->setGeometry(0, height() - bottom->sizeHint().height(), width(), bottom->sizeHint().height());
-    top->raise();
-    bottom->raise();
 }
 
 void QuadViewScreen::resizeEvent(QResizeEvent *event)
