@@ -116,18 +116,19 @@ private Q_SLOTS:
         QVERIFY(!screen->chrome()->openButton()->isEnabled());
     }
 
-    void tilesKeepClearOfTheBars_data()
+    void tilesKeepTheirGaps_data()
     {
         QTest::addColumn<QSize>("window");
         QTest::addColumn<bool>("focus");
         QTest::newRow("grid wide") << QSize(1280, 800) << false;
         QTest::newRow("grid 16:9") << QSize(1920, 1080) << false;
-        QTest::newRow("grid narrow") << QSize(900, 900) << false;
+        QTest::newRow("grid narrow, odd width") << QSize(901, 900) << false;
         QTest::newRow("focus wide") << QSize(1280, 800) << true;
         QTest::newRow("focus short") << QSize(1280, 600) << true;
     }
 
-    void tilesKeepClearOfTheBars()
+    // The bars are drawn over the tiles; the tiles keep the gap to the page's edges and to each other.
+    void tilesKeepTheirGaps()
     {
         QFETCH(QSize, window);
         QFETCH(bool, focus);
@@ -137,14 +138,20 @@ private Q_SLOTS:
         if (focus)
             screen->toggleFocusMode();
         QCoreApplication::processEvents();
-        const QRect top = screen->chrome()->topBar()->geometry();
-        const QRect bottom = screen->chrome()->bottomBar()->geometry();
-        QVERIFY(top.height() > 0 && bottom.height() > 0);
+        const int gap = tokens::quadGap;
+        QVERIFY(screen->chrome()->topBar()->geometry().bottom() < screen->height());
         for (int slot = 0; slot < 4; ++slot) {
             const QRect tile = screen->tile(slot)->geometry();
-            QVERIFY2(tile.top() >= top.bottom() + 1 + tokens::quadGap, qPrintable(QStringLiteral("slot %1").arg(slot)));
-            QVERIFY2(tile.bottom() + 1 + tokens::quadGap <= bottom.top(), qPrintable(QStringLiteral("slot %1").arg(slot)));
-            QVERIFY(tile.left() >= tokens::quadGap && tile.right() + 1 + tokens::quadGap <= screen->width());
+            QVERIFY2(screen->rect().adjusted(gap, gap, -gap, -gap).contains(tile), qPrintable(QStringLiteral("slot %1").arg(slot)));
+            for (int other = slot + 1; other < 4; ++other)
+                QVERIFY2(!tile.adjusted(-gap + 1, -gap + 1, gap - 1, gap - 1).intersects(screen->tile(other)->geometry()),
+                         qPrintable(QStringLiteral("slots %1 and %2").arg(slot).arg(other)));
+        }
+        if (!focus) {
+            // Centred: the margins left and right differ by at most a pixel.
+            const int left = screen->tile(0)->geometry().left();
+            const int right = screen->width() - 1 - screen->tile(1)->geometry().right();
+            QVERIFY2(std::abs(left - right) <= 1, qPrintable(QStringLiteral("%1 vs %2").arg(left).arg(right)));
         }
     }
 

@@ -204,9 +204,10 @@ void QuadViewScreen::layoutTiles()
     bottom->setGeometry(0, height() - bottomHeight, width(), bottomHeight);
     top->raise();
     bottom->raise();
-    // The tiles keep clear of both bars, hidden or not, so the fade never moves them.
+    // The bars are drawn over the tiles (their shade keeps the text readable on video), so the tiles use
+    // the whole page and the fade never moves them.
     const int gap = tokens::quadGap;
-    const QRect area = rect().adjusted(gap, topHeight + gap, -gap, -bottomHeight - gap);
+    const QRect area = rect().adjusted(gap, gap, -gap, -gap);
     m_empty->setGeometry(rect());
     if (m_focusMode) {
         const int column = tokens::quadFocusColumn;
