@@ -18,6 +18,7 @@
 #include "ui/screens/tv/tv_hub_screen.h"
 #include "ui/screens/tv/tv_rail.h"
 #include "ui/screens/tv/tv_update_banner.h"
+#include "ui/widgets/button_keys.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -26,6 +27,7 @@
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -395,8 +397,19 @@ private Q_SLOTS:
         QCOMPARE(f.updates.count("GET", kTvManifest), qsizetype(3));
     }
 
-    void searchOpensComingSoonLeftWithEscape()
+    void searchOpensComingSoonThatLeadsBack_data()
     {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("escape") << "escape";
+        QTest::newRow("remote back") << "back";
+        QTest::newRow("mouse back button") << "mouse";
+        QTest::newRow("enter on the back control") << "enter";
+        QTest::newRow("click on the back control") << "click";
+    }
+    void searchOpensComingSoonThatLeadsBack()
+    {
+        QFETCH(QString, how);
+        installButtonKeys();
         TvFixture f;
         f.films << hubFilm(0);
         f.start();
@@ -407,12 +420,22 @@ private Q_SLOTS:
         f.press(Qt::Key_Enter);
         QPointer<QWidget> page = f.stack.findChild<QWidget *>(QStringLiteral("tvComingSoon"));
         QVERIFY(page && page->isVisible());
-        QVERIFY(page->findChild<QLabel *>()->text() == QStringLiteral("Coming soon"));
-        QCOMPARE(f.focus(), page);
-        f.press(Qt::Key_Escape);
-        QVERIFY(!page || !page->isVisible());
+        QCOMPARE(f.router->paths(), (QStringList{"/", "/"}));
+        QCOMPARE(page->findChild<QLabel *>(QStringLiteral("tvComingSoonText"))->text(), QStringLiteral("Coming soon"));
+        // The page's one control is the way back, and it holds the focus, so a remote can reach it.
+        auto *back = page->findChild<QToolButton *>();
+        QVERIFY(back && back->isVisible());
+        QCOMPARE(f.focus(), back);
+        if (how == "escape" || how == "back" || how == "enter") {
+            f.press(how == "escape" ? Qt::Key_Escape : how == "back" ? Qt::Key_Back : Qt::Key_Return);
+        } else if (how == "mouse") {
+            QTest::mousePress(page->findChild<QLabel *>(QStringLiteral("tvComingSoonText")), Qt::BackButton);
+        } else {
+            QTest::mouseClick(back, Qt::LeftButton);
+        }
+        QVERIFY(waitUntil([&] { return !page || !page->isVisible(); }));
+        QCOMPARE(f.router->paths(), QStringList{"/"});
         QCOMPARE(f.focus(), search);
-        QCOMPARE(f.router->currentPath(), QStringLiteral("/"));
     }
 };
 

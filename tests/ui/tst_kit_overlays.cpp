@@ -219,10 +219,16 @@ private Q_SLOTS:
         QFETCH(int, action);
         QFETCH(bool, expected);
         QWidget parent;
+        parent.resize(800, 600);
         parent.show();
         QTimer::singleShot(0, this, [&] {
             auto *dialog = parent.findChild<ConfirmDialog *>();
             QVERIFY(dialog);
+            // The page behind is dimmed whole while the dialog is open, and follows the window.
+            auto *scrim = parent.findChild<QWidget *>(QStringLiteral("dialogScrim"));
+            QVERIFY(scrim && scrim->isVisible());
+            parent.resize(900, 700);
+            QCOMPARE(scrim->geometry(), parent.rect());
             if (action == 2)
                 delete dialog;
             else
@@ -233,6 +239,7 @@ private Q_SLOTS:
         QCOMPARE(answer.value(), expected);
         flushDeletes();
         QVERIFY(!parent.findChild<ConfirmDialog *>());  // deleted on close
+        QVERIFY(!parent.findChild<QWidget *>(QStringLiteral("dialogScrim")));
     }
 
     void formStateDisablesWhileBusyAndShowsTheFailure()

@@ -92,6 +92,15 @@ void Router::push(const QString &location, std::any argument)
         setCovered(m_entries[m_entries.size() - 2], true);
 }
 
+void Router::pushPage(QWidget *content)
+{
+    const QString path = m_entries.empty() ? QStringLiteral("/") : m_entries.back().path;
+    m_entries.push_back(Entry{path, m_wrapper ? m_wrapper(content) : content, content});
+    showTop();
+    if (m_entries.size() > 1)
+        setCovered(m_entries[m_entries.size() - 2], true);
+}
+
 void Router::replace(const QString &location, std::any argument)
 {
     // The old page lets go of what it holds (a player's lease) before the new one is built and takes its own.
@@ -278,6 +287,10 @@ void Router::discard(Entry &entry)
     entry.content.clear();
     if (!entry.page)
         return;
+    // Hiding a page that holds the focus would hand it to the next widget in the window, and the page
+    // shown next could no longer take back the widget it had focused.
+    if (QWidget *focus = QApplication::focusWidget(); focus && entry.page->isAncestorOf(focus))
+        focus->clearFocus();
     if (m_stack)
         m_stack->removeWidget(entry.page);
     // Until it goes, no input or queued click reaches a page that has let go of what it held.

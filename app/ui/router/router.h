@@ -74,6 +74,9 @@ public:
     void push(const QString &location, std::any argument = {});
     void replace(const QString &location, std::any argument = {});
     void go(const QString &location, std::any argument = {});
+    // Pushes a page that has no route of its own; the location stays that of the page below. The router
+    // owns content from here on.
+    void pushPage(QWidget *content);
 
     // Disposes every page, top first, and leaves the stack empty (a gate takes the window).
     void clear();

@@ -43,7 +43,7 @@ QString kitStyleSheet(const AppTheme &theme)
 {
     const ColorScheme &s = theme.scheme;
     return QStringLiteral(
-               "#sheetScrim { background: %1; }\n"
+               "#sheetScrim, #dialogScrim { background: %1; }\n"
                "#bottomSheet { background: %2; border-top-left-radius: %3px; border-top-right-radius: %3px; }\n"
                "#bottomSheetGrip { background: %4; border-radius: %5px; }\n"
                "#dialogTitle { font-size: %9px; font-weight: 600; }\n"

@@ -3,6 +3,7 @@
 #include "ui/theme/theme_tokens.h"
 #include "platform/callback_awaiter.h"
 #include "ui/widgets/dialog_frame.h"
+#include "ui/widgets/dialog_scrim.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QHBoxLayout>
@@ -45,6 +46,7 @@ QCoro::Task<bool> ConfirmDialog::ask(QWidget *parent, ConfirmOptions options)
 {
     QPointer<ConfirmDialog> dialog = new ConfirmDialog(options, parent ? parent->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dimBehind(dialog);
     dialog->open();
     ConfirmDialog *shown = dialog.data();
     CallbackAwaiter<int> answered([shown](std::function<void(int)> done) {

@@ -1,6 +1,7 @@
 #include "ui/widgets/dialog_wait.h"
 
 #include "platform/callback_awaiter.h"
+#include "ui/widgets/dialog_scrim.h"
 
 #include <QDialog>
 
@@ -12,6 +13,7 @@ QCoro::Task<int> openAndWait(QDialog *dialog)
     CallbackAwaiter<int> answered([dialog](std::function<void(int)> done) {
         QObject::connect(dialog, &QDialog::finished, dialog, [done](int code) { done(code); }, Qt::SingleShotConnection);
     });
+    dimBehind(dialog);
     dialog->open();
     co_return co_await answered;
 }

@@ -1,20 +1,19 @@
 #include "ui/screens/tv/tv_top_chrome.h"
 
 #include "ui/models/delegate_painting.h"
+#include "ui/router/router.h"
 #include "ui/screens/tv/tv_button.h"
 #include "ui/screens/tv/tv_paint.h"
 #include "ui/theme/theme_tokens.h"
 #include "ui/theme/tv_look.h"
+#include "ui/widgets/page_bar.h"
 #include "ui/widgets/plain_label.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -23,72 +22,29 @@ using namespace tv_look;
 
 namespace {
 
-// A page over the whole window rather than a routed one: nothing but its text, closed by the back habits.
+// Nothing but its text and the back control every routed page has; the router's back habits close it.
 class ComingSoonPage : public QWidget
 {
 public:
-    explicit ComingSoonPage(QWidget *window)
-        : QWidget(window)
-        , m_focusBefore(QApplication::focusWidget())
+    ComingSoonPage()
+        : m_bar(new PageBar(QString(), this))
     {
         setObjectName(QStringLiteral("tvComingSoon"));
         setAttribute(Qt::WA_StyledBackground);
         setFocusPolicy(Qt::StrongFocus);
         auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(pageMarginX, chromeTop, pageMarginX, chromeTop);
+        column->addWidget(m_bar);
         auto *text = plainLabel(QStringLiteral("Coming soon"), this);
         text->setObjectName(QStringLiteral("tvComingSoonText"));
         text->setAlignment(Qt::AlignCenter);
         column->addWidget(text, 1);
-        window->installEventFilter(this);
-        setGeometry(window->rect());
-        show();
-        raise();
-        setFocus(Qt::PopupFocusReason);
     }
 
-    void leave()
-    {
-        hide();
-        if (m_focusBefore)
-            m_focusBefore->setFocus(Qt::PopupFocusReason);
-        deleteLater();
-    }
-
-protected:
-    bool event(QEvent *event) override
-    {
-        // Escape belongs to this page while it is open, not to a shortcut of the page below.
-        if (event->type() == QEvent::ShortcutOverride && isBackKey(static_cast<QKeyEvent *>(event)->key())) {
-            event->accept();
-            return true;
-        }
-        return QWidget::event(event);
-    }
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == parentWidget() && event->type() == QEvent::Resize)
-            setGeometry(parentWidget()->rect());
-        return QWidget::eventFilter(watched, event);
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        event->accept();
-        if (isBackKey(event->key()))
-            leave();
-    }
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        event->accept();
-        if (event->button() == Qt::BackButton)
-            leave();
-    }
-    // Modal: Tab never hands the focus to the hub below.
-    bool focusNextPrevChild(bool) override { return true; }
+    [[nodiscard]] QToolButton *backButton() const { return m_bar->backButton(); }
 
 private:
-    static bool isBackKey(int key) { return key == Qt::Key_Escape || key == Qt::Key_Back; }
-
-    QPointer<QWidget> m_focusBefore;
+    PageBar *m_bar;
 };
 
 }  // namespace
@@ -150,7 +106,15 @@ void TvTopChrome::paintEvent(QPaintEvent *)
 
 QWidget *openComingSoonPage(QWidget *anchor)
 {
-    return new ComingSoonPage(anchor->window());
+    Router *router = Router::of(anchor);
+    if (!router)
+        return nullptr;
+    auto *page = new ComingSoonPage;
+    router->pushPage(page);
+    // A remote has no pointer: the back control holds the focus, so Enter leaves as Back does.
+    if (page->backButton()->isVisible())
+        page->backButton()->setFocus(Qt::OtherFocusReason);
+    return page;
 }
 
 }  // namespace velmora

@@ -2,8 +2,8 @@
 
 // The hub's top bar (`_TopChrome`): a band shaded from dark to clear with the brand word at the left and
 // the "Search", "Profile" and "Settings" pills at the right; and the page "Search" opens for now
-// (`_NotImpl`), which says "Coming soon" and is left with Escape, the remote's Back or the mouse's back
-// button.
+// (`_NotImpl`), which says "Coming soon" and is left with its back control, Escape, the remote's Back or
+// the mouse's back button.
 
 #include <QWidget>
 
@@ -38,7 +38,8 @@ private:
     bool m_solid = false;
 };
 
-// Opens the "Coming soon" page over the whole window of anchor; it deletes itself when left.
+// Pushes the "Coming soon" page on anchor's router; the router disposes of it when it is left. Nullptr
+// when anchor is not on a routed page.
 QWidget *openComingSoonPage(QWidget *anchor);
 
 }  // namespace velmora
