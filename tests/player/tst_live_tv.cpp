@@ -1,5 +1,6 @@
 // Live TV in the player and the mini player as plain rules: zapping with wrap-around, the zap a page
-// takes, "Last Channel" over hidden recents, clock and progress texts, the mini window's place and times.
+// takes, "Last Channel" over hidden recents, clock and progress texts, the guide sheet's row lines, the mini
+// window's place and times.
 
 #include "test_main.h"
 #include "data/player/live_guide_filter.h"
@@ -145,6 +146,37 @@ private Q_SLOTS:
         QCOMPARE(idsOf(liveGuideChannels(LiveGuideTab::group, visible, favourites, recents, {})), (QStringList{"a", "b", "c", "d"}));
         QCOMPARE(idsOf(liveGuideChannels(LiveGuideTab::group, visible, favourites, recents, QStringLiteral("News"))), (QStringList{"a"}));
         QCOMPARE(liveGuideTabLabel(LiveGuideTab::favorites), QStringLiteral("Favorites"));
+    }
+
+    void liveGuideRowLines_data()
+    {
+        using Programme = std::optional<EpgProgramme>;
+        QTest::addColumn<Programme>("now");
+        QTest::addColumn<Programme>("next");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QStringList>("lines");  // now, next, fallback
+        const EpgProgramme news{{}, {}, QStringLiteral("Evening News"), {}, {}};
+        const EpgProgramme weather{{}, {}, QStringLiteral("Weather"), {}, {}};
+        QTest::newRow("now and next") << Programme(news) << Programme(weather) << QStringLiteral("News")
+                                      << QStringList{"NOW  Evening News", "NEXT  Weather", ""};
+        QTest::newRow("only next") << Programme() << Programme(weather) << QStringLiteral("News")
+                                   << QStringList{"", "NEXT  Weather", ""};
+        QTest::newRow("only now") << Programme(news) << Programme() << QString()
+                                  << QStringList{"NOW  Evening News", "", ""};
+        QTest::newRow("no guide: the group") << Programme() << Programme() << QStringLiteral(" News ")
+                                             << QStringList{"", "", "News"};
+        QTest::newRow("no guide, blank group") << Programme() << Programme() << QStringLiteral("  ")
+                                               << QStringList{"", "", "No guide data"};
+    }
+
+    void liveGuideRowLines()
+    {
+        QFETCH(std::optional<EpgProgramme>, now);
+        QFETCH(std::optional<EpgProgramme>, next);
+        QFETCH(QString, group);
+        QFETCH(QStringList, lines);
+        const LiveGuideRowLines got = velmora::liveGuideRowLines(now, next, group);
+        QCOMPARE((QStringList{got.now, got.next, got.fallback}), lines);
     }
 
     void miniWindowPlacement_data()

@@ -9,6 +9,7 @@
 #include "demo_server.h"
 
 #include "data/favorites/recents_notifier.h"
+#include "data/guide/xmltv_parser.h"
 #include "data/live/visible_channels.h"
 #include "source_builder.h"
 #include "data/player/channel_track_overrides_notifier.h"
@@ -20,6 +21,7 @@
 #include "player_pages.h"
 #include "task_wait.h"
 #include "test_paths.h"
+#include "ui/models/channel_row_delegate.h"
 #include "ui/screens/player/controls_auto_hide.h"
 #include "ui/screens/player/live_guide_sheet.h"
 #include "ui/screens/player/live_info_panel.h"
@@ -410,6 +412,41 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return !screen->liveGuideSheet(); }));
         QVERIFY(!pendingZapChannelId());
         delete screen;
+    }
+
+    // Each row asks the guide for its own channel, through the search's filter, and the guide arriving
+    // later fills the rows in.
+    void liveGuideRowsShowTheirChannelsProgrammes()
+    {
+        Channel a, b;
+        a.id = QStringLiteral("A:live:1");
+        a.name = QStringLiteral("Alpha");
+        a.epgChannelId = QStringLiteral("alpha.tv");
+        b.id = QStringLiteral("A:live:2");
+        b.name = QStringLiteral("Bravo");
+        b.epgChannelId = QStringLiteral("bravo.tv");
+        LiveGuideSheet sheet(QStringLiteral("Demo"), a.id, nullptr);
+        sheet.setChannels(LineUp{a, b});
+        sheet.setSearch(QStringLiteral("bravo"));
+        QCOMPARE(sheet.shownIds(), QStringList{b.id});
+        auto *delegate = qobject_cast<ChannelRowDelegate *>(sheet.list()->itemDelegate());
+        QVERIFY(delegate);
+        const QModelIndex row = sheet.list()->model()->index(0, 0);
+        QVERIFY(!delegate->guideFor(row).now);
+        const QDateTime hour = QDateTime::currentDateTimeUtc().addSecs(-600);
+        const auto time = [](const QDateTime &t) { return t.toString(QStringLiteral("yyyyMMddHHmmss")) + " +0000"; };
+        const auto programme = [&](const QString &channel, int from, int to, const QString &title) {
+            return QStringLiteral("<programme start=\"%1\" stop=\"%2\" channel=\"%3\"><title>%4</title></programme>")
+                .arg(time(hour.addSecs(from * 60)), time(hour.addSecs(to * 60)), channel, title);
+        };
+        const QString feed = QStringLiteral("<tv>") + programme("alpha.tv", 0, 60, "Alpha Now")
+            + programme("bravo.tv", 0, 30, "Bravo Now") + programme("bravo.tv", 30, 60, "Bravo Next")
+            + QStringLiteral("</tv>");
+        sheet.setGuide(parseXmltv(feed.toUtf8()));
+        const RowGuide guide = delegate->guideFor(row);
+        QVERIFY(guide.now && guide.next);
+        QCOMPARE(guide.now->title, QStringLiteral("Bravo Now"));
+        QCOMPARE(guide.next->title, QStringLiteral("Bravo Next"));
     }
 
     // Recordings, catch-up programmes and extras have an end: a seek bar and times, no zapping, no LIVE.

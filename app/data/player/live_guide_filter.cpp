@@ -84,4 +84,19 @@ LineUp liveGuideChannels(LiveGuideTab tab, const LineUp &visible, const QStringL
     return visible;
 }
 
+LiveGuideRowLines liveGuideRowLines(const std::optional<EpgProgramme> &now, const std::optional<EpgProgramme> &next,
+                                    const QString &group)
+{
+    LiveGuideRowLines lines;
+    if (now)
+        lines.now = QStringLiteral("NOW  ") + now->title;
+    if (next)
+        lines.next = QStringLiteral("NEXT  ") + next->title;
+    if (!now && !next) {
+        const QString trimmed = group.trimmed();
+        lines.fallback = trimmed.isEmpty() ? QStringLiteral("No guide data") : trimmed;
+    }
+    return lines;
+}
+
 }  // namespace velmora

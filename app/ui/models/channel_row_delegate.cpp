@@ -1,10 +1,12 @@
 #include "ui/models/channel_row_delegate.h"
 
+#include "data/player/live_guide_filter.h"
 #include "data/player/live_tv.h"
 #include "ui/models/channel_list_model.h"
 #include "ui/models/delegate_painting.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/theme_tokens.h"
+#include "ui/widgets/line_glyphs.h"
 
 #include <QDateTime>
 #include <QPainter>
@@ -60,6 +62,15 @@ void paintGuideLine(QPainter &painter, const QString &badge, const QColor &badge
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(title, Qt::ElideRight, text.width()));
 }
 
+void paintRowGlyph(QPainter &painter, LineGlyph glyph, const QColor &colour, const QRectF &at)
+{
+    painter.save();
+    painter.translate(at.topLeft());
+    painter.scale(at.width() / kLineGlyphGrid, at.height() / kLineGlyphGrid);
+    drawLineGlyph(painter, glyph, colour, LineWeight::regular);
+    painter.restore();
+}
+
 }  // namespace
 
 ChannelRowDelegate::ChannelRowDelegate(ImageSource *images, QObject *parent)
@@ -101,10 +112,14 @@ void ChannelRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 {
     const AppTheme &theme = windowThemeOf(option.widget);
     const QRect row = option.rect;
+    const bool selected = option.state & QStyle::State_Selected;
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    const std::optional<bool> playing = m_options.playing ? std::optional(m_options.playing(index)) : std::nullopt;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const QRectF card = paintRowCard(*painter, theme, row, option.state & QStyle::State_Selected,
-                                     option.state & QStyle::State_MouseOver);
+    // In a picker the playing row keeps the highlight; the selection moving off it shows as a hover.
+    const QRectF card = playing ? paintRowCard(*painter, theme, row, *playing, hovered || (selected && !*playing))
+                                : paintRowCard(*painter, theme, row, selected, hovered);
     const QRectF logo(row.left() + space4, row.center().y() - channelLogo / 2.0, channelLogo, channelLogo);
     if (!m_options.compact) {
         // The divider between rows starts under the text.
@@ -115,11 +130,23 @@ void ChannelRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const int left = int(logo.right()) + space3;
     const int right = m_options.mark ? markRect(row).left() : starRect(row).left();
     const QRect text(left, row.top(), right - space3 - left, row.height());
-    paintText(*painter, option, index, text, theme);
-    if (m_options.mark)
-        paintRowMark(*painter, option, index, row, theme);
-    else
-        paintMarks(*painter, option, index, row, theme);
+    if (playing) {
+        paintPickerText(*painter, option, index, text, theme, *playing);
+        // The speaker's wider shape reads at the size of the play mark's triangle a step smaller.
+        const QRect end = starRect(row);
+        const qreal size = *playing ? iconSmall : iconInField;
+        const QRectF glyph(end.center().x() + 0.5 - size / 2, end.center().y() + 0.5 - size / 2, size, size);
+        if (*playing)
+            paintRowGlyph(*painter, LineGlyph::speaker, theme.scheme.onPrimaryContainer, glyph);
+        else
+            paintRowGlyph(*painter, LineGlyph::play, AppColors::fromScheme(theme.scheme).tertiaryText, glyph);
+    } else {
+        paintText(*painter, option, index, text, theme);
+        if (m_options.mark)
+            paintRowMark(*painter, option, index, row, theme);
+        else
+            paintMarks(*painter, option, index, row, theme);
+    }
     if (option.state & QStyle::State_HasFocus)
         paintFocusRing(*painter, theme, card, radiusMedium, 1.0);
     painter->restore();
@@ -176,6 +203,55 @@ void ChannelRowDelegate::paintText(QPainter &painter, const QStyleOptionViewItem
         paintGuideLine(painter, QStringLiteral("NEXT"), colors.tertiaryText, guide.next->title, colors.secondaryText,
                        nextFont, nextLine);
     }
+}
+
+void ChannelRowDelegate::paintPickerText(QPainter &painter, const QStyleOptionViewItem &option,
+                                         const QModelIndex &index, const QRect &text, const AppTheme &theme,
+                                         bool playing) const
+{
+    const AppColors colors = AppColors::fromScheme(theme.scheme);
+    const QFont nameFont = sizedFont(option.font, textBody, QFont::Bold);
+    const QFont lineFont = sizedFont(option.font, textCaption);
+    const QFont nextFont = sizedFont(option.font, textMinor);
+    const QFontMetrics nameMetrics(nameFont), lineMetrics(lineFont), nextMetrics(nextFont);
+    const RowGuide guide = guideFor(index);
+    const LiveGuideRowLines lines =
+        liveGuideRowLines(guide.now, guide.next, index.data(ChannelListModel::GroupRole).toString());
+    const bool favourite = index.data(ChannelListModel::FavouriteRole).toBool();
+
+    int height = nameMetrics.height();
+    if (!lines.now.isEmpty() || !lines.fallback.isEmpty())
+        height += lineMetrics.height();
+    if (!lines.next.isEmpty())
+        height += nextMetrics.height();
+    int y = text.center().y() - height / 2;
+
+    // The star follows the name, so a long name gives up its room to it.
+    const int star = favourite ? iconInField + space1 : 0;
+    const QString name = nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                                                text.width() - star);
+    painter.setFont(nameFont);
+    painter.setPen(playing ? theme.scheme.onPrimaryContainer : colors.primaryText);
+    painter.drawText(QRect(text.left(), y, text.width() - star, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     name);
+    if (favourite) {
+        const qreal x = text.left() + nameMetrics.horizontalAdvance(name) + space1;
+        paintRowGlyph(painter, LineGlyph::star, theme.accent,
+                   QRectF(x, y + (nameMetrics.height() - iconInField) / 2.0, iconInField, iconInField));
+    }
+    y += nameMetrics.height();
+    const auto line = [&](const QString &words, const QFont &font, const QFontMetrics &metrics, const QColor &colour) {
+        if (words.isEmpty())
+            return;
+        painter.setFont(font);
+        painter.setPen(colour);
+        painter.drawText(QRect(text.left(), y, text.width(), metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         metrics.elidedText(words, Qt::ElideRight, text.width()));
+        y += metrics.height();
+    };
+    line(lines.fallback, lineFont, lineMetrics, colors.secondaryText);
+    line(lines.now, lineFont, lineMetrics, playing ? theme.scheme.onPrimaryContainer : theme.accent);
+    line(lines.next, nextFont, nextMetrics, colors.tertiaryText);
 }
 
 void ChannelRowDelegate::paintRowMark(QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index,

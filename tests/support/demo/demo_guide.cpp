@@ -75,26 +75,35 @@ QByteArray guideXml(const DemoLineup &lineup, const QString &baseUrl, const QDat
     const qint64 firstSecs = (now.toSecsSinceEpoch() / halfHour) * halfHour - 12 * halfHour;
     const QDateTime first = QDateTime::fromSecsSinceEpoch(firstSecs, Qt::UTC);
     const QDateTime last = first.addSecs(48 * halfHour);
+    // A special on the first channel from a quarter past the current half hour, for an hour: the schedule
+    // gives way to it, so a programme it cuts into stops when it starts and resumes when it ends.
+    const QDateTime special = first.addSecs(12 * halfHour + 15 * 60);
+    const QDateTime specialEnd = special.addSecs(3600);
     int index = 0;
     for (const DemoChannel &channel : lineup.channels) {
         if (channel.epgId.isEmpty())
             continue;
         const QStringList &titles = kTitles[std::size_t((channel.categoryId - 1) % int(kTitles.size()))];
         const QString group = lineup.categoryName(channel.categoryId);
+        const bool withSpecial = index == 0;
         int slot = index++;
         for (QDateTime start = first; start < last; ++slot) {
             const QDateTime stop = start.addSecs(halfHour * (1 + slot % 3));
             const QString &title = titles[slot % titles.size()];
-            writeProgramme(xml, channel.epgId, start, stop, title,
-                           QStringLiteral("%1 on %2: episode %3.").arg(title, channel.name).arg(slot % 40 + 1), group);
+            const QString description =
+                QStringLiteral("%1 on %2: episode %3.").arg(title, channel.name).arg(slot % 40 + 1);
+            if (!withSpecial || stop <= special || start >= specialEnd) {
+                writeProgramme(xml, channel.epgId, start, stop, title, description, group);
+            } else {
+                if (start < special)
+                    writeProgramme(xml, channel.epgId, start, special, title, description, group);
+                if (start <= special && special < stop)
+                    writeProgramme(xml, channel.epgId, special, specialEnd, QStringLiteral("Breaking News Special"),
+                                   QStringLiteral("Live coverage as the story develops."), group);
+                if (stop > specialEnd)
+                    writeProgramme(xml, channel.epgId, specialEnd, stop, title, description, group);
+            }
             start = stop;
-        }
-        // Real guides overlap: a special laid over the first channel's schedule, from a quarter past the
-        // current half hour for an hour.
-        if (index == 1) {
-            const QDateTime special = first.addSecs(12 * halfHour + 15 * 60);
-            writeProgramme(xml, channel.epgId, special, special.addSecs(3600), QStringLiteral("Breaking News Special"),
-                           QStringLiteral("Live coverage as the story develops."), group);
         }
     }
     xml.writeEndElement();

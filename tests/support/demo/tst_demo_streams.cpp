@@ -20,6 +20,8 @@
 #include <QVBoxLayout>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace velmora;
 using namespace velmora::demo;
 using namespace velmora::test;
@@ -141,7 +143,14 @@ private Q_SLOTS:
             const auto now = guide.nowFor(entry.tvgId);
             QVERIFY2(now && !now->title.isEmpty(), qPrintable(entry.name));
             QVERIFY(guide.nextFor(entry.tvgId));
+            // A schedule without overlaps, so the guide's next programme follows the one on now.
+            const EpgIndex::Programmes list = guide.byChannel().value(*entry.tvgId);
+            for (qsizetype i = 1; i < list.size(); ++i)
+                QVERIFY2(list.startMs(i) >= list.stopMs(i - 1), qPrintable(entry.name + u' ' + list.title(i)));
         }
+        const EpgIndex::Programmes first = guide.byChannel().value(*entries.first().tvgId);
+        QVERIFY(std::any_of(first.begin(), first.end(),
+                            [](const EpgProgramme &p) { return p.title == QLatin1String("Breaking News Special"); }));
     }
 
     void streamShowsFrames_data()

@@ -10,6 +10,7 @@
 #include "ui/widgets/plain_label.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QKeyEvent>
@@ -96,8 +97,23 @@ LiveGuideSheet::LiveGuideSheet(QString providerName, QString playingId, std::sha
 
     m_list->setObjectName(QStringLiteral("liveGuideList"));
     m_list->setModel(m_filters->view());
-    m_list->setItemDelegate(new ChannelRowDelegate(m_images.get(), m_list));
+    ChannelRowDelegate::Options rows;
+    rows.guide = [this](const QModelIndex &index) {
+        RowGuide guide;
+        const std::optional<QString> epgChannelId = m_model->channels().epgChannelId(m_filters->sourceRow(index.row()));
+        if (!m_guide || !epgChannelId)
+            return guide;
+        const QDateTime now = QDateTime::currentDateTime();
+        guide.now = m_guide->nowFor(epgChannelId, now);
+        guide.next = m_guide->nextFor(epgChannelId, now);
+        return guide;
+    };
+    rows.playing = [this](const QModelIndex &index) {
+        return index.data(ChannelListModel::IdRole).toString() == m_playingId;
+    };
+    m_list->setItemDelegate(new ChannelRowDelegate(m_images.get(), std::move(rows), m_list));
     m_list->setUniformItemSizes(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     if (m_images)
         m_images->trackVisibleRows(m_list, ChannelListModel::LogoRole);
     m_message->setAlignment(Qt::AlignCenter);
@@ -117,18 +133,6 @@ LiveGuideSheet::LiveGuideSheet(QString providerName, QString playingId, std::sha
     };
     connect(m_list, &QListView::activated, this, pick);
     connect(m_list, &QListView::clicked, this, pick);
-    m_model->setNowNext([this](const Channel &channel) -> QString {
-        if (!m_guide)
-            return {};
-        const std::optional<EpgProgramme> now = m_guide->nowFor(channel.epgChannelId);
-        const std::optional<EpgProgramme> next = m_guide->nextFor(channel.epgChannelId);
-        QStringList lines;
-        if (now)
-            lines << QStringLiteral("NOW  ") + now->title;
-        if (next)
-            lines << QStringLiteral("NEXT  ") + next->title;
-        return lines.join(QStringLiteral("   "));
-    });
     setChannels(std::nullopt);
     m_search->installEventFilter(this);
     // The sheet opens on the search field, so typing filters at once.
@@ -176,7 +180,7 @@ void LiveGuideSheet::setLists(const QStringList &favorites, const QStringList &r
 void LiveGuideSheet::setGuide(const std::optional<EpgIndex> &guide)
 {
     m_guide = guide;
-    m_model->refreshNowNext();
+    m_list->viewport()->update();
 }
 
 void LiveGuideSheet::setTab(LiveGuideTab tab)
