@@ -1,6 +1,10 @@
 #include "test_main.h"
 #include "container_builder.h"
+#include "data/catalogue/catalogue_loader.h"
+#include "data/live/channel_loader.h"
+#include "data/playback/playback_notifier.h"
 #include "data/player/channel_track_overrides_notifier.h"
+#include "data/sources/providers_notifier.h"
 #include "platform/services.h"
 #include "platform/state/state.h"
 #include "platform/store/memory_credential_store.h"
@@ -10,6 +14,8 @@
 #include "ui/screens/live/pretty_id.h"
 #include "ui/widgets/confirm_dialog.h"
 
+#include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -24,11 +30,43 @@ ChannelTrackOverride tracks(std::optional<QString> a, std::optional<QString> s)
     return {std::move(a), std::move(s)};
 }
 
+// A source whose line-up names one channel and whose films name one film; nothing else is known.
+std::vector<ProviderOverride> namingSources()
+{
+    return {channelsProvider.overrideWith([](Ref, IptvProviderPtr) -> QCoro::Task<LineUp> {
+                Channel known;
+                known.id = QStringLiteral("src:1");
+                known.providerId = QStringLiteral("src");
+                known.name = QStringLiteral("Harbour News");
+                known.url = QStringLiteral("http://127.0.0.1:1/1.ts");
+                co_return LineUp(QList<Channel>{known});
+            }),
+            vodItemsProvider.overrideWith([](Ref, IptvProviderPtr) -> QCoro::Task<QList<VodItem>> {
+                VodItem film;
+                film.id = QStringLiteral("src:vod:7");
+                film.providerId = QStringLiteral("src");
+                film.title = QStringLiteral("Glass Meridian");
+                co_return QList<VodItem>{film};
+            })};
+}
+
+QStringList titles(const ChannelOverridesScreen &screen)
+{
+    QStringList shown;
+    for (int i = 0; i < screen.list()->count(); ++i) {
+        QWidget *row = screen.list()->itemWidget(screen.list()->item(i));
+        shown << row->findChild<QLabel *>(QStringLiteral("overrideTitle"))->text();
+    }
+    return shown;
+}
+
 struct OverridesFixture
 {
+    explicit OverridesFixture(std::vector<ProviderOverride> extra = {}) : owned(setup.build(std::move(extra))) {}
+
     ContainerBuilder setup;
     std::shared_ptr<MemoryPrefStore> prefs = setup.prefs();
-    std::unique_ptr<ProviderContainer> owned = setup.build();
+    std::unique_ptr<ProviderContainer> owned;
     ProviderContainer &container = *owned;
 
     void set(const QString &id, const ChannelTrackOverride &entry)
@@ -101,6 +139,29 @@ private Q_SLOTS:
         QTRY_COMPARE(findTrackOverride(f.stored(), "src:1"), std::optional(tracks("deu", std::nullopt)));
         screen.choose("Src:2", "clear_all");
         QTRY_COMPARE(screen.shownIds(), QStringList({"src:1"}));
+    }
+
+    void namesRowsWhereTheAppKnowsThem()
+    {
+        OverridesFixture f(namingSources());
+        IptvProvider source;
+        source.id = QStringLiteral("src");
+        source.name = QStringLiteral("Panel");
+        source.kind = ProviderKind::m3u;
+        source.m3uUrl = QStringLiteral("http://127.0.0.1:1/src.m3u");
+        QVERIFY(runTask(f.container.notifier(providersProvider)->add(source)).ok());
+        const PlaybackPosition resumed{60, 1200, 1, QStringLiteral("Harbor Street · S1 E2"), {}};
+        QVERIFY(runTask(f.container.notifier(playbackProvider)->save(QStringLiteral("src:episode:3"), resumed)).ok());
+        for (const char *id : {"src:1", "src:9", "src:vod:7", "src:vod:8", "src:episode:3", "src:episode:4"})
+            f.set(QString::fromLatin1(id), tracks("eng", std::nullopt));
+
+        ChannelOverridesScreen screen(f.container);
+        QTRY_COMPARE(titles(screen), QStringList({"Harbour News", "src:9", "Harbor Street · S1 E2", "Episode #4",
+                                                  "Glass Meridian", "Movie #8"}));
+        // Clearing one row keeps the others' names.
+        screen.choose("src:vod:7", "clear_all");
+        QTRY_COMPARE(titles(screen),
+                     QStringList({"Harbour News", "src:9", "Harbor Street · S1 E2", "Episode #4", "Movie #8"}));
     }
 
     void clearAllAsksFirst()

@@ -17,7 +17,7 @@ QString libraryPagesStyleSheet(const AppTheme &theme)
         theme,
         QStringLiteral(
             "#moviesScreen, #libraryBody, #libraryScroll, #librarySections { background: transparent; }\n"
-            "QListView#tonightList { background: transparent; border: none; }\n"
+            "QListView#tonightList, QListView#offlineList { background: transparent; border: none; }\n"
             "#librarySearch { border: 1px solid {outlineVariant}; border-radius: {rMedium}; padding: 4px {s2};"
             " background: {field}; font-size: {body}; }\n"
             "#librarySearch:focus { border-color: {accent}; }\n"

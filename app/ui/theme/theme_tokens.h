@@ -93,6 +93,8 @@ inline constexpr int guideToolbarOneRow = 760;  // narrower windows stack the to
 
 inline constexpr int focusRingWidth = 2;
 inline constexpr int focusGlow = 6;
+// What a focused tile's glow takes outside the tile, with the ring grown 4 % on a poster.
+inline constexpr int focusRoom = focusGlow + focusRingWidth + space1;
 inline constexpr int focusAnimationMs = 140;
 
 // The home hub.

@@ -91,8 +91,8 @@ QCoro::Task<> seedPersonal(ProviderContainer &container)
         const QList<QPair<QString, ChannelTrackOverride>> entries{
             {withGuide[0], ChannelTrackOverride{QStringLiteral("eng"), QStringLiteral("off")}},
             {withGuide[2], ChannelTrackOverride{QStringLiteral("fra"), std::nullopt}},
-            {QStringLiteral("demo-xtream:vod:1001"), ChannelTrackOverride{std::nullopt, QStringLiteral("eng")}},
-            {QStringLiteral("demo-xtream:episode:20017"),
+            {QStringLiteral("demo-xtream:vod:5004"), ChannelTrackOverride{std::nullopt, QStringLiteral("eng")}},
+            {QStringLiteral("demo-xtream:episode:700112"),
              ChannelTrackOverride{QStringLiteral("deu"), QStringLiteral("deu")}}};
         for (const auto &[id, entry] : entries)
             co_await overrides->set(id, entry);

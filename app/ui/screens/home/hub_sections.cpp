@@ -81,8 +81,10 @@ HubRail *HubSections::addRail(const QString &title, QStyledItemDelegate *delegat
 HubRail *HubSections::addPosterRail(const QString &title)
 {
     HubRail *rail = addRail(title, new PosterTile(posterTileWidth, m_posters), posterRailHeight);
-    // The poster card draws its ring on its edge: the gap between cards is the ring's room.
-    rail->view()->setSpacing(poster_look::railGap / 2);
+    // The poster card draws its ring and glow outside its edge: the list's spacing, which it also keeps
+    // before the first card and above the row, is their room.
+    rail->view()->setSpacing(focusRoom);
+    rail->view()->setFixedHeight(posterRailHeight + 2 * focusRoom - poster_look::railGap);
     return rail;
 }
 

@@ -40,7 +40,15 @@ QString kindGlyph(const QString &kind)
     return QStringLiteral("▣");
 }
 
-QWidget *overrideRow(const QString &id, const ChannelTrackOverride &entry, ChannelOverridesScreen *screen, QWidget *parent)
+// The item's own name where a source knows it, else what its id tells.
+QString rowLabel(const QString &id, const OverrideNames &names)
+{
+    const QString name = names.byId.value(id);
+    return name.isEmpty() ? prettyId(id).label : name;
+}
+
+QWidget *overrideRow(const QString &id, const ChannelTrackOverride &entry, const QString &label,
+                     ChannelOverridesScreen *screen, QWidget *parent)
 {
     const PrettyId pretty = prettyId(id);
     auto *row = new QWidget(parent);
@@ -56,9 +64,9 @@ QWidget *overrideRow(const QString &id, const ChannelTrackOverride &entry, Chann
     layout->addWidget(avatar);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto *title = plainLabel(pretty.label, row);
+    auto *title = plainLabel(label, row);
     title->setObjectName(QStringLiteral("overrideTitle"));
-    title->setToolTip(pretty.label);
+    title->setToolTip(label);
     title->setMinimumWidth(0);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setTextRole(title, TextRole::Strong);
@@ -132,6 +140,13 @@ ChannelOverridesScreen::ChannelOverridesScreen(ProviderContainer &container, QWi
 
     connect(m_clearAll, &QPushButton::clicked, this, &ChannelOverridesScreen::clearAll);
     m_watch(channelTrackOverridesProvider, [this](const AsyncValue<ChannelTrackOverrides> &v) { showValue(v); });
+    // Names come later than the map, from the sources; until then a row shows what its id says.
+    m_watch(overrideNamesProvider, [this](const AsyncValue<OverrideNames> &names) {
+        if (!names.hasValue())
+            return;
+        m_names = *names.valueOrNull();
+        nameRows();
+    });
 }
 
 void ChannelOverridesScreen::showValue(const AsyncValue<ChannelTrackOverrides> &value)
@@ -156,14 +171,35 @@ void ChannelOverridesScreen::showValue(const AsyncValue<ChannelTrackOverrides> &
         m_stack->setCurrentWidget(m_message);
         return;
     }
+    fillList();
+    m_stack->setCurrentWidget(m_list);
+}
+
+void ChannelOverridesScreen::nameRows()
+{
+    // In place: a row's menu may be open while the names arrive.
+    for (int i = 0; i < m_list->count(); ++i) {
+        QListWidgetItem *item = m_list->item(i);
+        QWidget *row = m_list->itemWidget(item);
+        auto *title = row ? row->findChild<QLabel *>(QStringLiteral("overrideTitle")) : nullptr;
+        if (!title)
+            continue;
+        const QString label = rowLabel(item->data(Qt::UserRole).toString(), m_names);
+        title->setText(label);
+        title->setToolTip(label);
+    }
+}
+
+void ChannelOverridesScreen::fillList()
+{
+    m_list->clear();
     for (const auto &[id, entry] : sortedOverrides(m_shown)) {
         auto *item = new QListWidgetItem(m_list);
         item->setData(Qt::UserRole, id);
-        QWidget *row = overrideRow(id, entry, this, m_list);
+        QWidget *row = overrideRow(id, entry, rowLabel(id, m_names), this, m_list);
         item->setSizeHint(row->sizeHint());
         m_list->setItemWidget(item, row);
     }
-    m_stack->setCurrentWidget(m_list);
 }
 
 QStringList ChannelOverridesScreen::shownIds() const

@@ -4,6 +4,7 @@
 // its own, and all at once after a confirmation.
 
 #include "data/player/channel_track_overrides_notifier.h"
+#include "data/player/override_names.h"
 #include "platform/state/watch.h"
 
 #include <QWidget>
@@ -32,10 +33,13 @@ public:
 
 private:
     void showValue(const AsyncValue<ChannelTrackOverrides> &value);
+    void fillList();
+    void nameRows();
     static QCoro::Task<> clearEvery(QPointer<ChannelOverridesScreen> self, ChannelTrackOverrides shown);
 
     Watch m_watch;
     ChannelTrackOverrides m_shown;  // in the map's order
+    OverrideNames m_names;
     QPushButton *m_clearAll;
     QStackedWidget *m_stack;
     QWidget *m_loading;

@@ -84,6 +84,8 @@ TvHubScreen::TvHubScreen(ProviderContainer &container, QWidget *parent, ImageSou
     m_chrome = new TvTopChrome(this);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, m_chrome,
             [this](int offset) { m_chrome->setSolid(offset > 0); });
+    // The banner belongs to the top of the page: it scrolls away with it, under the bar.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &TvHubScreen::placeOverlays);
     m_banner = new TvUpdateBanner(container, this);
     m_banner->installEventFilter(this);
     connectActions();
@@ -92,6 +94,8 @@ TvHubScreen::TvHubScreen(ProviderContainer &container, QWidget *parent, ImageSou
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         if (old && isAncestorOf(old) && !(now && isAncestorOf(now)))
             m_leftFrom = old;
+        if (now && m_banner->isAncestorOf(now))
+            m_scroll->verticalScrollBar()->setValue(0);
     });
     watchProviders();
 }
@@ -302,12 +306,13 @@ bool TvHubScreen::eventFilter(QObject *watched, QEvent *event)
 void TvHubScreen::placeOverlays()
 {
     m_chrome->setGeometry(0, 0, width(), m_chrome->height());
-    m_chrome->raise();
     const int bannerWidth = width() - 2 * pageMarginX;
-    m_banner->setGeometry(pageMarginX, bannerTop, bannerWidth, m_banner->heightForWidth(bannerWidth) > 0
-                                                                     ? m_banner->heightForWidth(bannerWidth)
-                                                                     : m_banner->sizeHint().height());
+    const int offset = m_scroll->verticalScrollBar()->value();
+    m_banner->setGeometry(pageMarginX, bannerTop - offset, bannerWidth, m_banner->heightForWidth(bannerWidth) > 0
+                                                                              ? m_banner->heightForWidth(bannerWidth)
+                                                                              : m_banner->sizeHint().height());
     m_banner->raise();
+    m_chrome->raise();
 }
 
 QWidget *TvHubScreen::firstFocusable() const
