@@ -13,7 +13,11 @@
 //   before (as the application does after its first frame; video_output_probe_ms is that choice's cost);
 // - zap_ui_stall_median_ms, zap_ui_stall_max_ms: the longest the UI thread went without serving its event
 //   loop during each zap (median and worst over the zaps); the same meter runs while the peer switches,
-//   for what the machine's load alone costs.
+//   for what the machine's load alone costs;
+// - ui_stall_playing_*: the same meter while the page plays on without a zap, for what showing the video
+//   costs; ui_stall_bare_gl_window_* (GL output only): the same meter over a window whose only content is a
+//   QOpenGLWidget that clears itself at the video's rate, for what the toolkit's composition of such a
+//   window costs the UI thread before any video (on a software GL it is most of the figure).
 // Each case prints our median and worst, the peer's median and worst, and the ratio of the medians.
 // Targets: open at most 1.2x and switch at most 1.3x the peer; UI stall under 16 ms.
 // video_output names the view's back end (the automatic choice unless VELMORA_VIDEO_OUTPUT says); when that
@@ -45,6 +49,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QOpenGLWidget>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -62,6 +69,8 @@ namespace {
 constexpr int kTimeoutMs = 10'000;
 constexpr int kMinZaps = 15;
 constexpr int kRestMs = 300;  // between two samples, for the previous one's tail to settle
+constexpr int kFrameMs = 40;  // the demo clip's 25 frames a second
+constexpr int kPlayingWindowMs = 150;  // about a zap's length, for the stall of playing alone
 
 void settle(int ms)
 {
@@ -127,6 +136,21 @@ public:
 private:
     QProcess m_process;
     QString m_url;
+};
+
+// A GL widget that only clears: no video, no engine.
+class BareGlView : public QOpenGLWidget
+{
+public:
+    using QOpenGLWidget::QOpenGLWidget;
+
+protected:
+    void paintGL() override
+    {
+        QOpenGLFunctions *gl = context()->functions();
+        gl->glClearColor(0, 0, 0, 1);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+    }
 };
 
 // The longest gap between two turns of the event loop while it runs.
@@ -310,6 +334,7 @@ struct Samples
     std::vector<double> peer;
     std::vector<double> stalls;      // the longest stall of each of our zaps
     std::vector<double> peerStalls;  // the same meter while the peer switched
+    std::vector<double> playingStalls;  // the same meter while the page plays on, no zap
 };
 
 // Zaps through the page's own path (the key's zap), each zap followed by one of the peer's switches; each
@@ -330,6 +355,10 @@ Samples zapOnPage(QWidget &window, MpvPeer &peer, const QString &base, int lineU
     StallMeter stalls;
     for (int i = 0; i < zaps; ++i) {
         settle(kRestMs);
+        stalls.start();
+        settle(kPlayingWindowMs);
+        stalls.stop();
+        samples.playingStalls.push_back(stalls.worst());
         stalls.start();
         samples.ours.push_back(timeUntil([&] { screen->zap(1); }, waitRestart));
         stalls.stop();
@@ -381,6 +410,29 @@ bool within(const Samples &samples, double factor)
 {
     const double ours = median(samples.ours), peer = median(samples.peer);
     return ours >= 0 && peer > 0 && ours <= factor * peer;
+}
+
+// What the toolkit's window composition alone costs the UI thread: a bare QOpenGLWidget the window's size,
+// cleared and redrawn at the video's rate, measured with the same meter over a zap's length.
+Samples composeFloor(QWidget &window, int windows)
+{
+    Samples samples;
+    auto *bare = new BareGlView(&window);
+    bare->resize(window.size());
+    bare->show();
+    QTimer frames;
+    QObject::connect(&frames, &QTimer::timeout, bare, qOverload<>(&QWidget::update));
+    frames.start(kFrameMs);
+    StallMeter stalls;
+    settle(kRestMs);
+    for (int i = 0; i < windows; ++i) {
+        stalls.start();
+        settle(kPlayingWindowMs);
+        stalls.stop();
+        samples.stalls.push_back(stalls.worst());
+    }
+    delete bare;
+    return samples;
 }
 
 // All figures of one run, with the process's back end; false when the run could not start.
@@ -448,6 +500,15 @@ bool runZaps(int zaps)
     bench::print("zap_ui_stall_max_ms", stall);
     bench::print("zap_ui_stall_during_mpv_switch_median_ms", median(peerStalls));
     bench::print("zap_ui_stall_during_mpv_switch_max_ms", worst(peerStalls));
+    std::vector<double> playing = small.playingStalls;
+    playing.insert(playing.end(), large.playingStalls.begin(), large.playingStalls.end());
+    bench::print("ui_stall_playing_median_ms", median(playing));
+    bench::print("ui_stall_playing_max_ms", worst(playing));
+    if (videoOutput() == VideoOutput::gl) {
+        const Samples floor = composeFloor(window, zaps);
+        bench::print("ui_stall_bare_gl_window_median_ms", median(floor.stalls));
+        bench::print("ui_stall_bare_gl_window_max_ms", worst(floor.stalls));
+    }
     const bool met = within(tsOpen, 1.2) && within(hlsOpen, 1.2) && within(small, 1.3) && within(large, 1.3)
         && stall >= 0 && stall < 16;
     std::printf("targets: %s\n", met ? "met" : "missed");

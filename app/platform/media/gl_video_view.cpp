@@ -5,7 +5,7 @@
 #include "platform/media/player_render_context.h"
 
 #include <QOpenGLContext>
-#include <QOpenGLFunctions>
+#include <QOpenGLExtraFunctions>
 #include <QOpenGLTextureBlitter>
 
 namespace velmora {
@@ -40,18 +40,22 @@ void GlVideoView::initializeGL()
     m_blitter = std::make_unique<QOpenGLTextureBlitter>();
     if (!m_blitter->create())
         m_blitter.reset();
+    const QSurfaceFormat format = context()->format();
+    m_canCopy = format.majorVersion() >= 3 || context()->hasExtension(QByteArrayLiteral("GL_EXT_framebuffer_blit"));
 }
 
 void GlVideoView::paintGL()
 {
-    QOpenGLFunctions *gl = context()->functions();
-    gl->glClearColor(0, 0, 0, 1);
-    gl->glClear(GL_COLOR_BUFFER_BIT);
-    if (!m_renderer || !m_blitter)
-        return;
-    // The frame fills the view (mpv letterboxes it); one drawn at the old size is stretched until the next.
+    QOpenGLExtraFunctions *gl = context()->extraFunctions();
     const QSize size = pixelSize();
-    m_renderer->paintFrame([&](unsigned texture, QSize) {
+    const bool painted = m_renderer && m_renderer->paintFrame([&](unsigned texture, QSize frameSize) {
+        if (frameSize == size && copyFrame(*gl, texture, size))
+            return;
+        gl->glClearColor(0, 0, 0, 1);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+        if (!m_blitter)
+            return;
+        // One drawn at the old size is stretched until the next (mpv letterboxes within the frame).
         gl->glViewport(0, 0, size.width(), size.height());
         m_blitter->bind();
         m_blitter->blit(texture,
@@ -59,6 +63,33 @@ void GlVideoView::paintGL()
                         QOpenGLTextureBlitter::OriginBottomLeft);
         m_blitter->release();
     });
+    if (!painted) {
+        gl->glClearColor(0, 0, 0, 1);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+    }
+}
+
+// A frame of the view's own size is copied, not drawn: a software GL then copies memory rather than
+// running a pass of its rasteriser for every video frame.
+bool GlVideoView::copyFrame(QOpenGLExtraFunctions &gl, unsigned texture, QSize size)
+{
+    if (!m_canCopy)
+        return false;
+    if (!m_readFbo)
+        gl.glGenFramebuffers(1, &m_readFbo);
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);
+    gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    const bool complete = gl.glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) {
+        gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, defaultFramebufferObject());
+        gl.glBlitFramebuffer(0, 0, size.width(), size.height(), 0, 0, size.width(), size.height(),
+                             GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    // Detached at once: a texture the renderer replaces must not live on through this framebuffer.
+    gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+    m_canCopy = complete;
+    return complete;
 }
 
 void GlVideoView::resizeGL(int, int)
@@ -119,11 +150,15 @@ void GlVideoView::unbind()
 
 void GlVideoView::freeBlitter()
 {
-    if (!m_blitter)
+    if (!m_blitter && !m_readFbo)
         return;
     makeCurrent();
-    m_blitter->destroy();
+    if (m_blitter)
+        m_blitter->destroy();
     m_blitter.reset();
+    if (m_readFbo)
+        context()->extraFunctions()->glDeleteFramebuffers(1, &m_readFbo);
+    m_readFbo = 0;
     doneCurrent();
 }
 

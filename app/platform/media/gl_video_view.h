@@ -15,6 +15,7 @@
 #include <atomic>
 #include <memory>
 
+class QOpenGLExtraFunctions;
 class QOpenGLTextureBlitter;
 
 namespace velmora {
@@ -44,6 +45,7 @@ protected:
 private:
     void bind();
     void unbind();
+    bool copyFrame(QOpenGLExtraFunctions &gl, unsigned texture, QSize size);
     void freeBlitter();
     [[nodiscard]] QSize pixelSize() const;
 
@@ -51,6 +53,9 @@ private:
     // The player's, while this view is bound to it.
     GlFrameRenderer *m_renderer = nullptr;
     std::unique_ptr<QOpenGLTextureBlitter> m_blitter;
+    // In this widget's context: reads the renderer's texture for a copy.
+    unsigned m_readFbo = 0;
+    bool m_canCopy = false;
     QMetaObject::Connection m_contextGone;
     bool m_shown = false;
     // An update is posted from the render thread and not yet run.

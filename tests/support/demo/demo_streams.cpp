@@ -16,7 +16,9 @@ namespace velmora::demo {
 
 namespace {
 
-constexpr int kTickMs = 100;
+// Small and often, as a live head end sends: a reader waits tens of milliseconds for its next bytes, not
+// a tenth of a second.
+constexpr int kTickMs = 20;
 constexpr double kHeadStartSeconds = 3;     // a burst up front so players start at once
 constexpr qint64 kMaxQueuedBytes = 1 << 20; // never run ahead of a slow reader
 constexpr int kWindowSegments = 4;
@@ -90,7 +92,7 @@ void DemoStreams::startLoop(QTcpSocket *socket, bool headOnly)
         const double rate = double(m_clip.size()) / std::max(m_clipSeconds, 1.0);
         const double due = rate * (kHeadStartSeconds + double(state->since.elapsed()) / 1000.0);
         while (double(state->sent) < due && guarded->bytesToWrite() < kMaxQueuedBytes) {
-            const QByteArray piece = state->loop.next(kPieceBytes);
+            const QByteArray piece = state->loop.next(std::min(kPieceBytes, qsizetype(due - double(state->sent))));
             guarded->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
             state->sent += piece.size();
         }
