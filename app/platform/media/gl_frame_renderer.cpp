@@ -57,7 +57,7 @@ std::unique_ptr<GlFrameRenderer> GlFrameRenderer::create(mpv_handle *handle)
         const bool ok = self->setUp(handle);
         setUp.set_value(ok);
         if (ok)
-            self->run();
+            self->runFrames(self->m_render);
         self->tearDown();
     }));
     renderer->m_thread->setObjectName(QStringLiteral("velmora-gl-video"));
@@ -75,11 +75,7 @@ GlFrameRenderer::GlFrameRenderer(std::unique_ptr<QOffscreenSurface> surface, QOp
 
 GlFrameRenderer::~GlFrameRenderer()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stop = true;
-    }
-    m_wake.notify_one();
+    stopFrames();
     // The render thread frees the render context before it ends: no update callback comes after this.
     if (m_thread)
         m_thread->wait();
@@ -109,7 +105,8 @@ bool GlFrameRenderer::setUp(mpv_handle *handle)
         return false;
     }
     // It calls onUpdate at once, which takes m_mutex: not held here.
-    mpv_render_context_set_update_callback(m_render, &GlFrameRenderer::onUpdate, this);
+    mpv_render_context_set_update_callback(m_render, &VideoRenderContext::onUpdate,
+                                           static_cast<VideoRenderContext *>(this));
     return true;
 }
 
@@ -130,61 +127,6 @@ void GlFrameRenderer::tearDown()
         m_context->doneCurrent();
     }
     m_context.reset();
-}
-
-void GlFrameRenderer::bind(const void *view, std::function<void()> frameReady, QSize size, bool shown)
-{
-    {
-        std::lock_guard sink(m_sinkMutex);
-        m_frameReady = std::move(frameReady);
-    }
-    {
-        std::lock_guard lock(m_mutex);
-        m_view = view;
-        m_size = size;
-        m_onScreen = shown;
-        // The new view has nothing drawn at its size yet.
-        m_redraw = true;
-    }
-    m_wake.notify_one();
-}
-
-void GlFrameRenderer::unbind(const void *view)
-{
-    {
-        std::lock_guard lock(m_mutex);
-        if (view != m_view)
-            return;
-        m_view = nullptr;
-        m_onScreen = false;
-    }
-    std::lock_guard sink(m_sinkMutex);
-    m_frameReady = nullptr;
-}
-
-void GlFrameRenderer::setSize(const void *view, QSize size)
-{
-    {
-        std::lock_guard lock(m_mutex);
-        if (view != m_view || size == m_size)
-            return;
-        m_size = size;
-        m_redraw = true;
-    }
-    m_wake.notify_one();
-}
-
-void GlFrameRenderer::setShown(const void *view, bool shown)
-{
-    {
-        std::lock_guard lock(m_mutex);
-        if (view != m_view || shown == m_onScreen)
-            return;
-        m_onScreen = shown;
-        // What was last taken from mpv while hidden is the frame to show.
-        m_redraw = m_redraw || shown;
-    }
-    m_wake.notify_one();
 }
 
 bool GlFrameRenderer::paintFrame(const std::function<void(unsigned texture, QSize size)> &draw)
@@ -211,44 +153,8 @@ bool GlFrameRenderer::paintFrame(const std::function<void(unsigned texture, QSiz
     return true;
 }
 
-void GlFrameRenderer::onUpdate(void *self)
+bool GlFrameRenderer::drawFrame(mpv_render_context *render, QSize size)
 {
-    // On an mpv thread, possibly under mpv's own locks: only wake the render thread.
-    auto *renderer = static_cast<GlFrameRenderer *>(self);
-    {
-        std::lock_guard lock(renderer->m_mutex);
-        renderer->m_updated = true;
-    }
-    renderer->m_wake.notify_one();
-}
-
-void GlFrameRenderer::run()
-{
-    std::unique_lock lock(m_mutex);
-    for (;;) {
-        // A redraw asked for while hidden waits until the view is shown.
-        m_wake.wait(lock, [this] { return m_stop || m_updated || (m_redraw && m_onScreen); });
-        if (m_stop)
-            return;
-        m_updated = false;
-        const bool shown = m_onScreen;
-        const bool redraw = shown && std::exchange(m_redraw, false);
-        const QSize size = m_size;
-        lock.unlock();
-        if (shown && !size.isEmpty())
-            drawFrame(size, redraw);
-        else
-            skipFrame();
-        lock.lock();
-    }
-}
-
-// Also serves the requests mpv queues for the render thread.
-void GlFrameRenderer::drawFrame(QSize size, bool redraw)
-{
-    const bool newFrame = (mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME) != 0;
-    if (!newFrame && !redraw)
-        return;
     QOpenGLExtraFunctions &gl = *m_context->extraFunctions();
     // Only this thread moves m_front, so the other framebuffer is not the view's.
     const int index = m_front == 0 ? 1 : 0;
@@ -276,13 +182,12 @@ void GlFrameRenderer::drawFrame(QSize size, bool redraw)
                                  {MPV_RENDER_PARAM_FLIP_Y, &flip},
                                  {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
-    if (mpv_render_context_render(m_render, params) < 0)
-        return;
+    if (mpv_render_context_render(render, params) < 0)
+        return false;
     finishFrame(gl);
-    publish(index);
-    m_framesDrawn.fetch_add(1, std::memory_order_relaxed);
-    if (newFrame)
-        newFrameTaken();
+    std::lock_guard lock(m_frameMutex);
+    m_front = index;
+    return true;
 }
 
 void GlFrameRenderer::finishFrame(QOpenGLExtraFunctions &gl)
@@ -294,32 +199,6 @@ void GlFrameRenderer::finishFrame(QOpenGLExtraFunctions &gl)
     Sync done = gl.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     gl.glClientWaitSync(done, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitNs);
     gl.glDeleteSync(done);
-}
-
-void GlFrameRenderer::publish(int index)
-{
-    {
-        std::lock_guard lock(m_frameMutex);
-        m_front = index;
-    }
-    std::lock_guard sink(m_sinkMutex);
-    if (m_frameReady)
-        m_frameReady();
-}
-
-// Nothing to draw on (hidden or no size): the frame counts as shown for mpv's timing, and stays the one a
-// later redraw draws.
-void GlFrameRenderer::skipFrame()
-{
-    if ((mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME) == 0)
-        return;
-    int skip = 1;
-    int block = 0;
-    mpv_render_param params[] = {{MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
-                                 {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
-                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
-    mpv_render_context_render(m_render, params);
-    newFrameTaken();
 }
 
 }  // namespace velmora

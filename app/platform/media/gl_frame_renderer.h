@@ -1,6 +1,7 @@
 #pragma once
 
-// A player's mpv GL render context and the thread that draws its frames. The thread owns a GL context that
+// A player's mpv GL render context and the thread that draws its frames (the loop of
+// video_render_context.h). The thread owns a GL context that
 // shares its objects with every widget's (the application sets Qt::AA_ShareOpenGLContexts) and draws on an
 // offscreen surface, so the video outlives any one widget; the render context is made, used and freed on
 // that thread alone, and mpv's update callback only wakes it. Frames go into one of two framebuffer
@@ -11,16 +12,11 @@
 // leaves a fence behind, which the render thread waits on (on the GPU) before it draws into that
 // framebuffer again. Neither thread calls mpv or waits on the other while holding a lock, so the UI thread
 // never waits on the engine.
-//
-// While no view is bound, or the bound one is hidden (or has no size), new frames are taken from mpv but
-// not drawn, so mpv's video timing and the audio run on as if they were shown.
 
 #include "platform/media/video_render_context.h"
 
 #include <QSize>
 
-#include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -47,19 +43,9 @@ public:
     GlFrameRenderer(const GlFrameRenderer &) = delete;
     GlFrameRenderer &operator=(const GlFrameRenderer &) = delete;
 
-    // The view that shows the frames from now on; frameReady is called on the render thread after each
-    // new frame is published. Once unbind returns it is called no more.
-    void bind(const void *view, std::function<void()> frameReady, QSize size, bool shown);
-    // Does nothing unless view is the one bound.
-    void unbind(const void *view);
-    // In device pixels. Only from the bound view.
-    void setSize(const void *view, QSize size);
-    void setShown(const void *view, bool shown);
-
     // For the bound view's paintGL, with its GL context current: draws the last finished frame through
     // draw (a texture of the shared GL objects, and its size). False before the first frame.
     bool paintFrame(const std::function<void(unsigned texture, QSize size)> &draw);
-    [[nodiscard]] quint64 framesDrawn() const { return m_framesDrawn.load(std::memory_order_relaxed); }
 
 private:
     using Sync = __GLsync *;
@@ -74,14 +60,10 @@ private:
     };
 
     GlFrameRenderer(std::unique_ptr<QOffscreenSurface> surface, QOpenGLContext *shareContext);
-    static void onUpdate(void *self);
-    void run();
     bool setUp(mpv_handle *handle);
     void tearDown();
-    void drawFrame(QSize size, bool redraw);
-    void skipFrame();
+    bool drawFrame(mpv_render_context *render, QSize size) override;
     void finishFrame(QOpenGLExtraFunctions &gl);
-    void publish(int index);
 
     std::unique_ptr<QOffscreenSurface> m_surface;
     QOpenGLContext *m_shareContext;
@@ -91,25 +73,10 @@ private:
     bool m_fences = false;
     Frame m_frames[2];
 
-    // Held while frameReady runs, so unbinding waits for a call in flight.
-    std::mutex m_sinkMutex;
-    std::function<void()> m_frameReady;
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    // Guarded by m_mutex.
-    bool m_stop = false;
-    bool m_updated = false;
-    bool m_redraw = true;
-    const void *m_view = nullptr;
-    bool m_onScreen = false;
-    QSize m_size;
-
     // Which of m_frames the view paints (-1: none yet); written by the render thread under m_frameMutex.
     std::mutex m_frameMutex;
     int m_front = -1;
 
-    std::atomic<quint64> m_framesDrawn{0};
     std::unique_ptr<QThread> m_thread;
 };
 

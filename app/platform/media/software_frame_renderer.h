@@ -1,21 +1,13 @@
 #pragma once
 
-// One mpv software render context and the thread that draws its frames into memory. mpv's update callback
-// only wakes that thread; the thread alone calls the render functions until it is joined, then the
-// context is freed. Neither the thread nor the UI thread calls mpv while holding the lock.
-// It belongs to the player (see video_render_context.h); a view binds to it to be told of new frames, and
-// the view bound last is the one whose size and visibility count. While no view is bound, or the bound one
-// is hidden (or has no size), each new frame is still taken from mpv, but not drawn (mpv's skipped
-// render), so mpv's video timing and the audio run on as if it were shown.
+// One mpv software render context and the thread that draws its frames into memory (the loop of
+// video_render_context.h); the context is freed once the thread is joined. It belongs to the player; a
+// view binds to it to be told of new frames and paints the last one drawn.
 
 #include "platform/media/video_render_context.h"
 
 #include <QImage>
-#include <QSize>
 
-#include <atomic>
-#include <condition_variable>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -24,7 +16,6 @@ class QPainter;
 class QRect;
 
 struct mpv_handle;
-struct mpv_render_context;
 
 namespace velmora {
 
@@ -37,44 +28,19 @@ public:
     SoftwareFrameRenderer(const SoftwareFrameRenderer &) = delete;
     SoftwareFrameRenderer &operator=(const SoftwareFrameRenderer &) = delete;
 
-    // The view that shows the frames from now on; frameReady is called on the render thread after each
-    // new frame. Once unbind returns it is called no more.
-    void bind(const void *view, std::function<void()> frameReady, QSize size, bool shown);
-    // Does nothing unless view is the one bound.
-    void unbind(const void *view);
-    // In device pixels; the next frame is drawn at this size. Only from the bound view.
-    void setSize(const void *view, QSize size);
-    // Hidden, frames are taken but not drawn; shown again, the current frame is drawn at once.
-    void setShown(const void *view, bool shown);
     // False while no frame has been drawn yet.
     bool paint(QPainter &painter, const QRect &target);
-    // How many frames were drawn into memory so far.
-    [[nodiscard]] quint64 framesDrawn() const { return m_framesDrawn.load(std::memory_order_relaxed); }
 
 private:
     explicit SoftwareFrameRenderer(mpv_render_context *context);
-    static void onUpdate(void *self);
-    void run();
-    bool drawFrame(QSize size, bool redraw);
-    void skipFrame();
+    bool drawFrame(mpv_render_context *context, QSize size) override;
 
     mpv_render_context *m_context;
-    // Held while frameReady runs, so unbinding waits for a call in flight.
-    std::mutex m_sinkMutex;
-    std::function<void()> m_frameReady;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    // Guarded by m_mutex.
-    bool m_stop = false;
-    bool m_updated = false;
-    bool m_redraw = true;
-    const void *m_view = nullptr;
-    bool m_onScreen = false;
-    QSize m_size;
+    std::mutex m_shownMutex;
+    // Guarded by m_shownMutex.
     QImage m_shown;
     // The render thread's own.
     QImage m_drawing;
-    std::atomic<quint64> m_framesDrawn{0};
     std::thread m_thread;
 };
 
