@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
+#include <QOpenGLWidget>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -91,6 +92,19 @@ void addBackEnds()
     QTest::addRow("gl") << VideoOutput::gl;
     QTest::addRow("software") << VideoOutput::software;
 }
+
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject
+{
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
 
 struct Window
 {
@@ -215,6 +229,28 @@ private Q_SLOTS:
         QCOMPARE(player.propertyText("vid"), QStringLiteral("1"));
         const auto before = player.state().position;
         QVERIFY(waitUntil([&] { return player.state().position > before + 200ms; }));
+    }
+
+    // Under an opaque cover the GL view stops having the window composed for each frame, the frames go
+    // on being drawn, and the newest is shown once the cover goes.
+    void obscuredViewWaitsToBeUncovered()
+    {
+        MediaPlayer player;
+        Window window(VideoOutput::gl);
+        window.view->setPlayer(&player);
+        QVERIFY(runTask(player.open(clip())).ok());
+        QVERIFY(showsFrames(&window.top));
+        auto *backEnd = window.view->findChild<QOpenGLWidget *>();
+        QVERIFY(backEnd);
+        PaintCounter paints(backEnd);
+        window.view->setObscured(true);
+        QCoreApplication::processEvents();
+        paints.count = 0;
+        const quint64 drawn = window.view->framesDrawn();
+        QVERIFY(waitUntil([&] { return window.view->framesDrawn() > drawn + 5; }, 10s));
+        QCOMPARE(paints.count, 0);
+        window.view->setObscured(false);
+        QVERIFY(waitUntil([&] { return paints.count > 0; }));
     }
 
     // Both back ends show the same first frame the same way up.

@@ -114,6 +114,16 @@ void GlVideoView::hideEvent(QHideEvent *event)
         m_renderer->setShown(this, false);
 }
 
+// Each update composes the whole window again, which a software GL pays for on the UI thread.
+void GlVideoView::setObscured(bool obscured)
+{
+    if (obscured == m_obscured)
+        return;
+    m_obscured = obscured;
+    if (!obscured)
+        update();
+}
+
 quint64 GlVideoView::framesDrawn() const
 {
     return m_renderer ? m_renderer->framesDrawn() : 0;
@@ -136,7 +146,8 @@ void GlVideoView::bind()
         if (!m_updatePosted.exchange(true))
             QMetaObject::invokeMethod(this, [this] {
                 m_updatePosted = false;
-                update();
+                if (!m_obscured)
+                    update();
             }, Qt::QueuedConnection);
     }, pixelSize(), m_shown);
 }

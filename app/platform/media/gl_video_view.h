@@ -33,6 +33,7 @@ public:
     void setPlayer(MediaPlayer *player) override;
     void playerReleasing() override { unbind(); }
     [[nodiscard]] bool isRendering() const override { return m_renderer != nullptr; }
+    void setObscured(bool obscured) override;
     [[nodiscard]] quint64 framesDrawn() const override;
 
 protected:
@@ -58,6 +59,7 @@ private:
     bool m_canCopy = false;
     QMetaObject::Connection m_contextGone;
     bool m_shown = false;
+    bool m_obscured = false;
     // An update is posted from the render thread and not yet run.
     std::atomic<bool> m_updatePosted{false};
 };

@@ -24,6 +24,9 @@ public:
     // The player's render context is freed right after this: nothing may touch it once this returns.
     virtual void playerReleasing() = 0;
     [[nodiscard]] virtual bool isRendering() const = 0;
+    // Something opaque stands over the whole view: a back end that has the window composed for each
+    // frame stops asking for it, and shows the newest frame once uncovered. Frames go on being drawn.
+    virtual void setObscured(bool obscured) { (void)obscured; }
     // Frames drawn by the player's render context so far (0 while not rendering); frames taken from mpv
     // but not drawn, while the view is off screen, do not count.
     [[nodiscard]] virtual quint64 framesDrawn() const = 0;

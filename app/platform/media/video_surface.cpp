@@ -36,4 +36,10 @@ void VideoSurface::setPlayer(MediaPlayer *player)
         m_view->setPlayer(player);
 }
 
+void VideoSurface::setObscured(bool obscured)
+{
+    if (m_view)
+        m_view->setObscured(obscured);
+}
+
 }  // namespace velmora

@@ -23,6 +23,8 @@ public:
 
     void setPlayer(MediaPlayer *player);
     [[nodiscard]] MediaPlayer *player() const { return m_player; }
+    // Something opaque stands over the whole surface (see VideoBackEnd::setObscured).
+    void setObscured(bool obscured);
     // Null for the placeholder.
     [[nodiscard]] VideoView *videoView() const { return m_view; }
 

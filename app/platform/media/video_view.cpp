@@ -63,6 +63,11 @@ bool VideoView::isRendering() const
     return m_backEnd->isRendering();
 }
 
+void VideoView::setObscured(bool obscured)
+{
+    m_backEnd->setObscured(obscured);
+}
+
 quint64 VideoView::framesDrawn() const
 {
     return m_backEnd->framesDrawn();

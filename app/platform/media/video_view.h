@@ -33,6 +33,8 @@ public:
     [[nodiscard]] bool isRendering() const;
     [[nodiscard]] quint64 framesDrawn() const;
     [[nodiscard]] VideoOutput output() const { return m_output; }
+    // See VideoBackEnd::setObscured.
+    void setObscured(bool obscured);
 
 private:
     VideoOutput m_output;

@@ -122,6 +122,8 @@ void PlayerScreen::buildLayers()
     m_layers->addWidget(m_frame);
     m_layers->addWidget(m_cover);
     m_cover->hide();
+    // The cover is opaque: the video beneath need not be composed into the window while it stands.
+    connect(m_cover, &ZapCover::shownChanged, m_frame->surface(), &VideoSurface::setObscured);
     m_layers->addWidget(messages);
     messages->raise();
 }

@@ -36,6 +36,18 @@ void ZapCover::cover(const Channel &channel, const std::shared_ptr<ImageLoader> 
     });
 }
 
+void ZapCover::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    Q_EMIT shownChanged(true);
+}
+
+void ZapCover::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    Q_EMIT shownChanged(false);
+}
+
 void ZapCover::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -29,8 +29,13 @@ public:
     [[nodiscard]] QUrl logoSource() const { return m_source; }
     [[nodiscard]] bool showsLogo() const { return !m_logo.isNull(); }
 
+Q_SIGNALS:
+    void shownChanged(bool shown);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     QUrl m_source;
