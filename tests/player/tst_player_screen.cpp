@@ -309,6 +309,55 @@ private Q_SLOTS:
         delete screen;
     }
 
+    // Retry on a server that refuses the reopen: the card again, in words, with the lease let go; a Retry
+    // once the server is back plays.
+    void retryRefusedByTheServer_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addRow("404") << 404;
+        QTest::addRow("503") << 503;
+        QTest::addRow("redirect loop") << 302;
+    }
+    void retryRefusedByTheServer()
+    {
+        QFETCH(int, status);
+        Rig rig;
+        QFile clip(kClipTs);
+        QVERIFY(clip.open(QIODevice::ReadOnly));
+        const QByteArray part = clip.read(120'000);
+        const QByteArray whole = part + clip.readAll();
+        int answered = 0;
+        bool mended = false;
+        rig.media.on("GET", QStringLiteral("/live/ua/pw-ua/9.ts"), [&](const CapturedRequest &) {
+            ++answered;
+            if (answered == 1)
+                return FakeReply::text(part, 200, "video/mp2t");
+            if (mended)
+                return FakeReply::text(whole, 200, "video/mp2t");
+            FakeReply refusal = FakeReply::withStatus(status);
+            if (status == 302)
+                refusal.withHeader("Location", "/live/ua/pw-ua/9.ts");
+            return refusal;
+        });
+        PlayerScreen *screen = rig.open(rig.live(9));
+        QVERIFY(waitUntil([&] { return screen->errorText() == QStringLiteral("The stream stopped."); }, 10s));
+        QVERIFY(waitUntil([&] { return rig.home.leases().isEmpty(); }));
+        screen->failureCard()->retryButton()->click();
+        QVERIFY(waitUntil([&] { return !screen->errorText().isEmpty(); }, 10s));
+        QVERIFY2(screen->errorText().startsWith(QLatin1String("Could not start stream: ")), qPrintable(screen->errorText()));
+        QVERIFY2(!screen->errorText().contains(QString::number(status)), qPrintable(screen->errorText()));
+        QVERIFY(screen->failureCard()->retryButton()->isVisible());
+        QVERIFY(waitUntil([&] { return rig.home.leases().isEmpty(); }));
+        QVERIFY(answered >= 2);
+
+        mended = true;
+        screen->failureCard()->retryButton()->click();
+        QVERIFY(waitUntil([&] { return playing(*screen); }, 8s));
+        QCOMPARE(screen->errorText(), QString());
+        QCOMPARE(rig.home.leases().size(), 1);
+        delete screen;
+    }
+
     // A server that stops sending: the spinner within about a second, then the card at the time-out. The
     // stream given up on is stopped: when the server sends again, nothing plays on behind the card.
     void stalledStreamShowsTheSpinnerThenTheCard()
