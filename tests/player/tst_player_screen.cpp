@@ -506,7 +506,7 @@ private Q_SLOTS:
     }
 
     // A film whose server closes the connection half way and refuses the reconnect: the card, not a silent
-    // end; the place it broke off is saved at once and kept when Retry plays it again from there.
+    // end; the place it broke off is saved and kept when Retry plays it again from there.
     void filmThatBreaksOffKeepsItsPlace()
     {
         MediaPlayer::setExtraCreationOptions({{"ao", "null"}, {"ao-null-untimed", "yes"}, {"untimed", "yes"}});

@@ -225,9 +225,6 @@ void PlayerSession::failStream(const QString &why, const QString &forUser)
 {
     m_stallTick.stop();
     m_waitingForPicture.reset();
-    // Where a film broke off is kept now, whatever the viewer does next.
-    if (!m_disposed)
-        savePosition();
     // The engine's own words are for the log; the user is told what happened.
     if (!why.isEmpty())
         qInfo("player: the stream of %s failed: %s", qPrintable(m_channel.id), qPrintable(redact(why)));
