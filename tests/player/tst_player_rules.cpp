@@ -90,24 +90,28 @@ private Q_SLOTS:
         QCOMPARE(point ? point->count() : qint64(-1), seekTo);
     }
 
+    // An end reached where the position is still saved, with a known length, is a stream that broke off.
     void save_data()
     {
         QTest::addColumn<qint64>("positionMs");
         QTest::addColumn<qint64>("durationMs");
         QTest::addColumn<SaveStep>("step");
-        QTest::addRow("4.9 s saves nothing") << qint64(4900) << qint64(3'600'000) << SaveStep::nothing;
-        QTest::addRow("5 s saves") << qint64(5000) << qint64(3'600'000) << SaveStep::save;
-        QTest::addRow("3569 s of 3600 saves") << qint64(3'569'999) << qint64(3'600'000) << SaveStep::save;
-        QTest::addRow("3570 s of 3600 clears") << qint64(3'570'000) << qint64(3'600'000) << SaveStep::clear;
-        QTest::addRow("no duration saves") << qint64(7'200'000) << qint64(0) << SaveStep::save;
-        QTest::addRow("duration under 1 s saves") << qint64(6000) << qint64(900) << SaveStep::save;
+        QTest::addColumn<bool>("endIsEarly");
+        QTest::addRow("4.9 s saves nothing") << qint64(4900) << qint64(3'600'000) << SaveStep::nothing << true;
+        QTest::addRow("5 s saves") << qint64(5000) << qint64(3'600'000) << SaveStep::save << true;
+        QTest::addRow("3569 s of 3600 saves") << qint64(3'569'999) << qint64(3'600'000) << SaveStep::save << true;
+        QTest::addRow("3570 s of 3600 clears") << qint64(3'570'000) << qint64(3'600'000) << SaveStep::clear << false;
+        QTest::addRow("no duration saves") << qint64(7'200'000) << qint64(0) << SaveStep::save << false;
+        QTest::addRow("duration under 1 s saves") << qint64(6000) << qint64(900) << SaveStep::save << false;
     }
     void save()
     {
         QFETCH(qint64, positionMs);
         QFETCH(qint64, durationMs);
         QFETCH(SaveStep, step);
+        QFETCH(bool, endIsEarly);
         QCOMPARE(saveStepFor(std::chrono::milliseconds(positionMs), std::chrono::milliseconds(durationMs)), step);
+        QCOMPARE(endedEarly(std::chrono::milliseconds(positionMs), std::chrono::milliseconds(durationMs)), endIsEarly);
     }
 
     void watchingEventsFollowPlayback()

@@ -1,6 +1,7 @@
 // The player page on real clips served over loopback, with the real broker on a fake account server:
-// the lease flow from grant to release, capacity refusals, a lease granted too late, dead streams, a
-// downloaded file, resume and save, and what is read from the preferences at start.
+// the lease flow from grant to release, capacity refusals, a lease granted too late, dead, stalled and
+// silent streams, quick zaps, a film that breaks off, a downloaded file, resume and save, and what is read
+// from the preferences at start.
 
 #include "test_main.h"
 #include "../broker/broker_fixture.h"
@@ -16,11 +17,15 @@
 #include "ui/screens/player/failure_card.h"
 #include "ui/screens/player/player_screen.h"
 #include "ui/screens/player/video_frame.h"
+#include "ui/screens/player/zap_banner.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/family_sheets.h"
 #include "ui/widgets/snack_bar_host.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QScopeGuard>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -86,12 +91,14 @@ struct Rig
         QFile clip(kClipTs);
         if (clip.open(QIODevice::ReadOnly))
             media.on("GET", QStringLiteral("/live/ua/pw-ua/4.ts"), FakeReply::text(clip.read(120'000), 200, "video/mp2t"));
-        // A server that sends the first part at once and then nothing for a minute.
+        // A server that sends the first part at once, nothing for 8 s, then the rest.
         if (clip.seek(0)) {
             const QByteArray whole = clip.readAll();
             media.on("GET", QStringLiteral("/live/ua/pw-ua/5.ts"),
-                     FakeReply::text(whole, 200, "video/mp2t").streamed(whole.size() / 2, 60s, false));
+                     FakeReply::text(whole, 200, "video/mp2t").streamed(whole.size() / 2, 8s, false));
         }
+        media.on("GET", QStringLiteral("/live/ua/pw-ua/6.ts"), FakeReply::hang());
+        media.on("GET", QStringLiteral("/live/ua/pw-ua/8.ts"), FakeReply::text("this is no video at all").after(400ms));
         device = home.device({xtreamAccount(QStringLiteral("A"), media.url(), QStringLiteral("ua"), limit)});
         // The same device, with the seeds of the other areas faked.
         device->container = device->setup.build(
@@ -111,12 +118,14 @@ struct Rig
     }
     [[nodiscard]] Channel film() const { return testFilm(media.url(QStringLiteral("/movie/ua/pw-ua/42.mp4"))); }
 
-    PlayerScreen *open(const Channel &channel, std::optional<std::chrono::milliseconds> stallTimeout = {})
+    PlayerScreen *open(const Channel &channel, std::optional<std::chrono::milliseconds> stallTimeout = {},
+                       std::optional<std::chrono::milliseconds> openTimeout = {})
     {
         PlayerSession::Timing timing;
         timing.save = 200ms;
         timing.watchingHeartbeat = 300ms;
         timing.stallTimeout = stallTimeout;
+        timing.openTimeout = openTimeout;
         auto *screen = new PlayerScreen(container(), channel, timing, &window);
         window.layout()->addWidget(screen);
         return screen;
@@ -127,6 +136,12 @@ struct Rig
     {
         return std::count_if(media.requests().cbegin(), media.requests().cend(),
                              [](const CapturedRequest &r) { return r.path.startsWith(QLatin1String("/live/")); });
+    }
+
+    [[nodiscard]] qsizetype requestsFor(const QString &path) const
+    {
+        return std::count_if(media.requests().cbegin(), media.requests().cend(),
+                             [&](const CapturedRequest &r) { return r.path == path; });
     }
 
     [[nodiscard]] QStringList actions() const
@@ -294,12 +309,63 @@ private Q_SLOTS:
         delete screen;
     }
 
-    // A server that stops sending: the spinner within about a second, then the card at the time-out, and
-    // the diagnostics say what the spinner says.
+    // Retry on a server that refuses the reopen: the card again, in words, with the lease let go; a Retry
+    // once the server is back plays.
+    void retryRefusedByTheServer_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addRow("404") << 404;
+        QTest::addRow("503") << 503;
+        QTest::addRow("redirect loop") << 302;
+    }
+    void retryRefusedByTheServer()
+    {
+        QFETCH(int, status);
+        Rig rig;
+        QFile clip(kClipTs);
+        QVERIFY(clip.open(QIODevice::ReadOnly));
+        const QByteArray part = clip.read(120'000);
+        const QByteArray whole = part + clip.readAll();
+        int answered = 0;
+        bool mended = false;
+        rig.media.on("GET", QStringLiteral("/live/ua/pw-ua/9.ts"), [&](const CapturedRequest &) {
+            ++answered;
+            if (answered == 1)
+                return FakeReply::text(part, 200, "video/mp2t");
+            if (mended)
+                return FakeReply::text(whole, 200, "video/mp2t");
+            FakeReply refusal = FakeReply::withStatus(status);
+            if (status == 302)
+                refusal.withHeader("Location", "/live/ua/pw-ua/9.ts");
+            return refusal;
+        });
+        PlayerScreen *screen = rig.open(rig.live(9));
+        QVERIFY(waitUntil([&] { return screen->errorText() == QStringLiteral("The stream stopped."); }, 10s));
+        QVERIFY(waitUntil([&] { return rig.home.leases().isEmpty(); }));
+        screen->failureCard()->retryButton()->click();
+        QVERIFY(waitUntil([&] { return !screen->errorText().isEmpty(); }, 10s));
+        QVERIFY2(screen->errorText().startsWith(QLatin1String("Could not start stream: ")), qPrintable(screen->errorText()));
+        QVERIFY2(!screen->errorText().contains(QString::number(status)), qPrintable(screen->errorText()));
+        QVERIFY(screen->failureCard()->retryButton()->isVisible());
+        QVERIFY(waitUntil([&] { return rig.home.leases().isEmpty(); }));
+        QVERIFY(answered >= 2);
+
+        mended = true;
+        screen->failureCard()->retryButton()->click();
+        QVERIFY(waitUntil([&] { return playing(*screen); }, 8s));
+        QCOMPARE(screen->errorText(), QString());
+        QCOMPARE(rig.home.leases().size(), 1);
+        delete screen;
+    }
+
+    // A server that stops sending: the spinner within about a second, then the card at the time-out. The
+    // stream given up on is stopped: when the server sends again, nothing plays on behind the card.
     void stalledStreamShowsTheSpinnerThenTheCard()
     {
         Rig rig;
-        PlayerScreen *screen = rig.open(rig.live(5), 4s);
+        QElapsedTimer sinceOpen;
+        sinceOpen.start();
+        PlayerScreen *screen = rig.open(rig.live(5), 2s);
         auto *spinner = screen->findChild<QWidget *>(QStringLiteral("playerBuffering"));
         QVERIFY(spinner);
         QVERIFY(waitUntil([&] { return playing(*screen); }, 8s));
@@ -309,7 +375,61 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return screen->errorText() == QStringLiteral("The stream stopped."); }, 8s));
         QVERIFY(!spinner->isVisible());
         QVERIFY(waitUntil([&] { return rig.home.leases().isEmpty(); }));
+        const std::chrono::milliseconds atCard = screen->session().player()->state().position;
+        QVERIFY2(sinceOpen.elapsed() < 7000, "the server sent again before the card came");
+        QTest::qWait(int(11000 - sinceOpen.elapsed()));
+        QCOMPARE(screen->session().player()->state().position, atCard);
+        QVERIFY(!screen->session().player()->state().playing);
+        QCOMPARE(screen->errorText(), QStringLiteral("The stream stopped."));
         delete screen;
+    }
+
+    // A server that takes the connection and sends nothing: the spinner, then the card in words at the open
+    // time-out, its connection and lease let go; Retry asks again. Leaving while it opens frees all of it.
+    void streamThatNeverAnswersTimesOut()
+    {
+        Rig rig;
+        const QString path = QStringLiteral("/live/ua/pw-ua/6.ts");
+        PlayerScreen *screen = rig.open(rig.live(6), {}, 2s);
+        auto *spinner = screen->findChild<QWidget *>(QStringLiteral("playerBuffering"));
+        QVERIFY(waitUntil([&] { return spinner->isVisible() && rig.requestsFor(path) == 1; }, 4s));
+        QVERIFY(rig.home.leases().size() == 1);
+        QVERIFY(waitUntil([&] { return !screen->errorText().isEmpty(); }, 6s));
+        QCOMPARE(screen->errorText(), QStringLiteral("Could not start stream: the server did not answer in time."));
+        QVERIFY(!spinner->isVisible());
+        QVERIFY(waitUntil([&] { return rig.home.leases().isEmpty(); }));
+        screen->failureCard()->retryButton()->click();
+        QVERIFY(screen->errorText().isEmpty());
+        QVERIFY(waitUntil([&] { return rig.requestsFor(path) == 2 && rig.home.leases().size() == 1; }, 4s));
+        const std::shared_ptr<MediaPlayer> player = screen->session().player();
+        delete screen;
+        QVERIFY(!rig.players()->isTracked(player));
+        QVERIFY(waitUntil([&] { return rig.home.leases().isEmpty(); }));
+    }
+
+    // Zaps quicker than the streams open, past a channel that fails while the next waits for its lease and
+    // one that never answers: the last channel plays, under its own name, and no earlier failure shows.
+    void quickZapsEndOnTheLastChannel()
+    {
+        Rig rig;
+        PlayerScreen *screen = rig.open(rig.live(8));
+        QVERIFY(waitUntil([&] { return rig.requestsFor(QStringLiteral("/live/ua/pw-ua/8.ts")) == 1; }, 4s));
+        // Channel 8 fails while the later channels wait for their leases.
+        rig.home.server.delay("POST", "/api/collections/connection_leases/*", 700ms);
+        screen->playLiveChannel(rig.live(6));
+        QTest::qWait(40);
+        screen->playLiveChannel(rig.live(1));
+        QCOMPARE(screen->channel().id, rig.live(1).id);
+        QVERIFY(screen->zapBannerVisible());
+        QCOMPARE(screen->zapBanner()->nameText(), rig.live(1).name);
+        QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("playerTitle"))->text(), rig.live(1).name);
+        QVERIFY(waitUntil([&] { return playing(*screen); }, 8s));
+        QCOMPARE(screen->errorText(), QString());
+        QVERIFY(waitUntil([&] { return rig.home.leases().size() == 1; }));
+        QCOMPARE(rig.home.leases().first().value("title").toString(), rig.live(1).name);
+        QCOMPARE(rig.requestsFor(QStringLiteral("/live/ua/pw-ua/6.ts")), 0);
+        delete screen;
+        QVERIFY(waitUntil([&] { return rig.home.leases().isEmpty(); }));
     }
 
     void downloadedFileNeedsNoLease()
@@ -368,6 +488,64 @@ private Q_SLOTS:
         QCOMPARE(position.durationSeconds, 120);
         QCOMPARE(position.title, film.name);
         QCOMPARE(position.updatedAtMs, rig.home.clock->nowMs());
+    }
+
+    // The channel left behind shows its first picture while the silent one zapped to waits for its lease:
+    // that picture is not the silent channel's, whose open still times out.
+    void zapOntoASilentChannelTimesOut()
+    {
+        Rig rig;
+        PlayerScreen *screen = rig.open(rig.live(1), {}, 2s);
+        QVERIFY(waitUntil([&] { return rig.requestsFor(QStringLiteral("/live/ua/pw-ua/1.ts")) >= 1; }, 4s));
+        rig.home.server.delay("POST", "/api/collections/connection_leases/*", 700ms);
+        screen->playLiveChannel(rig.live(6));
+        QVERIFY(waitUntil([&] { return !screen->errorText().isEmpty(); }, 6s));
+        QCOMPARE(screen->errorText(), QStringLiteral("Could not start stream: the server did not answer in time."));
+        QCOMPARE(screen->failureCard()->nameText(), rig.live(6).name);
+        delete screen;
+    }
+
+    // A film whose server closes the connection half way and refuses the reconnect: the card, not a silent
+    // end; the place it broke off is saved and kept when Retry plays it again from there.
+    void filmThatBreaksOffKeepsItsPlace()
+    {
+        MediaPlayer::setExtraCreationOptions({{"ao", "null"}, {"ao-null-untimed", "yes"}, {"untimed", "yes"}});
+        const auto timed = qScopeGuard([] { MediaPlayer::setExtraCreationOptions({{"ao", "null"}}); });
+        Rig rig;
+        QFile file(kFilm);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray whole = file.readAll();
+        bool mended = false;
+        rig.media.on("GET", QStringLiteral("/movie/ua/pw-ua/42.mp4"), [&](const CapturedRequest &request) {
+            if (mended)
+                return FakeServer::fileReply(request, whole, "video/mp4");
+            if (request.header("Range").startsWith("bytes=0-") || request.header("Range").isEmpty()) {
+                // Two fifths of the film, then the connection closes.
+                FakeReply cut = FakeReply::text(whole.left(whole.size() * 2 / 5), 200, "video/mp4");
+                cut.withHeader("Content-Length", QByteArray::number(whole.size()));
+                cut.streamed(whole.size(), 0ms, true);
+                cut.cutOff = true;
+                return cut;
+            }
+            return FakeReply::withStatus(503);
+        });
+        const Channel film = rig.film();
+        PlayerScreen *screen = rig.open(film);
+        QVERIFY(waitUntil([&] { return !screen->errorText().isEmpty(); }, 20s));
+        QCOMPARE(screen->errorText(), QStringLiteral("The stream stopped."));
+        const auto stored = [&] {
+            const auto positions = rig.container().read(playbackProvider);
+            return positions.valueOrNull() ? positions.valueOrNull()->value(film.id).positionSeconds : -1;
+        };
+        QVERIFY(waitUntil([&] { return stored() >= 30; }));
+        const qint64 brokeOff = stored();
+        // Far enough from both ends to resume.
+        QVERIFY2(brokeOff < 60, qPrintable(QString::number(brokeOff)));
+        mended = true;
+        screen->failureCard()->retryButton()->click();
+        QVERIFY(waitUntil([&] { return screen->session().position() >= std::chrono::seconds(brokeOff); }, 10s));
+        QVERIFY(stored() >= brokeOff);
+        delete screen;
     }
 
     // The resume point a server reported starts the film there while nothing is saved here; a position

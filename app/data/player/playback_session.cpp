@@ -2,6 +2,7 @@
 
 #include "data/player/item_kind.h"
 #include "data/player/player_outside_areas.h"
+#include "data/player/resume_rules.h"
 #include "data/player/tracked_players.h"
 #include "platform/media/media_player.h"
 #include "platform/net/redact.h"
@@ -32,11 +33,16 @@ StreamKind leaseKindFor(PlaybackSurface surface, const Channel &channel)
     return streamKindFor(itemKindOf(channel));
 }
 
-// A live channel has no end: one that ends has stopped mid-way. Catch-up programmes and trailers do end. The
-// mini player just shows its last picture.
-bool endIsFailure(PlaybackSurface surface, const Channel &channel)
+// A live channel has no end: one that ends has stopped mid-way. Catch-up programmes and trailers do end. A
+// film or episode whose server closed the connection ends too, well before its length. The mini player just
+// shows its last picture.
+bool endIsFailure(PlaybackSurface surface, const Channel &channel, const MediaPlayerState &state)
 {
-    return surface != PlaybackSurface::mini && playsAsLive(channel);
+    if (surface == PlaybackSurface::mini)
+        return false;
+    if (playsAsLive(channel))
+        return true;
+    return itemKindOf(channel) == ItemKind::filmOrEpisode && endedEarly(state.position, state.duration);
 }
 
 // Detached work that needs nothing from the session once started.
@@ -102,6 +108,7 @@ QCoro::Task<> PlaybackSession::open(Channel channel, quint64 generation)
             // A file needs no lease; the one held for the channel before goes.
             m_leases.release();
             m_localPath = path;
+            m_engineGeneration = generation;
             const std::shared_ptr<MediaPlayer> player = m_player;
             try {
                 co_await player->open(*path);
@@ -164,6 +171,7 @@ QCoro::Task<> PlaybackSession::openInEngine(Channel channel, QString source, qui
 {
     const QPointer<PlaybackSession> self(this);
     const std::shared_ptr<MediaPlayer> player = m_player;
+    m_engineGeneration = generation;
     try {
         co_await player->open(source);
     } catch (...) {
@@ -184,9 +192,19 @@ void PlaybackSession::subscribe()
         onEngineError(message);
     }));
     m_subscriptions.push_back(connect(player, &MediaPlayer::completedChanged, this, [this](bool completed) {
-        if (completed && m_channel && endIsFailure(m_surface, *m_channel))
-            onEngineError(QStringLiteral("end of file"), QStringLiteral("the stream ended."));
+        if (completed)
+            onCompleted();
     }));
+}
+
+void PlaybackSession::onCompleted()
+{
+    if (!m_channel || !engineHoldsCurrent() || !endIsFailure(m_surface, *m_channel, m_player->state()))
+        return;
+    onEngineError(QStringLiteral("end of file at %1 of %2 ms")
+                      .arg(m_player->state().position.count())
+                      .arg(m_player->state().duration.count()),
+                  QStringLiteral("the stream ended."));
 }
 
 void PlaybackSession::unsubscribe()
@@ -210,6 +228,13 @@ void PlaybackSession::onEngineError(const QString &message, const QString &forUs
 {
     if (!m_channel)
         return;
+    // The channel left behind failed while the next one waits for its lease: that one's failure is not
+    // the next one's, and its lease is gone already.
+    if (!engineHoldsCurrent()) {
+        qInfo("playback: the stream left behind for %s failed: %s", qPrintable(m_channel->id),
+              qPrintable(redact(message)));
+        return;
+    }
     if (m_localPath) {
         fallBackToStream(redact(message));
         return;
@@ -226,6 +251,18 @@ void PlaybackSession::releaseStream()
     m_adopted = false;
     m_leases.release();
     m_channel.reset();
+}
+
+bool PlaybackSession::engineReportsCurrent() const
+{
+    return m_player && engineHoldsCurrent() && !m_player->isOpening();
+}
+
+void PlaybackSession::stopStream()
+{
+    releaseStream();
+    if (m_player)
+        runDetached(m_player->stop());
 }
 
 void PlaybackSession::release()
@@ -263,6 +300,7 @@ void PlaybackSession::adopt(PlayingStream stream)
         m_leases.adopt(std::move(*stream.lease));
     m_channel = std::move(stream.channel);
     m_localPath = std::move(stream.localPath);
+    m_engineGeneration = m_generation;
     m_adopted = true;
 }
 

@@ -68,6 +68,9 @@ public:
     void play(const Channel &channel);
     // Releases the lease; the engine and its last picture stay until the next play.
     void releaseStream();
+    // Releases the lease and stops the engine's stream, which may still be waiting on its server: a stream
+    // given up on neither plays on behind its failure nor holds the provider's connection.
+    void stopStream();
     // Releases the lease and hands the player back to the registry; a later play starts a new player.
     void release();
     // Lets go of the playing stream, engine and lease, without stopping it; none while no stream plays
@@ -83,6 +86,9 @@ public:
     [[nodiscard]] const std::optional<Channel> &channel() const { return m_channel; }
     [[nodiscard]] const std::optional<StreamLease> &lease() const { return m_leases.lease(); }
     [[nodiscard]] bool isLeaseHeartbeating() const { return m_leases.isHeartbeating(); }
+    // Whether the engine's reports are about the stream of the last play: it has been given that stream and
+    // has started it, so they are not about a stream left behind while the lease was on its way.
+    [[nodiscard]] bool engineReportsCurrent() const;
     // The completed download the full surface found for the channel playing, if any.
     [[nodiscard]] const std::optional<QString> &localPath() const { return m_localPath; }
 
@@ -103,6 +109,10 @@ private:
     [[nodiscard]] QCoro::Task<std::optional<QString>> downloadedPath(const Channel &channel);
     [[nodiscard]] QCoro::Task<> openInEngine(Channel channel, QString source, quint64 generation);
     [[nodiscard]] bool isCurrent(quint64 generation) const { return generation == m_generation && m_player; }
+    // Whether what the engine reports is about the stream of the current play, not one it still plays
+    // while the current play waits for its lease.
+    [[nodiscard]] bool engineHoldsCurrent() const { return m_engineGeneration == m_generation; }
+    void onCompleted();
     void subscribe();
     void unsubscribe();
     // message is the engine's, for the log; the viewer reads forUser.
@@ -119,6 +129,8 @@ private:
     std::vector<QMetaObject::Connection> m_subscriptions;
     // Counts plays and releases, so a wait that ends after a newer one changes nothing.
     quint64 m_generation = 0;
+    // The play whose stream the engine was last given.
+    quint64 m_engineGeneration = 0;
     bool m_adopted = false;
 };
 

@@ -137,9 +137,13 @@ void PlayerSession::start()
         m_buffering = state.buffering;
         m_tracks = state.tracks;
         m_current = state.currentTracks;
+        m_streamStarted = true;
         if (state.playing)
             QTimer::singleShot(0, this, [this] { onPlaying(m_player->state().playing); });
     }
+    // The lease, the download look-up and the open all count: the broker bounds its own wait.
+    if (!m_streamStarted)
+        m_waitingForPicture = std::chrono::milliseconds(0);
     m_playback->play(m_channel);
 
     m_watchingSink = std::make_shared<WatchingSink>();
@@ -181,13 +185,23 @@ void PlayerSession::subscribe()
         if (was != isBuffering())
             Q_EMIT bufferingChanged(isBuffering());
     }));
-    m_subscriptions.push_back(connect(player, &MediaPlayer::playbackRestarted, this, [this] { m_streamStarted = true; }));
+    m_subscriptions.push_back(connect(player, &MediaPlayer::playbackRestarted, this, [this] {
+        // The first picture of the channel left behind, while this one waits for its lease, is not ours.
+        if (!m_playback->engineReportsCurrent())
+            return;
+        m_streamStarted = true;
+        m_waitingForPicture.reset();
+    }));
     m_subscriptions.push_back(connect(player, &MediaPlayer::tracksChanged, this, &PlayerSession::onTracks));
     m_subscriptions.push_back(connect(player, &MediaPlayer::currentTracksChanged, this,
                                       [this](const CurrentTracks &current) { m_current = current; }));
     PlaybackSession *playback = m_playback;
-    m_subscriptions.push_back(connect(playback, &PlaybackSession::capacityRefused, this, &PlayerSession::capacityRefused));
+    m_subscriptions.push_back(connect(playback, &PlaybackSession::capacityRefused, this, [this](const QString &message) {
+        m_waitingForPicture.reset();
+        Q_EMIT capacityRefused(message);
+    }));
     m_subscriptions.push_back(connect(playback, &PlaybackSession::openFailed, this, [this](const QString &why) {
+        m_waitingForPicture.reset();
         Q_EMIT openFailed(couldNotStart(why));
     }));
     m_subscriptions.push_back(connect(playback, &PlaybackSession::streamFailed, this, [this](const QString &why) {
@@ -197,9 +211,20 @@ void PlayerSession::subscribe()
     m_stallTick.start();
 }
 
+void PlayerSession::giveUp(const QString &why, const QString &forUser)
+{
+    m_stalled = false;
+    m_standingStill = std::chrono::milliseconds(0);
+    m_waitingForPicture.reset();
+    m_playback->stopStream();
+    failStream(why, forUser);
+    Q_EMIT bufferingChanged(false);
+}
+
 void PlayerSession::failStream(const QString &why, const QString &forUser)
 {
     m_stallTick.stop();
+    m_waitingForPicture.reset();
     // The engine's own words are for the log; the user is told what happened.
     if (!why.isEmpty())
         qInfo("player: the stream of %s failed: %s", qPrintable(m_channel.id), qPrintable(redact(why)));
@@ -212,6 +237,9 @@ void PlayerSession::checkStall()
 {
     if (m_disposed)
         return;
+    checkOpening();
+    if (!m_stallTick.isActive())
+        return;
     const MediaPlayerState &state = m_player->state();
     const bool waiting = state.playing && !state.completed && state.position == m_lastSeenPosition;
     m_lastSeenPosition = state.position;
@@ -221,15 +249,21 @@ void PlayerSession::checkStall()
     if (was != isBuffering())
         Q_EMIT bufferingChanged(isBuffering());
     const auto timeout = m_timing.stallTimeout.value_or(stallTimeout(playerProfileFor(m_kind)));
-    if (m_standingStill >= timeout) {
-        m_stalled = false;
-        m_standingStill = std::chrono::milliseconds(0);
-        // A dead stream holds no slot of the account's pool.
-        m_playback->releaseStream();
-        failStream(QStringLiteral("no data for %1 s").arg(timeout.count() / 1000.0),
-                   QStringLiteral("the server sent no data."));
-        Q_EMIT bufferingChanged(false);
-    }
+    if (m_standingStill >= timeout)
+        giveUp(QStringLiteral("no data for %1 s").arg(timeout.count() / 1000.0), QStringLiteral("the server sent no data."));
+}
+
+// A server that takes the connection and sends nothing keeps the engine waiting far longer than a viewer
+// watches a spinner.
+void PlayerSession::checkOpening()
+{
+    if (!m_waitingForPicture)
+        return;
+    *m_waitingForPicture += m_stallTick.intervalAsDuration();
+    const auto timeout = m_timing.openTimeout.value_or(openTimeout(playerProfileFor(m_kind)));
+    if (*m_waitingForPicture >= timeout)
+        giveUp(QStringLiteral("no picture within %1 s").arg(timeout.count() / 1000.0),
+               QStringLiteral("the server did not answer in time."));
 }
 
 

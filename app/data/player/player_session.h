@@ -43,6 +43,8 @@ public:
         std::chrono::milliseconds watchingHeartbeat = WatchingEvents::kHeartbeatPeriod;
         // How long a playing stream may deliver nothing before it counts as stopped; none: the profile's.
         std::optional<std::chrono::milliseconds> stallTimeout;
+        // How long a stream may take from the start to its first picture; none: the profile's.
+        std::optional<std::chrono::milliseconds> openTimeout;
     };
     // A playing stream whose position stands still this long shows as buffering.
     static constexpr std::chrono::milliseconds kStallAfter{1000};
@@ -89,7 +91,8 @@ Q_SIGNALS:
     // "Could not start stream: ..." (redacted): the broker, the lease or the engine's open failed.
     void openFailed(const QString &message);
     // A stream that failed in the engine after it was opened: "The stream stopped." once it had shown a
-    // picture (also when it delivered nothing for the stall time-out), else as above.
+    // picture (also when it delivered nothing for the stall time-out), else as above (also when it showed
+    // nothing within the open time-out).
     void streamFailed(const QString &message);
     void bufferingChanged(bool buffering);
     void playingChanged(bool playing);
@@ -119,6 +122,9 @@ private:
     // chore (saving, prefetching, track choice, the watchlist) whose failure the user cannot act on.
     void runDetached(QCoro::Task<> task);
     void checkStall();
+    void checkOpening();
+    // Stops the engine's stream and lets its lease go before it says why.
+    void giveUp(const QString &why, const QString &forUser);
     void failStream(const QString &why, const QString &forUser);
 
     ProviderContainer &m_container;
@@ -138,6 +144,8 @@ private:
     QTimer m_stallTick;
     std::chrono::milliseconds m_standingStill{0};
     std::chrono::milliseconds m_lastSeenPosition{-1};
+    // From the start to the first picture of this session's stream.
+    std::optional<std::chrono::milliseconds> m_waitingForPicture;
     bool m_streamStarted = false;
     bool m_stalled = false;
     std::optional<double> m_volumeBeforeCover;

@@ -37,4 +37,10 @@ SaveStep saveStepFor(std::chrono::milliseconds position, std::chrono::millisecon
     return SaveStep::save;
 }
 
+bool endedEarly(std::chrono::milliseconds position, std::chrono::milliseconds duration)
+{
+    const qint64 d = wholeSeconds(duration);
+    return d >= 1 && wholeSeconds(position) < d - kFinishedMarginSeconds;
+}
+
 }  // namespace velmora

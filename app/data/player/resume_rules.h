@@ -21,4 +21,7 @@ enum class SaveStep { nothing, clear, save };
 // Under 5 s nothing; within 30 s of a known end the item is finished and its entry cleared.
 [[nodiscard]] SaveStep saveStepFor(std::chrono::milliseconds position, std::chrono::milliseconds duration);
 
+// An end reached with a known length and short of where the item counts as finished: the stream broke off.
+[[nodiscard]] bool endedEarly(std::chrono::milliseconds position, std::chrono::milliseconds duration);
+
 }  // namespace velmora

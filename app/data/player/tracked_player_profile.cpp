@@ -24,6 +24,12 @@ std::chrono::milliseconds stallTimeout(TrackedPlayerProfile profile)
     return profile == TrackedPlayerProfile::standard ? std::chrono::seconds(30) : std::chrono::seconds(10);
 }
 
+std::chrono::milliseconds openTimeout(TrackedPlayerProfile profile)
+{
+    // An on-demand server may first have to find or transcode the file.
+    return profile == TrackedPlayerProfile::standard ? std::chrono::seconds(30) : std::chrono::seconds(15);
+}
+
 QList<QPair<QByteArray, QString>> profileProperties(TrackedPlayerProfile profile)
 {
     switch (profile) {

@@ -22,6 +22,8 @@ enum class TrackedPlayerProfile {
 
 // How long a stream that plays may deliver nothing before it counts as stopped.
 [[nodiscard]] std::chrono::milliseconds stallTimeout(TrackedPlayerProfile profile);
+// How long a stream may take to show its first picture before it counts as not answering.
+[[nodiscard]] std::chrono::milliseconds openTimeout(TrackedPlayerProfile profile);
 // The properties `configure` sets, in order.
 [[nodiscard]] QList<QPair<QByteArray, QString>> profileProperties(TrackedPlayerProfile profile);
 

@@ -79,6 +79,8 @@ public:
     [[nodiscard]] bool isReleasing() const { return m_releaseStarted; }
     [[nodiscard]] bool isReleased() const;
     [[nodiscard]] const MediaPlayerState &state() const { return m_state; }
+    // An open was sent and its file has not started yet: what the engine reports meanwhile is the old file's.
+    [[nodiscard]] bool isOpening() const { return m_opening; }
 
     // A local file path, a file: URL or an http(s) stream. Playback starts unless play is false. Completes
     // when the engine has taken the request; failures to load arrive on errorOccurred.
