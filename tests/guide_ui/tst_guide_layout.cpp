@@ -230,6 +230,21 @@ private Q_SLOTS:
         QVERIFY(cache.lines(0, title, 90, 46).lineHeight > narrow.lineHeight);
     }
 
+    void aWordWiderThanTheBlockIsElided()
+    {
+        QFont font;
+        font.setPixelSize(11);
+        GuideTextCache cache;
+        cache.setFonts({font});
+        const QFontMetricsF fm(font);
+        const int width = int(fm.horizontalAdvance(QStringLiteral("Morning"))) - 4;
+        const GuideTextCache::Lines tight = cache.lines(0, QStringLiteral("Morning Briefing"), width, 46);
+        QCOMPARE(tight.count(), 2);
+        QVERIFY2(tight.first.endsWith(QChar(0x2026)), qPrintable(tight.first));
+        QVERIFY(fm.horizontalAdvance(tight.first) <= width);
+        QVERIFY(fm.horizontalAdvance(tight.second) <= width);
+    }
+
     void moves()
     {
         QCOMPARE(moveTarget(548, kStepMinutes, 6000), 668);

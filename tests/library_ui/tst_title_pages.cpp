@@ -273,6 +273,62 @@ private Q_SLOTS:
         Q_EMIT page->filmSection()->grid()->tileActivated(page->filmSection()->grid()->model()->index(1, 0));
         QCOMPARE(std::any_cast<MovieDetailKey>(f.pushed).item.title, QStringLiteral("Alpha"));
     }
+    // The keyboard lands on the first title, so Enter opens it and Escape still leaves the page.
+    void theFirstTitleTakesTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("late");
+        QTest::addColumn<QString>("opens");
+        QTest::addRow("bucket") << "bucket" << false << "Alpha";
+        QTest::addRow("bucket, catalogue after the page") << "bucket" << true << "Alpha";
+        QTest::addRow("bucket of series only") << "series" << false << "Range";
+        QTest::addRow("person") << "person" << false << "Alpha";
+        QTest::addRow("collection") << "collection" << false << "Zeta";
+    }
+    void theFirstTitleTakesTheKeyboard()
+    {
+        QFETCH(QString, page);
+        QFETCH(bool, late);
+        QFETCH(QString, opens);
+        CatalogueGate gate;
+        const MovieEntry alpha = titleFilm("Alpha", "1994");
+        const MovieEntries films{alpha, titleFilm("Beta", "1994")};
+        const SeriesEntries series{titleShow("Range", "1995-2001")};
+        std::vector<ProviderOverride> overrides{
+            allMoviesProvider.overrideWith([&gate, late, films, page](Ref) -> QCoro::Task<MovieEntries> {
+                if (late)
+                    co_await qCoro(&gate, &CatalogueGate::opened);
+                co_return page == QLatin1String("series") ? MovieEntries() : films;
+            }),
+            allSeriesProvider.overrideWithValue(late ? SeriesEntries() : series),
+            collectionItemsProvider.overrideWith([](Ref, const CollectionItemsKey &) {
+                return state_detail::ready(MovieEntries{titleFilm("Zeta"), titleFilm("Alpha")});
+            })};
+        PagesFixture f(std::move(overrides));
+        f.router->go(routes::movieDetail, MovieDetailKey{alpha.provider, alpha.item});  // the page below
+        if (page == QLatin1String("person"))
+            f.router->push(routes::person, QStringLiteral("Ada Lane"));
+        else if (page == QLatin1String("collection"))
+            f.router->push(routes::collection, CollectionKey{QStringLiteral("plex"), QStringLiteral("c1"), QStringLiteral("Noir")});
+        else
+            f.router->push(routes::bucket, BucketKey{BucketKind::decade, QStringLiteral("1990s")});
+        if (late) {
+            QTRY_COMPARE(QApplication::focusWidget(), f.router->currentPage());
+            Q_EMIT gate.opened();
+        }
+        QTRY_VERIFY(qobject_cast<PosterGrid *>(QApplication::focusWidget()));
+        auto *grid = static_cast<PosterGrid *>(QApplication::focusWidget());
+        QCOMPARE(grid->currentIndex().row(), 0);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(f.router->currentPath(), page == QLatin1String("series") ? QStringLiteral("/series-detail") : QStringLiteral("/movie-detail"));
+        const QString opened = page == QLatin1String("series") ? std::any_cast<SeriesDetailKey>(f.pushed).series.title
+                                                               : std::any_cast<MovieDetailKey>(f.pushed).item.title;
+        QCOMPARE(opened, opens);
+        f.router->pop();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(grid));  // back where it was
+        QTest::keyClick(grid, Qt::Key_Escape);
+        QTRY_COMPARE(f.router->paths().size(), 1);
+    }
 };
 
 VELMORA_TEST_MAIN(TestTitlePages)

@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QImage>
 #include <QLinearGradient>
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace velmora::demo {
@@ -41,13 +42,26 @@ QByteArray posterPng(const QString &title, const QString &id)
         fill.setColorAt(0, QColor::fromHsv(hue, 120, 150));
         fill.setColorAt(1, QColor::fromHsv((hue + 40) % 360, 160, 60));
         painter.fillRect(image.rect(), fill);
+        // Long titles step down in size until every word fits the width and the lines the lower half,
+        // then elide: the art stays inside the poster as a real one would.
+        const QRect box = image.rect().adjusted(20, kHeight / 2, -20, -60);
+        constexpr int flags = Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap;
         QFont font;
-        font.setPixelSize(34);
         font.setBold(true);
+        QString text = title;
+        for (int size = 34; size >= 20; size -= 2) {
+            font.setPixelSize(size);
+            const QRect need = QFontMetrics(font).boundingRect(box, flags, title);
+            if (need.width() <= box.width() && need.height() <= box.height())
+                break;
+        }
+        const QFontMetrics metrics(font);
+        if (metrics.boundingRect(box, flags, text).height() > box.height()
+            || metrics.boundingRect(box, flags, text).width() > box.width())
+            text = metrics.elidedText(title, Qt::ElideRight, box.width() * (box.height() / metrics.lineSpacing()) * 4 / 5);
         painter.setFont(font);
         painter.setPen(Qt::white);
-        painter.drawText(image.rect().adjusted(20, 0, -20, -60), Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap,
-                         title);
+        painter.drawText(box, flags, text);
     }
     return test::pngOf(image);
 }

@@ -76,7 +76,9 @@ GuideTextCache::Lines GuideTextCache::layOut(const Key &key, qreal advance) cons
     const QString rest = text.mid(firstLength).trimmed();
     if (key.height < 2 * out.lineHeight || rest.isEmpty())
         return finish(fm.elidedText(text, Qt::ElideRight, key.width), {});
-    return finish(text.left(firstLength).trimmed(), fm.elidedText(rest, Qt::ElideRight, key.width));
+    // A first word wider than the block would overrun it: it is elided like the second line.
+    return finish(fm.elidedText(text.left(firstLength).trimmed(), Qt::ElideRight, key.width),
+                  fm.elidedText(rest, Qt::ElideRight, key.width));
 }
 
 const GuideTextCache::Lines &GuideTextCache::lines(int style, const QString &text, int width, int height,

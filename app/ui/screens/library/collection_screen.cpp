@@ -1,3 +1,4 @@
+#include "ui/router/router.h"
 #include "ui/screens/library/collection_screen.h"
 
 #include "data/catalogue/collections_provider.h"
@@ -64,6 +65,17 @@ CollectionScreen::CollectionScreen(ProviderContainer &container, CollectionKey k
                 m_state = state;
                 refresh();
             });
+}
+
+void CollectionScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // On opening, the page holds the keyboard until its first title takes it: the page stack would
+    // otherwise hand it to the bar's back button, where Enter leaves the page.
+    if (!m_opened) {
+        m_opened = true;
+        focusIfTopRoute(this);
+    }
 }
 
 CollectionScreen::~CollectionScreen()

@@ -36,6 +36,9 @@ public:
     [[nodiscard]] TitleGridSection *filmSection() const { return m_section; }
     [[nodiscard]] const MovieEntries &films() const { return m_films; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void refresh();
 
@@ -48,6 +51,7 @@ private:
     MovieEntries m_films;
 
     QStackedLayout *m_states = nullptr;
+    bool m_opened = false;
     QWidget *m_loading = nullptr;
     QLabel *m_message = nullptr;  // the failure or "Collection is empty."
     QWidget *m_list = nullptr;

@@ -5,6 +5,7 @@
 #include "ui/screens/library/poster_tile.h"
 #include "platform/state/run_detached.h"
 #include "ui/theme/poster_look.h"
+#include "ui/theme/theme_tokens.h"
 #include "ui/widgets/confirm_dialog.h"
 
 #include <QResizeEvent>
@@ -27,8 +28,10 @@ PosterRail::PosterRail(const QString &title, PosterSource *posters, std::functio
     column->addWidget(m_header);
     m_view->setObjectName(QStringLiteral("posterRailList"));
     m_view->setSingleRow(true);
-    m_view->setSpacing(railGap / 2);
-    m_view->setFixedHeight(railHeight);
+    // The card's focus ring and glow reach outside its edge: the list's spacing, which it also keeps before
+    // the first card and above the row, is their room.
+    m_view->setSpacing(tokens::focusRoom);
+    m_view->setFixedHeight(railHeight + 2 * tokens::focusRoom - railGap);
     m_view->setModel(m_model);
     m_view->setItemDelegate(new PosterTile(railTileWidth, posters, m_view));
     m_view->setAccessibleName(title);

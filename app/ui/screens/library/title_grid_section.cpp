@@ -11,10 +11,12 @@
 #include "ui/theme/theme_tokens.h"
 #include "ui/widgets/plain_label.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -72,6 +74,45 @@ void TitleGridSection::setTiles(const QString &heading, QList<Tile> tiles)
     const bool any = !tiles.isEmpty();
     m_grid->setTiles(std::move(tiles));
     setVisible(any);
+    takeFocusWhenIdle();
+}
+
+void TitleGridSection::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    takeFocusWhenIdle();
+}
+
+void TitleGridSection::takeFocusWhenIdle()
+{
+    if (m_tookFocus || !isVisible() || m_grid->model()->rowCount() == 0)
+        return;
+    m_tookFocus = true;
+    // On the next turn: the router settles the focus of a page it shows, and the sections above this one
+    // are shown by then.
+    QTimer::singleShot(0, this, [this] {
+        const Router *router = Router::of(this);
+        QWidget *page = router ? router->currentPage() : window();
+        if (!page || !(page == this || page->isAncestorOf(this)))
+            return;
+        // Where the user already is on the page (the bar, another section) stays; the page or a frame of it
+        // holding the keyboard is no place a user goes.
+        const QWidget *focus = QApplication::focusWidget();
+        if (focus && page->isAncestorOf(focus) && focus->focusPolicy() != Qt::NoFocus)
+            return;
+        PosterGrid *grid = m_grid;
+        if (QLayout *column = parentWidget() ? parentWidget()->layout() : nullptr) {
+            for (int i = 0; i < column->count(); ++i) {
+                auto *section = qobject_cast<TitleGridSection *>(column->itemAt(i)->widget());
+                if (section && section->isVisible() && section->m_grid->model()->rowCount() > 0) {
+                    grid = section->m_grid;
+                    break;
+                }
+            }
+        }
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        grid->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void TitleGridSection::setHiddenCount(qsizetype hidden)

@@ -44,10 +44,18 @@ public:
     [[nodiscard]] PosterGrid *grid() const { return m_grid; }
     [[nodiscard]] QPushButton *moreButton() const { return m_more; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    // Once per page visit: the first shown section's first tile takes the keyboard while the page itself
+    // holds it, so the arrows walk the titles and Enter opens one.
+    void takeFocusWhenIdle();
+
     QLabel *m_heading;
     PosterGrid *m_grid;
     QPushButton *m_more;
+    bool m_tookFocus = false;
 };
 
 // A column of sections that scrolls as one; a hidden section takes no space.

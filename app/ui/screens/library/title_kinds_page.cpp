@@ -1,3 +1,4 @@
+#include "ui/router/router.h"
 #include "ui/screens/library/title_kinds_page.h"
 
 #include "ui/models/loader_image_source.h"
@@ -36,6 +37,17 @@ TitleKindsPage::TitleKindsPage(ProviderContainer &container, const TitleKindsTex
     m_body->addSection(m_filmSection);
     m_body->addSection(m_seriesSection);
     layout->addWidget(m_body, 1);
+}
+
+void TitleKindsPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // On opening, the page holds the keyboard until its first title takes it: the page stack would
+    // otherwise hand it to the bar's back button, where Enter leaves the page.
+    if (!m_opened) {
+        m_opened = true;
+        focusIfTopRoute(this);
+    }
 }
 
 TitleKindsPage::~TitleKindsPage()

@@ -50,6 +50,7 @@ public:
     [[nodiscard]] const SeriesEntries &series() const { return m_series; }
 
 protected:
+    void showEvent(QShowEvent *event) override;
     // barTitle goes to the page's bar, which takes it over; images: where pictures come from (none: the
     // application's image loader).
     TitleKindsPage(ProviderContainer &container, const TitleKindsTexts &texts, QWidget *barTitle, TitleKindsMore more,
@@ -72,6 +73,7 @@ private:
     SeriesEntries m_series;
 
     QWidget *m_barTitle = nullptr;
+    bool m_opened = false;
     TitlePageBody *m_body = nullptr;
     TitleGridSection *m_filmSection = nullptr;
     TitleGridSection *m_seriesSection = nullptr;
