@@ -102,6 +102,9 @@ QString statusWords(const HttpException &e, const Target &target, const QString 
 {
     const int status = e.status();
     const QString message = serverMessage(e);
+    if (status == 401 && e.savedSignIn())
+        return withServerMessage(QStringLiteral("%1 no longer accepts the saved sign-in — sign in to it again.").arg(host),
+                                 message);
     if (status == 401)
         return withServerMessage(QStringLiteral("Wrong user name or password."), message);
     if (status == 403)
@@ -161,6 +164,10 @@ QString transferWords(const HttpException &e, const QString &item)
     case HttpFailure::Local:
         return localWords(e.message());
     case HttpFailure::Other:
+        if (e.message().startsWith(QLatin1String("Too many redirects")))
+            return capital(QStringLiteral("%1 sent the request round in circles.").arg(host));
+        if (e.message().startsWith(QLatin1String("Insecure redirect")))
+            return capital(QStringLiteral("%1 sent the request on to an address that is not safe.").arg(host));
         break;
     }
     return e.message();
@@ -201,6 +208,17 @@ std::optional<HttpException> storedFailure(const QString &text, const QString &i
     return std::nullopt;
 }
 
+// Whether a failure's own text tells of a reply that was not what its request asks for (not JSON, cut short,
+// of another shape): words of the wire, for the log only.
+bool isUnreadableReply(const QString &text)
+{
+    static const QRegularExpression unreadable(
+        QStringLiteral(R"re(^(Malformed JSON|Expected a JSON \w+ from |The JSON text is not )|)re"
+                       R"re(^(The (Plex )?server's reply has no |The reply to \S+ is not a JSON )|)re"
+                       R"re(^(Entry|Episode|Season) \S+ (of season \S+ )?(of|in) the reply to |^"\w+" is not a number: )re"));
+    return unreadable.match(text).hasMatch();
+}
+
 }  // namespace
 
 QString storedFailureWords(const QString &text, const QString &item)
@@ -229,7 +247,10 @@ QString failureWords(const std::exception_ptr &error, const QString &item)
             qInfo().noquote() << "failure:" << raw;
         return words;
     } catch (...) {
-        return raw;
+        if (!isUnreadableReply(raw))
+            return raw;
+        qInfo().noquote() << "failure:" << raw;
+        return QStringLiteral("The server sent a reply that could not be read.");
     }
 }
 

@@ -71,7 +71,8 @@ struct PageFixture
     std::unique_ptr<Router> router;
     std::any pushed;
 
-    PageFixture(ProviderOverride catalogue, std::optional<QString> cap = std::nullopt, ContinueItems continueItems = {})
+    PageFixture(ProviderOverride catalogue, std::optional<QString> cap = std::nullopt, ContinueItems continueItems = {},
+                QStringList failedSources = {})
     {
         const MovieEntries none;
         container = setup.build({std::move(catalogue),
@@ -80,7 +81,8 @@ struct PageFixture
                                  recommendedMoviesProvider.overrideWithValue(none),
                                  plexWatchlistProvider.overrideWithValue(QList<WatchlistEntry>()),
                                  allCollectionsProvider.overrideWithValue(QList<CollectionEntry>()),
-                                 continueWatchingProvider.overrideWithValue(continueItems)});
+                                 continueWatchingProvider.overrideWithValue(continueItems),
+                                 failedMovieSourcesProvider.overrideWithValue(failedSources)});
         window = std::make_unique<QStackedWidget>();
         const auto page = [this](const char *name) {
             return [this, name](const std::any &argument) {
@@ -150,6 +152,17 @@ private Q_SLOTS:
         QTRY_COMPARE(f.page()->currentView(), static_cast<QWidget *>(f.page()->failureLabel()));
         QCOMPARE(f.page()->failureLabel()->text(), QStringLiteral("Failed: server gone"));
         QVERIFY(f.page()->sortButton()->isVisible());
+    }
+
+    // Servers that all failed are no reason to ask for a server to be added: each says what went wrong.
+    void serversThatAllFailedSayWhy()
+    {
+        const QStringList failures{
+            QStringLiteral("Living room: 127.0.0.1:8096 no longer accepts the saved sign-in — sign in to it again."),
+            QStringLiteral("Attic: The server sent a reply that could not be read.")};
+        PageFixture f(catalogueOf({}), std::nullopt, {}, failures);
+        QTRY_COMPARE(f.page()->currentView(), static_cast<QWidget *>(f.page()->failureLabel()));
+        QCOMPARE(f.page()->failureLabel()->text(), failures.join(QLatin1Char('\n')));
     }
 
     // A big library says over its skeleton how far its pages have come, and the line goes with the skeleton.

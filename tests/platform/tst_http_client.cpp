@@ -4,6 +4,7 @@
 #include "task_wait.h"
 
 #include "platform/net/body_limit.h"
+#include "platform/failure_text.h"
 #include "platform/net/http_client.h"
 
 #include <QElapsedTimer>
@@ -218,6 +219,44 @@ private Q_SLOTS:
         auto stopped = runTask(manual.get(server.url("/old")));
         QVERIFY2(stopped.ok(), qPrintable(stopped.message()));
         QCOMPARE(stopped.value().status, 302);
+    }
+
+    // A server may send a request on to another address; the sign-in it carried is for its own host only.
+    void credentialsStayWithTheirHost()
+    {
+        FakeServer own;
+        FakeServer other;
+        own.on("GET", "/same", FakeReply::withStatus(302).withHeader("Location", own.url("/here").toUtf8()));
+        own.on("GET", "/away", FakeReply::withStatus(307).withHeader("Location", other.url("/there").toUtf8()));
+        own.on("GET", "/here", FakeReply::text("own"));
+        other.on("GET", "/there", FakeReply::text("other"));
+        const HttpHeaders secrets{{"Authorization", "MediaBrowser Token=\"tok-1\""}, {"X-Plex-Token", "tok-2"},
+                                  {"X-Emby-Token", "tok-3"}, {"X-Velmora-Auth", "tok-4"}, {"Cookie", "s=tok-5"}};
+        HttpClient client({.headers = secrets});
+
+        auto same = runTask(client.get(own.url("/same")));
+        QVERIFY2(same.ok(), qPrintable(same.message()));
+        QCOMPARE(own.last().header("X-Plex-Token"), QByteArray("tok-2"));
+
+        auto away = runTask(client.get(own.url("/away"), {.headers = {{"Accept", "application/json"}}}));
+        QVERIFY2(away.ok(), qPrintable(away.message()));
+        QCOMPARE(away.value().text(), QString("other"));
+        const CapturedRequest there = other.last();
+        for (const auto &[name, value] : secrets)
+            QVERIFY2(there.header(name).isEmpty(), name.constData());
+        QCOMPARE(there.header("Accept"), QByteArray("application/json"));
+    }
+
+    void redirectLoopFails()
+    {
+        FakeServer server;
+        server.on("GET", "/a", FakeReply::withStatus(302).withHeader("Location", server.url("/b").toUtf8()));
+        server.on("GET", "/b", FakeReply::withStatus(302).withHeader("Location", server.url("/a").toUtf8()));
+        HttpClient client;
+        auto looped = runTask(client.get(server.url("/a")), 10s);
+        QVERIFY(looped.failed());
+        QVERIFY(server.requests().size() <= 8);
+        QCOMPARE(failureWords(looped.error), QStringLiteral("127.0.0.1:%1 sent the request round in circles.").arg(server.port()));
     }
 
     void connectionRefusedCarriesTheWordsAndNoSecret()

@@ -46,7 +46,7 @@ constexpr qsizetype kTypicalItemBytes = 1000;
 
 std::optional<qint64> ticksToMs(Reader &reader, sj::value value)
 {
-    const std::optional<qint64> ticks = integer(reader, value);
+    const std::optional<qint64> ticks = span(reader, value);
     return ticks ? std::optional(*ticks / kEmbyTicksPerMs) : std::nullopt;
 }
 
@@ -352,6 +352,9 @@ void setItemTexts(Record &record, const ItemTexts &item, ListReading &list)
     record.id = texts.text(id);
     record.nativeId = texts.text(id.from(providerId.size() + kind.size()));
     record.title = title.present ? texts.text(titlePlace) : untitled();
+    // A blank name is no title a user could pick from a grid.
+    if (record.title.trimmed().isEmpty())
+        record.title = untitled();
     record.plot = optionalText(texts, plot, plotPlace);
     if constexpr (isFilm)
         record.tagline = optionalText(texts, tagline, taglinePlace);

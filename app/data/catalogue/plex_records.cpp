@@ -86,9 +86,9 @@ Record readItem(Reader &reader, sj::object &object, const PlexListContext &conte
             if (key == "tagline")
                 record.tagline = text(reader, value);
             else if (key == "duration")
-                record.durationMs = integer(reader, value);
+                record.durationMs = span(reader, value);
             else if (key == "viewOffset")
-                record.viewOffsetMs = integer(reader, value);
+                record.viewOffsetMs = span(reader, value);
             else
                 reader.skip(value);
         } else {
@@ -100,7 +100,8 @@ Record readItem(Reader &reader, sj::object &object, const PlexListContext &conte
                 reader.skip(value);
         }
     });
-    record.title = title.value_or(kUntitled);
+    // A blank title is no title a user could pick from a grid.
+    record.title = title && !title->trimmed().isEmpty() ? *title : kUntitled;
     record.poster = context.images.url(thumb.value_or(QString()));
     if (studios)
         record.studios = std::move(*studios);
@@ -204,7 +205,7 @@ QList<Episode> plexEpisodes(QByteArray body, int season)
                 else if (key == "summary")
                     episode.plot = server_json::text(reader, value);
                 else if (key == "duration")
-                    episode.durationMs = server_json::integer(reader, value);
+                    episode.durationMs = server_json::span(reader, value);
                 else if (key == "contentRating")
                     episode.ageRating = server_json::text(reader, value);
                 else

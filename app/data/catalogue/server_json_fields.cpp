@@ -180,6 +180,12 @@ std::optional<qint64> count(Reader &reader, sj::value value)
     return number;
 }
 
+std::optional<qint64> span(Reader &reader, sj::value value)
+{
+    const std::optional<qint64> number = integer(reader, value);
+    return number && *number >= 0 ? number : std::nullopt;
+}
+
 std::optional<qint64> instantFromSeconds(Reader &reader, sj::value value)
 {
     const std::optional<qint64> seconds = integer(reader, value);

@@ -58,6 +58,8 @@ private:
 [[nodiscard]] std::optional<qint64> integer(Reader &reader, sj::value value);
 // A count of items: 0 to 2^31 - 1, else absent (a server's 9e18 is no count).
 [[nodiscard]] std::optional<qint64> count(Reader &reader, sj::value value);
+// A length of time or a point in a title (a duration, a resume point): a number that is not negative, else absent.
+[[nodiscard]] std::optional<qint64> span(Reader &reader, sj::value value);
 // Epoch seconds as epoch milliseconds, within the range of a calendar date (about ±273,790 years),
 // else absent: 1e17 seconds would overflow.
 [[nodiscard]] std::optional<qint64> instantFromSeconds(Reader &reader, sj::value value);

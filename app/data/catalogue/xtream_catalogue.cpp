@@ -123,6 +123,9 @@ ListEntryTexts listEntryTexts(const QString &providerId, QLatin1StringView kind,
     result.id = texts.text(id);
     result.nativeId = texts.text(id.from(id.length - qsizetype(nativeId.size())));
     result.title = title.present ? texts.text(titlePlace) : untitled();
+    // A blank name is no title a user could pick from a grid.
+    if (result.title.trimmed().isEmpty())
+        result.title = untitled();
     result.poster = optionalText(texts, poster, posterPlace);
     result.plot = optionalText(texts, plot, plotPlace);
     return result;

@@ -3,6 +3,7 @@
 #include "data/catalogue/catalogue_loader.h"
 #include "data/live/channel_taxonomy.h"
 #include "data/sources/providers_notifier.h"
+#include "platform/failure_text.h"
 
 #include <QHash>
 #include <QSet>
@@ -191,6 +192,26 @@ QCoro::Task<QList<LibraryEntry<Item>>> collectLibrary(Ref ref, const Family &loa
     co_return mergeEntries(std::move(collected));
 }
 
+// What collectLibrary skipped: the sources whose load failed, each with the failure in words.
+template<typename Family>
+QCoro::Task<QStringList> failedSources(Ref ref, const Family &loads)
+{
+    const SourceList sources = co_await ref.watchAsync(providersProvider);
+    QStringList failures;
+    for (const IptvProviderPtr &source : sources) {
+        if (!source || !isLibrarySource(*source))
+            continue;
+        try {
+            co_await ref.watchAsync(loads(source));
+        } catch (...) {
+            if (!ref.mounted())
+                throw;
+            failures.append(source->name + QStringLiteral(": ") + failureWords(std::current_exception()));
+        }
+    }
+    co_return failures;
+}
+
 }  // namespace
 
 bool isLibrarySource(const IptvProvider &source)
@@ -274,6 +295,12 @@ const FutureProvider<MovieEntries> allMoviesProvider(
 const FutureProvider<SeriesEntries> allSeriesProvider(
     [](Ref ref) { return collectLibrary<SeriesItem>(std::move(ref), seriesListProvider); },
     {.name = "allSeriesProvider"});
+
+const FutureProvider<QStringList> failedMovieSourcesProvider(
+    [](Ref ref) { return failedSources(std::move(ref), vodItemsProvider); }, {.name = "failedMovieSourcesProvider"});
+
+const FutureProvider<QStringList> failedSeriesSourcesProvider(
+    [](Ref ref) { return failedSources(std::move(ref), seriesListProvider); }, {.name = "failedSeriesSourcesProvider"});
 
 const FutureProvider<LibraryIndex> allMoviesIndexProvider(
     [](Ref ref) -> QCoro::Task<LibraryIndex> { co_return indexById(co_await ref.watchAsync(allMoviesProvider)); },

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -55,6 +56,10 @@ struct LibraryIndex
 
 extern const FutureProvider<MovieEntries> allMoviesProvider;
 extern const FutureProvider<SeriesEntries> allSeriesProvider;
+// The library sources whose films (series) failed to load, which the lists above leave out: one line each,
+// "<source name>: <what went wrong>", in source-list order.
+extern const FutureProvider<QStringList> failedMovieSourcesProvider;
+extern const FutureProvider<QStringList> failedSeriesSourcesProvider;
 extern const FutureProvider<LibraryIndex> allMoviesIndexProvider;
 extern const FutureProvider<LibraryIndex> allSeriesIndexProvider;
 extern const FutureProvider<MovieEntries> recentlyAddedMoviesProvider;
@@ -65,5 +70,6 @@ extern const FutureProviderFamily<int, SeriesEntries> recentlyWatchedSeriesProvi
 VELMORA_DECLARE_ELEMENTS(FUTURE, MovieEntries);
 VELMORA_DECLARE_ELEMENTS(FUTURE, SeriesEntries);
 VELMORA_DECLARE_ELEMENTS(FUTURE, LibraryIndex);
+VELMORA_DECLARE_ELEMENTS(FUTURE, QStringList);
 
 }  // namespace velmora

@@ -43,7 +43,8 @@ EmbyJellyfinClient::EmbyJellyfinClient(QString baseUrl, std::optional<QString> t
     , m_http({.baseUrl = withoutOneTrailingSlash(m_baseUrl),
               .headers = serverHeaders(m_token, m_baseUrl),
               .connectTimeout = 10s,
-              .receiveTimeout = 30s})
+              .receiveTimeout = 30s,
+              .savedSignIn = m_token && !m_token->isEmpty()})
 {
 }
 

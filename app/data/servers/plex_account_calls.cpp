@@ -20,7 +20,8 @@ HttpClient accountService(const std::optional<QString> &token)
     return HttpClient({.baseUrl = withoutOneTrailingSlash(PlexClient::services().accountServiceUrl),
                        .headers = PlexClient::commonHeaders(token),
                        .connectTimeout = 10s,
-                       .receiveTimeout = 30s});
+                       .receiveTimeout = 30s,
+                       .savedSignIn = token && !token->isEmpty()});
 }
 
 Exception serviceFailure(const QString &what)

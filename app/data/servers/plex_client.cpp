@@ -61,7 +61,8 @@ PlexClient::PlexClient(QString baseUrl, QString token)
     , m_http({.baseUrl = withoutOneTrailingSlash(m_baseUrl),
               .headers = commonHeaders(m_token),
               .connectTimeout = 10s,
-              .receiveTimeout = 30s})
+              .receiveTimeout = 30s,
+              .savedSignIn = !m_token.isEmpty()})
 {
 }
 

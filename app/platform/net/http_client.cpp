@@ -15,6 +15,8 @@
 #include <QNetworkReply>
 #include <QPointer>
 
+#include <array>
+
 namespace velmora {
 
 HttpBody HttpBody::json(const OrderedJsonObject &object)
@@ -57,10 +59,76 @@ struct Prepared
     BufferWatch bufferWatch;
     QString expectedDocument;
     QString description;   // "GET <url>", redacted only when it becomes a message
+    bool savedSignIn = false;
+    bool followRedirects = true;
+    int maxRedirects = 5;
 };
 
 // Servers that turn a request away for a while (429) are waited out this many times at most.
 constexpr int kMaxTooManyRequestsWaits = 3;
+
+// Headers that sign a request in: they go only to the host they were meant for, never on to another.
+constexpr std::array kSignInHeaders{"Authorization", "Proxy-Authorization", "Cookie", "X-Plex-Token", "X-Emby-Token",
+                                    "X-Emby-Authorization", "X-MediaBrowser-Token", "X-Velmora-Auth",
+                                    "X-Connect-UserToken"};
+
+bool isRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// Where a reply sends its request on to, when it is a redirect that is followed.
+std::optional<QUrl> redirectTarget(const Prepared &prepared, const HttpResponse &response)
+{
+    if (!prepared.followRedirects || !isRedirectStatus(response.status))
+        return std::nullopt;
+    for (const auto &[name, value] : response.headers) {
+        if (name.compare("Location", Qt::CaseInsensitive) == 0 && !value.trimmed().isEmpty())
+            return prepared.request.url().resolved(QUrl::fromEncoded(value.trimmed()));
+    }
+    return std::nullopt;
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+           && a.port(a.scheme() == QLatin1String("https") ? 443 : 80) == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+// Turns the request into the one a redirect asks for: a loop, a scheme other than http(s) or a step down
+// from https fails; a sign-in stays behind when the request leaves its origin; a 303, or a 301 or 302 of a
+// POST, becomes a GET without its body.
+void followRedirect(Prepared &prepared, const QUrl &target, int status, int hops)
+{
+    const QUrl from = prepared.request.url();
+    if (hops > prepared.maxRedirects)
+        throw HttpException(HttpFailure::Other,
+                            QStringLiteral("Too many redirects: %1 was sent on more than %2 times")
+                                .arg(prepared.description)
+                                .arg(prepared.maxRedirects),
+                            Recovery::Permanent);
+    const QString scheme = target.scheme().toLower();
+    if ((scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        || (from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 && scheme == QLatin1String("http")))
+        throw HttpException(HttpFailure::Other,
+                            QStringLiteral("Insecure redirect: %1 was sent on to %2")
+                                .arg(prepared.description, target.toString()),
+                            Recovery::Permanent);
+    if (!sameOrigin(from, target)) {
+        for (const char *name : kSignInHeaders)
+            prepared.request.setRawHeader(name, QByteArray());
+    }
+    if (status == 303 || ((status == 301 || status == 302) && prepared.method == "POST")) {
+        if (prepared.method != "HEAD")
+            prepared.method = "GET";
+        prepared.body.clear();
+        prepared.request.setHeader(QNetworkRequest::ContentTypeHeader, QVariant());
+        prepared.request.setHeader(QNetworkRequest::ContentLengthHeader, QVariant());
+    }
+    prepared.request.setUrl(target);
+    prepared.description = QString::fromLatin1(prepared.method) + QLatin1Char(' ') + target.toString();
+}
 
 // Whether a body that should be a playlist, list or guide is a web page instead (a login or error page).
 bool isWebPage(const QByteArray &body)
@@ -147,9 +215,13 @@ HttpResponse conclude(QNetworkReply *reply, const ReplyWatch *watch, const Prepa
                                                                 memory->limit))
             throw std::move(*failure);
     }
+    if (redirectTarget(prepared, response))
+        return response;
     if (!prepared.accept(response.status)) {
         QByteArray body = memory ? std::move(memory->body) : file->refusedBody + reply->readAll();
-        throw failWith(statusFailure(response.status, prepared.description, std::move(body), response.headers));
+        HttpException refused = statusFailure(response.status, prepared.description, std::move(body), response.headers);
+        refused.setSavedSignIn(prepared.savedSignIn);
+        throw failWith(std::move(refused));
     }
     if (memory) {
         response.body = std::move(memory->body);
@@ -177,7 +249,13 @@ QCoro::Task<HttpResponse> performOnce(Prepared prepared, std::shared_ptr<FileSin
                                  prepared.cancel);
     std::shared_ptr<MemorySink> memory;
     if (file) {
-        feedFile(reply, watch, file, prepared.accept, prepared.description);
+        // A redirect's own page is never the file.
+        StatusFilter accept = prepared.followRedirects
+                                  ? StatusFilter([accept = prepared.accept](int status) {
+                                        return !isRedirectStatus(status) && accept(status);
+                                    })
+                                  : prepared.accept;
+        feedFile(reply, watch, file, std::move(accept), prepared.description);
     } else {
         memory = std::make_shared<MemorySink>(MemorySink{prepared.maxBody, {}, prepared.bufferWatch});
         feedMemory(reply, watch, memory, prepared.method == "HEAD", prepared.description);
@@ -205,16 +283,24 @@ QCoro::Task<HttpResponse> perform(Prepared prepared, std::shared_ptr<FileSink> f
     clock.start();
     const milliseconds deadline = prepared.timeouts.deadline;
     const milliseconds bound = deadline.count() > 0 ? deadline : kApiDeadline;
-    for (int waits = 0;; ++waits) {
+    for (int waits = 0, hops = 0;;) {
         std::optional<milliseconds> wait;
         try {
-            co_return co_await performOnce(prepared, file);
+            HttpResponse response = co_await performOnce(prepared, file);
+            const std::optional<QUrl> target = redirectTarget(prepared, response);
+            if (!target)
+                co_return response;
+            followRedirect(prepared, *target, response.status, ++hops);
+            if (file)
+                file->refusedBody.clear();
         } catch (const HttpException &failure) {
             wait = waits < kMaxTooManyRequestsWaits ? retryAfter(failure) : std::nullopt;
             if (!wait || milliseconds(clock.elapsed()) + *wait >= bound)
                 throw;
+            ++waits;
         }
-        co_await waitOrCancel(*wait, prepared.cancel.value_or(CancelToken()));
+        if (wait)
+            co_await waitOrCancel(*wait, prepared.cancel.value_or(CancelToken()));
         if (deadline.count() > 0)
             prepared.timeouts.deadline = std::max(milliseconds(1), deadline - milliseconds(clock.elapsed()));
     }
@@ -300,13 +386,10 @@ Prepared prepare(const HttpOptions &options, const QByteArray &method, const QUr
         setHeader(prepared.request, "Content-Type", body.contentType);
     for (const auto &[name, value] : request.headers)
         setHeader(prepared.request, name, value);
-    if (options.followRedirects) {
-        prepared.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                                      QNetworkRequest::NoLessSafeRedirectPolicy);
-        prepared.request.setMaximumRedirectsAllowed(options.maxRedirects);
-    } else {
-        prepared.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    }
+    // Redirects are followed here rather than by Qt, which would send every header on to any host.
+    prepared.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    prepared.followRedirects = options.followRedirects;
+    prepared.maxRedirects = options.maxRedirects;
     prepared.body = std::move(body.data);
     prepared.accept = options.acceptStatus;
     prepared.timeouts = {request.connectTimeout.value_or(options.connectTimeout),
@@ -319,6 +402,7 @@ Prepared prepare(const HttpOptions &options, const QByteArray &method, const QUr
     prepared.cancel = std::move(request.cancel);
     prepared.bufferWatch = std::move(request.bufferWatch);
     prepared.description = QString::fromLatin1(method) + QLatin1Char(' ') + url.toString();
+    prepared.savedSignIn = options.savedSignIn;
     return prepared;
 }
 

@@ -39,12 +39,16 @@ public:
     // The refused reply's body and headers (the server's error document), empty otherwise.
     [[nodiscard]] const QByteArray &body() const noexcept { return m_body; }
     [[nodiscard]] const QList<QPair<QByteArray, QByteArray>> &headers() const noexcept { return m_headers; }
+    // The refused request carried a sign-in kept from earlier (HttpOptions::savedSignIn).
+    [[nodiscard]] bool savedSignIn() const noexcept { return m_savedSignIn; }
+    void setSavedSignIn(bool saved) noexcept { m_savedSignIn = saved; }
 
 private:
     HttpFailure m_failure;
     int m_status;
     QByteArray m_body;
     QList<QPair<QByteArray, QByteArray>> m_headers;
+    bool m_savedSignIn = false;
 };
 
 }  // namespace velmora

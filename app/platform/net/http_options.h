@@ -67,6 +67,9 @@ struct HttpOptions
     qint64 maxBodyBytes = kDefaultMaxBodyBytes;
     std::chrono::milliseconds deadline = kApiDeadline;
     std::chrono::milliseconds idleTimeout = kReadIdleTimeout;
+    // The requests carry a sign-in kept from earlier (a server's token): a 401 means it was withdrawn, not
+    // that a password was mistyped.
+    bool savedSignIn = false;
 };
 
 // Bytes received so far and the total, or -1 when the length is unknown.

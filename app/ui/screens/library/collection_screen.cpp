@@ -91,7 +91,7 @@ QWidget *CollectionScreen::currentView() const
 void CollectionScreen::refresh()
 {
     if (m_state.status() == AsyncStatus::Error) {
-        m_message->setText(QStringLiteral("Error: ") + m_state.errorMessage());
+        m_message->setText(QStringLiteral("Error: ") + m_state.errorWords());
         m_states->setCurrentWidget(m_message);
         return;
     }

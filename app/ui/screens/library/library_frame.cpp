@@ -149,6 +149,12 @@ void LibraryFrame::showFailure(const QString &error)
     m_states->setCurrentWidget(m_failure);
 }
 
+void LibraryFrame::showSourceFailures(const QStringList &lines)
+{
+    m_failure->setText(lines.join(QLatin1Char('\n')));
+    m_states->setCurrentWidget(m_failure);
+}
+
 void LibraryFrame::showEmpty()
 {
     m_states->setCurrentWidget(m_empty);

@@ -47,6 +47,8 @@ public:
     [[nodiscard]] QLabel *loadingLabel() const { return m_loadingText; }
     [[nodiscard]] QProgressBar *loadingBar() const { return m_loadingBar; }
     void showFailure(const QString &error);
+    // Each line names a source and says why its titles are missing.
+    void showSourceFailures(const QStringList &lines);
     void showEmpty();
     // The library with its source list; picks the layout for the window's width.
     void showLibrary(const QList<IptvProviderPtr> &sources, const std::optional<QString> &selected);

@@ -155,6 +155,11 @@ void LibraryPage<Item>::watchProviders()
     m_watch(catalogueProgressProvider, [this](const CatalogueProgress &progress) {
         m_frame->setLoadingProgress(progress.of(Kind::catalogueList));
     });
+    m_watch(Kind::failedSources, [this](const AsyncValue<QStringList> &state) {
+        if (const QStringList *failures = state.valueOrNull())
+            m_lists.failedSources = *failures;
+        showCatalogue();
+    });
     m_watch(Kind::allTitles, [this](const AsyncValue<Entries> &state) {
         m_lists.catalogueStatus = state.status();
         m_lists.catalogueError = state.errorWords();
@@ -188,7 +193,11 @@ void LibraryPage<Item>::refreshLibrary()
     const Entries base = m_lists.cap.keep(m_lists.catalogue);
     m_lists.sources = sourcesOf(base);
     if (m_lists.sources.isEmpty()) {
-        m_frame->showEmpty();
+        // A server that refused or failed is no reason to ask for a server to be added.
+        if (!m_lists.failedSources.isEmpty() && m_lists.catalogue.isEmpty())
+            m_frame->showSourceFailures(m_lists.failedSources);
+        else
+            m_frame->showEmpty();
         return;
     }
     m_frame->showLibrary(m_lists.sources, m_source);

@@ -106,6 +106,7 @@ private:
         std::optional<Entries> recentlyAdded;
         std::optional<Entries> recentlyWatched;
         QList<IptvProviderPtr> sources;
+        QStringList failedSources;  // left out of the catalogue, in words
     };
 
     void buildSections();

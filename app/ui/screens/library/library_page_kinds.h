@@ -30,6 +30,7 @@ struct LibraryPageKind<VodItem>
     static constexpr CatalogueList catalogueList = CatalogueList::films;
     static constexpr bool unwatchedChip = false;
     static constexpr const FutureProvider<MovieEntries> &allTitles = allMoviesProvider;
+    static constexpr const FutureProvider<QStringList> &failedSources = failedMovieSourcesProvider;
     static constexpr const FutureProvider<MovieEntries> &recentlyAdded = recentlyAddedMoviesProvider;
     static constexpr const FutureProviderFamily<int, MovieEntries> &recentlyWatched = recentlyWatchedMoviesProvider;
     static constexpr Tile (*railTile)(const MovieEntry &) = filmRailTile;
@@ -50,6 +51,7 @@ struct LibraryPageKind<SeriesItem>
     static constexpr CatalogueList catalogueList = CatalogueList::series;
     static constexpr bool unwatchedChip = true;
     static constexpr const FutureProvider<SeriesEntries> &allTitles = allSeriesProvider;
+    static constexpr const FutureProvider<QStringList> &failedSources = failedSeriesSourcesProvider;
     static constexpr const FutureProvider<SeriesEntries> &recentlyAdded = recentlyAddedSeriesProvider;
     static constexpr const FutureProviderFamily<int, SeriesEntries> &recentlyWatched = recentlyWatchedSeriesProvider;
     static constexpr Tile (*railTile)(const SeriesEntry &) = seriesRailTile;

@@ -360,7 +360,7 @@ void HomeScreen::render()
     if (m_channels.isLoading())
         return showBody(Body::loading);
     if (m_channels.hasError())
-        return renderFailure(QStringLiteral("Failed to load channels:\n") + redact(m_channels.errorMessage()));
+        return renderFailure(QStringLiteral("Failed to load channels:\n") + m_channels.errorWords());
 
     const ChannelPrefs linePrefs = prefs();
     m_lineUp.update(m_channels.requireValue(), linePrefs);
