@@ -54,7 +54,7 @@ QCoro::Task<> FavoritesCloud::confirmAdd(QString channelId)
 QCoro::Task<> FavoritesCloud::confirmRemove(QString channelId)
 {
     const QString filter = SyncRepo::whereEquals(kChannelId, channelId);
-    const QList<QJsonObject> found = co_await m_repo.listConfirmed(kFavorites, filter);
+    const QList<QJsonObject> found = co_await m_repo.removeableConfirmed(kFavorites, filter);
     for (const QJsonObject &record : found)
         co_await m_repo.removeConfirmed(kFavorites, recordText(record, QStringLiteral("id")));
 }

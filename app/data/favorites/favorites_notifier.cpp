@@ -47,6 +47,15 @@ void applyConfirmed(QSet<QString> &ids, const OutboxEntry &entry)
         ids.remove(entry.itemId);
 }
 
+// Whether the account's copy lacks a favourite it had when this device last looked.
+bool dropsLocal(const QStringList &local, const QSet<QString> &pulled, const std::optional<QSet<QString>> &known)
+{
+    if (!known)
+        return false;
+    return std::any_of(local.cbegin(), local.cend(),
+                       [&](const QString &id) { return known->contains(id) && !pulled.contains(id); });
+}
+
 QCoro::Task<> sendFavoriteChange(SyncRepo &repo, OutboxEntry entry)
 {
     FavoritesCloud &cloud = repo.area<FavoritesCloud>();
@@ -114,6 +123,16 @@ QCoro::Task<> FavoritesNotifier::mergeCloud(quint64 epoch, std::shared_ptr<SyncR
     }
     if (epoch != m_epoch)
         co_return;
+    if (dropsLocal(local, pulled, known)) {
+        // A token the server no longer takes reads as an account without favourites.
+        try {
+            co_await cloud->confirmSignIn(true);
+        } catch (...) {
+            co_return;
+        }
+        if (epoch != m_epoch)
+            co_return;
+    }
     const ChannelMerge merge = [pulled, known, waitingBefore](const QStringList &current,
                                                               const QList<OutboxEntry> &now) {
         return mergeFavorites(current, pulled, known, waitingBefore + now);

@@ -6,6 +6,7 @@
 #include "platform/net/reply_failures.h"
 #include "platform/net/reply_sinks.h"
 #include "platform/net/reply_watch.h"
+#include "platform/net/retry_after.h"
 
 #include <QCoroNetworkReply>
 #include <QDateTime>
@@ -143,25 +144,12 @@ bool isWebPage(const QByteArray &body)
     return startsWith("<!doctype html") || startsWith("<html");
 }
 
-// How long a 429 reply asks to wait: its Retry-After, in seconds or as an HTTP date; nothing without one.
+// How long a 429 reply asks to wait; nothing without a Retry-After.
 std::optional<std::chrono::milliseconds> retryAfter(const HttpException &failure)
 {
     if (failure.failure() != HttpFailure::Status || failure.status() != 429)
         return std::nullopt;
-    for (const auto &[name, value] : failure.headers()) {
-        if (name.compare("Retry-After", Qt::CaseInsensitive) != 0)
-            continue;
-        bool number = false;
-        const qint64 seconds = value.trimmed().toLongLong(&number);
-        if (number)
-            return seconds >= 0 ? std::optional(std::chrono::milliseconds(std::min<qint64>(seconds, 86400) * 1000))
-                                : std::nullopt;
-        const QDateTime at = QDateTime::fromString(QString::fromLatin1(value.trimmed()), Qt::RFC2822Date);
-        if (!at.isValid())
-            return std::nullopt;
-        return std::chrono::milliseconds(std::max<qint64>(0, QDateTime::currentDateTimeUtc().msecsTo(at)));
-    }
-    return std::nullopt;
+    return retryAfterOf(failure);
 }
 
 class ReplyHolder

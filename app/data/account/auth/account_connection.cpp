@@ -26,13 +26,29 @@ QCoro::Task<> refreshInBackground(std::shared_ptr<RecordApiClient> client, std::
     try {
         RequestOptions options;
         options.cancel = disposed;
-        co_await client->authRefresh(std::move(options));
+        // A revoked token is refused here and leaves the store (the user signs in again); an expired one
+        // was never sent.
+        const bool renewed = co_await client->renewSignIn(std::move(options));
         // A newer connection may have persisted another sign-in meanwhile.
-        if (disposed.isCancelled())
+        if (!renewed || disposed.isCancelled())
             co_return;
         co_await persist(client, prefs, credentials);
     } catch (...) {
-        // An expired or revoked token fails here (the user signs in again), and so does a cancelled one.
+        // No answer, or a cancelled refresh: the store stays as it was.
+    }
+}
+
+// A token renewed while the connection works is kept for the next start, unless a newer connection took over.
+QCoro::Task<> persistRenewed(std::weak_ptr<RecordApiClient> weak, std::shared_ptr<PrefStore> prefs,
+                             std::shared_ptr<CredentialStore> credentials, CancelToken disposed)
+{
+    auto client = weak.lock();
+    if (!client || disposed.isCancelled())
+        co_return;
+    try {
+        co_await persist(client, prefs, credentials);
+    } catch (...) {
+        qWarning("account: the renewed sign-in could not be kept");
     }
 }
 
@@ -49,6 +65,10 @@ AccountConnection::AccountConnection(std::shared_ptr<RecordApiClient> client, st
     , m_prefs(std::move(prefs))
     , m_credentials(std::move(credentials))
 {
+    std::weak_ptr<RecordApiClient> weak = m_client;
+    m_client->onRenewed([weak, prefs = m_prefs, credentials = m_credentials, disposed = m_disposed] {
+        [[maybe_unused]] QCoro::Task<> running = persistRenewed(weak, prefs, credentials, disposed);
+    });
 }
 
 AccountConnection::~AccountConnection()

@@ -4,17 +4,45 @@
 
 namespace velmora {
 
+namespace {
+
+AuthState stateOf(const SyncRepo &repo, const QString &serverUrl)
+{
+    AuthState state;
+    state.signedIn = repo.isSignedIn();
+    state.email = repo.userEmail();
+    state.serverUrl = serverUrl;
+    if (!state.signedIn && repo.hasPersistedAuth())
+        state.message = kCloudSignInExpiredMessage;
+    return state;
+}
+
+}  // namespace
+
 QCoro::Task<AuthState> AuthNotifier::build(Ref ref)
 {
     const QString serverUrl = co_await ref.watchAsync(serverUrlProvider);
     const std::shared_ptr<SyncRepo> repo = co_await ref.watchAsync(syncRepoProvider);
-    AuthState state;
-    state.signedIn = repo->isSignedIn();
-    state.email = repo->userEmail();
-    state.serverUrl = serverUrl;
-    if (!state.signedIn && repo->hasPersistedAuth())
-        state.message = kCloudSignInExpiredMessage;
-    co_return state;
+    if (const auto &connection = repo->connection()) {
+        // The server may refuse the token later on (revoked elsewhere): the account's record stays without
+        // a token, and the settings say so at once.
+        const std::shared_ptr<AuthStore> store = connection->client().sharedAuthStore();
+        std::weak_ptr<AsyncNotifier<AuthState>> weak = weak_from_this();
+        std::weak_ptr<SyncRepo> weakRepo = repo;
+        const QMetaObject::Connection link = QObject::connect(
+            store.get(), &AuthStore::changed, store.get(), [weak, weakRepo, serverUrl, raw = store.get()] {
+                auto self = weak.lock();
+                auto current = weakRepo.lock();
+                if (!self || !current || !raw->token().isEmpty() || !raw->record())
+                    return;
+                const AsyncValue<AuthState> now = self->state();
+                const AuthState *shown = now.valueOrNull();
+                if (shown && shown->signedIn)
+                    self->setData(stateOf(*current, serverUrl));
+            });
+        ref.onDispose([link] { QObject::disconnect(link); });
+    }
+    co_return stateOf(*repo, serverUrl);
 }
 
 QCoro::Task<> AuthNotifier::signIn(QString email, QString password)

@@ -3,7 +3,8 @@
 // The client of the account server's record API (PocketBase's public API), one per server URL, with its
 // auth store. Every call sends "Accept-Language" and "Content-Type", and "Authorization" = the raw token
 // only while the store is valid. A status above 399 fails with RecordApiException carrying the status and
-// the server's error document; no reply fails with status 0. Requests time out after 30 s of silence.
+// the server's error document; no reply fails with status 0. Requests time out after 30 s of silence. A
+// record request the server answers 401 is sent once more after one refresh of the token.
 // Filters come from buildFilter(); the server scopes every record to the signed-in account.
 //
 //   RecordApiClient client(serverUrl);
@@ -21,6 +22,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -52,6 +54,18 @@ public:
     [[nodiscard]] QCoro::Task<QJsonObject> authWithPassword(const QString &identity, const QString &password,
                                                             RequestOptions options = {}) const;
     [[nodiscard]] QCoro::Task<QJsonObject> authRefresh(RequestOptions options = {}) const;
+    // A refresh of the store's token shared with every other one under way (a record request the server
+    // answers 401 runs one and is sent once more). False when the server refuses the token: the store then
+    // keeps the account's record without a token, and the user has to sign in again. Other failures
+    // propagate.
+    [[nodiscard]] QCoro::Task<bool> renewSignIn(RequestOptions options = {}) const;
+    // Returns once the server is known to take the store's token (handed out by an auth route), refreshing
+    // it when that is not known yet or again is set. Fails with status 401 when it refuses it or the store
+    // holds none, with the failure otherwise. For an answer a guest would get too (an empty list, a refused
+    // write) before it is believed.
+    [[nodiscard]] QCoro::Task<> confirmSignIn(bool again = false) const;
+    // Told after a refresh of its own (a refused request's, a confirmation's) saved a new token.
+    void onRenewed(std::function<void()> renewed) const;
 
     [[nodiscard]] QCoro::Task<RecordPage> getList(const QString &collection, int page = 1, int perPage = 30,
                                                   ListQuery query = {}, RequestOptions options = {}) const;

@@ -5,20 +5,21 @@
 namespace velmora {
 
 RecordApiException::RecordApiException(HttpFailure failure, const QString &message, int status, QJsonObject response,
-                                       QByteArray body)
-    : HttpException(failure, message, status, std::move(body))
+                                       QByteArray body, QList<QPair<QByteArray, QByteArray>> headers)
+    : HttpException(failure, message, status, std::move(body), std::move(headers))
     , m_response(std::move(response))
 {
 }
 
-RecordApiException RecordApiException::fromStatus(int status, const QByteArray &body, const QString &what)
+RecordApiException RecordApiException::fromStatus(int status, const QByteArray &body, const QString &what,
+                                                  QList<QPair<QByteArray, QByteArray>> headers)
 {
     const QJsonObject document = QJsonDocument::fromJson(body).object();
     const QString message = document.value(QLatin1String("message")).toString();
     return RecordApiException(HttpFailure::Status,
                               message.isEmpty() ? QStringLiteral("Account server answered %1 to %2").arg(status).arg(what)
                                                 : message,
-                              status, document, body);
+                              status, document, body, std::move(headers));
 }
 
 RecordApiException RecordApiException::fromTransport(const HttpException &failure)

@@ -15,10 +15,12 @@ class RecordApiException : public HttpException
 public:
     // body: the refusing reply as it came, where the server's own words are read from.
     RecordApiException(HttpFailure failure, const QString &message, int status, QJsonObject response,
-                       QByteArray body = {});
+                       QByteArray body = {}, QList<QPair<QByteArray, QByteArray>> headers = {});
 
-    // From a refused reply: the message is the server's "message" when it gives one.
-    [[nodiscard]] static RecordApiException fromStatus(int status, const QByteArray &body, const QString &what);
+    // From a refused reply: the message is the server's "message" when it gives one. The headers keep a
+    // Retry-After for whoever tries again.
+    [[nodiscard]] static RecordApiException fromStatus(int status, const QByteArray &body, const QString &what,
+                                                       QList<QPair<QByteArray, QByteArray>> headers = {});
     [[nodiscard]] static RecordApiException fromTransport(const HttpException &failure);
     [[nodiscard]] static RecordApiException notFound();
 

@@ -2,12 +2,15 @@
 
 #include "data/account/sync/sync_repo.h"
 #include "platform/net/http_exception.h"
+#include "platform/net/retry_after.h"
 #include "platform/state/async_value.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -138,10 +141,25 @@ void CloudOutbox::kick()
         [[maybe_unused]] QCoro::Task<> running = drain();
 }
 
-void CloudOutbox::retryLater()
+// A busy or resting server may say how long to leave it alone; it is not asked sooner.
+std::chrono::milliseconds CloudOutbox::retryWait(const std::exception_ptr &failure) const
+{
+    std::chrono::milliseconds wait = backOff.delay(m_failures);
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const HttpException &http) {
+        if (const auto asked = retryAfterOf(http))
+            wait = std::clamp(*asked, wait, kLongestRetryAfter);
+    } catch (...) {
+    }
+    return wait;
+}
+
+void CloudOutbox::retryLater(const std::exception_ptr &failure)
 {
     m_retryPending = true;
-    const auto wait = backOff.delay(m_failures);
+    const auto wait = retryWait(failure);
     ++m_failures;
     std::weak_ptr<CloudOutbox> weak = weak_from_this();
     QTimer::singleShot(wait, [weak] {
@@ -169,6 +187,20 @@ CloudOutbox::Outcome CloudOutbox::outcomeOf(const std::exception_ptr &failure)
     return Outcome::Refused;
 }
 
+QCoro::Task<std::optional<CloudOutbox::Outcome>> CloudOutbox::checkSignIn(SyncRepo &repo, bool again)
+{
+    std::exception_ptr failure;
+    try {
+        co_await repo.confirmSignIn(again);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return std::nullopt;
+    // Whatever else kept the sign-in from being confirmed may pass: nothing is dropped for it.
+    co_return outcomeOf(failure) == Outcome::SignedOut ? Outcome::SignedOut : Outcome::Retry;
+}
+
 QCoro::Task<> CloudOutbox::drain()
 {
     auto self = shared_from_this();
@@ -182,17 +214,34 @@ QCoro::Task<> CloudOutbox::drain()
             break;
         }
         const OutboxEntry entry = m_entries.first();
+        const QString sentFor = m_owner;
         std::exception_ptr failure;
-        try {
-            co_await m_binding.send(*repo, entry);
-        } catch (...) {
-            failure = std::current_exception();
+        // The server answers a token it no longer takes as it answers a guest (nothing found, a write
+        // refused): a change is sent, and a refusal believed, only under a sign-in it takes.
+        const std::optional<Outcome> signIn = co_await checkSignIn(*repo, false);
+        if (!signIn) {
+            try {
+                co_await m_binding.send(*repo, entry);
+            } catch (...) {
+                failure = std::current_exception();
+            }
         }
         if (!m_bound)
             break;
-        const Outcome outcome = failure ? outcomeOf(failure) : Outcome::Sent;
+        Outcome outcome = signIn ? *signIn : failure ? outcomeOf(failure) : Outcome::Sent;
+        if (outcome == Outcome::Refused) {
+            const std::optional<Outcome> again = co_await checkSignIn(*repo, true);
+            if (again)
+                outcome = *again;
+            if (!m_bound)
+                break;
+        }
+        // Bound to another account meanwhile (a sign-out and a sign-in): the queue of the account the
+        // change went for is gone, and its outcome is nothing to this one's.
+        if (!sentFor.isEmpty() && m_owner != sentFor)
+            continue;
         if (outcome == Outcome::Retry) {
-            retryLater();
+            retryLater(failure);
             break;
         }
         if (outcome == Outcome::SignedOut) {

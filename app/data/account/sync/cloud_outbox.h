@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace velmora {
 
@@ -57,6 +58,8 @@ public:
         QString idField = QStringLiteral("channelId");  // the item id's name in the stored entries
     };
 
+    // The longest a server's Retry-After holds the queue back.
+    static constexpr std::chrono::milliseconds kLongestRetryAfter{std::chrono::minutes(30)};
     // Between two tries of a change the server did not take; unlimited tries.
     static inline RetryPolicy backOff{.maxRetries = 0, .base = std::chrono::milliseconds(500),
                                       .cap = std::chrono::milliseconds(60'000)};
@@ -87,7 +90,10 @@ private:
     [[nodiscard]] static QString waitingForSignIn();
     void say(const QString &message);
     void kick();
-    void retryLater();
+    [[nodiscard]] std::chrono::milliseconds retryWait(const std::exception_ptr &failure) const;
+    void retryLater(const std::exception_ptr &failure);
+    // None while the server takes the sign-in; otherwise what becomes of the change.
+    [[nodiscard]] static QCoro::Task<std::optional<Outcome>> checkSignIn(SyncRepo &repo, bool again);
     QCoro::Task<> drain();
 
     Binding m_binding;

@@ -151,6 +151,15 @@ std::shared_ptr<RecordApiClient> SyncRepo::requireSignedIn() const
     return client;
 }
 
+QCoro::Task<> SyncRepo::confirmSignIn(bool again)
+{
+    auto connection = m_connection;
+    if (!connection)
+        co_return;
+    auto client = requireSignedIn();
+    co_await client->confirmSignIn(again);
+}
+
 QCoro::Task<QList<QJsonObject>> SyncRepo::listConfirmed(QString collection, QString filter)
 {
     auto client = requireSignedIn();
@@ -193,9 +202,19 @@ QCoro::Task<> SyncRepo::upsertConfirmed(QString collection, QString filter, Orde
 
 QCoro::Task<> SyncRepo::removeEveryConfirmed(QString collection, QString filter)
 {
-    const QList<QJsonObject> found = co_await listConfirmed(collection, filter);
+    const QList<QJsonObject> found = co_await removeableConfirmed(collection, filter);
     for (const QJsonObject &record : found)
         co_await removeConfirmed(collection, recordText(record, QStringLiteral("id")));
+}
+
+QCoro::Task<QList<QJsonObject>> SyncRepo::removeableConfirmed(QString collection, QString filter)
+{
+    QList<QJsonObject> found = co_await listConfirmed(collection, filter);
+    // A token the server no longer takes finds nothing either: nothing to remove counts as done only
+    // under a sign-in it takes.
+    if (found.isEmpty())
+        co_await confirmSignIn(true);
+    co_return found;
 }
 
 const FutureProvider<std::shared_ptr<SyncRepo>> syncRepoProvider(

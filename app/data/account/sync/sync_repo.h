@@ -106,6 +106,12 @@ public:
     [[nodiscard]] QCoro::Task<> upsertConfirmed(QString collection, QString filter, OrderedJsonObject body);
     // Removes every record the filter finds.
     [[nodiscard]] QCoro::Task<> removeEveryConfirmed(QString collection, QString filter);
+    // The records a removal would remove; none found is believed once the sign-in is confirmed again.
+    [[nodiscard]] QCoro::Task<QList<QJsonObject>> removeableConfirmed(QString collection, QString filter);
+    // Returns once the account server is known to take this sign-in (see RecordApiClient::confirmSignIn);
+    // fails with status 401 when it does not, or when signed out. Nothing for a stand-in without a connection.
+    // What a guest would be answered too (an empty list, a refused write) is believed only after it.
+    [[nodiscard]] QCoro::Task<> confirmSignIn(bool again = false);
     // A time in epoch ms never before the previous one handed out, so records written one after another
     // within a millisecond keep their order on the server.
     [[nodiscard]] qint64 nextStampMs();
