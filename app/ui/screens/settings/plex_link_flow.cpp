@@ -8,6 +8,7 @@
 #include "ui/theme/text_role.h"
 #include "ui/theme/theme_tokens.h"
 #include "ui/widgets/busy_indicator.h"
+#include "ui/widgets/dialog_scrim.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/snack_bar_host.h"
 
@@ -154,7 +155,7 @@ QCoro::Task<> runPlexPinFlow(QPointer<QWidget> page, QPointer<ProviderContainer>
     QPointer<PlexWaitDialog> wait = new PlexWaitDialog(page->window());
     // A dialog of the page goes when the page does.
     QObject::connect(page, &QObject::destroyed, wait, &PlexWaitDialog::finish);
-    wait->open();
+    openDimmed(wait);
     const PlexPinTiming timing = container->read(plexPinTimingProvider);
     std::optional<PlexPinStart> start;
     std::exception_ptr failure;
@@ -175,7 +176,7 @@ QCoro::Task<> runPlexPinFlow(QPointer<QWidget> page, QPointer<ProviderContainer>
     auto *dialog = new PlexCodeDialog(start->code, services.linkPageUrl, services.accountServiceName, windowOf(page));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(page, &QObject::destroyed, dialog, &QDialog::reject);
-    dialog->open();
+    openDimmed(dialog);
     runDetached(awaitToken(std::move(*start), container, page, dialog), {});
 }
 
