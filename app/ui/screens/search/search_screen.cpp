@@ -5,8 +5,8 @@
 #include "data/library/recent_searches.h"
 #include "data/live/visible_channels.h"
 #include "data/profiles/profiles_notifier.h"
+#include "data/sources/source_failure.h"
 #include "platform/images/image_loader.h"
-#include "platform/net/redact.h"
 #include "platform/services.h"
 #include "ui/models/loader_image_source.h"
 #include "ui/router/router.h"
@@ -478,8 +478,10 @@ void SearchScreen::playOwnFilm(const SearchHit &hit)
         const QString url = vodUrl(*hit.provider, *hit.film);
         if (Router *router = Router::of(this))
             router->push(routes::play, hit.film->toChannel(url));
-    } catch (const std::exception &error) {
-        showSnackBar(this, QStringLiteral("Play failed: ") + redact(QString::fromUtf8(error.what())));
+    } catch (...) {
+        showSnackBar(this, QStringLiteral("Play failed: ")
+                               + failureWords(std::current_exception(),
+                                              sourceFailure(hit.provider, QStringLiteral("this film"))));
     }
 }
 

@@ -78,7 +78,9 @@ QCoro::Task<> awaitToken(PlexPinStart start, QPointer<ProviderContainer> contain
     if (dialog)
         dialog->done(failure ? QDialog::Rejected : QDialog::Accepted);
     if (failure)
-        showSnackBar(page, QStringLiteral("Plex PIN failed: ") + failureWords(failure));
+        showSnackBar(page, QStringLiteral("Plex PIN failed: ")
+                                    + failureWords(failure, {.item = QStringLiteral("the link to your account"),
+                                                             .server = PlexClient::services().accountServiceName}));
     else
         showSnackBar(page, PlexClient::services().accountServiceName + QStringLiteral(" linked."), 4s);
 }
@@ -169,7 +171,9 @@ QCoro::Task<> runPlexPinFlow(QPointer<QWidget> page, QPointer<ProviderContainer>
     if (!page || !container)
         co_return;
     if (failure) {
-        showSnackBar(page, QStringLiteral("Plex PIN error: ") + failureWords(failure));
+        showSnackBar(page, QStringLiteral("Plex PIN error: ")
+                                    + failureWords(failure, {.item = QStringLiteral("a sign-in code"),
+                                                             .server = PlexClient::services().accountServiceName}));
         co_return;
     }
     const PlexServices services = PlexClient::services();
