@@ -38,7 +38,6 @@ constexpr qsizetype kServerMessageMax = 200;
 struct Target
 {
     QString host;  // "host" or "host:port", empty when the text names no address
-    QString path;
 };
 
 // The first address in an already redacted message.
@@ -52,10 +51,7 @@ Target targetOf(const QString &message)
     const QUrl url(match.captured(0));
     if (url.host().isEmpty())
         return {};
-    Target target;
-    target.host = url.port() > 0 ? url.host() + QLatin1Char(':') + QString::number(url.port()) : url.host();
-    target.path = url.path();
-    return target;
+    return {url.port() > 0 ? url.host() + QLatin1Char(':') + QString::number(url.port()) : url.host()};
 }
 
 QString textOf(const QJsonValue &value)
@@ -98,7 +94,7 @@ QString withServerMessage(const QString &sentence, const QString &message)
     return sentence + QStringLiteral(" The server said: ") + message + (closed ? QString() : QStringLiteral("."));
 }
 
-QString statusWords(const HttpException &e, const Target &target, const QString &host, const QString &item)
+QString statusWords(const HttpException &e, const QString &host, const QString &item)
 {
     const int status = e.status();
     const QString message = serverMessage(e);
@@ -109,14 +105,11 @@ QString statusWords(const HttpException &e, const Target &target, const QString 
         return withServerMessage(QStringLiteral("Wrong user name or password."), message);
     if (status == 403)
         return withServerMessage(QStringLiteral("%1 refused access.").arg(host), message);
+    // A missing item is told by what it was: the address it was looked for at tells a user nothing.
     if ((status == 404 || status == 410) && !item.isEmpty())
         return QStringLiteral("The server no longer has %1.").arg(item);
-    if (status == 404 || status == 410) {
-        const QString what = target.path.isEmpty() || target.path == QLatin1String("/")
-                                 ? QStringLiteral("the requested item")
-                                 : QStringLiteral("“%1”").arg(target.path);
-        return QStringLiteral("Not found: %1 has no %2.").arg(host, what);
-    }
+    if (status == 404 || status == 410)
+        return QStringLiteral("%1 has nothing at that address. Check the address and try again.").arg(host);
     if (status >= 500)
         return withServerMessage(QStringLiteral("%1 had a problem of its own (error %2). Try again later.")
                                      .arg(host, QString::number(status)),
@@ -135,10 +128,34 @@ QString localWords(const QString &message)
     return QStringLiteral("The file could not be saved on this computer.");
 }
 
-QString transferWords(const HttpException &e, const QString &item)
+// The cap the reply passed, which tells a wrong address (a page, an endless stream) from a real one.
+QString tooLargeWords(const QString &message, const QString &host)
 {
+    static const QRegularExpression cap(QStringLiteral(R"re(is larger than (\d+ (?:bytes|KB|MB|GB)))re"));
+    const QRegularExpressionMatch m = cap.match(message);
+    if (!m.hasMatch())
+        return QStringLiteral("%1 sent more than can be read.").arg(host);
+    return QStringLiteral("%1 sent a reply larger than %2, more than can be read. Is this the right address?")
+        .arg(host, m.captured(1));
+}
+
+// What the client could not put a name to: said by what was asked of whom, the raw text kept for the log.
+QString unknownWords(const HttpException &e, const QString &server, const FailureSubject &subject)
+{
+    // A reply of the wrong kind is told in words already.
+    if (e.message().startsWith(QLatin1String("The address answered with ")))
+        return e.message().endsWith(QLatin1Char('.')) ? e.message() : e.message() + QLatin1Char('.');
+    if (subject.item.isEmpty())
+        return QStringLiteral("Couldn't get an answer from %1. Try again later.").arg(server);
+    return QStringLiteral("Couldn't get %1 from %2. Try again later.").arg(subject.item, server);
+}
+
+QString transferWords(const HttpException &e, const FailureSubject &subject)
+{
+    const QString &item = subject.item;
     const Target target = targetOf(e.message());
     const QString host = target.host.isEmpty() ? QStringLiteral("the server") : target.host;
+    const QString server = !subject.server.trimmed().isEmpty() ? subject.server.trimmed() : host;
     const auto capital = [](QString text) {
         if (!text.isEmpty())
             text[0] = text[0].toUpper();
@@ -146,7 +163,7 @@ QString transferWords(const HttpException &e, const QString &item)
     };
     switch (e.failure()) {
     case HttpFailure::Status:
-        return capital(statusWords(e, target, host, item));
+        return capital(statusWords(e, host, item));
     case HttpFailure::Timeout:
         return capital(QStringLiteral("%1 took too long to respond.").arg(host));
     case HttpFailure::Connection:
@@ -158,7 +175,7 @@ QString transferWords(const HttpException &e, const QString &item)
     case HttpFailure::Cancelled:
         return QStringLiteral("Cancelled.");
     case HttpFailure::TooLarge:
-        return capital(QStringLiteral("%1 sent more than can be read.").arg(host));
+        return capital(tooLargeWords(e.message(), host));
     case HttpFailure::Decompression:
         return capital(QStringLiteral("%1 sent a reply that could not be read.").arg(host));
     case HttpFailure::Local:
@@ -170,13 +187,13 @@ QString transferWords(const HttpException &e, const QString &item)
             return capital(QStringLiteral("%1 sent the request on to an address that is not safe.").arg(host));
         break;
     }
-    return e.message();
+    return unknownWords(e, server, subject);
 }
 
 // The failure a kept text tells of, from the words the client's messages start with; none for a text
-// that is not a transfer's or is already a sentence of ours (apart from a missing item's, which names
-// the address).
-std::optional<HttpException> storedFailure(const QString &text, const QString &item)
+// that is not a transfer's or is already a sentence of ours (apart from an older missing item's, which
+// named the address).
+std::optional<HttpException> storedFailure(const QString &text)
 {
     static const QRegularExpression status(QStringLiteral(R"re(^HTTP (\d{3})\b)re"));
     static const QRegularExpression notFound(QStringLiteral(R"re(^Not found: (\S+) has no )re"));
@@ -184,8 +201,6 @@ std::optional<HttpException> storedFailure(const QString &text, const QString &i
     if (const QRegularExpressionMatch m = status.match(text); m.hasMatch())
         return HttpException(HttpFailure::Status, text, m.captured(1).toInt());
     if (const QRegularExpressionMatch m = notFound.match(text); m.hasMatch()) {
-        if (item.isEmpty())
-            return std::nullopt;  // the sentence already names what was missing
         const QString host = m.captured(1) == QLatin1String("the") ? QString() : m.captured(1);
         const QString address = host.isEmpty() ? QString() : QStringLiteral(" http://") + host + QLatin1Char('/');
         return HttpException(HttpFailure::Status, QStringLiteral("HTTP 404 from") + address, 404);
@@ -205,6 +220,8 @@ std::optional<HttpException> storedFailure(const QString &text, const QString &i
         return HttpException(HttpFailure::Decompression, text);
     if (text.startsWith(QLatin1String("Cannot write ")))
         return HttpException(HttpFailure::Local, text);
+    if (text.startsWith(QLatin1String("Request failed")))
+        return HttpException(HttpFailure::Other, text);
     return std::nullopt;
 }
 
@@ -221,20 +238,25 @@ bool isUnreadableReply(const QString &text)
 
 }  // namespace
 
-QString storedFailureWords(const QString &text, const QString &item)
+QString storedFailureWords(const QString &text, const FailureSubject &subject)
 {
     const QString kept = text.simplified();
-    if (const std::optional<HttpException> failure = storedFailure(kept, item))
-        return transferWords(*failure, item);
+    if (const std::optional<HttpException> failure = storedFailure(kept))
+        return transferWords(*failure, subject);
     return redact(kept);
 }
 
 QString failureWords(const std::exception_ptr &error)
 {
-    return failureWords(error, {});
+    return failureWords(error, FailureSubject{});
 }
 
 QString failureWords(const std::exception_ptr &error, const QString &item)
+{
+    return failureWords(error, FailureSubject{.item = item, .server = {}});
+}
+
+QString failureWords(const std::exception_ptr &error, const FailureSubject &subject)
 {
     if (!error)
         return {};
@@ -242,7 +264,7 @@ QString failureWords(const std::exception_ptr &error, const QString &item)
     try {
         std::rethrow_exception(error);
     } catch (const HttpException &e) {
-        const QString words = transferWords(e, item);
+        const QString words = transferWords(e, subject);
         if (words != raw)
             qInfo().noquote() << "failure:" << raw;
         return words;

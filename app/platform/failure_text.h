@@ -13,16 +13,26 @@ namespace velmora {
 // "Unknown error"; every URL in it is redacted.
 [[nodiscard]] QString failureText(const std::exception_ptr &error);
 
+// What a failed fetch was about: the item in the words a sentence takes ("this film", "the guide") and
+// the name the user gave the server ("Home server"); either may be empty.
+struct FailureSubject
+{
+    QString item;
+    QString server;
+};
+
 // A sentence a user can act on: a refused login, a server out of reach, a time-out or a missing item says
 // so and names the host (never a credential); the server's own message is added when it sent one. A
 // failure that is not a transfer's keeps its own words. The raw text goes to the log.
 [[nodiscard]] QString failureWords(const std::exception_ptr &error);
-// The same, for a fetch of one known item ("this episode"): a missing item reads "The server no longer
-// has this episode." in place of the address it was looked for at.
+// The same, for a fetch of one known item: a missing item reads "The server no longer has this episode."
+// in place of the address it was looked for at, and a failure the client could not tell reads "Couldn't
+// get this episode from Home server." in place of its raw text.
+[[nodiscard]] QString failureWords(const std::exception_ptr &error, const FailureSubject &subject);
 [[nodiscard]] QString failureWords(const std::exception_ptr &error, const QString &item);
 
 // The words of a failure text kept from an earlier run, raw client message or sentence, as failureWords
 // gives them for that failure; a text of any other kind is kept as it stands.
-[[nodiscard]] QString storedFailureWords(const QString &text, const QString &item = {});
+[[nodiscard]] QString storedFailureWords(const QString &text, const FailureSubject &subject = {});
 
 }  // namespace velmora

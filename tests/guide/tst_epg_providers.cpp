@@ -143,8 +143,10 @@ private Q_SLOTS:
         QTest::addRow("empty body") << 200 << QByteArray() << QString();
         QTest::addRow("malformed XML") << 200 << feed(halfHourShow("ch1", 60, "x")).chopped(12)
                                        << QStringLiteral("The guide is not well-formed XML (line");
-        QTest::addRow("404 with a guide") << 404 << feed(halfHourShow("ch1", 60, "x")) << QStringLiteral("HTTP 404 from GET");
-        QTest::addRow("server error") << 500 << QByteArray("oops") << QStringLiteral("HTTP 500 from GET");
+        QTest::addRow("404 with a guide") << 404 << feed(halfHourShow("ch1", 60, "x"))
+                                          << QStringLiteral("The server no longer has the guide.");
+        QTest::addRow("server error") << 500 << QByteArray("oops")
+                                      << QStringLiteral("had a problem of its own (error 500). Try again later.");
         QTest::addRow("web page") << 200 << QByteArray("\n<!DOCTYPE html><html><body>Log in</body></html>")
                                   << QStringLiteral("The address answered with a web page, not a guide");
     }
@@ -168,7 +170,8 @@ private Q_SLOTS:
             return;
         }
         QVERIFY(result.result->failure());
-        QVERIFY2(result.result->failure()->startsWith(failure), qPrintable(*result.result->failure()));
+        // In words for the page, the raw text only in the log.
+        QVERIFY2(result.result->failure()->contains(failure), qPrintable(*result.result->failure()));
         QVERIFY2(!result.result->failure()->contains("s3cret"), qPrintable(*result.result->failure()));
     }
 

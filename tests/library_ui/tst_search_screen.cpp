@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -93,6 +94,36 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(f.titles(), (QStringList{"Evening News", "Newsroom Nights", "The News Hour"}),
                                   10'000);
         QCOMPARE(screen->chips()->chip(SearchFilter::movies)->text(), QStringLiteral("Movies · 2"));
+    }
+
+    // A list that arrives while the user has moved down keeps the focused result (by what it is, not
+    // its row) where it was on screen; only a new query starts again at the top.
+    void arrivingListKeepsTheFocusedResult()
+    {
+        SearchPage f;
+        f.channels.clear();
+        for (int i = 0; i < 60; ++i)
+            f.channels.append(searchChannel(QStringLiteral("News %1").arg(i, 2, 10, QLatin1Char('0')), "News"));
+        f.openSearch();
+        SearchScreen *screen = f.screen();
+        QListView *list = screen->list();
+        QTest::keyClicks(screen->field(), QStringLiteral("news"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.titles().size(), 62, 10'000);
+        list->setFocus();
+        list->setCurrentIndex(screen->model()->index(f.rowOf("News 30")));
+        const int top = list->visualRect(list->currentIndex()).top();
+        QVERIFY(list->verticalScrollBar()->value() > 0);
+
+        f.channels.prepend(searchChannel("Breaking News", "News"));
+        f.container->invalidate(visibleChannelsProvider(f.source));
+        QTRY_COMPARE_WITH_TIMEOUT(f.titles().first(), QStringLiteral("Breaking News"), 10'000);
+        QCOMPARE(list->currentIndex().row(), f.rowOf("News 30"));
+        QCOMPARE(list->visualRect(list->currentIndex()).top(), top);
+
+        QTest::keyClicks(screen->field(), QStringLiteral(" 1"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.titles().first(), QStringLiteral("News 01"), 10'000);
+        QCOMPARE(list->currentIndex().row(), 0);
+        QCOMPARE(list->verticalScrollBar()->value(), 0);
     }
 
     // One character is searched but not kept; two are kept 900 ms after the last key.

@@ -3,6 +3,7 @@
 // details, the cast row and similar series.
 
 #include "test_main.h"
+#include "platform/net/http_exception.h"
 #include "detail_fixture.h"
 #include "task_wait.h"
 #include "data/playback/playback_notifier.h"
@@ -183,6 +184,15 @@ private Q_SLOTS:
         openSeriesPage(failing, nightShiftSeries());
         QTRY_COMPARE(failing.series()->messageLabel()->text(), QStringLiteral("Failed: server gone"));
         QVERIFY(failing.series()->barActions()->isVisible());
+
+        // A series the server dropped is named as the series, not by the address it was asked at.
+        DetailFixture gone;
+        gone.detail = []() -> SeriesDetail {
+            throw HttpException(HttpFailure::Status, QStringLiteral("HTTP 404 from GET http://127.0.0.1:9/Shows/s7/Seasons"), 404);
+        };
+        gone.start();
+        openSeriesPage(gone, nightShiftSeries());
+        QTRY_COMPARE(gone.series()->messageLabel()->text(), QStringLiteral("Failed: The server no longer has this series."));
     }
 
     void castAndSimilarSeries()

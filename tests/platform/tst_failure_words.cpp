@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "platform/failure_text.h"
 #include "platform/net/http_client.h"
+#include "platform/net/http_exception.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -59,7 +60,7 @@ private Q_SLOTS:
             << "/x" << "" << 4
             << "Wrong user name or password.";
         QTest::addRow("404") << "/Items/42/children" << "" << 5
-                             << "Not found: <host> has no “/Items/42/children”.";
+                             << "<host> has nothing at that address. Check the address and try again.";
         QTest::addRow("500") << "/x" << "" << 6
                              << "<host> had a problem of its own (error 500). Try again later.";
         QTest::addRow("refused") << "/x" << "closed" << 7 << "Can't reach <host>.";
@@ -139,9 +140,10 @@ private Q_SLOTS:
             << "Not found: 127.0.0.1:43267 has no “/series/***/***/700112”." << QStringLiteral("this programme")
             << "The server no longer has this programme.";
         QTest::addRow("older 404 sentence, no item")
-            << "Not found: 127.0.0.1:5 has no “/Items/42”." << "" << "Not found: 127.0.0.1:5 has no “/Items/42”.";
+            << "Not found: 127.0.0.1:5 has no “/Items/42”." << ""
+            << "127.0.0.1:5 has nothing at that address. Check the address and try again.";
         QTest::addRow("raw 404, no item") << "HTTP 404 from GET http://127.0.0.1:5/movie/1.mp4" << ""
-                                          << "Not found: 127.0.0.1:5 has no “/movie/1.mp4”.";
+                                          << "127.0.0.1:5 has nothing at that address. Check the address and try again.";
         QTest::addRow("410 with line breaks") << "HTTP 410 for http://h/movie/ann/s3cret/1.mp4\nGone" << "this film"
                                               << "The server no longer has this film.";
         QTest::addRow("500") << "HTTP 500 from GET http://127.0.0.1:5/a.ts" << episode
@@ -158,16 +160,78 @@ private Q_SLOTS:
         QTest::addRow("download failed") << "Download failed" << episode << "Download failed";
         QTest::addRow("already words") << "127.0.0.1:5 took too long to respond." << episode
                                        << "127.0.0.1:5 took too long to respond.";
-        QTest::addRow("unknown raw text keeps no secret")
-            << "Request failed: GET http://ann:s3cret@h/x (boom)" << episode
-            << "Request failed: GET http://***@h/x (boom)";
+        QTest::addRow("unknown client failure") << "Request failed: GET http://ann:s3cret@h/x (boom)" << episode
+                                                << "Couldn't get this episode from h. Try again later.";
+        QTest::addRow("unknown text keeps no secret") << "boom at http://ann:s3cret@h/x" << episode
+                                                      << "boom at http://***@h/x";
     }
     void storedTexts()
     {
         QFETCH(QString, stored);
         QFETCH(QString, item);
         QFETCH(QString, words);
-        QCOMPARE(storedFailureWords(stored, item), words);
+        QCOMPARE(storedFailureWords(stored, {.item = item, .server = {}}), words);
+    }
+
+    // What each screen shows of a fetch it names: the item and the server's name, never the address of
+    // what was missing nor a client's raw text. "" for no item or no server name.
+    void itemAndServerWords_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("words");
+        const QString film = QStringLiteral("this film");
+        const QString guide = QStringLiteral("the guide");
+        const QString lineUp = QStringLiteral("the channel list");
+        QTest::addRow("film, 404") << "404" << film << "Home server" << "The server no longer has this film.";
+        QTest::addRow("episode, 410") << "410" << "this episode" << "" << "The server no longer has this episode.";
+        QTest::addRow("series, 404") << "404" << "this series" << "Home server" << "The server no longer has this series.";
+        QTest::addRow("channel list, 404") << "404" << lineUp << "Panel" << "The server no longer has the channel list.";
+        QTest::addRow("no item, 404") << "404" << "" << "Panel"
+                                      << "127.0.0.1:5 has nothing at that address. Check the address and try again.";
+        QTest::addRow("film, unknown") << "other" << film << "Home server"
+                                       << "Couldn't get this film from Home server. Try again later.";
+        QTest::addRow("guide, unknown, no name") << "other" << guide << "" << "Couldn't get the guide from 127.0.0.1:5. Try again later.";
+        QTest::addRow("no item, unknown") << "other" << "" << "Panel" << "Couldn't get an answer from Panel. Try again later.";
+        QTest::addRow("playlist, web page") << "web page" << "this playlist" << ""
+                                            << "The address answered with a web page, not a playlist.";
+        QTest::addRow("guide, time-out") << "timeout" << guide << "Panel" << "127.0.0.1:5 took too long to respond.";
+        QTest::addRow("channel, refused") << "refused" << "this channel" << "Panel" << "Can't reach 127.0.0.1:5.";
+        QTest::addRow("channel list, 500") << "500" << lineUp << "Panel"
+                                           << "127.0.0.1:5 had a problem of its own (error 500). Try again later.";
+        QTest::addRow("guide, too large") << "too large" << guide << "Panel"
+                                          << "127.0.0.1:5 sent a reply larger than 256 KB, more than can be read. Is "
+                                             "this the right address?";
+        QTest::addRow("collection, own words") << "own" << "this collection" << "" << "Provider not found";
+    }
+    void itemAndServerWords()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, item);
+        QFETCH(QString, server);
+        QFETCH(QString, words);
+        const QString url = QStringLiteral("http://ann:s3cret@127.0.0.1:5/movie/ann/s3cret/1.mp4?token=k3y");
+        const QHash<QString, std::exception_ptr> failures{
+            {"404", std::make_exception_ptr(HttpException(HttpFailure::Status, "HTTP 404 from GET " + url, 404))},
+            {"410", std::make_exception_ptr(HttpException(HttpFailure::Status, "HTTP 410 from GET " + url, 410))},
+            {"500", std::make_exception_ptr(HttpException(HttpFailure::Status, "HTTP 500 from GET " + url, 500))},
+            {"other", std::make_exception_ptr(HttpException(HttpFailure::Other, "Request failed: GET " + url + " (boom)"))},
+            {"web page", std::make_exception_ptr(HttpException(HttpFailure::Other,
+                                                               "The address answered with a web page, not a playlist",
+                                                               Recovery::Permanent))},
+            {"timeout", std::make_exception_ptr(
+                            HttpException(HttpFailure::Timeout, "Receive timeout: GET " + url + " timed out after 30 s"))},
+            {"refused", std::make_exception_ptr(
+                            HttpException(HttpFailure::Connection, "Connection refused: GET " + url + " (Connection refused)"))},
+            {"too large", std::make_exception_ptr(HttpException(
+                              HttpFailure::TooLarge, "Reply too large: the reply to GET " + url
+                                                         + " is larger than 256 KB, the most this request reads; is "
+                                                           "this the right address?"))},
+            {"own", std::make_exception_ptr(Exception("Provider not found"))}};
+        const QString shown = failureWords(failures.value(kind), {.item = item, .server = server});
+        QCOMPARE(shown, words);
+        QVERIFY(!shown.contains("s3cret") && !shown.contains("k3y") && !shown.contains("/movie"));
     }
 
     void ownWordsStay()

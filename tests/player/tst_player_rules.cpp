@@ -47,11 +47,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("id");
         QTest::addColumn<bool>("live");
         QTest::addColumn<bool>("catchup");
-        QTest::addRow("film") << "p1:vod:42" << false << false;
-        QTest::addRow("episode") << "p1:episode:7" << false << false;
-        QTest::addRow("catch-up programme") << "p1:123:ts:1717" << true << true;
-        QTest::addRow("live channel") << "p1:123" << true << false;
-        QTest::addRow("film extra") << "p1:extra:9" << true << false;
+        QTest::addColumn<QString>("words");  // what a failure to open it calls it
+        QTest::addRow("film") << "p1:vod:42" << false << false << "this film";
+        QTest::addRow("episode") << "p1:episode:7" << false << false << "this episode";
+        QTest::addRow("catch-up programme") << "p1:123:ts:1717" << true << true << "this programme";
+        QTest::addRow("live channel") << "p1:123" << true << false << "this channel";
+        QTest::addRow("film extra") << "p1:extra:9" << true << false << "this video";
+        QTest::addRow("saved programme") << "rec:r_1" << true << false << "this programme";
     }
     void itemKind()
     {
@@ -63,6 +65,7 @@ private Q_SLOTS:
         QCOMPARE(isLiveItem(withId(id)), live);
         QCOMPARE(playerProfileFor(kind), live ? TrackedPlayerProfile::liveTv : TrackedPlayerProfile::standard);
         QCOMPARE(streamKindFor(kind), live ? StreamKind::live : StreamKind::vod);
+        QTEST(itemWords(withId(id)), "words");
     }
 
     void resume_data()

@@ -213,11 +213,15 @@ private Q_SLOTS:
             << int(DownloadStatus::failed)
             << std::optional<QString>(QStringLiteral("HTTP 404 for http://h/movie/ann/s3cret/1.mp4\nNot Found"))
             << int(LineGlyph::errorCircle) << "The server no longer has this film." << false << QList<A>{A::remove};
-        QTest::addRow("failed, unknown text redacted")
+        QTest::addRow("failed, unknown client text in words")
             << int(DownloadStatus::failed)
             << std::optional<QString>(QStringLiteral("Request failed: http://h/movie/ann/s3cret/1.mp4\nboom"))
-            << int(LineGlyph::errorCircle) << "Request failed: http://h/movie/***/***/1.mp4 boom" << false
+            << int(LineGlyph::errorCircle) << "Couldn't get this film from h. Try again later." << false
             << QList<A>{A::remove};
+        QTest::addRow("failed, other text redacted")
+            << int(DownloadStatus::failed)
+            << std::optional<QString>(QStringLiteral("boom at http://h/movie/ann/s3cret/1.mp4"))
+            << int(LineGlyph::errorCircle) << "boom at http://h/movie/***/***/1.mp4" << false << QList<A>{A::remove};
         QTest::addRow("cancelled") << int(DownloadStatus::cancelled) << none << int(LineGlyph::cancelCircle)
                                    << "cancelled" << false << QList<A>{A::remove};
         QTest::addRow("failed, retryable") << int(DownloadStatus::failed) << none << int(LineGlyph::errorCircle)

@@ -81,6 +81,9 @@ private Q_SLOTS:
         QVERIFY(pinStart != sent.end());
         QCOMPARE(QUrlQuery(pinStart->rawQuery).queryItemValue("strong"), QString("false"));
         QVERIFY(page.noDialog("plexWaitDialog"));
+        // Dimmed behind like every dialog, once: the wait dialog's scrim went with it.
+        const auto scrims = [&] { return page.window->findChildren<QWidget *>("dialogScrim").size(); };
+        QCOMPARE(scrims(), 1);
         dialog->copyCodeButton()->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("7XK2"));
         QCOMPARE(page.snack(), QString("Code copied"));
@@ -89,6 +92,7 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::clipboard()->text(), plex.http.url() + "/link");
         dialog->cancelButton()->click();
         QVERIFY(page.noDialog("plexCodeDialog"));
+        QVERIFY(waitUntil([&] { return scrims() == 0; }));
         if (leavePage)
             page.router->pop();
         QVERIFY(waitUntil([&] { return plex.account().signedIn(); }));

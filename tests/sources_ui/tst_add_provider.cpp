@@ -248,7 +248,7 @@ private Q_SLOTS:
         QTest::addRow("plain") << "Home" << " <server>/list.m3u " << playlist << "" << "Home";
         QTest::addRow("blank name") << "   " << "<server>/list.m3u" << playlist << "" << "M3U";
         QTest::addRow("a web page") << "x" << "<server>/list.m3u" << QByteArray("<html><body>Login</body></html>")
-                                    << "The address answered with a web page, not a playlist" << "";
+                                    << "The address answered with a web page, not a playlist." << "";
         QTest::addRow("a header only") << "x" << "<server>/list.m3u" << QByteArray("#EXTM3U\n")
                                        << "No channels found at this address." << "";
         QTest::addRow("capital scheme") << "x" << "HTTP://a/b.m3u" << QByteArray() << "Enter a valid http(s) URL" << "";

@@ -1,5 +1,6 @@
 #include "test_main.h"
 #include "task_wait.h"
+#include "ui/screens/player/api_key_dialog.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/form_state.h"
@@ -239,6 +240,28 @@ private Q_SLOTS:
         QCOMPARE(answer.value(), expected);
         flushDeletes();
         QVERIFY(!parent.findChild<ConfirmDialog *>());  // deleted on close
+        QVERIFY(!parent.findChild<QWidget *>(QStringLiteral("dialogScrim")));
+    }
+
+    // A dialog opened on its own (not through the confirm or wait helpers) dims the window the same way.
+    void apiKeyDialogDimsTheWindowAndGivesTheKey()
+    {
+        QWidget parent;
+        parent.resize(800, 600);
+        parent.show();
+        QTimer::singleShot(0, this, [&] {
+            auto *scrim = parent.findChild<QWidget *>(QStringLiteral("dialogScrim"));
+            QVERIFY(scrim && scrim->isVisible());
+            QCOMPARE(scrim->geometry(), parent.rect());
+            auto *dialog = parent.findChild<QDialog *>(QStringLiteral("apiKeyDialog"));
+            QVERIFY(dialog);
+            dialog->findChild<QLineEdit *>(QStringLiteral("apiKeyField"))->setText(QStringLiteral("  k3y  "));
+            dialog->findChild<QPushButton *>(QStringLiteral("apiKeySave"))->click();
+        });
+        auto key = runTask(ApiKeyDialog::ask(&parent), 10s);
+        QVERIFY(key.ok());
+        QCOMPARE(key.value(), std::optional<QString>(QStringLiteral("k3y")));
+        flushDeletes();
         QVERIFY(!parent.findChild<QWidget *>(QStringLiteral("dialogScrim")));
     }
 

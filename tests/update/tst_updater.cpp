@@ -313,7 +313,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("fileLeft");
         QTest::addColumn<bool>("shown");
 
-        QTest::newRow("server refuses") << 404 << QString() << QString() << "Update failed: HTTP 404" << false << false;
+        QTest::newRow("server refuses") << 404 << QString() << QString() << "Update failed: The server no longer has the update." << false
+                                         << false;
         QTest::newRow("checksum mismatch") << 200 << QString(64, 'a') << QString()
                                            << "Update failed: checksum mismatch" << false << false;
         QTest::newRow("desktop cannot show it") << 200 << QString() << "No file manager and no folder"

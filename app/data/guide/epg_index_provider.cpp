@@ -1,12 +1,13 @@
 #include "data/guide/epg_index_provider.h"
 
+#include "data/entry_limit.h"
 #include "data/guide/xmltv_background.h"
 #include "data/live/xtream_credentials.h"
 #include "data/sources/providers_notifier.h"
-#include "data/entry_limit.h"
+#include "data/sources/source_failure.h"
+#include "platform/failure_text.h"
 #include "platform/net/cancel_wait.h"
 #include "platform/net/http_client.h"
-#include "platform/net/redact.h"
 #include "platform/state/instantiate.h"
 
 #include <algorithm>
@@ -73,7 +74,7 @@ QCoro::Task<EpgIndex> loadEpgIndex(Ref ref, IptvProviderPtr source)
             break;
         co_await waitOrCancel(retry.delay(attempt), CancelToken());
     }
-    co_return EpgIndex::failed(redact(failureMessage(failure)));
+    co_return EpgIndex::failed(failureWords(failure, sourceFailure(source, QStringLiteral("the guide"))));
 }
 
 const Provider<GuideDownloadLimits> guideDownloadLimitsProvider([](Ref) { return GuideDownloadLimits{}; },

@@ -63,6 +63,19 @@ bool playsAsLive(const Channel &channel)
     return isLiveItem(channel) && !isCatchupId(channel.id) && !isRecordingId(channel.id) && !isExtraId(channel.id);
 }
 
+QString itemWords(const Channel &channel)
+{
+    if (isEpisodeId(channel.id))
+        return QStringLiteral("this episode");
+    if (isFilmId(channel.id))
+        return QStringLiteral("this film");
+    if (isCatchupId(channel.id) || isRecordingId(channel.id))
+        return QStringLiteral("this programme");
+    if (isExtraId(channel.id))
+        return QStringLiteral("this video");
+    return QStringLiteral("this channel");
+}
+
 TrackedPlayerProfile playerProfileFor(ItemKind kind)
 {
     return kind == ItemKind::live ? TrackedPlayerProfile::liveTv : TrackedPlayerProfile::standard;

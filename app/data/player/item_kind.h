@@ -30,6 +30,9 @@ enum class ItemKind { live, filmOrEpisode };
 [[nodiscard]] std::optional<QString> recordingIdOf(const QString &channelId);
 
 
+// The item in a sentence's words: "this channel", "this programme", "this film", "this episode".
+[[nodiscard]] QString itemWords(const Channel &channel);
+
 // Whether the item plays as a live channel: no end, zapping, the LIVE badge. Catch-up programmes,
 // recordings and extras are live by kind (profile, lease) but have a known length and play like a film.
 [[nodiscard]] bool playsAsLive(const Channel &channel);

@@ -4,6 +4,7 @@
 #include "data/player/player_outside_areas.h"
 #include "data/player/resume_rules.h"
 #include "data/player/tracked_players.h"
+#include "platform/failure_text.h"
 #include "platform/media/media_player.h"
 #include "platform/net/redact.h"
 
@@ -139,7 +140,7 @@ QCoro::Task<> PlaybackSession::openStream(Channel channel, quint64 generation)
         const std::exception_ptr failure = std::current_exception();
         qInfo("playback: no lease for %s: %s", qPrintable(channel.id), qPrintable(redact(failureMessage(failure))));
         if (self && isCurrent(generation))
-            Q_EMIT openFailed(redact(failureSentence(failure)));
+            Q_EMIT openFailed(failureWords(failure, itemWords(channel)));
         co_return;
     }
     // None: a newer play or a release came meanwhile, and the holder has released the late lease.

@@ -4,6 +4,7 @@
 #include "data/account/sessions/session_info.h"
 #include "platform/background.h"
 #include "platform/errors.h"
+#include "platform/failure_text.h"
 #include "platform/file_names.h"
 #include "platform/net/body_limit.h"
 #include "platform/services.h"
@@ -163,7 +164,8 @@ QCoro::Task<> UpdaterNotifier::downloadAndInstall()
             }
         }
     } catch (...) {
-        failure = QStringLiteral("Update failed: ") + failureMessage(std::current_exception());
+        failure = QStringLiteral("Update failed: ")
+                  + failureWords(std::current_exception(), QStringLiteral("the update"));
     }
     m_downloading = false;
     if (!mounted())

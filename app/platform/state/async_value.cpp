@@ -26,6 +26,11 @@ QString failureSentence(const std::exception_ptr &error)
     return failureWords(error);
 }
 
+QString failureSentence(const std::exception_ptr &error, const FailureSubject &subject)
+{
+    return failureWords(error, subject);
+}
+
 bool isRetryableFailure(const std::exception_ptr &error)
 {
     if (!error)

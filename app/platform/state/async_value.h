@@ -4,6 +4,7 @@
 // loading or failed.
 
 #include "platform/errors.h"
+#include "platform/failure_text.h"
 
 #include <QString>
 
@@ -20,6 +21,7 @@ enum class AsyncStatus { Loading, Data, Error };
 QString failureMessage(const std::exception_ptr &error);
 // The failure in a user's words (failureWords of platform/failure_text.h).
 QString failureSentence(const std::exception_ptr &error);
+QString failureSentence(const std::exception_ptr &error, const FailureSubject &subject);
 // Whether the state container computes a build that failed this way again (a transient velmora::Exception).
 bool isRetryableFailure(const std::exception_ptr &error);
 
@@ -82,6 +84,11 @@ public:
     [[nodiscard]] QString errorMessage() const { return hasError() ? failureMessage(m_error) : QString(); }
     // What a screen shows of the failure; errorMessage keeps the raw text for logs and keyword tables.
     [[nodiscard]] QString errorWords() const { return hasError() ? failureSentence(m_error) : QString(); }
+    // The same for a fetch of a known item from a named server ("this series", "Home server").
+    [[nodiscard]] QString errorWords(const FailureSubject &subject) const
+    {
+        return hasError() ? failureSentence(m_error, subject) : QString();
+    }
     [[nodiscard]] bool isRetryable() const { return hasError() && isRetryableFailure(m_error); }
 
 private:

@@ -24,7 +24,7 @@ namespace state_detail {
 // report(describe(failure)) on failure, unless wanted says the report is no longer wanted.
 template<typename T>
 QCoro::Task<> reportFailure(QCoro::Task<T> task, std::function<bool()> wanted, FailureReport report,
-                            QString (*describe)(const std::exception_ptr &) = failureMessage)
+                            std::function<QString(const std::exception_ptr &)> describe = failureMessage)
 {
     std::exception_ptr failure;
     try {

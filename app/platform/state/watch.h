@@ -84,6 +84,13 @@ public:
     {
         start(std::move(task), std::move(onError));
     }
+    // The same, for an operation about one item ("this programme"): its failure names the item.
+    template<typename T>
+    void run(QCoro::Task<T> task, FailureSubject subject, ErrorCallback onError)
+    {
+        start(std::move(task), std::move(onError),
+              [subject = std::move(subject)](const std::exception_ptr &error) { return failureSentence(error, subject); });
+    }
     // For an operation whose failure shows elsewhere (its provider's state, the flow's own message) or is
     // deliberately not worth a word.
     template<typename T>
@@ -102,11 +109,14 @@ private:
     [[nodiscard]] ProviderContainer &live() const;
 
     template<typename T>
-    void start(QCoro::Task<T> task, ErrorCallback onError)
+    void start(QCoro::Task<T> task, ErrorCallback onError,
+               std::function<QString(const std::exception_ptr &)> describe = [](const std::exception_ptr &error) {
+                   return failureSentence(error);
+               })
     {
         auto wanted = [alive = std::weak_ptr<const bool>(m_alive)] { return !alive.expired(); };
         [[maybe_unused]] QCoro::Task<> running =
-            state_detail::reportFailure(std::move(task), std::move(wanted), std::move(onError), failureSentence);
+            state_detail::reportFailure(std::move(task), std::move(wanted), std::move(onError), std::move(describe));
     }
 
     template<typename H, typename F>

@@ -46,8 +46,7 @@ QCoro::Task<bool> ConfirmDialog::ask(QWidget *parent, ConfirmOptions options)
 {
     QPointer<ConfirmDialog> dialog = new ConfirmDialog(options, parent ? parent->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dimBehind(dialog);
-    dialog->open();
+    openDimmed(dialog);
     ConfirmDialog *shown = dialog.data();
     CallbackAwaiter<int> answered([shown](std::function<void(int)> done) {
         QObject::connect(shown, &QDialog::finished, shown, [done](int code) { done(code); }, Qt::SingleShotConnection);

@@ -43,4 +43,10 @@ void dimBehind(QDialog *dialog)
     QObject::connect(dialog, &QObject::destroyed, scrim, &QObject::deleteLater);
 }
 
+void openDimmed(QDialog *dialog)
+{
+    dimBehind(dialog);
+    dialog->open();
+}
+
 }  // namespace velmora

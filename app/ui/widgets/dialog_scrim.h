@@ -9,5 +9,7 @@ namespace velmora {
 
 // Covers the window of dialog's parent; does nothing for a dialog without a parent.
 void dimBehind(QDialog *dialog);
+// Opens dialog window-modal over its dimmed window: the one way every dialog of the app is shown.
+void openDimmed(QDialog *dialog);
 
 }  // namespace velmora

@@ -13,8 +13,7 @@ QCoro::Task<int> openAndWait(QDialog *dialog)
     CallbackAwaiter<int> answered([dialog](std::function<void(int)> done) {
         QObject::connect(dialog, &QDialog::finished, dialog, [done](int code) { done(code); }, Qt::SingleShotConnection);
     });
-    dimBehind(dialog);
-    dialog->open();
+    openDimmed(dialog);
     co_return co_await answered;
 }
 

@@ -92,7 +92,7 @@ QCoro::Task<> FormState::drive(QCoro::Task<> work, std::function<void()> onSucce
         co_await std::move(work);
     } catch (...) {
         failed = true;
-        failure = failureWords(std::current_exception());
+        failure = failureWords(std::current_exception(), m_subject);
     }
     if (!self)
         co_return;

@@ -6,6 +6,8 @@
 //   m_form = new FormState(errorLine, {m_save, m_cancel}, this);
 //   m_form->run(save(), [](){ ... on success ... });
 
+#include "platform/failure_text.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
@@ -36,6 +38,9 @@ public:
     void clearError();
     [[nodiscard]] QString error() const;
 
+    // What the form fetches, so that its failure is said in those words ("this playlist").
+    void setFailureSubject(FailureSubject subject) { m_subject = std::move(subject); }
+
     // Clears the error, runs work while busy and shows its failure; onSuccess runs when it succeeded and
     // the form still exists. The form stays busy until every run has ended.
     void run(QCoro::Task<> work, std::function<void()> onSuccess = {});
@@ -49,6 +54,7 @@ private:
     QPointer<QLabel> m_errorLine;
     QList<QPointer<QLabel>> m_moreLines;
     QList<QPointer<QWidget>> m_controls;
+    FailureSubject m_subject;
     bool m_busy = false;
     int m_running = 0;
 };

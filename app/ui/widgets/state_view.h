@@ -58,7 +58,7 @@ public:
             if (!m_keepContent || m_status != AsyncStatus::Data)
                 showLoading();
             break;
-        case AsyncStatus::Error: showError(value.errorMessage()); break;
+        case AsyncStatus::Error: showError(value.errorWords(m_subject)); break;
         case AsyncStatus::Data: showContent(); break;
         }
     }
@@ -71,6 +71,8 @@ public:
 
     // Put before the failure's text ("Could not load channels: ").
     void setErrorPrefix(const QString &prefix) { m_errorPrefix = prefix; }
+    // What the watched provider fetches, so that its failure is said in those words ("the guide").
+    void setFailureSubject(FailureSubject subject) { m_subject = std::move(subject); }
 
     [[nodiscard]] AsyncStatus status() const { return m_status; }
     [[nodiscard]] QString errorText() const;
@@ -85,6 +87,7 @@ private:
     QPushButton *m_retry;
     QPointer<QWidget> m_content;
     QString m_errorPrefix;
+    FailureSubject m_subject;
     std::function<void()> m_retryAction;
     AsyncStatus m_status = AsyncStatus::Loading;
     bool m_keepContent = false;

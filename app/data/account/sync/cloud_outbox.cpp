@@ -1,6 +1,7 @@
 #include "data/account/sync/cloud_outbox.h"
 
 #include "data/account/sync/sync_repo.h"
+#include "platform/failure_text.h"
 #include "platform/net/http_exception.h"
 #include "platform/net/retry_after.h"
 #include "platform/state/async_value.h"
@@ -256,7 +257,7 @@ QCoro::Task<> CloudOutbox::drain()
         }
         if (outcome == Outcome::Refused) {
             say(QStringLiteral("The account server refused a change of your %1: %2")
-                    .arg(m_binding.what, failureMessage(failure)));
+                    .arg(m_binding.what, failureWords(failure, QStringLiteral("your ") + m_binding.what)));
             continue;
         }
         m_lastNotice.clear();

@@ -149,7 +149,8 @@ QCoro::Task<> DeviceTile::revokeFlow(QPointer<DeviceTile> self, ProviderContaine
     } catch (...) {
         if (self) {
             self->setRevoking(false);
-            showSnackBar(self, QStringLiteral("Revoke failed: ") + failureWords(std::current_exception()));
+            showSnackBar(self, QStringLiteral("Revoke failed: ")
+                                     + failureWords(std::current_exception(), QStringLiteral("this device")));
         }
         co_return;
     }

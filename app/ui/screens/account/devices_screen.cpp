@@ -165,16 +165,17 @@ void DevicesScreen::showSessions(const AsyncValue<LoadedSessions> &sessions)
         if (const std::optional<LoadedSessions> last = m_watch.container().read(lastSessionsProvider)->loaded)
             fill(*last);
     }
+    const FailureSubject subject{.item = QStringLiteral("the list of devices"), .server = {}};
     if (m_rowsLoadedAt) {
         // Rows already on screen stay while it loads again; a failure says why and how old they are.
         if (sessions.hasError()) {
             const QDateTime now = m_watch.value(clockProvider)->now();
-            m_staleText->setText(sessions.errorWords() + QLatin1Char('\n') + loadedAtText(*m_rowsLoadedAt, now)
+            m_staleText->setText(sessions.errorWords(subject) + QLatin1Char('\n') + loadedAtText(*m_rowsLoadedAt, now)
                                  + QLatin1Char('.'));
             m_stale->show();
         }
     } else if (sessions.hasError()) {
-        m_errorText->setText(sessions.errorWords());
+        m_errorText->setText(sessions.errorWords(subject));
         m_body->setCurrentIndex(failurePage);
     } else {
         m_body->setCurrentIndex(loadingPage);

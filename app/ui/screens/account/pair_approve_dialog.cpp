@@ -252,7 +252,7 @@ QCoro::Task<> PairApproveDialog::approveWith(QPointer<PairApproveDialog> self, P
         const std::shared_ptr<PairRepo> repo = co_await container.readAsync(pairRepoProvider);
         co_await repo->approve(code, token);
     } catch (...) {
-        failure = failureWords(std::current_exception());
+        failure = failureWords(std::current_exception(), QStringLiteral("this sign-in request"));
         if (failure.isEmpty())
             failure = QStringLiteral("Approve failed");
     }

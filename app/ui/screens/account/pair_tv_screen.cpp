@@ -179,7 +179,7 @@ QCoro::Task<> PairTvScreen::fetchCode(QPointer<PairTvScreen> self, ProviderConta
     } catch (...) {
         if (self && attempt == self->m_attempt) {
             self->m_busy = false;
-            self->fail(failureWords(std::current_exception()));
+            self->fail(failureWords(std::current_exception(), QStringLiteral("a sign-in code")));
         }
     }
 }
@@ -234,7 +234,8 @@ QCoro::Task<> PairTvScreen::adoptToken(QPointer<PairTvScreen> self, ProviderCont
     } catch (...) {
         if (self) {
             self->m_busy = false;
-            self->fail(QStringLiteral("Couldn't finish sign-in: ") + failureWords(std::current_exception()));
+            self->fail(QStringLiteral("Couldn't finish sign-in: ")
+                       + failureWords(std::current_exception(), QStringLiteral("your account")));
         }
         co_return;
     }

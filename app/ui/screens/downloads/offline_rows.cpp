@@ -85,7 +85,8 @@ OfflineRow row(const Download &download, bool retryable)
         r.glyph = LineGlyph::errorCircle;
         r.glyphTone = OfflineTone::error;
         if (download.error && !download.error->trimmed().isEmpty())
-            r.subtitle = oneLine(storedFailureWords(*download.error, downloadItemWords(download.id)));
+            r.subtitle = oneLine(
+                storedFailureWords(*download.error, {.item = downloadItemWords(download.id), .server = {}}));
         r.subtitleTone = OfflineTone::error;
         break;
     case DownloadStatus::cancelled:
@@ -150,7 +151,7 @@ OfflineRow recordingTile(const Recording &recording, bool retryable)
         r.glyph = LineGlyph::errorCircle;
         r.glyphTone = OfflineTone::error;
         if (recording.error && !recording.error->trimmed().isEmpty())
-            r.note = redact(storedFailureWords(*recording.error, recordingItemWords()));
+            r.note = redact(storedFailureWords(*recording.error, {.item = recordingItemWords(), .server = {}}));
         r.noteTone = OfflineTone::error;
         break;
     case RecordingStatus::cancelled:

@@ -5,17 +5,18 @@
 #include "data/guide/epg_index_provider.h"
 #include "data/live/visible_channels.h"
 #include "data/recordings/recordings_notifier.h"
+#include "data/sources/source_failure.h"
 #include "platform/clock.h"
 #include "platform/images/image_loader.h"
 #include "platform/net/redact.h"
 #include "platform/services.h"
+#include "ui/models/loader_image_source.h"
 #include "ui/router/router.h"
 #include "ui/routes.h"
 #include "ui/screens/guide/epg_grid_view.h"
 #include "ui/screens/guide/epg_toolbar.h"
 #include "ui/screens/guide/guide_catchup.h"
 #include "ui/screens/guide/guide_layout.h"
-#include "ui/models/loader_image_source.h"
 #include "ui/screens/guide/guide_texts.h"
 #include "ui/screens/guide/programme_sheet.h"
 #include "ui/theme/text_role.h"
@@ -105,6 +106,7 @@ EpgScreen::EpgScreen(ProviderContainer &container, IptvProviderPtr provider, QWi
     m_body = new QStackedWidget(this);
     m_state = new StateView(m_body, StateView::Skeleton::List, {}, this);
     m_state->setErrorPrefix(QStringLiteral("Failed to load: "));
+    m_state->setFailureSubject(sourceFailure(m_provider, QStringLiteral("the channel list")));
     layout->addWidget(m_state, 1);
 
     buildMessagePage();
@@ -451,7 +453,7 @@ void EpgScreen::saveCatchup(const Channel &channel, const EpgProgramme &programm
 {
     QPointer<EpgScreen> self(this);
     m_watch.run(saveRecording(m_watch.notifier(recordingsProvider), channel, programme, url, self),
-                [self](const QString &why) {
+                sourceFailure(m_provider, QStringLiteral("this programme")), [self](const QString &why) {
                     if (self)
                         showSnackBar(self, QStringLiteral("Recording failed: ") + redact(why));
                 });

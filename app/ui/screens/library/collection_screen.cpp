@@ -91,7 +91,8 @@ QWidget *CollectionScreen::currentView() const
 void CollectionScreen::refresh()
 {
     if (m_state.status() == AsyncStatus::Error) {
-        m_message->setText(QStringLiteral("Error: ") + m_state.errorWords());
+        m_message->setText(QStringLiteral("Error: ")
+                           + m_state.errorWords({.item = QStringLiteral("this collection"), .server = {}}));
         m_states->setCurrentWidget(m_message);
         return;
     }

@@ -43,6 +43,7 @@ ContinueWatchingScreen::ContinueWatchingScreen(ProviderContainer &container, QWi
     m_content->addWidget(m_empty);
     m_state = new StateView(m_content, StateView::Skeleton::Spinner, {}, this);
     m_state->setErrorPrefix(QStringLiteral("Error: "));
+    m_state->setFailureSubject({.item = QStringLiteral("your continue-watching list"), .server = {}});
     m_state->keepContentWhileReloading();
     layout->addWidget(m_state, 1);
 

@@ -2,7 +2,6 @@
 
 #include "data/account/sync/watch_history.h"
 #include "data/profiles/profiles_notifier.h"
-#include "platform/net/redact.h"
 #include "platform/services.h"
 #include "ui/screens/library/history_chart_view.h"
 #include "ui/screens/library/history_list.h"
@@ -114,7 +113,8 @@ void HistoryScreen::show(const AsyncValue<QList<QJsonObject>> &records)
         return;
     }
     if (records.hasError()) {
-        m_error->setText(QStringLiteral("Error: ") + redact(records.errorMessage()));
+        m_error->setText(QStringLiteral("Error: ")
+                         + records.errorWords({.item = QStringLiteral("your watching history"), .server = {}}));
         m_body->setCurrentWidget(m_error);
         return;
     }

@@ -4,6 +4,7 @@
 #include "data/live/xtream_expiry.h"
 #include "data/update/updater_notifier.h"
 #include "platform/clock.h"
+#include "platform/failure_text.h"
 #include "platform/services.h"
 #include "ui/theme/family_sheets.h"
 #include "ui/theme/text_role.h"
@@ -134,7 +135,7 @@ QCoro::Task<> ProvisionWarningBanner::retryFlow(QPointer<ProvisionWarningBanner>
     try {
         result = co_await retryProvisioning(container);
     } catch (...) {
-        failure = failureMessage(std::current_exception());
+        failure = failureWords(std::current_exception(), QStringLiteral("your account's sources"));
     }
     if (!self)
         co_return;

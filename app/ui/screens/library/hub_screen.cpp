@@ -60,7 +60,7 @@ HubScreen::HubScreen(ProviderContainer &container, QWidget *parent)
         if (sources.hasValue())
             m_sources = *sources.valueOrNull();
         else if (sources.hasError() && !m_sources)
-            m_error = sources.errorMessage();
+            m_error = sources.errorWords();
         rebuild();
     });
     m_watch(signOnStateProvider, [this](const std::optional<SignOnResult> &) { rebuild(); });

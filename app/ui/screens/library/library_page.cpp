@@ -162,7 +162,9 @@ void LibraryPage<Item>::watchProviders()
     });
     m_watch(Kind::allTitles, [this](const AsyncValue<Entries> &state) {
         m_lists.catalogueStatus = state.status();
-        m_lists.catalogueError = state.errorWords();
+        const QString item = std::is_same_v<Item, VodItem> ? QStringLiteral("the film library")
+                                                           : QStringLiteral("the series library");
+        m_lists.catalogueError = state.errorWords({.item = item, .server = {}});
         if (const Entries *titles = state.valueOrNull())
             m_lists.catalogue = *titles;
         showCatalogue();

@@ -34,6 +34,7 @@ TonightScreen::TonightScreen(ProviderContainer &container, QWidget *parent)
     m_content->addWidget(m_empty);
     m_state = new StateView(m_content, StateView::Skeleton::Spinner, {}, this);
     m_state->setErrorPrefix(QStringLiteral("Error: "));
+    m_state->setFailureSubject({.item = QStringLiteral("tonight's programmes"), .server = {}});
     layout->addWidget(m_state, 1);
 
     m_state->bind(m_watch, tonightProvider, [this](const QList<TonightItem> &items) { show(items); });

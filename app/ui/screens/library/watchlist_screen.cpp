@@ -3,6 +3,7 @@
 #include "data/library/plex_watchlist.h"
 #include "data/library/rating_cap.h"
 #include "data/servers/plex_account_notifier.h"
+#include "data/servers/plex_client.h"
 #include "data/servers/plex_discover.h"
 #include "data/sources/providers_notifier.h"
 #include "ui/router/router.h"
@@ -60,6 +61,8 @@ PlexWatchlistScreen::PlexWatchlistScreen(ProviderContainer &container, QWidget *
     m_content->addWidget(m_empty);
     m_state = new StateView(m_content, StateView::Skeleton::Spinner, {}, m_body);
     m_state->setErrorPrefix(QStringLiteral("Error: "));
+    m_state->setFailureSubject(
+        {.item = QStringLiteral("your watchlist"), .server = PlexClient::services().accountServiceName});
     m_state->keepContentWhileReloading();
     m_body->addWidget(m_hint);
     m_body->addWidget(m_state);

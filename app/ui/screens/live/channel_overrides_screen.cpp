@@ -157,7 +157,7 @@ void ChannelOverridesScreen::showValue(const AsyncValue<ChannelTrackOverrides> &
         return;
     }
     if (value.hasError()) {
-        m_message->setText(QStringLiteral("Error: ") + redact(value.errorMessage()));
+        m_message->setText(QStringLiteral("Error: ") + value.errorWords());
         m_message->setStyleSheet(QString());
         m_clearAll->setVisible(!m_shown.isEmpty());
         m_stack->setCurrentWidget(m_message);

@@ -1,4 +1,5 @@
 #include "ui/screens/live/home_screen.h"
+#include "data/sources/source_failure.h"
 #include "ui/screens/sources/onboarding_screen.h"
 
 #include "data/account/auth/auth_notifier.h"
@@ -352,7 +353,7 @@ void HomeScreen::render()
     if (m_providers.isLoading())
         return showBody(Body::loading);
     if (m_providers.hasError())
-        return showBody(Body::message, QStringLiteral("Error: ") + redact(m_providers.errorMessage()));
+        return showBody(Body::message, QStringLiteral("Error: ") + m_providers.errorWords());
     if (m_providers.valueOr({}).isEmpty())
         return showBody(Body::onboarding);
     if (m_options.isEmpty())
@@ -360,7 +361,8 @@ void HomeScreen::render()
     if (m_channels.isLoading())
         return showBody(Body::loading);
     if (m_channels.hasError())
-        return renderFailure(QStringLiteral("Failed to load channels:\n") + m_channels.errorWords());
+        return renderFailure(QStringLiteral("Failed to load channels:\n")
+                             + m_channels.errorWords(sourceFailure(m_selected, QStringLiteral("the channel list"))));
 
     const ChannelPrefs linePrefs = prefs();
     m_lineUp.update(m_channels.requireValue(), linePrefs);

@@ -2,6 +2,7 @@
 
 #include "ui/theme/text_role.h"
 #include "platform/callback_awaiter.h"
+#include "ui/widgets/dialog_scrim.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QHBoxLayout>
@@ -44,7 +45,7 @@ QCoro::Task<std::optional<QString>> ApiKeyDialog::ask(QWidget *parent)
 {
     QPointer<ApiKeyDialog> dialog = new ApiKeyDialog(parent ? parent->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    openDimmed(dialog);
     ApiKeyDialog *shown = dialog.data();
     CallbackAwaiter<int> answered([shown](std::function<void(int)> done) {
         QObject::connect(shown, &QDialog::finished, shown, [done](int code) { done(code); }, Qt::SingleShotConnection);

@@ -8,7 +8,7 @@
 #include "data/player/live_tv.h"
 #include "data/player/player_control_rules.h"
 #include "data/sources/providers_notifier.h"
-#include "platform/net/redact.h"
+#include "data/sources/source_failure.h"
 
 #include <utility>
 
@@ -94,7 +94,7 @@ void LiveCompanion::watchLineUp()
     m_lineUpWatch(visibleChannelsProvider(m_source), [this](const AsyncValue<LineUp> &channels) {
         m_visible = channels.valueOr(LineUp());
         m_lineUpLoaded = channels.hasValue();
-        m_lineUpError = redact(channels.errorMessage());
+        m_lineUpError = channels.errorWords(sourceFailure(m_source, QStringLiteral("the channel list")));
         Q_EMIT lineUpChanged();
         // A zap asked for before the line-up was there goes once it is.
         if (m_lineUpLoaded && m_queuedZap != 0)

@@ -1,5 +1,6 @@
 #include "ui/screens/player/open_subtitles_panel.h"
 
+#include "platform/failure_text.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/text_role.h"
 #include "ui/widgets/line_icons.h"
@@ -18,6 +19,8 @@
 namespace velmora {
 
 namespace {
+
+const FailureSubject kSubject{.item = QStringLiteral("subtitles"), .server = QStringLiteral("OpenSubtitles")};
 
 constexpr int kResultsMaxHeight = 360;
 
@@ -114,10 +117,10 @@ QCoro::Task<> OpenSubtitlesPanel::search()
     try {
         const std::shared_ptr<OpenSubtitlesRepo> repo = co_await m_watch.container().readAsync(openSubtitlesProvider);
         found = co_await repo->search(languages, query);
-    } catch (const Exception &error) {
-        failure = error.message();
-    } catch (const ProgrammingError &error) {
-        failure = error.message();
+    } catch (const Exception &) {
+        failure = failureWords(std::current_exception(), kSubject);
+    } catch (const ProgrammingError &) {
+        failure = failureWords(std::current_exception(), kSubject);
     }
     if (!self)
         co_return;

@@ -134,6 +134,7 @@ void PlayerScreen::openOpenSubtitles()
 {
     if (!m_disposed)
         m_watch.run(searchOpenSubtitles(),
+                    {.item = QStringLiteral("subtitles"), .server = QStringLiteral("OpenSubtitles")},
                     [this](const QString &why) { showSnackBar(this, QStringLiteral("Subtitle search failed: ") + why); });
 }
 

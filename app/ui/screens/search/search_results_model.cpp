@@ -24,6 +24,17 @@ int SearchResultsModel::firstChoosable() const
     return -1;
 }
 
+int SearchResultsModel::rowOfKey(const QString &key) const
+{
+    if (key.isEmpty())
+        return -1;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i).key == key)
+            return i;
+    }
+    return -1;
+}
+
 int SearchResultsModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
@@ -58,15 +69,27 @@ Qt::ItemFlags SearchResultsModel::flags(const QModelIndex &index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
-ResultRow SearchResultsModel::hitRow(const SearchHit &hit, qsizetype index)
+ResultRow SearchResultsModel::hitRow(const SearchHit &hit, qsizetype index, const QString &section)
 {
+    QString id;
+    if (hit.channel)
+        id = hit.channel->id;
+    else if (hit.film)
+        id = hit.film->id;
+    else if (hit.series)
+        id = hit.series->id;
+    if (id.isEmpty())
+        id = hit.title;
+    const QString provider = hit.provider ? hit.provider->id : QString();
     return ResultRow{.kind = ResultRowKind::hit,
                      .title = hit.title,
                      .subtitle = hitSubtitle(hit),
                      .image = hit.image && !hit.image->isEmpty() ? QUrl(*hit.image) : QUrl(),
                      .year = hit.year,
                      .hitKind = hit.kind,
-                     .hitIndex = index};
+                     .hitIndex = index,
+                     .key = section + QLatin1Char('|') + QString::number(int(hit.kind)) + QLatin1Char('|') + provider
+                            + QLatin1Char('|') + id};
 }
 
 }  // namespace velmora

@@ -5,8 +5,8 @@
 #include "data/library/recent_searches.h"
 #include "data/live/visible_channels.h"
 #include "data/profiles/profiles_notifier.h"
+#include "data/sources/source_failure.h"
 #include "platform/images/image_loader.h"
-#include "platform/net/redact.h"
 #include "platform/services.h"
 #include "ui/models/loader_image_source.h"
 #include "ui/router/router.h"
@@ -29,6 +29,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -168,6 +170,15 @@ void SearchScreen::buildLayout()
     connect(m_chips, &SearchChips::smartToggled, this, &SearchScreen::toggleSmart);
     connect(m_clearRecents, &QPushButton::clicked, this, &SearchScreen::clearRecents);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { activateRow(index.row()); });
+    // The place the user chose, kept across the lists that arrive while the query stays.
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
+        if (!m_placing && current.isValid())
+            m_focusKey = m_model->rows().at(current.row()).key;
+    });
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (!m_placing)
+            m_scrollWanted = value;
+    });
 }
 
 void SearchScreen::watchSources()
@@ -263,7 +274,7 @@ void SearchScreen::showRows()
         if (m_smart && !m_smartHits.isEmpty()) {
             rows.append({.kind = ResultRowKind::heading, .title = QStringLiteral("SMART MATCHES")});
             for (const SearchHit &hit : m_smartHits) {
-                rows.append(SearchResultsModel::hitRow(hit, m_rowHits.size()));
+                rows.append(SearchResultsModel::hitRow(hit, m_rowHits.size(), QStringLiteral("smart")));
                 m_rowHits.append(hit);
             }
             rows.append({.kind = ResultRowKind::divider});
@@ -278,10 +289,39 @@ void SearchScreen::showRows()
             rows.append({.kind = ResultRowKind::recent, .title = recent});
         m_message->setText(QStringLiteral("Type to search across this provider."));
     }
+    // Lists that arrive while the user reads or moves down keep the place; a new query starts at the top.
+    const QString shownFor = searching ? QString::number(int(m_filter)) + QLatin1Char('|') + m_query.trimmed()
+                                       : QString();
+    const bool samePlace = shownFor == m_rowsShownFor;
+    m_rowsShownFor = shownFor;
+    // A list that reloads is empty for a moment: the place is taken only while its row is there.
+    if (const QModelIndex current = m_list->currentIndex();
+        samePlace && current.isValid() && m_model->rows().at(current.row()).key == m_focusKey)
+        m_focusTop = m_list->visualRect(current).top();
+    const QScopedValueRollback placing(m_placing, true);
     m_model->setRows(rows);
     m_body->setCurrentWidget(rows.isEmpty() ? static_cast<QWidget *>(m_message) : m_list);
+    m_list->doItemsLayout();
+    QScrollBar *bar = m_list->verticalScrollBar();
+    if (!samePlace) {
+        m_focusKey.clear();
+        m_scrollWanted = 0;
+        if (const int first = m_model->firstChoosable(); first >= 0)
+            m_list->setCurrentIndex(m_model->index(first));
+        bar->setValue(0);
+        return;
+    }
+    if (const int focused = m_model->rowOfKey(m_focusKey); focused >= 0) {
+        const QModelIndex index = m_model->index(focused);
+        m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        // The focused result stays where it was on screen, whatever came in above it.
+        bar->setValue(bar->value() + m_list->visualRect(index).top() - m_focusTop);
+        m_scrollWanted = bar->value();
+        return;
+    }
     if (const int first = m_model->firstChoosable(); first >= 0)
-        m_list->setCurrentIndex(m_model->index(first));
+        m_list->selectionModel()->setCurrentIndex(m_model->index(first), QItemSelectionModel::NoUpdate);
+    bar->setValue(m_scrollWanted);
 }
 
 QString SearchScreen::messageText() const
@@ -438,8 +478,10 @@ void SearchScreen::playOwnFilm(const SearchHit &hit)
         const QString url = vodUrl(*hit.provider, *hit.film);
         if (Router *router = Router::of(this))
             router->push(routes::play, hit.film->toChannel(url));
-    } catch (const std::exception &error) {
-        showSnackBar(this, QStringLiteral("Play failed: ") + redact(QString::fromUtf8(error.what())));
+    } catch (...) {
+        showSnackBar(this, QStringLiteral("Play failed: ")
+                               + failureWords(std::current_exception(),
+                                              sourceFailure(hit.provider, QStringLiteral("this film"))));
     }
 }
 

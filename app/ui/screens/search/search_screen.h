@@ -109,6 +109,11 @@ private:
     QList<SearchHit> m_rowHits;     // the smart hits, then the shown list: what the rows stand for
     QList<SearchHit> m_smartHits;
     QStringList m_recents;
+    QString m_rowsShownFor;  // the filter and query the rows were laid out for
+    QString m_focusKey;      // the row the user moved to, by what it stands for
+    int m_focusTop = 0;      // where that row stood in the list's view
+    int m_scrollWanted = 0;  // where the user scrolled to
+    bool m_placing = false;  // the page itself moves the list, not the user
 
     QTimer m_queryTimer;
     QTimer m_recentTimer;

@@ -39,7 +39,7 @@ QCoro::Task<> signOutAfterConfirming(QPointer<CloudTab> self, ConfirmOptions opt
     if (!self)
         co_return;
     if (failure) {
-        showSnackBar(self, QStringLiteral("Sign out failed: ") + failureWords(failure));
+        showSnackBar(self, QStringLiteral("Sign out failed: ") + failureWords(failure, QStringLiteral("your account")));
         co_return;
     }
     if (Router *router = Router::of(self))

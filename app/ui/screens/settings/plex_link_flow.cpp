@@ -8,6 +8,7 @@
 #include "ui/theme/text_role.h"
 #include "ui/theme/theme_tokens.h"
 #include "ui/widgets/busy_indicator.h"
+#include "ui/widgets/dialog_scrim.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/snack_bar_host.h"
 
@@ -77,7 +78,9 @@ QCoro::Task<> awaitToken(PlexPinStart start, QPointer<ProviderContainer> contain
     if (dialog)
         dialog->done(failure ? QDialog::Rejected : QDialog::Accepted);
     if (failure)
-        showSnackBar(page, QStringLiteral("Plex PIN failed: ") + failureWords(failure));
+        showSnackBar(page, QStringLiteral("Plex PIN failed: ")
+                                    + failureWords(failure, {.item = QStringLiteral("the link to your account"),
+                                                             .server = PlexClient::services().accountServiceName}));
     else
         showSnackBar(page, PlexClient::services().accountServiceName + QStringLiteral(" linked."), 4s);
 }
@@ -154,7 +157,7 @@ QCoro::Task<> runPlexPinFlow(QPointer<QWidget> page, QPointer<ProviderContainer>
     QPointer<PlexWaitDialog> wait = new PlexWaitDialog(page->window());
     // A dialog of the page goes when the page does.
     QObject::connect(page, &QObject::destroyed, wait, &PlexWaitDialog::finish);
-    wait->open();
+    openDimmed(wait);
     const PlexPinTiming timing = container->read(plexPinTimingProvider);
     std::optional<PlexPinStart> start;
     std::exception_ptr failure;
@@ -168,14 +171,16 @@ QCoro::Task<> runPlexPinFlow(QPointer<QWidget> page, QPointer<ProviderContainer>
     if (!page || !container)
         co_return;
     if (failure) {
-        showSnackBar(page, QStringLiteral("Plex PIN error: ") + failureWords(failure));
+        showSnackBar(page, QStringLiteral("Plex PIN error: ")
+                                    + failureWords(failure, {.item = QStringLiteral("a sign-in code"),
+                                                             .server = PlexClient::services().accountServiceName}));
         co_return;
     }
     const PlexServices services = PlexClient::services();
     auto *dialog = new PlexCodeDialog(start->code, services.linkPageUrl, services.accountServiceName, windowOf(page));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(page, &QObject::destroyed, dialog, &QDialog::reject);
-    dialog->open();
+    openDimmed(dialog);
     runDetached(awaitToken(std::move(*start), container, page, dialog), {});
 }
 

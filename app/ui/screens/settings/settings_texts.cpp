@@ -22,7 +22,9 @@ TileText accountTile(const AsyncValue<AuthState> &auth)
     if (auth.isLoading())
         return {QStringLiteral("Checking…"), {}, false};
     if (auth.hasError())
-        return {QStringLiteral("Sync error: ") + auth.errorMessage(), {}, false};
+        return {QStringLiteral("Sync error: ") + auth.errorWords({.item = QStringLiteral("your account"), .server = {}}),
+                {},
+                false};
     const AuthState &state = *auth.valueOrNull();
     if (state.signedIn) {
         const QString email = state.email.value_or(QString());

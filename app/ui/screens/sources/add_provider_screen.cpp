@@ -121,6 +121,8 @@ AddProviderScreen::AddProviderScreen(ProviderContainer &container, QWidget *pare
         buttons.append(m_connect);
     for (auto line = m_errorLines.cbegin(); line != m_errorLines.cend(); ++line)
         m_forms.insert(line.key(), new FormState(line.value(), buttons, this));
+    if (FormState *playlist = m_forms.value(kM3u))
+        playlist->setFailureSubject({.item = QStringLiteral("this playlist"), .server = {}});
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(space4, space4, space4, space4);

@@ -4,6 +4,7 @@
 #include "data/account/auth/server_url.h"
 #include "data/account/auth/server_url_notifier.h"
 #include "data/account/provisioning/sign_on_state.h"
+#include "platform/failure_text.h"
 #include "platform/net/redact.h"
 #include "platform/services.h"
 #include "ui/router/router.h"
@@ -345,7 +346,11 @@ QCoro::Task<> OnboardingScreen::signInFlow(QPointer<OnboardingScreen> self, Prov
         const SignOnResult result = co_await notifier->signInWithPassword(email, password);
         co_await remembered->remember(result.user.email, result.user.name);
     } catch (...) {
-        failure = friendlySignInError(failureMessage(std::current_exception()));
+        // The keyword table reads the raw text; what it does not know is still said in words.
+        const QString raw = failureMessage(std::current_exception());
+        failure = friendlySignInError(raw);
+        if (failure == raw)
+            failure = failureWords(std::current_exception(), QStringLiteral("your account"));
     }
     if (!self)
         co_return;

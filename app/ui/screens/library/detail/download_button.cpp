@@ -1,7 +1,9 @@
 #include "ui/screens/library/detail/download_button.h"
 
 #include "data/catalogue/catalogue_urls.h"
+#include "data/downloads/download.h"
 #include "data/downloads/downloads_notifier.h"
+#include "data/sources/source_failure.h"
 #include "platform/failure_text.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/text_role.h"
@@ -90,7 +92,9 @@ QCoro::Task<> DownloadButton::enqueue(bool announce)
         co_await m_watch.notifier(downloadsProvider)->enqueue(std::move(request));
     } catch (...) {
         if (self)
-            showSnackBar(this, QStringLiteral("Download failed: ") + failureWords(std::current_exception()));
+            showSnackBar(this, QStringLiteral("Download failed: ")
+                                   + failureWords(std::current_exception(),
+                                                  sourceFailure(m_provider, downloadItemWords(m_film.id))));
         co_return;
     }
     if (self && announce)

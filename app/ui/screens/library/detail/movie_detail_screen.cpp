@@ -2,6 +2,7 @@
 
 #include "data/catalogue/catalogue_urls.h"
 #include "data/playback/playback_notifier.h"
+#include "data/sources/source_failure.h"
 #include "data/tmdb/tmdb_repo.h"
 #include "platform/failure_text.h"
 #include "platform/images/image_loader.h"
@@ -344,7 +345,9 @@ void MovieDetailScreen::play(bool fromResume)
     try {
         channel = m_key.item.toChannel(vodUrl(*m_key.provider, m_key.item));
     } catch (...) {
-        showSnackBar(this, QStringLiteral("Could not start stream: ") + failureWords(std::current_exception()));
+        showSnackBar(this, QStringLiteral("Could not start stream: ")
+                               + failureWords(std::current_exception(),
+                                              sourceFailure(m_key.provider, QStringLiteral("this film"))));
         return;
     }
     // A resume point the server reported starts playback there when nothing is saved here.

@@ -3,6 +3,7 @@
 #include "data/catalogue/catalogue_loader.h"
 #include "data/catalogue/catalogue_urls.h"
 #include "data/playback/playback_notifier.h"
+#include "data/sources/source_failure.h"
 #include "platform/images/image_loader.h"
 #include "ui/models/loader_image_source.h"
 #include "ui/router/router.h"
@@ -116,7 +117,7 @@ void SeriesDetailScreen::watchProviders()
 {
     m_watch(seriesDetailProvider(m_key), [this](const AsyncValue<SeriesDetail> &detail) {
         m_status = detail.status();
-        m_error = detail.errorWords();
+        m_error = detail.errorWords(sourceFailure(m_key.provider, QStringLiteral("this series")));
         if (const SeriesDetail *value = detail.valueOrNull())
             m_detail = *value;
         showDetail();
