@@ -98,7 +98,7 @@ private Q_SLOTS:
         QVERIFY(films.failed());
         const QString words = failureWords(films.error);
         if (ProviderKind(kind) == ProviderKind::xtream && body.startsWith('<'))
-            QCOMPARE(words, QStringLiteral("The address answered with a web page, not a list"));
+            QCOMPARE(words, QStringLiteral("The address answered with a web page, not a list."));
         else
             QCOMPARE(words, QStringLiteral("The server sent a reply that could not be read."));
     }
