@@ -6,6 +6,9 @@
 #include "fake_ai_server.h"
 #include "task_wait.h"
 #include "ui/models/tile_grid_view.h"
+#include "ui/router/route_registry.h"
+#include "ui/router/router.h"
+#include "ui/routes.h"
 #include "ui/models/tile_list_model.h"
 #include "ui/screens/profiles/pin_dialogs.h"
 #include "ui/screens/profiles/profile_edit_dialog.h"
@@ -24,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 
 using namespace velmora;
@@ -161,6 +165,47 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return done.size() == passes; }));
         QCOMPARE(f.current(), after);
         QCOMPARE(f.picks, picks);
+    }
+
+    // The pages under "/profiles" belong to the profile that was current when they opened (its player, a
+    // title above the new cap, a search): a switch starts over at home, a pick of the same one goes back.
+    void leavingAfterAPick_data()
+    {
+        QTest::addColumn<QString>("tile");
+        QTest::addColumn<QStringList>("paths");
+        QTest::addRow("another profile starts at home") << "p_2" << QStringList{"/"};
+        QTest::addRow("the current profile goes back") << "default" << QStringList{"/", "/movies"};
+    }
+    void leavingAfterAPick()
+    {
+        QFETCH(QString, tile);
+        QFETCH(QStringList, paths);
+        ProfilesFixture f;
+        f.container = f.setup.build({aiServiceConfigProvider.overrideWithValue(AiServiceConfig{f.ai.url(), {}})});
+        auto *area = new QStackedWidget(&f.window);
+        area->resize(900, 700);
+        RouteRegistry registry({routes::root.path, routes::movies.path, routes::profiles.path});
+        registry.add(routes::root, [] { return new QWidget; });
+        registry.add(routes::movies, [] { return new QWidget; });
+        registry.add(routes::profiles, [&f] { return new ProfilesScreen(*f.container, true, {}); });
+        Router router(registry.take(), area);
+        Router::attach(area, &router);
+        f.window.show();
+        router.go(routes::root);
+        router.push(routes::movies);
+        router.push(routes::profiles);
+        auto *screen = qobject_cast<ProfilesScreen *>(router.currentPage());
+        QVERIFY(screen);
+        QVERIFY(waitUntil([screen] { return screen->tiles()->rowOf("p_2") >= 0; }));
+        screen->activate(tile);
+        if (tile == "p_2") {
+            auto *prompt = openDialog<PinPromptDialog>();
+            QVERIFY(prompt);
+            QTest::keyClicks(prompt->field(), kKidPin);
+            prompt->submit();
+        }
+        QVERIFY(waitUntil([&] { return router.paths() == paths; }));
+        QCOMPARE(f.current(), tile);
     }
 
     void launchModeOnlyPicks()
