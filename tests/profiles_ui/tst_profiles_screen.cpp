@@ -115,7 +115,7 @@ class TestProfilesScreen : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    // Each entry is a PIN typed and submitted; "cancel" presses Cancel.
+    // Each entry is a PIN typed and submitted; "cancel" presses Cancel, "escape" Escape, "close" closes the prompt.
     void picking_data()
     {
         QTest::addColumn<bool>("manage");
@@ -130,6 +130,8 @@ private Q_SLOTS:
         QTest::addRow("launch: the last current profile is asked") << false << "p_2" << "p_2" << QStringList{kKidPin} << "p_2" << 1;
         QTest::addRow("launch: the current profile without PIN ends the picker") << false << "default" << "default" << QStringList() << "default" << 1;
         QTest::addRow("launch: Cancel keeps the picker") << false << "default" << "p_2" << QStringList{"cancel"} << "default" << 0;
+        QTest::addRow("manage: Escape changes nothing") << true << "default" << "p_2" << QStringList{"9999", "escape"} << "default" << 0;
+        QTest::addRow("launch: closing the prompt keeps the picker") << false << "default" << "p_2" << QStringList{"close"} << "default" << 0;
     }
     void picking()
     {
@@ -151,6 +153,14 @@ private Q_SLOTS:
                 prompt->cancelButton()->click();
                 continue;
             }
+            if (entry == "escape") {
+                QTest::keyClick(prompt->field(), Qt::Key_Escape);
+                continue;
+            }
+            if (entry == "close") {
+                prompt->close();
+                continue;
+            }
             QTest::keyClicks(prompt->field(), entry);
             prompt->unlockButton()->click();
             if (entry != kKidPin) {
@@ -161,7 +171,10 @@ private Q_SLOTS:
         }
         if (entries.isEmpty())
             QVERIFY(noDialogShows<PinPromptDialog>());
-        const int passes = entries.isEmpty() || entries.last() != "cancel" ? 1 : 0;
+        const QStringList givingUp{"cancel", "escape", "close"};
+        const int passes = entries.isEmpty() || !givingUp.contains(entries.last()) ? 1 : 0;
+        if (passes == 0)
+            QTest::qWait(100);  // a pick that wrongly went on would have landed by now
         QVERIFY(waitUntil([&] { return done.size() == passes; }));
         QCOMPARE(f.current(), after);
         QCOMPARE(f.picks, picks);
