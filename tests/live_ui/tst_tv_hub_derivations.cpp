@@ -176,6 +176,14 @@ private Q_SLOTS:
         QCOMPARE(rail.size(), 40);
         QCOMPARE(rail.last().id, QStringLiteral("x1:39"));
         QCOMPARE(liveRailChannels(channels.mid(0, 3)).size(), 3);
+
+        // Adult channels stay off the rail by name or by group; the next ones fill their places.
+        channels[1].name = QStringLiteral("Playboy TV");
+        channels[2].group = QStringLiteral("XXX Adults");
+        const QList<Channel> kept = liveRailChannels(channels);
+        QCOMPARE(kept.size(), 40);
+        QCOMPARE(kept.at(1).id, QStringLiteral("x1:3"));
+        QCOMPARE(kept.last().id, QStringLiteral("x1:41"));
     }
 
     void railTiles()

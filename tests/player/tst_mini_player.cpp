@@ -8,6 +8,7 @@
 #include "data/player/mini_player_notifier.h"
 #include "data/player/tracked_players.h"
 #include "data/profiles/pin_controller.h"
+#include "data/profiles/profiles_notifier.h"
 #include "ui/router/route_registry.h"
 #include "ui/router/router.h"
 #include "ui/routes.h"
@@ -117,6 +118,27 @@ private Q_SLOTS:
         QVERIFY(!rig.overlay->player());
         QVERIFY(!rig.container().read(trackedPlayersProvider)->isTracked(player));
         QVERIFY(waitUntil([&] { return rig.home.leases().isEmpty(); }));
+    }
+
+    // Another profile must not inherit the stream the last one left playing in the corner.
+    void switchingProfileClosesIt()
+    {
+        MiniRig rig;
+        rig.show(rig.live(1));
+        const std::shared_ptr<MediaPlayer> player = rig.overlay->player();
+        QVERIFY(player);
+        QVERIFY(waitUntil([&] { return rig.home.leases().size() == 1; }));
+
+        QVERIFY(runTask(rig.container().notifier(currentProfileIdProvider)->set(QStringLiteral("p_kid"))).ok());
+        QVERIFY(waitUntil([&] { return rig.overlay->isHidden(); }));
+        QVERIFY(!rig.container().read(miniPlayerProvider).has_value());
+        QVERIFY(!rig.container().read(trackedPlayersProvider)->isTracked(player));
+        QVERIFY(waitUntil([&] { return rig.home.leases().isEmpty(); }));
+
+        // The new profile opens its own as before.
+        rig.show(rig.live(2));
+        QVERIFY(rig.overlay->isVisible());
+        QVERIFY(waitUntil([&] { return rig.overlay->lease().has_value(); }));
     }
 
     void filmShowsPositionAndDuration()

@@ -6,6 +6,9 @@
 #include "fake_ai_server.h"
 #include "task_wait.h"
 #include "ui/models/tile_grid_view.h"
+#include "ui/router/route_registry.h"
+#include "ui/router/router.h"
+#include "ui/routes.h"
 #include "ui/models/tile_list_model.h"
 #include "ui/screens/profiles/pin_dialogs.h"
 #include "ui/screens/profiles/profile_edit_dialog.h"
@@ -24,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 
 using namespace velmora;
@@ -111,7 +115,7 @@ class TestProfilesScreen : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    // Each entry is a PIN typed and submitted; "cancel" presses Cancel.
+    // Each entry is a PIN typed and submitted; "cancel" presses Cancel, "escape" Escape, "close" closes the prompt.
     void picking_data()
     {
         QTest::addColumn<bool>("manage");
@@ -126,6 +130,8 @@ private Q_SLOTS:
         QTest::addRow("launch: the last current profile is asked") << false << "p_2" << "p_2" << QStringList{kKidPin} << "p_2" << 1;
         QTest::addRow("launch: the current profile without PIN ends the picker") << false << "default" << "default" << QStringList() << "default" << 1;
         QTest::addRow("launch: Cancel keeps the picker") << false << "default" << "p_2" << QStringList{"cancel"} << "default" << 0;
+        QTest::addRow("manage: Escape changes nothing") << true << "default" << "p_2" << QStringList{"9999", "escape"} << "default" << 0;
+        QTest::addRow("launch: closing the prompt keeps the picker") << false << "default" << "p_2" << QStringList{"close"} << "default" << 0;
     }
     void picking()
     {
@@ -147,6 +153,14 @@ private Q_SLOTS:
                 prompt->cancelButton()->click();
                 continue;
             }
+            if (entry == "escape") {
+                QTest::keyClick(prompt->field(), Qt::Key_Escape);
+                continue;
+            }
+            if (entry == "close") {
+                prompt->close();
+                continue;
+            }
             QTest::keyClicks(prompt->field(), entry);
             prompt->unlockButton()->click();
             if (entry != kKidPin) {
@@ -157,10 +171,54 @@ private Q_SLOTS:
         }
         if (entries.isEmpty())
             QVERIFY(noDialogShows<PinPromptDialog>());
-        const int passes = entries.isEmpty() || entries.last() != "cancel" ? 1 : 0;
+        const QStringList givingUp{"cancel", "escape", "close"};
+        const int passes = entries.isEmpty() || !givingUp.contains(entries.last()) ? 1 : 0;
+        if (passes == 0)
+            QTest::qWait(100);  // a pick that wrongly went on would have landed by now
         QVERIFY(waitUntil([&] { return done.size() == passes; }));
         QCOMPARE(f.current(), after);
         QCOMPARE(f.picks, picks);
+    }
+
+    // The pages under "/profiles" belong to the profile that was current when they opened (its player, a
+    // title above the new cap, a search): a switch starts over at home, a pick of the same one goes back.
+    void leavingAfterAPick_data()
+    {
+        QTest::addColumn<QString>("tile");
+        QTest::addColumn<QStringList>("paths");
+        QTest::addRow("another profile starts at home") << "p_2" << QStringList{"/"};
+        QTest::addRow("the current profile goes back") << "default" << QStringList{"/", "/movies"};
+    }
+    void leavingAfterAPick()
+    {
+        QFETCH(QString, tile);
+        QFETCH(QStringList, paths);
+        ProfilesFixture f;
+        f.container = f.setup.build({aiServiceConfigProvider.overrideWithValue(AiServiceConfig{f.ai.url(), {}})});
+        auto *area = new QStackedWidget(&f.window);
+        area->resize(900, 700);
+        RouteRegistry registry({routes::root.path, routes::movies.path, routes::profiles.path});
+        registry.add(routes::root, [] { return new QWidget; });
+        registry.add(routes::movies, [] { return new QWidget; });
+        registry.add(routes::profiles, [&f] { return new ProfilesScreen(*f.container, true, {}); });
+        Router router(registry.take(), area);
+        Router::attach(area, &router);
+        f.window.show();
+        router.go(routes::root);
+        router.push(routes::movies);
+        router.push(routes::profiles);
+        auto *screen = qobject_cast<ProfilesScreen *>(router.currentPage());
+        QVERIFY(screen);
+        QVERIFY(waitUntil([screen] { return screen->tiles()->rowOf("p_2") >= 0; }));
+        screen->activate(tile);
+        if (tile == "p_2") {
+            auto *prompt = openDialog<PinPromptDialog>();
+            QVERIFY(prompt);
+            QTest::keyClicks(prompt->field(), kKidPin);
+            prompt->submit();
+        }
+        QVERIFY(waitUntil([&] { return router.paths() == paths; }));
+        QCOMPARE(f.current(), tile);
     }
 
     void launchModeOnlyPicks()

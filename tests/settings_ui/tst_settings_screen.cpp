@@ -9,6 +9,7 @@
 #include "data/settings/subtitle_prefs_notifier.h"
 #include "data/store/pref_keys.h"
 #include "settings_page_fixture.h"
+#include "ui/screens/profiles/pin_dialogs.h"
 #include "ui/screens/settings/about_tab.h"
 #include "ui/screens/settings/ai_section.h"
 #include "ui/screens/settings/cloud_tab.h"
@@ -181,11 +182,66 @@ private Q_SLOTS:
         QVERIFY(!container->read(pinUnlockProvider));
         container->notifier(pinUnlockProvider)->unlock();
 
-        // Removing asks nothing and leaves the page.
+        // Removing asks the PIN first and leaves the page.
         tab->removeTile()->setFocus();
         QTest::keyClick(tab->removeTile(), Qt::Key_Space);
+        auto *prompt = qobject_cast<PinPromptDialog *>(page.dialog("pinPromptDialog"));
+        QVERIFY(prompt);
+        QTest::keyClicks(prompt->field(), "12345678");
+        prompt->submit();
         QVERIFY(waitUntil([&] { return page.path() == "/"; }));
         QCOMPARE(setup.prefs()->getString(prefkeys::pinHash.text()).value_or(QString()), QString());
+    }
+
+    // Whoever finds the app unlocked cannot change or drop its PIN without knowing it.
+    void changingOrRemovingAsksTheCurrentPin_data()
+    {
+        QTest::addColumn<bool>("remove");
+        QTest::addColumn<QString>("entry");  // "cancel" presses Cancel
+        QTest::addRow("change, wrong then Cancel") << false << "1111";
+        QTest::addRow("change, right") << false << "2468";
+        QTest::addRow("remove, wrong then Cancel") << true << "1111";
+        QTest::addRow("remove, Escape") << true << "escape";
+    }
+    void changingOrRemovingAsksTheCurrentPin()
+    {
+        QFETCH(bool, remove);
+        QFETCH(QString, entry);
+        ContainerBuilder setup;
+        QVERIFY(runTask(PinController(setup.prefs()).set("2468")).ok());
+        const QString before = setup.prefs()->getString(prefkeys::pinHash.text()).value_or(QString());
+        auto container = setup.build();
+        container->notifier(pinUnlockProvider)->unlock();
+        SettingsPage page(*container);
+        SecurityTab *tab = page.open<SecurityTab>("Security");
+        QVERIFY(tab);
+        QVERIFY(waitUntil([&] { return tab->pinTile()->title() == "Change PIN"; }));
+        if (remove)
+            tab->removePin();
+        else
+            tab->editPin();
+        auto *prompt = qobject_cast<PinPromptDialog *>(page.dialog("pinPromptDialog"));
+        QVERIFY(prompt);
+        QCOMPARE(prompt->windowTitle(), QString("Enter PIN for Velmorane"));
+        if (entry == "escape") {
+            QTest::keyClick(prompt->field(), Qt::Key_Escape);
+        } else {
+            QTest::keyClicks(prompt->field(), entry);
+            prompt->submit();
+        }
+        if (entry == "2468") {
+            QVERIFY(page.dialog("pinDialog"));
+            return;
+        }
+        if (entry != "escape") {
+            QCOMPARE(prompt->errorText(), QString("Incorrect PIN"));
+            prompt->cancelButton()->click();
+        }
+        QTest::qWait(100);
+        for (QDialog *d : page.window->findChildren<QDialog *>("pinDialog"))
+            QVERIFY(!d->isVisible());
+        QCOMPARE(page.path(), QString("/settings"));
+        QCOMPARE(setup.prefs()->getString(prefkeys::pinHash.text()).value_or(QString()), before);
     }
 
     void serverUrlOfBlanksChangesNothing()

@@ -256,10 +256,14 @@ QCoro::Task<> ProfilesScreen::pick(QPointer<ProfilesScreen> self, ProviderContai
     }
     if (!self)
         co_return;
-    if (Router *router = Router::of(self); router && router->hasPageBelow(self))
-        router->popPage(self);
-    else if (router)
+    Router *router = Router::of(self);
+    if (!router)
+        co_return;
+    // The pages below belong to the profile that left: its player, a title above the new cap, a search.
+    if (!isCurrent || !router->hasPageBelow(self))
         router->go(routes::root);
+    else
+        router->popPage(self);
 }
 
 QCoro::Task<> ProfilesScreen::editProfile(QPointer<ProfilesScreen> self, ProviderContainer &container,

@@ -16,9 +16,22 @@ namespace velmora {
 
 namespace {
 
+// An unlocked app left alone must not let someone else change or drop its PIN and lock its owner out.
+QCoro::Task<bool> passCurrentPin(QPointer<SecurityTab> self, std::shared_ptr<PinController> pins)
+{
+    if (!pins->isSet())
+        co_return true;
+    if (!self)
+        co_return false;
+    const bool entered = co_await PinPromptDialog::ask(self.data(), QStringLiteral("Velmorane"), pins);
+    co_return entered;
+}
+
 QCoro::Task<> askAndSetPin(QPointer<SecurityTab> self, QString title, std::shared_ptr<PinController> pins,
                            QPointer<ProviderContainer> container)
 {
+    if (!co_await passCurrentPin(self, pins) || !self)
+        co_return;
     const std::optional<QString> pin = co_await NewPinDialog::ask(self, title);
     if (!pin)
         co_return;
@@ -32,6 +45,8 @@ QCoro::Task<> askAndSetPin(QPointer<SecurityTab> self, QString title, std::share
 
 QCoro::Task<> clearPin(QPointer<SecurityTab> self, std::shared_ptr<PinController> pins, QPointer<ProviderContainer> container)
 {
+    if (!co_await passCurrentPin(self, pins))
+        co_return;
     co_await pins->clear();
     if (container)
         container->invalidate(pinControllerProvider);

@@ -1,5 +1,6 @@
 #include "ui/screens/tv/tv_hub_derivations.h"
 
+#include "data/live/visible_channels.h"
 #include "platform/net/redact.h"
 
 #include <QStringList>
@@ -96,7 +97,8 @@ IptvProviderPtr liveSourceOf(const SourceList &sources)
 
 QList<Channel> liveRailChannels(const LineUp &channels)
 {
-    return channels.mid(0, kLiveRailChannels).toList();
+    // The rail reads the whole line-up, so the adult rule every other live list keeps is applied here.
+    return visibleChannels(channels, ChannelPrefs{}).mid(0, kLiveRailChannels).toList();
 }
 
 QList<Tile> continueTiles(const QList<ContinueItem> &items)

@@ -57,7 +57,7 @@ inline constexpr qsizetype kHeroSeriesSlides = 5;
 [[nodiscard]] IptvProviderPtr liveSourceOf(const SourceList &sources);
 inline constexpr qsizetype kLiveRailChannels = 40;
 
-// The Live TV rail: the first 40 channels.
+// The Live TV rail: the first 40 channels that are not adult.
 [[nodiscard]] QList<Channel> liveRailChannels(const LineUp &channels);
 
 // The rails' tiles: continue items (title, subtitle, image, progress), films and series (title, year,
