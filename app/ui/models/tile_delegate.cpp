@@ -57,7 +57,7 @@ int TileDelegate::posterTextHeight(const QFont &base) const
 QSize TileDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
     if (m_posterLook)
-        return QSize(m_imageSize.width(), m_imageSize.height() + posterTextHeight(option.font));
+        return QSize(m_imageSize.width() + 2 * m_posterRoom, m_posterRoom + m_imageSize.height() + posterTextHeight(option.font));
     return QSize(m_imageSize.width() + 2 * kMargin, m_imageSize.height() + titleHeight(option.font) + 2 * kMargin);
 }
 
@@ -131,7 +131,7 @@ void TileDelegate::paintPoster(QPainter *painter, const QStyleOptionViewItem &op
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
 
-    const QRectF box(option.rect.left() + (option.rect.width() - m_imageSize.width()) / 2.0, option.rect.top(),
+    const QRectF box(option.rect.left() + (option.rect.width() - m_imageSize.width()) / 2.0, option.rect.top() + m_posterRoom,
                      m_imageSize.width(), m_imageSize.height());
     const qreal hover = grid ? grid->hoverEmphasis(option.index) : 0.0;
     const qreal scale = 1.0 + (poster_look::hoverScale - 1.0) * hover;

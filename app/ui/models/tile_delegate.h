@@ -31,6 +31,9 @@ public:
     // the title. The card grows while the pointer is over it.
     void setPosterLook(PosterSource *posters);
     [[nodiscard]] bool isPosterLook() const { return m_posterLook; }
+    // Room kept inside the tile beside and above the poster card, where its focus glow reaches (a grid's
+    // cells clip what a tile paints outside them).
+    void setPosterRoom(int room) { m_posterRoom = room; }
 
 private:
     void paintPoster(QPainter *painter, const QStyleOptionViewItem &option, const Tile &tile) const;
@@ -40,6 +43,7 @@ private:
     ImageSource *m_images;
     PosterSource *m_posters = nullptr;
     bool m_posterLook = false;
+    int m_posterRoom = 0;
 };
 
 }  // namespace velmora

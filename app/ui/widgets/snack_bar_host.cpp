@@ -10,6 +10,28 @@
 
 namespace velmora {
 
+namespace {
+
+// A file's path too long for the line breaks after a folder's separator, never inside a name: Qt's line
+// breaking offers no place in a path and cuts it anywhere.
+QString withPathBreaks(const QString &message)
+{
+    static constexpr QChar kZeroWidthSpace(0x200B);
+    QString shown;
+    shown.reserve(message.size() + message.size() / 8);
+    for (qsizetype i = 0; i < message.size(); ++i) {
+        const QChar c = message.at(i);
+        shown.append(c);
+        const bool separator = c == u'/' || c == u'\\';
+        if (separator && i + 1 < message.size() && !message.at(i + 1).isSpace() && message.at(i + 1) != u'/'
+            && message.at(i + 1) != u'\\')
+            shown.append(kZeroWidthSpace);
+    }
+    return shown;
+}
+
+}  // namespace
+
 SnackBarHost::SnackBarHost(QWidget *window)
     : QWidget(window)
     , m_text(new QLabel(this))
@@ -57,7 +79,8 @@ void SnackBarHost::showWithAction(const QString &message, const QString &actionL
 void SnackBarHost::present(const QString &message, const QString &actionLabel, std::function<void()> action,
                            int timeoutMs)
 {
-    m_text->setText(message);
+    m_message = message;
+    m_text->setText(withPathBreaks(message));
     m_action->setText(actionLabel);
     m_action->setVisible(!actionLabel.isEmpty());
     m_close->setVisible(!actionLabel.isEmpty());
@@ -80,7 +103,7 @@ void SnackBarHost::dismiss()
 
 QString SnackBarHost::message() const
 {
-    return isShowing() ? m_text->text() : QString();
+    return isShowing() ? m_message : QString();
 }
 
 QString SnackBarHost::actionLabel() const

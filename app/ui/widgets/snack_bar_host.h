@@ -47,6 +47,7 @@ private:
     void present(const QString &message, const QString &actionLabel, std::function<void()> action, int timeoutMs);
     void place();
 
+    QString m_message;
     QLabel *m_text;
     QPushButton *m_action;
     QPushButton *m_close;

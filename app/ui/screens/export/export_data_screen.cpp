@@ -6,6 +6,8 @@
 #include "data/library/continue_entries.h"
 #include "data/library/continue_watching.h"
 #include "platform/services.h"
+#include "ui/router/opening_focus.h"
+#include "ui/router/router.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/text_role.h"
 #include "ui/theme/theme_tokens.h"
@@ -15,6 +17,7 @@
 #include "ui/widgets/section_title.h"
 #include "ui/widgets/snack_bar_host.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -97,6 +100,7 @@ ExportDataScreen::ExportDataScreen(ProviderContainer &container, QWidget *parent
     rows->addWidget(note);
     rows->addStretch();
     layout->addWidget(column, 1, Qt::AlignHCenter);
+    new OpeningFocus(this, [this] { return firstTabStop(m_list); });
 }
 
 QWidget *ExportDataScreen::kindTile(const QString &title, LineGlyph glyph, const QString &kind, QWidget *parent)
@@ -149,7 +153,18 @@ ExportDataScreen::RowsLoader ExportDataScreen::loaderFor(const QString &kind)
 void ExportDataScreen::setBusy(bool busy)
 {
     m_busy = busy;
+    // The list is disabled meanwhile, which hands the keyboard of the button that started the export to the
+    // next widget of the page: it comes back with the list.
+    if (busy) {
+        QWidget *focus = QApplication::focusWidget();
+        m_pressed = focus && m_list->isAncestorOf(focus) ? focus : nullptr;
+    }
     m_list->setEnabled(!busy);
+    if (!busy && m_pressed && Router::isTopRoute(this)) {
+        const QWidget *focus = QApplication::focusWidget();
+        if (!focus || focus == this || isAncestorOf(focus))
+            m_pressed->setFocus(Qt::OtherFocusReason);
+    }
     m_busyRow->setVisible(busy);
 }
 

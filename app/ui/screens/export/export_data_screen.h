@@ -49,6 +49,7 @@ private:
 
     Watch m_watch;
     bool m_busy = false;
+    QPointer<QWidget> m_pressed;
     QWidget *m_list = nullptr;
     QWidget *m_busyRow = nullptr;
     QHash<QString, QPushButton *> m_buttons;  // "<kind>/<csv|json>"

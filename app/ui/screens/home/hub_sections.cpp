@@ -96,6 +96,10 @@ void HubSections::buildSections(ImageSource *images)
     m_column->addWidget(m_hero);
     m_mediaLook = new MediaTileDelegate(images);
     m_media = addRail(QStringLiteral("My Media"), m_mediaLook, mediaRailHeight);
+    // The tile keeps room for its ring but not for its growth, and the row scrolls sideways under a bar of
+    // its own: the spacing makes up the glow's room and the row is as tall as tile, room and bar.
+    m_media->view()->setSpacing(focusRoom - hubTileMargin());
+    m_media->view()->setFixedHeight(mediaTileHeight + 2 * focusRoom + scrollBarThickness);
     connect(m_media, &HubRail::tileChosen, this, &HubSections::openShortcut);
     m_recentChannels = addRail(QStringLiteral("Recent channels"), new RecentChannelDelegate(images), channelRailHeight);
     m_tonight = new AiTonightCard(m_watch.container(), this);

@@ -3,6 +3,7 @@
 #include "data/account/sync/watch_history.h"
 #include "data/profiles/profiles_notifier.h"
 #include "platform/services.h"
+#include "ui/router/opening_focus.h"
 #include "ui/screens/library/history_chart_view.h"
 #include "ui/screens/library/history_list.h"
 #include "ui/theme/text_role.h"
@@ -69,6 +70,12 @@ HistoryScreen::HistoryScreen(ProviderContainer &container, QWidget *parent)
     m_body->addWidget(m_empty);
     m_body->addWidget(buildList());
     layout->addWidget(body, 1);
+    m_openingFocus = new OpeningFocus(this, [this]() -> QWidget * {
+        if (m_body->currentWidget() != m_content || m_model->rowCount() == 0)
+            return nullptr;
+        m_list->setCurrentIndex(m_model->index(0, 0));
+        return m_list;
+    });
 
     m_watch(historyProvider, [this](const AsyncValue<QList<QJsonObject>> &records) { show(records); });
 }
@@ -127,6 +134,7 @@ void HistoryScreen::show(const AsyncValue<QList<QJsonObject>> &records)
     m_chart->setChart(historyChart(list, now), now.date());
     m_model->setRecords(list, now);
     m_body->setCurrentWidget(m_content);
+    m_openingFocus->settle();
 }
 
 HistoryScreen::Shown HistoryScreen::shown() const

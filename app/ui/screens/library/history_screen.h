@@ -18,6 +18,7 @@ namespace velmora {
 
 class HistoryChartView;
 class HistoryListModel;
+class OpeningFocus;
 
 class HistoryScreen : public QWidget, public RoutePage
 {
@@ -49,6 +50,7 @@ private:
     HistoryChartView *m_chart = nullptr;
     QListView *m_list = nullptr;
     HistoryListModel *m_model = nullptr;
+    OpeningFocus *m_openingFocus = nullptr;
 };
 
 }  // namespace velmora

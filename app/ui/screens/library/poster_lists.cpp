@@ -124,6 +124,7 @@ PosterGrid::PosterGrid(PosterSource *posters, QWidget *parent)
 {
     setObjectName(QStringLiteral("posterGrid"));
     setModel(m_model);
+    m_delegate->setPosterRoom(tokens::focusRoom);
     setItemDelegate(m_delegate);
     setSpacing(0);
     setFitsContent(true);
@@ -148,12 +149,14 @@ int PosterGrid::columns() const
     return libraryGridColumns(window() ? window()->width() : width());
 }
 
-QSize PosterGrid::cellFor(int width) const
+PosterGrid::Cell PosterGrid::cellFor(int width) const
 {
-    const int cols = columns();
     // One pixel of slack: the view wraps a row that fills its width exactly.
-    const int cell = std::max(1, (width - 1) / cols - m_columnGap);
-    return QSize(cell, int(cell / gridCellAspect));
+    const int cell = std::max(1, (width - 1) / columns());
+    // The card keeps the focus glow's room on each side inside its cell, which makes two of those rooms
+    // the gap between cards where that is wider than the page's gap.
+    const int card = std::max(1, cell - std::max(m_columnGap, 2 * tokens::focusRoom));
+    return {card, QSize(cell, int(card / gridCellAspect) + m_rowGap)};
 }
 
 int PosterGrid::heightForWidth(int width) const
@@ -163,7 +166,8 @@ int PosterGrid::heightForWidth(int width) const
         return 0;
     const int cols = columns();
     const int rows = (count + cols - 1) / cols;
-    return rows * (cellFor(width).height() + m_rowGap);
+    // The cards sit the glow's room down in their cells: the last row's titles take that much more.
+    return rows * cellFor(width).size.height() + tokens::focusRoom;
 }
 
 QSize PosterGrid::sizeHint() const
@@ -173,9 +177,9 @@ QSize PosterGrid::sizeHint() const
 
 void PosterGrid::relayout()
 {
-    const QSize cell = cellFor(width());
-    m_delegate->setWidth(cell.width());
-    setGridSize(QSize(cell.width() + m_columnGap, cell.height() + m_rowGap));
+    const Cell cell = cellFor(width());
+    m_delegate->setWidth(cell.card);
+    setGridSize(cell.size);
     updateGeometry();
 }
 

@@ -98,7 +98,12 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    [[nodiscard]] QSize cellFor(int width) const;
+    struct Cell
+    {
+        int card;    // the poster's width
+        QSize size;  // the grid's cell, gaps included
+    };
+    [[nodiscard]] Cell cellFor(int width) const;
     void relayout();
 
     TileListModel *m_model;

@@ -1,6 +1,7 @@
 #include "ui/screens/live/channel_overrides_screen.h"
 
 #include "platform/net/redact.h"
+#include "ui/router/opening_focus.h"
 #include "ui/screens/live/pretty_id.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/text_role.h"
@@ -137,6 +138,9 @@ ChannelOverridesScreen::ChannelOverridesScreen(ProviderContainer &container, QWi
     m_stack->addWidget(m_message);
     m_stack->addWidget(m_list);
     layout->addWidget(m_stack, 1);
+    m_openingFocus = new OpeningFocus(this, [this]() -> QWidget * {
+        return m_stack->currentWidget() == m_list ? firstTabStop(m_list->viewport()) : nullptr;
+    });
 
     connect(m_clearAll, &QPushButton::clicked, this, &ChannelOverridesScreen::clearAll);
     m_watch(channelTrackOverridesProvider, [this](const AsyncValue<ChannelTrackOverrides> &v) { showValue(v); });
@@ -173,6 +177,7 @@ void ChannelOverridesScreen::showValue(const AsyncValue<ChannelTrackOverrides> &
     }
     fillList();
     m_stack->setCurrentWidget(m_list);
+    m_openingFocus->settle();
 }
 
 void ChannelOverridesScreen::nameRows()

@@ -16,6 +16,8 @@ class QStackedWidget;
 
 namespace velmora {
 
+class OpeningFocus;
+
 class ChannelOverridesScreen : public QWidget
 {
     Q_OBJECT
@@ -45,6 +47,7 @@ private:
     QWidget *m_loading;
     QLabel *m_message;
     QListWidget *m_list;
+    OpeningFocus *m_openingFocus;
 };
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #include "ui/screens/settings/settings_screen.h"
 
 #include "data/profiles/pin_controller.h"
+#include "ui/router/opening_focus.h"
 #include "ui/screens/settings/about_tab.h"
 #include "ui/screens/settings/ai_section.h"
 #include "ui/screens/settings/cloud_tab.h"
@@ -48,10 +49,15 @@ SettingsScreen::SettingsScreen(ProviderContainer &container, QWidget *parent)
     m_tabs->setUsesScrollButtons(true);
     m_tabs->tabBar()->setExpanding(false);
     m_tabs->tabBar()->setDrawBase(false);
+    // The states go in once the layout is in the page: the first one put in a layout without a widget shows
+    // as a window of its own for a moment, which takes the main window's activation and the keyboard.
+    column->addLayout(m_body, 1);
     m_body->addWidget(m_loading);
     m_body->addWidget(m_error);
     m_body->addWidget(m_tabs);
-    column->addLayout(m_body, 1);
+    m_openingFocus = new OpeningFocus(this, [this]() -> QWidget * {
+        return m_body->currentWidget() == m_tabs ? firstTabStop(m_tabs->currentWidget()) : nullptr;
+    });
     m_watch(pinControllerProvider,
             [this](const AsyncValue<std::shared_ptr<PinController>> &pins) { showPins(pins); });
 }
@@ -71,6 +77,7 @@ void SettingsScreen::showPins(const AsyncValue<std::shared_ptr<PinController>> &
         buildTabs();
     m_security->showPins(*pins.valueOrNull());
     m_body->setCurrentWidget(m_tabs);
+    m_openingFocus->settle();
 }
 
 void SettingsScreen::buildTabs()

@@ -17,6 +17,7 @@ class QTabWidget;
 namespace velmora {
 
 class AiSection;
+class OpeningFocus;
 class PinController;
 class SecurityTab;
 
@@ -45,6 +46,7 @@ private:
     QWidget *m_loading;
     QLabel *m_error;
     QTabWidget *m_tabs;
+    OpeningFocus *m_openingFocus = nullptr;
     QWidget *m_aiPage = nullptr;
     SecurityTab *m_security = nullptr;
     int m_aiIndex = -1;

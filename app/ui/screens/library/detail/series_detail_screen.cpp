@@ -2,6 +2,7 @@
 
 #include "data/catalogue/catalogue_loader.h"
 #include "data/catalogue/catalogue_urls.h"
+#include "ui/router/opening_focus.h"
 #include "data/playback/playback_notifier.h"
 #include "data/sources/source_failure.h"
 #include "platform/images/image_loader.h"
@@ -55,6 +56,11 @@ SeriesDetailScreen::SeriesDetailScreen(ProviderContainer &container, SeriesDetai
     for (QWidget *state : {m_loading, static_cast<QWidget *>(m_message), static_cast<QWidget *>(m_content)})
         m_states->addWidget(state);
     layout->addWidget(m_states, 1);
+    // The first episode: Enter plays it and the arrows walk the season.
+    m_openingFocus = new OpeningFocus(this, [this]() -> QWidget * {
+        const QList<EpisodeRow *> rows = m_episodes->rows();
+        return m_states->currentWidget() == m_content && !rows.isEmpty() ? rows.first() : nullptr;
+    });
     watchProviders();
 }
 
@@ -160,6 +166,7 @@ void SeriesDetailScreen::showDetail()
     showSeasons();
     showEpisodes();
     m_states->setCurrentWidget(m_content);
+    m_openingFocus->settle();
 }
 
 void SeriesDetailScreen::showSeasons()

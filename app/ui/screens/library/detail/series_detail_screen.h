@@ -27,6 +27,7 @@ namespace velmora {
 class DetailBarActions;
 class EpisodeList;
 class ImageSource;
+class OpeningFocus;
 class SeriesHeader;
 class SimilarSeriesRail;
 
@@ -78,6 +79,7 @@ private:
     QHBoxLayout *m_chipLayout = nullptr;
     QList<QPushButton *> m_chips;
     EpisodeList *m_episodes = nullptr;
+    OpeningFocus *m_openingFocus = nullptr;
     SimilarSeriesRail *m_similar = nullptr;
 };
 
