@@ -47,7 +47,8 @@ QString liveStyleSheet(const AppTheme &theme)
                     "#overridesList::item { border-bottom: 1px solid {border}; }\n"
                     "#overrideAvatar { background: {tint}; color: {primary}; border-radius: {avatarRadius}; font-size: {icon}; }\n"
                     "#overrideMore { background: transparent; border: none; color: {secondary}; font-size: {icon}; }\n"
-                    "#overrideMore::menu-indicator { image: none; }\n"),
+                    "#overrideMore::menu-indicator { image: none; }\n"
+                    "#overrideMore:focus { color: {accent}; border: 2px solid {accent}; border-radius: {rMedium}; }\n"),
                 {{"border", css(text.subtleBorder)},
                  {"low", css(s.surfaceContainerLow)},
                  {"high", css(s.surfaceContainerHigh)},
