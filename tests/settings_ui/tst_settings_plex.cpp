@@ -82,7 +82,10 @@ private Q_SLOTS:
         QCOMPARE(QUrlQuery(pinStart->rawQuery).queryItemValue("strong"), QString("false"));
         QVERIFY(page.noDialog("plexWaitDialog"));
         // Dimmed behind like every dialog, once: the wait dialog's scrim went with it.
-        const auto scrims = [&] { return page.window->findChildren<QWidget *>("dialogScrim").size(); };
+        const auto scrims = [&] {
+            const QList<QWidget *> all = page.window->findChildren<QWidget *>("dialogScrim");
+            return std::count_if(all.begin(), all.end(), [](const QWidget *w) { return w->isVisible(); });
+        };
         QCOMPARE(scrims(), 1);
         dialog->copyCodeButton()->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("7XK2"));

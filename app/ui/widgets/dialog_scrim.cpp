@@ -39,7 +39,12 @@ void dimBehind(QDialog *dialog)
     if (!parent)
         return;
     auto *scrim = new DialogScrim(parent->window());
-    QObject::connect(dialog, &QDialog::finished, scrim, &QObject::deleteLater);
+    // Hidden at once: a dialog that opens the next one would otherwise be dimmed twice until the event loop
+    // turns.
+    QObject::connect(dialog, &QDialog::finished, scrim, [scrim] {
+        scrim->hide();
+        scrim->deleteLater();
+    });
     QObject::connect(dialog, &QObject::destroyed, scrim, &QObject::deleteLater);
 }
 
