@@ -12,6 +12,7 @@
 #include "platform/net/http_exception.h"
 #include "fake_account_server.h"
 #include "record_fields.h"
+#include "syncing_device.h"
 #include "task_wait.h"
 
 #include <QJsonArray>
@@ -26,48 +27,6 @@ namespace {
 
 const QString kFaultFavoriteRecords = QStringLiteral("/api/collections/favorites/records");
 const QString kTokenRefresh = QStringLiteral("/api/collections/users/auth-refresh");
-
-// One installation signed in to the server's account: its stores outlive restart(), as on disk.
-struct SyncingDevice
-{
-    ContainerBuilder setup;
-    std::unique_ptr<ProviderContainer> container;
-
-    SyncingDevice(const FakeAccountServer &server, const QString &userId)
-    {
-        setup.withAccountServer(server).signedInAs(server, userId);
-        restart();
-    }
-    void restart()
-    {
-        container.reset();
-        container = setup.build();
-        (void)runTask(container->readAsync(favoritesProvider));
-    }
-    [[nodiscard]] QStringList favorites() const
-    {
-        const auto state = container->read(favoritesProvider);
-        const auto *ids = state.valueOrNull();
-        return ids ? *ids : QStringList{};
-    }
-    [[nodiscard]] bool toggle(const QString &id) const
-    {
-        return runTask(container->notifier(favoritesProvider)->toggle(id)).ok();
-    }
-    [[nodiscard]] qsizetype waiting() const
-    {
-        return container->notifier(favoritesProvider)->outbox().entries().size();
-    }
-    [[nodiscard]] CloudNotice notice() const { return container->read(cloudNoticeProvider); }
-};
-
-QStringList accountFavorites(const FakeAccountServer &server)
-{
-    QStringList ids = field(server.records("favorites"), "channelId");
-    ids.removeDuplicates();
-    ids.sort();
-    return ids;
-}
 
 struct SignedInAccount
 {
@@ -182,7 +141,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return device.notice().message.contains("Sign in"); }));
         // Neither change is dropped as refused nor taken as done.
         QCOMPARE(device.waiting(), qsizetype(2));
-        QCOMPARE(accountFavorites(server), (QStringList{"a", "b"}));
+        QCOMPARE(cloudFavorites(server), (QStringList{"a", "b"}));
         device.restart();
         QTest::qWait(300);
         QCOMPARE(device.favorites(), (QStringList{"b", "c"}));
@@ -193,7 +152,7 @@ private Q_SLOTS:
 
         auto signIn = runTask(device.container->notifier(authProvider)->signIn("alice@example.com", "pw-123456"));
         QVERIFY2(signIn.ok(), qPrintable(signIn.message()));
-        QVERIFY(waitUntil([&] { return accountFavorites(server) == QStringList{"b", "c"}; }));
+        QVERIFY(waitUntil([&] { return cloudFavorites(server) == QStringList{"b", "c"}; }));
         QVERIFY(waitUntil([&] { return device.waiting() == 0; }));
         QCOMPARE(device.favorites(), (QStringList{"b", "c"}));
     }

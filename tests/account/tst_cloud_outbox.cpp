@@ -10,6 +10,7 @@
 #include "data/favorites/recents_notifier.h"
 #include "fake_account_server.h"
 #include "record_fields.h"
+#include "syncing_device.h"
 #include "task_wait.h"
 
 #include <QDateTime>
@@ -23,61 +24,6 @@ namespace {
 const QString kFavorites = QStringLiteral("/api/collections/favorites/*");
 const QString kRecents = QStringLiteral("/api/collections/recents/*");
 
-// One installation signed in to the server's account: its stores outlive restart(), as on disk.
-struct Device
-{
-    ContainerBuilder setup;
-    std::unique_ptr<ProviderContainer> container;
-
-    Device(const FakeAccountServer &server, const QString &userId)
-    {
-        setup.withAccountServer(server).signedInAs(server, userId);
-        restart();
-    }
-    void restart()
-    {
-        container.reset();
-        container = setup.build();
-        (void)runTask(container->readAsync(favoritesProvider));
-        (void)runTask(container->readAsync(recentsProvider));
-    }
-    [[nodiscard]] QStringList favorites() const
-    {
-        const auto state = container->read(favoritesProvider);
-        const auto *ids = state.valueOrNull();
-        return ids ? *ids : QStringList{};
-    }
-    [[nodiscard]] QStringList recents() const
-    {
-        const auto state = container->read(recentsProvider);
-        const auto *ids = state.valueOrNull();
-        return ids ? *ids : QStringList{};
-    }
-    [[nodiscard]] bool toggle(const QString &id) const
-    {
-        return runTask(container->notifier(favoritesProvider)->toggle(id)).ok();
-    }
-    [[nodiscard]] bool play(const QString &id) const
-    {
-        return runTask(container->notifier(recentsProvider)->push(id)).ok();
-    }
-    [[nodiscard]] bool settled() const
-    {
-        return container->notifier(favoritesProvider)->outbox().entries().isEmpty()
-               && container->notifier(recentsProvider)->outbox().entries().isEmpty();
-    }
-    [[nodiscard]] CloudNotice notice() const { return container->read(cloudNoticeProvider); }
-};
-
-// A channel may hold several records (two devices, a change sent again as an earlier run of the app
-// ended): the account's favourites are their set.
-QStringList cloudFavorites(const FakeAccountServer &server)
-{
-    QStringList ids = field(server.records("favorites"), "channelId");
-    ids.removeDuplicates();
-    ids.sort();
-    return ids;
-}
 
 // Newest first, as the server sorts them.
 QStringList cloudRecents(const FakeAccountServer &server)
@@ -103,7 +49,7 @@ private Q_SLOTS:
         FakeAccountServer server;
         const QString alice = server.addUser("alice@example.com", "pw-123456");
         server.seed("favorites", {{"owner", alice}, {"channelId", "x"}});
-        Device device(server, alice);
+        SyncingDevice device(server, alice, true);
         QVERIFY(waitUntil([&] { return device.favorites() == QStringList{"x"}; }));
 
         server.fail("*", kFavorites, 500);
@@ -134,7 +80,7 @@ private Q_SLOTS:
         FakeAccountServer server;
         const QString alice = server.addUser("alice@example.com", "pw-123456");
         server.seed("favorites", {{"owner", alice}, {"channelId", "x"}});
-        Device device(server, alice);
+        SyncingDevice device(server, alice, true);
         QVERIFY(waitUntil([&] { return device.favorites() == QStringList{"x"}; }));
 
         server.fail("*", kFavorites, 503);
@@ -158,11 +104,11 @@ private Q_SLOTS:
     {
         FakeAccountServer server;
         const QString alice = server.addUser("alice@example.com", "pw-123456");
-        Device first(server, alice);
+        SyncingDevice first(server, alice, true);
         QVERIFY(first.toggle("t"));
         QVERIFY(first.toggle("u"));
         QVERIFY(waitUntil([&] { return first.settled(); }));
-        Device second(server, alice);
+        SyncingDevice second(server, alice, true);
         QVERIFY(waitUntil([&] { return second.favorites() == QStringList{"t", "u"}; }));
 
         QVERIFY(first.toggle("t"));
@@ -188,7 +134,7 @@ private Q_SLOTS:
         const QString alice = server.addUser("alice@example.com", "pw-123456");
         server.hang("*", kFavorites);
         server.hang("*", kRecents);
-        Device device(server, alice);
+        SyncingDevice device(server, alice, true);
         // Neither the pull nor the first change ever answers; the taps after it show at once all the same.
         QVERIFY(device.toggle("a"));
         QVERIFY(device.toggle("b"));
@@ -203,7 +149,7 @@ private Q_SLOTS:
     {
         FakeAccountServer server;
         const QString alice = server.addUser("alice@example.com", "pw-123456");
-        Device device(server, alice);
+        SyncingDevice device(server, alice, true);
         device.setup.withPersistedAuth(server.tokenFor(alice, QDateTime::currentSecsSinceEpoch() - 60),
                                        QJsonObject{{"model", server.userRecord(alice)}});
         device.restart();
@@ -225,7 +171,7 @@ private Q_SLOTS:
     {
         FakeAccountServer server;
         const QString alice = server.addUser("alice@example.com", "pw-123456");
-        Device device(server, alice);
+        SyncingDevice device(server, alice, true);
         server.fail("POST", "/api/collections/favorites/records", 400, FakeAccountServer::kCreateFailed);
         QVERIFY(device.toggle("a"));
         QVERIFY(device.toggle("b"));
@@ -241,7 +187,7 @@ private Q_SLOTS:
         FakeAccountServer server;
         const QString alice = server.addUser("alice@example.com", "pw-123456");
         const QString bob = server.addUser("bob@example.com", "pw-123456");
-        Device device(server, alice);
+        SyncingDevice device(server, alice, true);
         server.fail("*", kFavorites, 500);
         QVERIFY(device.toggle("a"));
         device.setup.signedInAs(server, bob);
