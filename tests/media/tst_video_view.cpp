@@ -231,8 +231,8 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return player.state().position > before + 200ms; }));
     }
 
-    // Under an opaque cover the GL view stops having the window composed for each frame, the frames go
-    // on being drawn, and the newest is shown once the cover goes.
+    // Under an opaque cover the GL view neither draws frames nor has the window composed for each, the
+    // video plays on, and the newest frame is drawn and shown once the cover goes.
     void obscuredViewWaitsToBeUncovered()
     {
         MediaPlayer player;
@@ -247,10 +247,14 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         paints.count = 0;
         const quint64 drawn = window.view->framesDrawn();
-        QVERIFY(waitUntil([&] { return window.view->framesDrawn() > drawn + 5; }, 10s));
+        const auto position = player.state().position;
+        QVERIFY(waitUntil([&] { return player.state().position > position + 500ms; }, 10s));
         QCOMPARE(paints.count, 0);
+        // Half a second is a dozen frames; one may have been in flight as the cover came.
+        QVERIFY(window.view->framesDrawn() <= drawn + 1);
         window.view->setObscured(false);
-        QVERIFY(waitUntil([&] { return paints.count > 0; }));
+        const quint64 covered = window.view->framesDrawn();
+        QVERIFY(waitUntil([&] { return paints.count > 0 && window.view->framesDrawn() > covered; }));
     }
 
     // Both back ends show the same first frame the same way up.

@@ -103,7 +103,7 @@ void GlVideoView::showEvent(QShowEvent *event)
     QOpenGLWidget::showEvent(event);
     m_shown = true;
     if (m_renderer)
-        m_renderer->setShown(this, true);
+        m_renderer->setShown(this, onScreen());
 }
 
 void GlVideoView::hideEvent(QHideEvent *event)
@@ -111,15 +111,19 @@ void GlVideoView::hideEvent(QHideEvent *event)
     QOpenGLWidget::hideEvent(event);
     m_shown = false;
     if (m_renderer)
-        m_renderer->setShown(this, false);
+        m_renderer->setShown(this, onScreen());
 }
 
-// Each update composes the whole window again, which a software GL pays for on the UI thread.
+// Each update composes the whole window again, which a software GL pays for on the UI thread; and a
+// software GL has one rasteriser for all contexts, so frames drawn under the cover would hold up the
+// window's composition too.
 void GlVideoView::setObscured(bool obscured)
 {
     if (obscured == m_obscured)
         return;
     m_obscured = obscured;
+    if (m_renderer)
+        m_renderer->setShown(this, onScreen());
     if (!obscured)
         update();
 }
@@ -149,7 +153,7 @@ void GlVideoView::bind()
                 if (!m_obscured)
                     update();
             }, Qt::QueuedConnection);
-    }, pixelSize(), m_shown);
+    }, pixelSize(), onScreen());
 }
 
 void GlVideoView::unbind()

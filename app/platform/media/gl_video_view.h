@@ -49,6 +49,7 @@ private:
     bool copyFrame(QOpenGLExtraFunctions &gl, unsigned texture, QSize size);
     void freeBlitter();
     [[nodiscard]] QSize pixelSize() const;
+    [[nodiscard]] bool onScreen() const { return m_shown && !m_obscured; }
 
     QPointer<MediaPlayer> m_player;
     // The player's, while this view is bound to it.

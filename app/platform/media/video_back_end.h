@@ -25,7 +25,8 @@ public:
     virtual void playerReleasing() = 0;
     [[nodiscard]] virtual bool isRendering() const = 0;
     // Something opaque stands over the whole view: a back end that has the window composed for each
-    // frame stops asking for it, and shows the newest frame once uncovered. Frames go on being drawn.
+    // frame stops asking for it and stops drawing (frames are taken, as while hidden), and draws and shows
+    // the newest frame once uncovered.
     virtual void setObscured(bool obscured) { (void)obscured; }
     // Frames drawn by the player's render context so far (0 while not rendering); frames taken from mpv
     // but not drawn, while the view is off screen, do not count.
