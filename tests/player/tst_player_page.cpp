@@ -474,18 +474,26 @@ private Q_SLOTS:
         delete screen;
     }
 
-    // A zap covers the old channel's picture at once and uncovers the next one's first frame.
+    // A zap covers the old channel's picture at once and uncovers the next one's first frame; the play
+    // button does not flicker to "Play" while the engine changes streams under the cover.
     void zapCoversTheOldPicture()
     {
         PageRig rig;
         PlayerScreen *screen = rig.open(true);
         QVERIFY(!screen->pictureCovered());
+        QToolButton *play = screen->controls()->playButton();
+        QVERIFY(waitUntil([&] { return play->toolTip() == QStringLiteral("Pause"); }, 8s));
         Channel next = screen->channel();
         next.id = QStringLiteral("A:live:2");
         next.name = QStringLiteral("Next");
         screen->switchChannel(next);
         QVERIFY(screen->pictureCovered());
-        QVERIFY(waitUntil([&] { return !screen->pictureCovered(); }, 8s));
+        bool flickered = false;
+        QVERIFY(waitUntil([&] {
+            flickered = flickered || (screen->pictureCovered() && play->toolTip() != QStringLiteral("Pause"));
+            return !screen->pictureCovered();
+        }, 8s));
+        QVERIFY(!flickered);
         delete screen;
     }
 

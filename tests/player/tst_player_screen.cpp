@@ -384,14 +384,18 @@ private Q_SLOTS:
         delete screen;
     }
 
-    // A server that takes the connection and sends nothing: the spinner, then the card in words at the open
-    // time-out, its connection and lease let go; Retry asks again. Leaving while it opens frees all of it.
+    // A server that takes the connection and sends nothing: the spinner after its grace, then the card in words
+    // at the open time-out, its connection and lease let go; Retry asks again. Leaving while it opens frees all
+    // of it.
     void streamThatNeverAnswersTimesOut()
     {
         Rig rig;
         const QString path = QStringLiteral("/live/ua/pw-ua/6.ts");
         PlayerScreen *screen = rig.open(rig.live(6), {}, 2s);
         auto *spinner = screen->findChild<QWidget *>(QStringLiteral("playerBuffering"));
+        // A wait shows no spinner until it has lasted a moment, so a quick zap never flashes one.
+        QVERIFY(waitUntil([&] { return screen->session().isBuffering(); }, 4s));
+        QVERIFY(!spinner->isVisible());
         QVERIFY(waitUntil([&] { return spinner->isVisible() && rig.requestsFor(path) == 1; }, 4s));
         QVERIFY(rig.home.leases().size() == 1);
         QVERIFY(waitUntil([&] { return !screen->errorText().isEmpty(); }, 6s));

@@ -148,6 +148,12 @@ void PlayerScreen::buildTimers()
     m_singleTap.setSingleShot(true);
     m_singleTap.setInterval(QApplication::doubleClickInterval());
     connect(&m_singleTap, &QTimer::timeout, this, &PlayerScreen::toggleControls);
+    m_spinnerGrace.setSingleShot(true);
+    m_spinnerGrace.setInterval(kSpinnerGrace);
+    connect(&m_spinnerGrace, &QTimer::timeout, this, [this] {
+        if (!m_disposed && m_session && m_session->isBuffering() && m_failure->isHidden())
+            m_buffering->show();
+    });
     // The sleep button counts down also while the engine is paused and sends no reports.
     m_sleepTick.setInterval(1s);
     connect(&m_sleepTick, &QTimer::timeout, this, &PlayerScreen::refresh);
@@ -549,7 +555,8 @@ void PlayerScreen::refresh()
     const MediaPlayerState &state = m_playback->player()->state();
     PlayerControlsView view;
     view.live = playsLive();
-    view.playing = m_session->isPlaying();
+    // The engine stops and starts again under the zap cover; the button keeps the picture's intent meanwhile.
+    view.playing = m_session->isPlaying() || (pictureCovered() && m_failure->isHidden());
     view.position = state.position;
     view.duration = state.duration;
     view.behindLive = behindLive();
@@ -562,11 +569,23 @@ void PlayerScreen::refresh()
     m_controls->setView(view);
     const std::optional<Channel> &last = m_live->lastChannel();
     m_controls->setLastChannel(last ? last->name : QString());
-    m_buffering->setVisible(m_session->isBuffering() && m_failure->isHidden());
+    updateBuffering();
     if (m_liveInfo && !m_liveInfo->isHidden())
         updateLiveInfo();
     updateSkipLayer(state.position.count(), state.duration.count(), state.completed);
     updateDiagnostics();
+}
+
+// Shown once the wait has lasted the grace; each turn of the spinner also composes the window again.
+void PlayerScreen::updateBuffering()
+{
+    const bool waiting = m_session && m_session->isBuffering() && m_failure->isHidden();
+    if (!waiting) {
+        m_spinnerGrace.stop();
+        m_buffering->hide();
+    } else if (m_buffering->isHidden() && !m_spinnerGrace.isActive()) {
+        m_spinnerGrace.start();
+    }
 }
 
 void PlayerScreen::applySubtitleStyle()
@@ -633,6 +652,7 @@ void PlayerScreen::showCapacity(const QString &message)
 void PlayerScreen::showFailure(const QString &message, bool alsoSnackBar)
 {
     m_failure->setFailure(channel().name, message);
+    m_spinnerGrace.stop();
     m_buffering->hide();
     m_failure->show();
     m_failure->raise();

@@ -53,6 +53,8 @@ class PlayerScreen : public QWidget, public RoutePage
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kHideAfter{4000};
+    // A wait shorter than this (most zaps) never flashes the buffering spinner.
+    static constexpr std::chrono::milliseconds kSpinnerGrace{400};
 
     PlayerScreen(ProviderContainer &container, Channel channel, QWidget *parent = nullptr);
     PlayerScreen(ProviderContainer &container, Channel channel, PlayerSession::Timing timing,
@@ -159,6 +161,7 @@ private:
     void showFailure(const QString &message, bool alsoSnackBar);
     void updateKeepAwake(bool playing);
     void refresh();
+    void updateBuffering();
     void applySubtitleStyle();
     [[nodiscard]] bool handleKey(QKeyEvent *event);
     [[nodiscard]] bool playsLive() const { return playsAsLive(channel()); }
@@ -205,6 +208,7 @@ private:
     KeepAwakeHold m_awake;
     QTimer m_singleTap;
     QTimer m_sleepTick;
+    QTimer m_spinnerGrace;
     ZapBanner *m_zapBanner = nullptr;
     LiveInfoPanel *m_liveInfo = nullptr;
     QPointer<LiveGuideSheet> m_liveGuide;
