@@ -12,8 +12,9 @@
 // - first_video_view_ms: the first video view, from its making to its render context, the output chosen
 //   before (as the application does after its first frame; video_output_probe_ms is that choice's cost);
 // - zap_ui_stall_median_ms, zap_ui_stall_max_ms: the longest the UI thread went without serving its event
-//   loop during each zap (median and worst over the zaps); the same meter runs while the peer switches,
-//   for what the machine's load alone costs;
+//   loop during each zap, up to two frames after the first-frame event so that putting the new picture
+//   on screen counts (median and worst over the zaps); the same meter runs while the peer switches, for
+//   what the machine's load alone costs;
 // - ui_stall_playing_*: the same meter while the page plays on without a zap, for what showing the video
 //   costs; ui_stall_bare_gl_window_* (GL output only): the same meter over a window whose only content is a
 //   QOpenGLWidget that clears itself at the video's rate, for what the toolkit's composition of such a
@@ -71,6 +72,7 @@ constexpr int kMinZaps = 15;
 constexpr int kRestMs = 300;  // between two samples, for the previous one's tail to settle
 constexpr int kFrameMs = 40;  // the demo clip's 25 frames a second
 constexpr int kPlayingWindowMs = 150;  // about a zap's length, for the stall of playing alone
+constexpr int kPictureMs = 2 * kFrameMs;  // after the first-frame event, for the new picture to be shown
 
 void settle(int ms)
 {
@@ -361,6 +363,7 @@ Samples zapOnPage(QWidget &window, MpvPeer &peer, const QString &base, int lineU
         samples.playingStalls.push_back(stalls.worst());
         stalls.start();
         samples.ours.push_back(timeUntil([&] { screen->zap(1); }, waitRestart));
+        settle(kPictureMs);
         stalls.stop();
         samples.stalls.push_back(stalls.worst());
         player.pause();

@@ -20,6 +20,8 @@
 #include <QVBoxLayout>
 #include <QTest>
 
+#include <optional>
+
 using namespace velmora;
 using namespace velmora::test;
 using namespace std::chrono_literals;
@@ -232,7 +234,7 @@ private Q_SLOTS:
     }
 
     // Under an opaque cover the GL view neither draws frames nor has the window composed for each, the
-    // video plays on, and the newest frame is drawn and shown once the cover goes.
+    // video plays on, and uncovering it waits for the newest frame to be drawn.
     void obscuredViewWaitsToBeUncovered()
     {
         MediaPlayer player;
@@ -252,9 +254,14 @@ private Q_SLOTS:
         QCOMPARE(paints.count, 0);
         // Half a second is a dozen frames; one may have been in flight as the cover came.
         QVERIFY(window.view->framesDrawn() <= drawn + 1);
-        window.view->setObscured(false);
+        // The cover may go only with a frame drawn since, never over the last one drawn before it.
         const quint64 covered = window.view->framesDrawn();
-        QVERIFY(waitUntil([&] { return paints.count > 0 && window.view->framesDrawn() > covered; }));
+        std::optional<quint64> drawnWhenReady;
+        window.view->uncover([&] { drawnWhenReady = window.view->framesDrawn(); });
+        QVERIFY(!drawnWhenReady);
+        QVERIFY(waitUntil([&] { return drawnWhenReady.has_value(); }));
+        QVERIFY(*drawnWhenReady > covered);
+        QVERIFY(waitUntil([&] { return paints.count > 0; }));
     }
 
     // Both back ends show the same first frame the same way up.

@@ -8,11 +8,23 @@
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLTextureBlitter>
 
+#include <chrono>
+
 namespace velmora {
+
+namespace {
+
+// Past this, a view uncovered with no new frame (audio only, a stalled stream) shows what it has.
+constexpr std::chrono::milliseconds kUncoverWait{250};
+
+}  // namespace
 
 GlVideoView::GlVideoView(QWidget *parent)
     : QOpenGLWidget(parent)
 {
+    m_uncoverWait.setSingleShot(true);
+    m_uncoverWait.setInterval(kUncoverWait);
+    connect(&m_uncoverWait, &QTimer::timeout, this, &GlVideoView::finishUncover);
 }
 
 GlVideoView::~GlVideoView()
@@ -122,10 +134,48 @@ void GlVideoView::setObscured(bool obscured)
     if (obscured == m_obscured)
         return;
     m_obscured = obscured;
+    if (obscured) {
+        m_uncoverWait.stop();
+        m_uncovered = nullptr;
+    }
     if (m_renderer)
         m_renderer->setShown(this, onScreen());
     if (!obscured)
         update();
+}
+
+// The render thread draws the newest frame as soon as the view counts as shown again; until it is there,
+// the view keeps the last one drawn before the cover, which must not be seen.
+void GlVideoView::uncover(std::function<void()> ready)
+{
+    if (!m_obscured || !m_renderer || !m_shown) {
+        setObscured(false);
+        if (ready)
+            ready();
+        return;
+    }
+    m_obscured = false;
+    m_uncovered = std::move(ready);
+    m_uncoverWait.start();
+    m_renderer->setShown(this, onScreen());
+}
+
+void GlVideoView::frameArrived()
+{
+    m_updatePosted = false;
+    if (m_obscured)
+        return;
+    update();
+    finishUncover();
+}
+
+void GlVideoView::finishUncover()
+{
+    m_uncoverWait.stop();
+    if (auto ready = std::exchange(m_uncovered, nullptr)) {
+        update();
+        ready();
+    }
 }
 
 quint64 GlVideoView::framesDrawn() const
@@ -148,11 +198,7 @@ void GlVideoView::bind()
     // Called on the render thread, and never again once this view has unbound; one update waits at a time.
     m_renderer->bind(this, [this] {
         if (!m_updatePosted.exchange(true))
-            QMetaObject::invokeMethod(this, [this] {
-                m_updatePosted = false;
-                if (!m_obscured)
-                    update();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, &GlVideoView::frameArrived, Qt::QueuedConnection);
     }, pixelSize(), onScreen());
 }
 

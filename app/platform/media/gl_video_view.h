@@ -11,6 +11,7 @@
 
 #include <QOpenGLWidget>
 #include <QPointer>
+#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -34,6 +35,7 @@ public:
     void playerReleasing() override { unbind(); }
     [[nodiscard]] bool isRendering() const override { return m_renderer != nullptr; }
     void setObscured(bool obscured) override;
+    void uncover(std::function<void()> ready) override;
     [[nodiscard]] quint64 framesDrawn() const override;
 
 protected:
@@ -48,6 +50,8 @@ private:
     void unbind();
     bool copyFrame(QOpenGLExtraFunctions &gl, unsigned texture, QSize size);
     void freeBlitter();
+    void frameArrived();
+    void finishUncover();
     [[nodiscard]] QSize pixelSize() const;
     [[nodiscard]] bool onScreen() const { return m_shown && !m_obscured; }
 
@@ -61,6 +65,9 @@ private:
     QMetaObject::Connection m_contextGone;
     bool m_shown = false;
     bool m_obscured = false;
+    // Set by uncover until the first frame drawn after it is shown (or the wait ends).
+    std::function<void()> m_uncovered;
+    QTimer m_uncoverWait;
     // An update is posted from the render thread and not yet run.
     std::atomic<bool> m_updatePosted{false};
 };

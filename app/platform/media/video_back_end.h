@@ -6,6 +6,8 @@
 
 #include <QtGlobal>
 
+#include <functional>
+
 class QWidget;
 
 namespace velmora {
@@ -28,6 +30,15 @@ public:
     // frame stops asking for it and stops drawing (frames are taken, as while hidden), and draws and shows
     // the newest frame once uncovered.
     virtual void setObscured(bool obscured) { (void)obscured; }
+    // Ends setObscured(true) and calls ready once the newest frame is there to show, so that what covered the
+    // view goes with the new picture in one composition, never over the last one drawn before. At once where
+    // nothing waits; after a short time-out when no frame comes (a stream without video).
+    virtual void uncover(std::function<void()> ready)
+    {
+        setObscured(false);
+        if (ready)
+            ready();
+    }
     // Frames drawn by the player's render context so far (0 while not rendering); frames taken from mpv
     // but not drawn, while the view is off screen, do not count.
     [[nodiscard]] virtual quint64 framesDrawn() const = 0;

@@ -42,4 +42,12 @@ void VideoSurface::setObscured(bool obscured)
         m_view->setObscured(obscured);
 }
 
+void VideoSurface::uncover(std::function<void()> ready)
+{
+    if (m_view)
+        m_view->uncover(std::move(ready));
+    else if (ready)
+        ready();
+}
+
 }  // namespace velmora

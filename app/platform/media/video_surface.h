@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 namespace velmora {
 
 class MediaPlayer;
@@ -25,6 +27,8 @@ public:
     [[nodiscard]] MediaPlayer *player() const { return m_player; }
     // Something opaque stands over the whole surface (see VideoBackEnd::setObscured).
     void setObscured(bool obscured);
+    // See VideoBackEnd::uncover; the placeholder calls ready at once.
+    void uncover(std::function<void()> ready);
     // Null for the placeholder.
     [[nodiscard]] VideoView *videoView() const { return m_view; }
 

@@ -68,6 +68,11 @@ void VideoView::setObscured(bool obscured)
     m_backEnd->setObscured(obscured);
 }
 
+void VideoView::uncover(std::function<void()> ready)
+{
+    m_backEnd->uncover(std::move(ready));
+}
+
 quint64 VideoView::framesDrawn() const
 {
     return m_backEnd->framesDrawn();

@@ -35,6 +35,8 @@ public:
     [[nodiscard]] VideoOutput output() const { return m_output; }
     // See VideoBackEnd::setObscured.
     void setObscured(bool obscured);
+    // See VideoBackEnd::uncover.
+    void uncover(std::function<void()> ready);
 
 private:
     VideoOutput m_output;

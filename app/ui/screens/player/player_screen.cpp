@@ -245,7 +245,7 @@ void PlayerScreen::wireEngine()
     connect(player, &MediaPlayer::tracksChanged, this, &PlayerScreen::refresh);
     connect(player, &MediaPlayer::currentTracksChanged, this, &PlayerScreen::refresh);
     connect(player, &MediaPlayer::completedChanged, this, &PlayerScreen::refresh);
-    connect(player, &MediaPlayer::playbackRestarted, m_cover, &QWidget::hide);
+    connect(player, &MediaPlayer::playbackRestarted, m_cover, [this] { m_cover->lift(m_frame->surface()); });
 }
 
 // What the engine's own waits add to the distance from the end does not make the stream "behind live".

@@ -1,9 +1,11 @@
 #include "ui/screens/player/zap_cover.h"
 
 #include "platform/images/image_loader.h"
+#include "platform/media/video_surface.h"
 #include "ui/theme/theme_tokens.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QStyleOption>
 
 namespace velmora {
@@ -20,6 +22,7 @@ ZapCover::~ZapCover() = default;
 
 void ZapCover::cover(const Channel &channel, const std::shared_ptr<ImageLoader> &images)
 {
+    ++m_generation;
     m_request.reset();
     m_logo = QImage();
     const QString logo = channel.logo.value_or(QString()).trimmed();
@@ -33,6 +36,16 @@ void ZapCover::cover(const Channel &channel, const std::shared_ptr<ImageLoader> 
     m_request = images->request(m_source, QSize(side, side), [this](const QImage &image) {
         m_logo = image;
         update();
+    });
+}
+
+void ZapCover::lift(VideoSurface *video)
+{
+    if (isHidden())
+        return;
+    video->uncover([self = QPointer<ZapCover>(this), generation = m_generation] {
+        if (self && self->m_generation == generation)
+            self->hide();
     });
 }
 

@@ -14,6 +14,7 @@
 namespace velmora {
 
 class ImageLoader;
+class VideoSurface;
 class ImageRequest;
 
 class ZapCover : public QWidget
@@ -28,6 +29,8 @@ public:
 
     [[nodiscard]] QUrl logoSource() const { return m_source; }
     [[nodiscard]] bool showsLogo() const { return !m_logo.isNull(); }
+    // Goes once the video beneath has the new picture to show; a cover put up again meanwhile stays.
+    void lift(VideoSurface *video);
 
 Q_SIGNALS:
     void shownChanged(bool shown);
@@ -41,6 +44,8 @@ private:
     QUrl m_source;
     QImage m_logo;
     std::unique_ptr<ImageRequest> m_request;
+    // Which cover() is standing, so that a late lift of an earlier one leaves it.
+    quint64 m_generation = 0;
 };
 
 }  // namespace velmora
