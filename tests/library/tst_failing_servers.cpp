@@ -15,6 +15,28 @@
 using namespace velmora;
 using namespace velmora::test;
 
+namespace {
+
+// A source of kind whose server answers every list request with body; the fixture is started.
+IptvProviderPtr answeringWith(LibraryFixture &f, ProviderKind kind, const QByteArray &body)
+{
+    const FakeReply reply = FakeReply::text(body, 200, "application/json");
+    f.http.on("*", "/emby/*", reply);
+    f.http.on("*", "/plex/*", reply);
+    f.http.on("GET", "/player_api.php", reply);
+    IptvProviderPtr source;
+    if (kind == ProviderKind::emby)
+        source = std::make_shared<const IptvProvider>(f.embySource());
+    else if (kind == ProviderKind::plex)
+        source = std::make_shared<const IptvProvider>(f.plexSource());
+    else
+        source = sources::xtream("x1", f.http.url("/"), "ann").ptr();
+    f.start({});
+    return source;
+}
+
+}  // namespace
+
 class TestFailingServers : public QObject
 {
     Q_OBJECT
@@ -82,18 +104,7 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(QByteArray, body);
         LibraryFixture f;
-        const FakeReply reply = FakeReply::text(body, 200, "application/json");
-        f.http.on("*", "/emby/*", reply);
-        f.http.on("*", "/plex/*", reply);
-        f.http.on("GET", "/player_api.php", reply);
-        IptvProviderPtr source;
-        if (ProviderKind(kind) == ProviderKind::emby)
-            source = std::make_shared<const IptvProvider>(f.embySource());
-        else if (ProviderKind(kind) == ProviderKind::plex)
-            source = std::make_shared<const IptvProvider>(f.plexSource());
-        else
-            source = sources::xtream("x1", f.http.url("/"), "ann").ptr();
-        f.start({});
+        const IptvProviderPtr source = answeringWith(f, ProviderKind(kind), body);
         auto films = runTask(loadVodItems(source));
         QVERIFY(films.failed());
         const QString words = failureWords(films.error);
@@ -121,16 +132,7 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(QByteArray, body);
         LibraryFixture f;
-        const FakeReply reply = FakeReply::text(body, 200, "application/json");
-        f.http.on("*", "/emby/*", reply);
-        f.http.on("*", "/plex/*", reply);
-        f.http.on("GET", "/player_api.php", reply);
-        const IptvProviderPtr source = ProviderKind(kind) == ProviderKind::emby
-                                           ? std::make_shared<const IptvProvider>(f.embySource())
-                                       : ProviderKind(kind) == ProviderKind::plex
-                                           ? std::make_shared<const IptvProvider>(f.plexSource())
-                                           : sources::xtream("x1", f.http.url("/"), "ann").ptr();
-        f.start({});
+        const IptvProviderPtr source = answeringWith(f, ProviderKind(kind), body);
         auto films = runTask(loadVodItems(source));
         QVERIFY2(films.ok(), qPrintable(films.message()));
         QCOMPARE(films.value().size(), qsizetype(1));
