@@ -216,6 +216,9 @@ int main(int argc, char **argv)
     std::printf("quad_open_stagger_ms: 0, 850, 1700, 2550\n");
     bench::print("quad_tile_vs_single_ratio_median", one.medianMs > 0 ? each.medianMs / one.medianMs : -1.0);
     bench::print("quad_tile_vs_single_ratio_worst", one.worstMs > 0 ? each.worstMs / one.worstMs : -1.0);
+    const bool met = one.medianMs > 0 && one.worstMs > 0 && each.medianMs > 0 && each.medianMs <= 1.5 * one.medianMs
+                     && each.worstMs <= 1.5 * one.worstMs;
+    std::printf("targets: %s\n", met ? "met" : "missed");
 
     // Four tiles playing for 10 s.
     auto *screen = new QuadViewScreen(*container, QuadViewArgs{.channels = channels, .initialIndex = 0, .initialIds = std::nullopt},
