@@ -27,7 +27,11 @@ void ZapCover::cover(const Channel &channel, const std::shared_ptr<ImageLoader> 
     m_logo = QImage();
     const QString logo = channel.logo.value_or(QString()).trimmed();
     m_source = logo.isEmpty() ? QUrl() : QUrl(logo);
+    const bool standing = !isHidden();
     show();
+    // A cover put up again before the last one was lifted covers the video afresh.
+    if (standing)
+        Q_EMIT shownChanged(true);
     update();
     if (!images || !m_source.isValid() || m_source.isEmpty())
         return;
