@@ -140,7 +140,8 @@ void GlVideoView::setObscured(bool obscured)
     }
     if (m_renderer)
         m_renderer->setShown(this, onScreen());
-    if (!obscured)
+    // An uncover in wait updates with the new frame, not over the last one drawn before.
+    if (!obscured && !m_uncovered)
         update();
 }
 
@@ -154,10 +155,9 @@ void GlVideoView::uncover(std::function<void()> ready)
             ready();
         return;
     }
-    m_obscured = false;
     m_uncovered = std::move(ready);
     m_uncoverWait.start();
-    m_renderer->setShown(this, onScreen());
+    setObscured(false);
 }
 
 void GlVideoView::frameArrived()

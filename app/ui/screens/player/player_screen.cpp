@@ -65,7 +65,7 @@ PlayerScreen::PlayerScreen(ProviderContainer &container, Channel channel, Player
     , m_autoHide(new ControlsAutoHide(this, kHideAfter))
     , m_layers(new QStackedLayout(this))
     , m_frame(new VideoFrame(this))
-    , m_cover(new ZapCover(this))
+    , m_cover(new ZapCover(m_frame->surface(), this))
     , m_failure(new FailureCard(this))
     , m_buffering(new Spinner(tokens::pageSpinner))
 {
@@ -122,8 +122,6 @@ void PlayerScreen::buildLayers()
     m_layers->addWidget(m_frame);
     m_layers->addWidget(m_cover);
     m_cover->hide();
-    // The cover is opaque: the video beneath need not be composed into the window while it stands.
-    connect(m_cover, &ZapCover::shownChanged, m_frame->surface(), &VideoSurface::setObscured);
     m_layers->addWidget(messages);
     messages->raise();
 }
@@ -245,7 +243,7 @@ void PlayerScreen::wireEngine()
     connect(player, &MediaPlayer::tracksChanged, this, &PlayerScreen::refresh);
     connect(player, &MediaPlayer::currentTracksChanged, this, &PlayerScreen::refresh);
     connect(player, &MediaPlayer::completedChanged, this, &PlayerScreen::refresh);
-    connect(player, &MediaPlayer::playbackRestarted, m_cover, [this] { m_cover->lift(m_frame->surface()); });
+    connect(player, &MediaPlayer::playbackRestarted, m_cover, &ZapCover::lift);
 }
 
 // What the engine's own waits add to the distance from the end does not make the stream "behind live".

@@ -5,13 +5,13 @@
 #include "ui/theme/theme_tokens.h"
 
 #include <QPainter>
-#include <QPointer>
 #include <QStyleOption>
 
 namespace velmora {
 
-ZapCover::ZapCover(QWidget *parent)
+ZapCover::ZapCover(VideoSurface *video, QWidget *parent)
     : QWidget(parent)
+    , m_video(video)
 {
     setObjectName(QStringLiteral("playerCover"));
     setAttribute(Qt::WA_StyledBackground);
@@ -27,11 +27,10 @@ void ZapCover::cover(const Channel &channel, const std::shared_ptr<ImageLoader> 
     m_logo = QImage();
     const QString logo = channel.logo.value_or(QString()).trimmed();
     m_source = logo.isEmpty() ? QUrl() : QUrl(logo);
-    const bool standing = !isHidden();
+    // Also when a cover still stands: it may be waiting on the video for its lift.
+    if (m_video)
+        m_video->setObscured(true);
     show();
-    // A cover put up again before the last one was lifted covers the video afresh.
-    if (standing)
-        Q_EMIT shownChanged(true);
     update();
     if (!images || !m_source.isValid() || m_source.isEmpty())
         return;
@@ -43,11 +42,15 @@ void ZapCover::cover(const Channel &channel, const std::shared_ptr<ImageLoader> 
     });
 }
 
-void ZapCover::lift(VideoSurface *video)
+void ZapCover::lift()
 {
     if (isHidden())
         return;
-    video->uncover([self = QPointer<ZapCover>(this), generation = m_generation] {
+    if (!m_video) {
+        hide();
+        return;
+    }
+    m_video->uncover([self = QPointer<ZapCover>(this), generation = m_generation] {
         if (self && self->m_generation == generation)
             self->hide();
     });
@@ -56,13 +59,15 @@ void ZapCover::lift(VideoSurface *video)
 void ZapCover::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    Q_EMIT shownChanged(true);
+    if (m_video)
+        m_video->setObscured(true);
 }
 
 void ZapCover::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    Q_EMIT shownChanged(false);
+    if (m_video)
+        m_video->setObscured(false);
 }
 
 void ZapCover::paintEvent(QPaintEvent *)

@@ -2,10 +2,12 @@
 
 // What stands over the old channel's last picture while the next one opens: black, with the next
 // channel's logo in the middle once it has loaded, where the channel has one. It never takes a click.
+// While it stands, the video beneath is told it is obscured (it then neither draws nor is composed).
 
 #include "data/channel.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
@@ -21,7 +23,8 @@ class ZapCover : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ZapCover(QWidget *parent = nullptr);
+    // video: what the cover stands over.
+    explicit ZapCover(VideoSurface *video, QWidget *parent = nullptr);
     ~ZapCover() override;
 
     // Shows the cover for channel; images may be null (then black only). The previous channel's logo goes.
@@ -30,10 +33,7 @@ public:
     [[nodiscard]] QUrl logoSource() const { return m_source; }
     [[nodiscard]] bool showsLogo() const { return !m_logo.isNull(); }
     // Goes once the video beneath has the new picture to show; a cover put up again meanwhile stays.
-    void lift(VideoSurface *video);
-
-Q_SIGNALS:
-    void shownChanged(bool shown);
+    void lift();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -41,6 +41,8 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // A sibling, which may go first when the page is torn down.
+    QPointer<VideoSurface> m_video;
     QUrl m_source;
     QImage m_logo;
     std::unique_ptr<ImageRequest> m_request;
