@@ -8,11 +8,13 @@
 #include "fake_plex_server.h"
 #include "fake_server.h"
 #include "platform/errors.h"
+#include "platform/failure_text.h"
 #include "source_builder.h"
 #include "task_wait.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace velmora;
@@ -344,6 +346,116 @@ private Q_SLOTS:
         QVERIFY2(films.message().contains("first page"), qPrintable(films.message()));
         // A failed list no longer counts as arriving.
         QVERIFY(!f.container->read(catalogueProgressProvider).of(CatalogueList::films));
+    }
+
+    // A server that caps each reply at 300 titles is read on to the total it states; one whose pages run
+    // out before that total fails in words naming the source.
+    void listsReadToTheirStatedTotal_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("overstated");
+        for (const ProviderKind kind : {ProviderKind::emby, ProviderKind::jellyfin, ProviderKind::plex}) {
+            const QByteArray name = providerKindName(kind).toUtf8();
+            QTest::addRow("%s read whole", name.constData()) << int(kind) << 0;
+            QTest::addRow("%s ending short", name.constData()) << int(kind) << 250;
+        }
+    }
+    void listsReadToTheirStatedTotal()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, overstated);
+        const bool plexServer = ProviderKind(kind) == ProviderKind::plex;
+        const int held = 1250 - overstated;
+        FakeEmbyServer emby(*m_server, "/emby");
+        FakePlexServer plex(*m_server, "/plex");
+        IptvProviderPtr source;
+        if (plexServer) {
+            const QString section = plex.addSection("Films", "movie");
+            for (int i = 0; i < held; ++i)
+                plex.addMovie(section, QStringLiteral("Film %1").arg(i, 4, 10, QChar(u'0')), 2000, 60);
+            plex.capSectionRepliesAt(300);
+            plex.overstateSectionTotalsBy(overstated);
+            source = mediaServer(ProviderKind::plex, plex.url(), plex.token());
+        } else {
+            const QString user = emby.addUser("alice", "secret");
+            for (int i = 0; i < held; ++i)
+                emby.addMovie(QStringLiteral("Film %1").arg(i, 4, 10, QChar(u'0')), 2000, 60);
+            emby.capRepliesAt(300);
+            emby.overstateTotalsBy(overstated);
+            source = mediaServer(ProviderKind(kind), emby.url(), emby.tokenFor(user), user);
+        }
+        Fixture f;
+        const auto films = f.films(source);
+        QStringList starts;
+        for (const CapturedRequest &r : m_server->requests()) {
+            if (r.path.endsWith("/Items"))
+                starts << r.queryValue("StartIndex");
+            else if (r.path.endsWith("/all"))
+                starts << r.queryValue("X-Plex-Container-Start") + "+" + r.queryValue("X-Plex-Container-Size");
+        }
+        if (overstated) {
+            QVERIFY(films.failed());
+            const QString words = QStringLiteral("The film list of \"ms\" ended after 1000 of its 1250 entries; it was "
+                                                 "not loaded.");
+            QCOMPARE(failureWords(films.error), words);
+            // It asked past the last full page, and ended at the empty one.
+            QCOMPARE(starts.last(), plexServer ? QStringLiteral("1000+500") : QStringLiteral("1000"));
+            return;
+        }
+        QVERIFY2(films.ok(), qPrintable(films.message()));
+        QCOMPARE(films.value().size(), 1250);
+        QCOMPARE(films.value().first().title, QStringLiteral("Film 0000"));
+        QCOMPARE(films.value().last().title, QStringLiteral("Film 1249"));
+        // Plex is asked for the whole section first, as a server that caps nothing sends it at once.
+        QCOMPARE(starts, plexServer ? (QStringList{"+", "300+500", "600+500", "900+500", "1200+500"})
+                                    : (QStringList{"0", "300", "600", "900", "1200"}));
+    }
+
+    // A reply of another form than the JSON asked for (Plex's XML, a sign-in page) says so; the log has
+    // what came.
+    void repliesOfAnotherFormAreSaidSo_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("type");
+        const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MediaContainer size=\"1\">"
+                               "<Directory key=\"1\" type=\"movie\" title=\"Films\"/></MediaContainer>\n";
+        QTest::addRow("plex sections as XML") << int(ProviderKind::plex) << "/library/sections" << xml
+                                              << QByteArray("text/xml;charset=utf-8");
+        QTest::addRow("plex section as XML") << int(ProviderKind::plex) << "/library/sections/1/all" << xml
+                                             << QByteArray("text/xml;charset=utf-8");
+        QTest::addRow("plex object without a container")
+            << int(ProviderKind::plex) << "/library/sections/1/all" << QByteArray(R"({"errors":[{"code":1}]})")
+            << QByteArray("application/json");
+        QTest::addRow("jellyfin list as a web page")
+            << int(ProviderKind::jellyfin) << "/Users/*" << QByteArray("\xEF\xBB\xBF  <!DOCTYPE html><html></html>")
+            << QByteArray("text/html");
+        QTest::addRow("emby object without Items") << int(ProviderKind::emby) << "/Users/*"
+                                                   << QByteArray(R"({"Message":"Busy"})") << QByteArray("application/json");
+    }
+    void repliesOfAnotherFormAreSaidSo()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, type);
+        FakePlexServer plex(*m_server);
+        plex.addMovie(plex.addSection("Films", "movie"), "River", 2016, 60);
+        FakeEmbyServer emby(*m_server, "/emby");
+        const QString user = emby.addUser("alice", "secret");
+        m_server->on("GET", ProviderKind(kind) == ProviderKind::plex ? path : "/emby" + path,
+                     FakeReply::text(body, 200, type));
+        const IptvProviderPtr source = ProviderKind(kind) == ProviderKind::plex
+                                           ? mediaServer(ProviderKind::plex, plex.url(), plex.token())
+                                           : mediaServer(ProviderKind(kind), emby.url(), emby.tokenFor(user), user);
+        Fixture f;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^library: ")));
+        const auto films = f.films(source);
+        QVERIFY(films.failed());
+        QCOMPARE(failureWords(films.error), QStringLiteral("The server answered with something other than a library list"));
+        // Asking again cannot help.
+        QVERIFY(!f.container->read(vodItemsProvider(source)).isRetryable());
     }
 
     void plexLibrary()

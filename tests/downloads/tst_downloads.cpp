@@ -1,11 +1,13 @@
 #include "test_main.h"
 
 #include "container_builder.h"
+#include "data/catalogue/catalogue_urls.h"
 #include "data/downloads/downloads_notifier.h"
 #include "data/downloads/player_downloads.h"
 #include "data/profiles/profiles_notifier.h"
 #include "data/servers/plex_client.h"
 #include "data/sources/iptv_provider.h"
+#include "fake_emby_server.h"
 #include "fake_plex_server.h"
 #include "fake_server.h"
 #include "json_key_orders.h"
@@ -193,6 +195,56 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(server.count("GET", QStringLiteral("/Videos/42/stream.mp4")), 1);
         QCOMPARE(f.stored(), before);
+    }
+
+    // A film of each kind of media server downloads from its own link, whose key goes under the name that
+    // server reads (a Jellyfin 12 server refuses the legacy "api_key"); the store keeps neither key.
+    void mediaServerFilmsDownload_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addRow("emby") << int(ProviderKind::emby);
+        QTest::addRow("jellyfin") << int(ProviderKind::jellyfin);
+    }
+    void mediaServerFilmsDownload()
+    {
+        QFETCH(int, kind);
+        const bool jellyfin = ProviderKind(kind) == ProviderKind::jellyfin;
+        FakeServer server;
+        FakeEmbyServer emby(server, QStringLiteral("/media"));
+        emby.readKeysAs(jellyfin ? FakeEmbyServer::Keys::jellyfin : FakeEmbyServer::Keys::emby);
+        const QString user = emby.addUser(QStringLiteral("alice"), QStringLiteral("pw"));
+        const QString movie = emby.addMovie(QStringLiteral("Clip"), 2024, 5);
+        IptvProvider source;
+        source.id = QStringLiteral("p1");
+        source.kind = ProviderKind(kind);
+        source.server = emby.url();
+        source.token = emby.tokenFor(user);
+        source.userId = user;
+        VodItem film;
+        film.nativeId = movie;
+        film.ext = FakeMedia::testClip().container;
+        const QString url = vodUrl(source, film);
+        QVERIFY2(url.contains(jellyfin ? QStringLiteral("&ApiKey=") : QStringLiteral("&api_key=")), qPrintable(url));
+
+        Fixture f;
+        const QString id = QStringLiteral("p1:vod:") + movie;
+        QVERIFY(f.enqueue(id, url, film.ext).ok());
+        QVERIFY(f.ended(id));
+        const Download done = *f.find(id);
+        QCOMPARE(done.status, DownloadStatus::completed);
+        QFile file(done.filePath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), FakeMedia::testClip().file);
+        QVERIFY(!f.stored().contains(*source.token));
+
+        // The link of the other kind is refused, as a Jellyfin 12 server refused the legacy one.
+        IptvProvider other = source;
+        other.kind = jellyfin ? ProviderKind::emby : ProviderKind::jellyfin;
+        const QString refusedId = QStringLiteral("p1:vod:refused");
+        QVERIFY(f.enqueue(refusedId, vodUrl(other, film), film.ext).ok());
+        QVERIFY(f.ended(refusedId));
+        QCOMPARE(f.find(refusedId)->status, DownloadStatus::failed);
+        QVERIFY(!f.stored().contains(*source.token));
     }
 
     void failedRecordIsReplacedInPlace()

@@ -82,33 +82,40 @@ private Q_SLOTS:
         QCOMPARE(f.prefs->getJson(LibraryFixture::kPositions, JsonShape::Object), positions);
     }
 
-    // Replies of a 200 that are not what the request asks for: the raw text is for the log.
+    // Replies of a 200 that are not what the request asks for: the raw text is for the log. A media server's
+    // reply of another form, or JSON without the list, is said to be no library list; a reply cut short or
+    // empty could not be read.
     void unreadableRepliesAreSaidInWords_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("otherForm");
         const QByteArray page = "<!DOCTYPE html><html><body>Sign in</body></html>";
         const QByteArray cut = "{\"Items\":[{\"Id\":\"1\",\"Name\":\"He";
         for (const ProviderKind kind : {ProviderKind::emby, ProviderKind::plex, ProviderKind::xtream}) {
             const char *name = kind == ProviderKind::emby ? "emby" : kind == ProviderKind::plex ? "plex" : "xtream";
-            QTest::addRow("%s web page", name) << int(kind) << page;
-            QTest::addRow("%s cut short", name) << int(kind) << cut;
-            QTest::addRow("%s empty", name) << int(kind) << QByteArray();
-            QTest::addRow("%s list where an object belongs", name) << int(kind) << QByteArray("[[1]]");
+            const bool server = kind != ProviderKind::xtream;
+            QTest::addRow("%s web page", name) << int(kind) << page << server;
+            QTest::addRow("%s cut short", name) << int(kind) << cut << false;
+            QTest::addRow("%s empty", name) << int(kind) << QByteArray() << false;
+            QTest::addRow("%s list where an object belongs", name) << int(kind) << QByteArray("[[1]]") << server;
             QTest::addRow("%s object where a list belongs", name)
-                << int(kind) << QByteArray("{\"Items\":{},\"MediaContainer\":[]}");
+                << int(kind) << QByteArray("{\"Items\":{},\"MediaContainer\":[]}") << server;
         }
     }
     void unreadableRepliesAreSaidInWords()
     {
         QFETCH(int, kind);
         QFETCH(QByteArray, body);
+        QFETCH(bool, otherForm);
         LibraryFixture f;
         const IptvProviderPtr source = answeringWith(f, ProviderKind(kind), body);
         auto films = runTask(loadVodItems(source));
         QVERIFY(films.failed());
         const QString words = failureWords(films.error);
-        if (ProviderKind(kind) == ProviderKind::xtream && body.startsWith('<'))
+        if (otherForm)
+            QCOMPARE(words, QStringLiteral("The server answered with something other than a library list"));
+        else if (ProviderKind(kind) == ProviderKind::xtream && body.startsWith('<'))
             QCOMPARE(words, QStringLiteral("The address answered with a web page, not a list."));
         else
             QCOMPARE(words, QStringLiteral("The server sent a reply that could not be read."));

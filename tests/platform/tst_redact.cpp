@@ -28,6 +28,12 @@ private Q_SLOTS:
             << "http://tv.example/player_api.php?username=***&password=***&action=get_live_streams";
         QTest::addRow("api_key") << "https://api.example/3/movie/1?api_key=abc123&language=en"
                                  << "https://api.example/3/movie/1?api_key=***&language=en";
+        QTest::addRow("ApiKey any case, first in the query")
+            << "GET http://jf:8096/Videos/42/stream.mkv?apikey=k3y&DeviceId=d failed; retry http://jf/Videos/42?ApiKey=k3y"
+            << "GET http://jf:8096/Videos/42/stream.mkv?apikey=***&DeviceId=d failed; retry http://jf/Videos/42?ApiKey=***";
+        QTest::addRow("ApiKey after Static") << "http://jf/Videos/1/stream.mp4?Static=true&ApiKey=a%2Bb&DeviceId=d"
+                                             << "http://jf/Videos/1/stream.mp4?Static=true&ApiKey=***&DeviceId=d";
+        QTest::addRow("a longer name ending in ApiKey stays") << "http://h/a?NoApiKey=1" << "http://h/a?NoApiKey=1";
         QTest::addRow("token") << "https://acct.example/x?a=1&token=tok-1" << "https://acct.example/x?a=1&token=***";
         QTest::addRow("X-Plex-Token any case") << "http://plex:32400/library?x-plex-token=plx#frag"
                                                << "http://plex:32400/library?x-plex-token=***#frag";

@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -33,7 +34,7 @@ struct Library
     QString token = emby.tokenFor(user);
 
     Library() { emby.seedLibrary(); }
-    [[nodiscard]] EmbyJellyfinClient client() const { return EmbyJellyfinClient(emby.url(), token, user); }
+    [[nodiscard]] EmbyJellyfinClient client() const { return EmbyJellyfinClient(emby.url(), token, user, EmbyServerKind::emby); }
 };
 
 QStringList names(const QList<EmbyItem> &items)
@@ -77,7 +78,7 @@ private Q_SLOTS:
         // And it is what the server sees.
         FakeServer http;
         FakeEmbyServer emby(http);
-        EmbyJellyfinClient client(emby.url() + "/", token, "u1");
+        EmbyJellyfinClient client(emby.url() + "/", token, "u1", EmbyServerKind::emby);
         runTask(client.validateSession());
         QCOMPARE(QString::fromUtf8(http.last().header("Authorization")), expected);
         QCOMPARE(http.last().header("Accept"), QByteArray("application/json"));
@@ -97,7 +98,7 @@ private Q_SLOTS:
             return login.ok() ? login.value() : EmbyLogin{};
         };
         const auto signedIn = [&](const EmbyLogin &login) {
-            return runTask(EmbyJellyfinClient(emby.url(), login.accessToken, alice).validateSession()).value();
+            return runTask(EmbyJellyfinClient(emby.url(), login.accessToken, alice, EmbyServerKind::jellyfin).validateSession()).value();
         };
         const QString before = installId();
 
@@ -238,9 +239,9 @@ private Q_SLOTS:
         const EmbyJellyfinClient client = library.client();
         const QString items = "/Users/" + library.user + "/Items";
         library.http.on("GET", items, FakeReply::json(QJsonObject{{"TotalRecordCount", 0}}));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^library: /Users/.*/Items: .*no Items list"));
         auto movies = runTask(client.movies());
-        QVERIFY(movies.failed());
-        QVERIFY2(movies.message().contains("Items"), qPrintable(movies.message()));
+        QCOMPARE(movies.message(), QStringLiteral("The server answered with something other than a library list"));
         QCOMPARE(runTask(client.collections()).value(), QList<EmbyItem>{});
 
         library.http.on("GET", items, FakeReply::withStatus(500));
@@ -257,7 +258,7 @@ private Q_SLOTS:
         library.http.on("GET", features, FakeReply::json(QJsonObject{{"Name", "odd"}}));
         QCOMPARE(runTask(client.specialFeatures("m1")).value(), QList<EmbyItem>{});
 
-        const EmbyJellyfinClient nowhere(unreachableUrl(), "t", "u");
+        const EmbyJellyfinClient nowhere(unreachableUrl(), "t", "u", EmbyServerKind::emby);
         QCOMPARE(runTask(nowhere.similar("1")).value(), QList<EmbyItem>{});
         QCOMPARE(runTask(nowhere.localTrailers("1")).value(), QList<EmbyItem>{});
         QCOMPARE(runTask(nowhere.chapters("1")).value(), QList<EmbyChapter>{});
@@ -291,25 +292,36 @@ private Q_SLOTS:
         if (answer == "no user")
             user = "";
         library.http.clearRequests();
-        auto result = runTask(EmbyJellyfinClient(base, library.token, user).validateSession());
+        auto result = runTask(EmbyJellyfinClient(base, library.token, user, EmbyServerKind::emby).validateSession());
         QVERIFY2(result.ok(), qPrintable(result.message()));
         QCOMPARE(result.value(), valid);
         if (answer == "no user")
             QVERIFY(library.http.requests().isEmpty());
     }
 
+    void urlBuilders_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("key");
+        QTest::addRow("emby") << int(ProviderKind::emby) << "api_key";
+        QTest::addRow("jellyfin") << int(ProviderKind::jellyfin) << "ApiKey";
+    }
     void urlBuilders()
     {
-        const EmbyJellyfinClient client("http://media.example:8096", "to+k/en", "u");
-        QCOMPARE(client.imageUrl("42", 400), QString("http://media.example:8096/Items/42/Images/Primary?maxWidth=400&quality=85"));
-        QCOMPARE(client.streamUrl("42", ""), "http://media.example:8096/Videos/42/stream.mkv?Static=true&api_key=to%2Bk%2Fen&DeviceId="
-                                                 + installDeviceId());
-        QCOMPARE(client.streamUrl("42", "mp4"), "http://media.example:8096/Videos/42/stream.mp4?Static=true&api_key=to%2Bk%2Fen"
-                                                    "&DeviceId=" + installDeviceId());
+        QFETCH(int, kind);
+        QFETCH(QString, key);
         IptvProvider source;
-        source.server = "http://media.example:8096/";
-        source.token = "t";
+        source.kind = ProviderKind(kind);
+        source.server = "http://media.example:8096";
+        source.token = "to+k/en";
         source.userId = "u";
+        const EmbyJellyfinClient client = EmbyJellyfinClient::fromProvider(source);
+        QCOMPARE(client.imageUrl("42", 400), QString("http://media.example:8096/Items/42/Images/Primary?maxWidth=400&quality=85"));
+        QCOMPARE(client.streamUrl("42", ""), "http://media.example:8096/Videos/42/stream.mkv?Static=true&" + key
+                                                 + "=to%2Bk%2Fen&DeviceId=" + installDeviceId());
+        QCOMPARE(client.streamUrl("42", "mp4"), "http://media.example:8096/Videos/42/stream.mp4?Static=true&" + key
+                                                    + "=to%2Bk%2Fen&DeviceId=" + installDeviceId());
+        source.server = "http://media.example:8096/";
         const EmbyJellyfinClient fromSource = EmbyJellyfinClient::fromProvider(source);
         QCOMPARE(fromSource.baseUrl(), QString("http://media.example:8096/"));
         QCOMPARE(fromSource.http().options().baseUrl, QString("http://media.example:8096"));
@@ -334,7 +346,7 @@ private Q_SLOTS:
         QVERIFY(client.imageUrl("42", 300).endsWith("&quality=85&_pbauth=acc%2Btok"));
         QVERIFY(client.streamUrl("42", "ts").endsWith("&DeviceId=" + installDeviceId() + "&_pbauth=acc%2Btok"));
 
-        const EmbyJellyfinClient other(lan.url(), library.token, library.user);
+        const EmbyJellyfinClient other(lan.url(), library.token, library.user, EmbyServerKind::emby);
         QVERIFY(!other.imageUrl("42", 300).contains("_pbauth"));
         QVERIFY(!other.http().options().headers.contains(qMakePair(QByteArray("X-Velmora-Auth"), QByteArray("acc+tok"))));
 
@@ -402,7 +414,7 @@ private Q_SLOTS:
         QCOMPARE(request.jsonBody(), (QJsonObject{{"Username", "Alice"}, {"Pw", "secret-1"}}));
         QCOMPARE(request.header("Content-Type"), QByteArray("application/json"));
         QVERIFY(!request.header("Authorization").contains("Token="));
-        QVERIFY(runTask(EmbyJellyfinClient(library.emby.url(), login.value().accessToken, login.value().userId).movies()).ok());
+        QVERIFY(runTask(EmbyJellyfinClient(library.emby.url(), login.value().accessToken, login.value().userId, EmbyServerKind::emby).movies()).ok());
 
         auto refused = runTask(EmbyJellyfinClient::authenticate(library.emby.url(), "alice", "wrong"));
         QCOMPARE(refused.errorAs<HttpException>()->status(), 401);
@@ -429,6 +441,7 @@ private Q_SLOTS:
         auto login = runTask(EmbyJellyfinClient::connectAuthenticate("alice@example.com", "c0nnect&pw"));
         QVERIFY2(login.ok(), qPrintable(login.message()));
         QCOMPARE(login.value().userId, connectUser);
+        QCOMPARE(connectHttp.last().path, QString("/service/user/authenticate"));
         QCOMPARE(connectHttp.last().header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
         QCOMPARE(connectHttp.last().header("X-Application"), QByteArray("Velmora/1.0"));
         QCOMPARE(connectHttp.last().body, QByteArray("nameOrEmail=alice%40example.com&rawpw=c0nnect%26pw"));
@@ -445,7 +458,7 @@ private Q_SLOTS:
         QCOMPARE(library.http.last().rawQuery, "format=json&ConnectUserId=" + connectUser);
         QCOMPARE(library.http.last().header("X-Emby-Token"), QByteArray("key-1"));
 
-        connectHttp.on("POST", "/service/connect/authenticate", FakeReply::json(QJsonObject{{"User", QJsonObject{{"Id", "1"}}}}));
+        connectHttp.on("POST", "/service/user/authenticate", FakeReply::json(QJsonObject{{"User", QJsonObject{{"Id", "1"}}}}));
         QCOMPARE(runTask(EmbyJellyfinClient::connectAuthenticate("a", "b")).message(), QString("Emby Connect returned no token"));
         library.http.on("GET", "/Connect/Exchange", FakeReply::json(QJsonObject{{"AccessToken", "t"}}));
         QCOMPARE(runTask(EmbyJellyfinClient::connectExchange("key-1", connectUser, library.emby.url())).message(),

@@ -127,7 +127,7 @@ private Q_SLOTS:
         library.http.on("GET", "/library/sections", FakeReply::json(QJsonObject{{"size", 0}}));
         auto shapeless = runTask(library.client().sections());
         QVERIFY(shapeless.failed());
-        QVERIFY2(shapeless.message().contains("MediaContainer"), qPrintable(shapeless.message()));
+        QCOMPARE(shapeless.message(), QStringLiteral("The server answered with something other than a library list"));
 
         // A container without the list is an empty list, as Plex leaves empty lists out.
         library.http.on("GET", "/library/onDeck", FakeReply::json(QJsonObject{{"MediaContainer", QJsonObject{{"size", 0}}}}));

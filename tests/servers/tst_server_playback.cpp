@@ -3,6 +3,7 @@
 #include "test_main.h"
 #include "data/servers/emby_jellyfin_client.h"
 #include "data/servers/plex_client.h"
+#include "data/sources/iptv_provider.h"
 #include "fake_emby_server.h"
 #include "fake_plex_server.h"
 #include "platform/media/media_player.h"
@@ -36,14 +37,28 @@ class TestServerPlayback : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Each server reads the key in a link only under its own name, as their current releases do.
+    void embyStream_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addRow("emby") << int(ProviderKind::emby);
+        QTest::addRow("jellyfin") << int(ProviderKind::jellyfin);
+    }
     void embyStream()
     {
+        QFETCH(int, kind);
         FakeServer http;
         FakeEmbyServer emby(http, "/emby");
+        emby.readKeysAs(ProviderKind(kind) == ProviderKind::jellyfin ? FakeEmbyServer::Keys::jellyfin
+                                                                     : FakeEmbyServer::Keys::emby);
         const QString user = emby.addUser("alice", "pw");
         const QString movie = emby.addMovie("Clip", 2024, 5);
-        const EmbyJellyfinClient client(emby.url(), emby.tokenFor(user), user);
-        playsToTheEnd(client.streamUrl(movie, "mp4"));
+        IptvProvider source;
+        source.kind = ProviderKind(kind);
+        source.server = emby.url();
+        source.token = emby.tokenFor(user);
+        source.userId = user;
+        playsToTheEnd(EmbyJellyfinClient::fromProvider(source).streamUrl(movie, "mp4"));
         QVERIFY(http.count("GET", "/emby/Videos/" + movie + "/stream.mp4") >= 1);
     }
 

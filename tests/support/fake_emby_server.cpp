@@ -21,19 +21,25 @@ FakeReply notFound()
     return FakeReply::text("Item not found.", 404);
 }
 
-// The token of a request, wherever a client put it.
-QString requestToken(const CapturedRequest &request)
+// The token of a request, wherever a server of that kind reads it. Jellyfin 12 reads no legacy place (the
+// X-Emby-Token and X-MediaBrowser-Token headers, "api_key"); Emby reads no "ApiKey".
+QString requestToken(const CapturedRequest &request, FakeEmbyServer::Keys keys)
 {
     static const QRegularExpression tokenPart(QStringLiteral("Token=\"([^\"]*)\""));
     const auto match = tokenPart.match(QString::fromUtf8(request.header("Authorization")));
     if (match.hasMatch())
         return match.captured(1);
-    for (const QByteArray &name : {QByteArray("X-Emby-Token"), QByteArray("X-MediaBrowser-Token")}) {
-        if (const QByteArray value = request.header(name); !value.isEmpty())
-            return QString::fromUtf8(value);
+    const bool legacy = keys != FakeEmbyServer::Keys::jellyfin;
+    if (legacy) {
+        for (const QByteArray &name : {QByteArray("X-Emby-Token"), QByteArray("X-MediaBrowser-Token")}) {
+            if (const QByteArray value = request.header(name); !value.isEmpty())
+                return QString::fromUtf8(value);
+        }
     }
-    const QString key = request.queryValue(QStringLiteral("api_key"));
-    return key.isEmpty() ? request.queryValue(QStringLiteral("ApiKey")) : key;
+    const QString key = legacy ? request.queryValue(QStringLiteral("api_key")) : QString();
+    if (!key.isEmpty() || keys == FakeEmbyServer::Keys::emby)
+        return key;
+    return request.queryValue(QStringLiteral("ApiKey"));
 }
 
 // The DeviceId of a request's MediaBrowser header; empty when it names none.
@@ -321,7 +327,7 @@ void FakeEmbyServer::addConnectLink(const QString &accessKey, const QString &con
 
 std::optional<QString> FakeEmbyServer::userOfRequest(const CapturedRequest &request) const
 {
-    const auto it = m_tokens.constFind(requestToken(request));
+    const auto it = m_tokens.constFind(requestToken(request, m_keys));
     if (it == m_tokens.cend())
         return std::nullopt;
     return *it;
@@ -363,7 +369,8 @@ QList<QJsonObject> FakeEmbyServer::itemsWhere(const std::function<bool(const QJs
     return items;
 }
 
-FakeReply FakeEmbyServer::list(const QList<QJsonObject> &items, qsizetype limit, qsizetype start)
+FakeReply FakeEmbyServer::list(const QList<QJsonObject> &items, qsizetype limit, qsizetype start,
+                               qsizetype totalOverstated)
 {
     QJsonArray array;
     for (qsizetype i = std::max<qsizetype>(start, 0); i < items.size(); ++i) {
@@ -372,7 +379,7 @@ FakeReply FakeEmbyServer::list(const QList<QJsonObject> &items, qsizetype limit,
         array.append(items[i]);
     }
     return FakeReply::json(QJsonObject{{QStringLiteral("Items"), array},
-                                       {QStringLiteral("TotalRecordCount"), int(items.size())},
+                                       {QStringLiteral("TotalRecordCount"), int(items.size() + totalOverstated)},
                                        {QStringLiteral("StartIndex"), int(start)}});
 }
 
@@ -393,8 +400,12 @@ FakeReply FakeEmbyServer::itemsReply(const CapturedRequest &request, const QStri
     if (request.queryValue(QStringLiteral("SortBy")).startsWith(QLatin1String("SortName")))
         std::stable_sort(items.begin(), items.end(), [](const auto &a, const auto &b) { return sortName(a) < sortName(b); });
     bool limited = false;
-    const qsizetype limit = request.queryValue(QStringLiteral("Limit")).toLongLong(&limited);
-    return list(items, limited ? limit : -1, request.queryValue(QStringLiteral("StartIndex")).toLongLong());
+    qsizetype limit = request.queryValue(QStringLiteral("Limit")).toLongLong(&limited);
+    if (!limited)
+        limit = -1;
+    if (m_replyCap >= 0 && (limit < 0 || limit > m_replyCap))
+        limit = m_replyCap;
+    return list(items, limit, request.queryValue(QStringLiteral("StartIndex")).toLongLong(), m_totalOverstated);
 }
 
 FakeReply FakeEmbyServer::handle(const CapturedRequest &request)
@@ -539,7 +550,7 @@ FakeReply FakeEmbyServer::handle(const CapturedRequest &request)
 FakeEmbyConnect::FakeEmbyConnect(FakeServer &http)
     : m_http(http)
 {
-    m_http.on("POST", QStringLiteral("/service/connect/authenticate"), [this](const CapturedRequest &r) {
+    m_http.on("POST", QStringLiteral("/service/user/authenticate"), [this](const CapturedRequest &r) {
         const QUrlQuery form(QString::fromUtf8(r.body));
         const QString name = form.queryItemValue(QStringLiteral("nameOrEmail"), QUrl::FullyDecoded);
         const auto account = m_accounts.constFind(name);

@@ -34,9 +34,19 @@ public:
     FakeEmbyServer(const FakeEmbyServer &) = delete;
     FakeEmbyServer &operator=(const FakeEmbyServer &) = delete;
 
+    // Where a request's token is read: everywhere either server reads one (the default), or only where the
+    // current release of one of them does (Jellyfin 12: the MediaBrowser header and "ApiKey"; Emby: that
+    // header, the X-Emby-Token and X-MediaBrowser-Token headers and "api_key").
+    enum class Keys { any, emby, jellyfin };
+
     [[nodiscard]] QString url() const { return m_http.url(m_prefix); }
     [[nodiscard]] FakeServer &http() { return m_http; }
     [[nodiscard]] const QString &prefix() const { return m_prefix; }
+    void readKeysAs(Keys keys) { m_keys = keys; }
+    // Film and series lists send at most this many items a reply, whatever the Limit asked (-1: no cap).
+    void capRepliesAt(qsizetype items) { m_replyCap = items; }
+    // Lists say they hold this many more items than they do.
+    void overstateTotalsBy(qsizetype items) { m_totalOverstated = items; }
     void setPosterPainter(PosterPainter painter) { m_poster = std::move(painter); }
 
     // Returns the user id (32 hex digits, as the servers make them).
@@ -77,7 +87,8 @@ private:
     [[nodiscard]] QJsonObject withUserData(QJsonObject item, const QString &userId) const;
     [[nodiscard]] QList<QJsonObject> itemsWhere(const std::function<bool(const QJsonObject &)> &keep,
                                                 const QString &userId) const;
-    [[nodiscard]] static FakeReply list(const QList<QJsonObject> &items, qsizetype limit = -1, qsizetype start = 0);
+    [[nodiscard]] static FakeReply list(const QList<QJsonObject> &items, qsizetype limit = -1, qsizetype start = 0,
+                                        qsizetype totalOverstated = 0);
     QString nextId();
 
     struct User
@@ -89,6 +100,9 @@ private:
     FakeServer &m_http;
     QString m_prefix;
     FakeMedia m_media;
+    Keys m_keys = Keys::any;
+    qsizetype m_replyCap = -1;
+    qsizetype m_totalOverstated = 0;
     PosterPainter m_poster = plainPoster;
     QHash<QString, User> m_users;
     QHash<QString, QString> m_tokens;   // token -> user id

@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 namespace velmora::test {
 
 namespace {
@@ -305,6 +307,31 @@ FakeReply FakePlexServer::container(const QString &listName, const QList<QJsonOb
     return FakeReply::json(QJsonObject{{QStringLiteral("MediaContainer"), extra}});
 }
 
+FakeReply FakePlexServer::sectionPart(const CapturedRequest &request, const QList<QJsonObject> &items,
+                                      QJsonObject extra) const
+{
+    // Plex reads the window from the query or from headers of the same names.
+    const auto window = [&](const char *name) -> std::optional<qsizetype> {
+        QString value = request.queryValue(QString::fromLatin1(name));
+        if (value.isEmpty())
+            value = QString::fromUtf8(request.header(name));
+        bool ok = false;
+        const qsizetype number = value.toLongLong(&ok);
+        return ok ? std::optional<qsizetype>(number) : std::nullopt;
+    };
+    const std::optional<qsizetype> start = window("X-Plex-Container-Start");
+    std::optional<qsizetype> size = window("X-Plex-Container-Size");
+    if (m_sectionCap >= 0 && (!size || *size > m_sectionCap))
+        size = m_sectionCap;
+    if (!start && !size)
+        return container(QStringLiteral("Metadata"), items, std::move(extra));
+    const qsizetype from = std::clamp<qsizetype>(start.value_or(0), 0, items.size());
+    const qsizetype count = std::min<qsizetype>(size.value_or(items.size()), items.size() - from);
+    extra.insert(QStringLiteral("offset"), int(from));
+    extra.insert(QStringLiteral("totalSize"), int(items.size() + m_sectionTotalOverstated));
+    return container(QStringLiteral("Metadata"), items.mid(from, count), std::move(extra));
+}
+
 FakeReply FakePlexServer::handle(const CapturedRequest &request)
 {
     const QString path = request.path.mid(m_prefix.size());
@@ -357,11 +384,11 @@ FakeReply FakePlexServer::handle(const CapturedRequest &request)
             const QString wanted = type == QLatin1String("2") ? QStringLiteral("show")
                                    : type == QLatin1String("1") ? QStringLiteral("movie")
                                                                  : m_sections[section - 1].value(QLatin1String("type")).toString();
-            return container(QStringLiteral("Metadata"), itemsWhere([&](const QJsonObject &item) {
-                                 return item.value(QLatin1String("librarySectionID")).toInt() == section
-                                        && item.value(QLatin1String("type")) == wanted;
-                             }),
-                             {{QStringLiteral("librarySectionID"), section}});
+            const QList<QJsonObject> all = itemsWhere([&](const QJsonObject &item) {
+                return item.value(QLatin1String("librarySectionID")).toInt() == section
+                       && item.value(QLatin1String("type")) == wanted;
+            });
+            return sectionPart(request, all, {{QStringLiteral("librarySectionID"), section}});
         }
         if (parts[3] == QLatin1String("collections"))
             return container(QStringLiteral("Metadata"), itemsWhere([&](const QJsonObject &item) {

@@ -57,11 +57,18 @@ public:
     // Two sections (films, shows), six films, two shows with seasons and episodes, a collection, extras,
     // items on deck.
     void seedLibrary();
+    // A section's reply holds at most this many items (-1: no cap), with "offset" and "totalSize" as a
+    // part of a section does; X-Plex-Container-Start and -Size pick the part.
+    void capSectionRepliesAt(qsizetype items) { m_sectionCap = items; }
+    // A part of a section says the whole holds this many more items than it does.
+    void overstateSectionTotalsBy(qsizetype items) { m_sectionTotalOverstated = items; }
 
 private:
     [[nodiscard]] FakeReply handle(const CapturedRequest &request);
     [[nodiscard]] FakeReply container(const QString &listName, const QList<QJsonObject> &items,
                                       QJsonObject extra = {}) const;
+    [[nodiscard]] FakeReply sectionPart(const CapturedRequest &request, const QList<QJsonObject> &items,
+                                        QJsonObject extra) const;
     [[nodiscard]] QList<QJsonObject> itemsWhere(const std::function<bool(const QJsonObject &)> &keep) const;
     [[nodiscard]] QJsonObject media(const QString &ratingKey, qint64 durationMs) const;
     QString nextKey();
@@ -77,6 +84,8 @@ private:
     QStringList m_order;
     QHash<QString, QStringList> m_collections;   // collection key -> members
     QHash<QString, QList<QJsonObject>> m_extras;
+    qsizetype m_sectionCap = -1;
+    qsizetype m_sectionTotalOverstated = 0;
     int m_serial = 100;
 };
 

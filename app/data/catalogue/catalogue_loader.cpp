@@ -1,10 +1,12 @@
 #include "data/catalogue/catalogue_loader.h"
 
 #include "data/catalogue/catalogue_limits.h"
+#include "data/catalogue/list_paging.h"
 #include "data/catalogue/server_records.h"
 #include "data/catalogue/xtream_catalogue_background.h"
 #include "data/live/xtream_api.h"
 #include "data/servers/emby_jellyfin_client.h"
+#include "data/servers/library_reply_form.h"
 #include "data/servers/plex_client.h"
 #include "platform/background.h"
 #include "platform/errors.h"
@@ -53,6 +55,7 @@ QCoro::Task<SeriesDetail> embySeriesDetail(SeriesDetailKey key, std::optional<Ca
 {
     const EmbyJellyfinClient client = EmbyJellyfinClient::fromProvider(*key.provider);
     QByteArray body = co_await client.episodesReply(key.series.nativeId, std::move(cancel));
+    requireJsonObjectReply(body, QStringLiteral("the episodes of ") + key.series.nativeId);
     auto work = [body = std::move(body)]() mutable { return server_records::embySeriesDetail(std::move(body)); };
     co_return co_await runInBackground("emby episodes", std::move(work));
 }
@@ -61,6 +64,7 @@ QCoro::Task<SeriesDetail> plexSeriesDetail(SeriesDetailKey key, std::optional<Ca
 {
     const PlexClient client = PlexClient::fromProvider(*key.provider);
     QByteArray seasonsBody = co_await client.childrenReply(key.series.nativeId, cancel);
+    requireJsonObjectReply(seasonsBody, QStringLiteral("the seasons of ") + key.series.nativeId);
     auto readSeasons = [body = std::move(seasonsBody)]() mutable { return server_records::plexSeasons(std::move(body)); };
     const QList<server_records::PlexSeason> seasons = co_await runInBackground("plex seasons", std::move(readSeasons));
     SeriesDetail detail;
@@ -69,6 +73,7 @@ QCoro::Task<SeriesDetail> plexSeriesDetail(SeriesDetailKey key, std::optional<Ca
         if (!season.ratingKey)
             continue;
         QByteArray body = co_await client.childrenReply(*season.ratingKey, cancel);
+        requireJsonObjectReply(body, QStringLiteral("the episodes of ") + *season.ratingKey);
         auto readEpisodes = [body = std::move(body), number = season.number]() mutable {
             return server_records::plexEpisodes(std::move(body), number);
         };
@@ -88,45 +93,53 @@ struct ListRecipe
     QString xtreamAction;
     QCoro::Task<QList<Record>> (*xtreamMap)(QByteArray, QString);
     QCoro::Task<QByteArray> (EmbyJellyfinClient::*embyReply)(qsizetype startIndex) const;
-    server_records::EmbyPage<Record> (*embyRead)(QByteArray, const server_records::EmbyListContext &);
+    server_records::ListPage<Record> (*embyRead)(QByteArray, const server_records::EmbyListContext &);
     QString plexSection;
     int plexType;
-    QList<Record> (*plexRead)(QByteArray, const server_records::PlexListContext &);
+    server_records::ListPage<Record> (*plexRead)(QByteArray, const server_records::PlexListContext &);
     const char *list;
 };
+
+// One reply of a list read on a worker. A reply of another form than a JSON object, or one without the
+// list, fails in the words of kNotALibraryList; what it was goes to the log under `what`.
+template <typename Record, typename Context>
+QCoro::Task<server_records::ListPage<Record>> readPage(
+    QByteArray body, Context context, server_records::ListPage<Record> (*read)(QByteArray, const Context &),
+    const char *job, QString what)
+{
+    requireJsonObjectReply(body, what);
+    // A named task: GCC 12 destroys the captures of a lambda made inside a co_await expression twice.
+    auto work = [body = std::move(body), context = std::move(context), read]() mutable {
+        return read(std::move(body), context);
+    };
+    try {
+        co_return co_await runInBackground(job, std::move(work));
+    } catch (const CatalogueTooLarge &) {
+        throw;
+    } catch (const ProgrammingError &shape) {
+        failNotALibraryList(what, shape.message());
+    }
+}
 
 template <typename Record>
 QCoro::Task<QList<Record>> loadEmbyList(const IptvProvider &source, ListRecipe<Record> recipe, PageProgress progress)
 {
     const EmbyJellyfinClient client = EmbyJellyfinClient::fromProvider(source);
     const server_records::EmbyListContext context{source.id, client.imageUrls()};
-    QList<Record> records;
-    // Page after page until the server's total or a short page; a server that ignores the start and sends
-    // the first page again would otherwise never end.
-    QString firstOfFirstPage;
+    const QString what = QStringLiteral("the %1 of \"%2\"").arg(QString::fromLatin1(recipe.list), source.name);
+    PagedList<Record> list(recipe.list, EmbyJellyfinClient::kListPageSize);
     for (;;) {
-        QByteArray body = co_await (client.*recipe.embyReply)(records.size());
-        // A named task: GCC 12 destroys the captures of a lambda made inside a co_await expression twice.
-        auto work = [body = std::move(body), context, read = recipe.embyRead]() mutable {
-            return read(std::move(body), context);
-        };
-        server_records::EmbyPage<Record> page = co_await runInBackground("emby list", std::move(work));
-        const qsizetype got = page.records.size();
-        if (got > 0 && !records.isEmpty() && page.records.first().nativeId == firstOfFirstPage)
-            throw ProgrammingError(QStringLiteral("The server sent the first page of its %1 again")
-                                       .arg(QString::fromLatin1(recipe.list)));
-        if (records.isEmpty() && got > 0)
-            firstOfFirstPage = page.records.first().nativeId;
-        records.append(std::move(page.records));
-        checkCatalogueCount(records.size(), recipe.list);
-        if (got < EmbyJellyfinClient::kListPageSize || (page.total && records.size() >= *page.total))
+        QByteArray body = co_await (client.*recipe.embyReply)(list.size());
+        if (!list.take(co_await readPage(std::move(body), context, recipe.embyRead, "emby list", what)))
             break;
         if (progress)
-            progress(records.size(), page.total);
+            progress(list.size(), list.total());
     }
-    co_return records;
+    co_return std::move(list).whole(source.name);
 }
 
+// Plex sends a section whole unless it caps its replies; a reply that holds part of it says how much the
+// whole holds, and the rest is asked for from where it ended.
 template <typename Record>
 QCoro::Task<QList<Record>> loadPlexList(const IptvProvider &source, ListRecipe<Record> recipe)
 {
@@ -135,11 +148,16 @@ QCoro::Task<QList<Record>> loadPlexList(const IptvProvider &source, ListRecipe<R
     const QList<QString> keys = co_await plexSectionKeys(client, recipe.plexSection);
     QList<Record> records;
     for (const QString &key : keys) {
-        QByteArray body = co_await client.sectionItemsReply(key, recipe.plexType);
-        auto work = [body = std::move(body), context, read = recipe.plexRead]() mutable {
-            return read(std::move(body), context);
-        };
-        records += co_await runInBackground("plex list", std::move(work));
+        const QString what = QStringLiteral("section %1 of \"%2\"").arg(key, source.name);
+        PagedList<Record> section(recipe.list, 0);
+        std::optional<qsizetype> start;
+        for (;;) {
+            QByteArray body = co_await client.sectionItemsReply(key, recipe.plexType, start);
+            if (!section.take(co_await readPage(std::move(body), context, recipe.plexRead, "plex list", what)))
+                break;
+            start = section.size();
+        }
+        records += std::move(section).whole(source.name);
         checkCatalogueCount(records.size(), recipe.list);
     }
     co_return records;
@@ -183,7 +201,7 @@ QCoro::Task<QList<VodItem>> loadVodItems(IptvProviderPtr source, PageProgress pr
     const ListRecipe<VodItem> films{QStringLiteral("get_vod_streams"), xtream::vodItemsInBackground,
                                     &EmbyJellyfinClient::moviesReply, server_records::embyFilmsPage,
                                     kPlexMovieSection,                kPlexMovieType,
-                                    server_records::plexFilms,        "film list"};
+                                    server_records::plexFilmsPage,    "film list"};
     co_return co_await loadList(std::move(source), films, std::move(progress));
 }
 
@@ -192,7 +210,7 @@ QCoro::Task<QList<SeriesItem>> loadSeriesList(IptvProviderPtr source, PageProgre
     const ListRecipe<SeriesItem> series{QStringLiteral("get_series"), xtream::seriesItemsInBackground,
                                         &EmbyJellyfinClient::seriesReply, server_records::embySeriesPage,
                                         kPlexShowSection,                 kPlexShowType,
-                                        server_records::plexSeries,       "series list"};
+                                        server_records::plexSeriesPage,   "series list"};
     co_return co_await loadList(std::move(source), series, std::move(progress));
 }
 

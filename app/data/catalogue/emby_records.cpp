@@ -599,16 +599,16 @@ QList<SeriesItem> embySeries(QByteArray body, const EmbyListContext &context)
     return emby_reading::readList<SeriesItem>(std::move(body), context, "series list");
 }
 
-EmbyPage<VodItem> embyFilmsPage(QByteArray body, const EmbyListContext &context)
+ListPage<VodItem> embyFilmsPage(QByteArray body, const EmbyListContext &context)
 {
-    EmbyPage<VodItem> page;
+    ListPage<VodItem> page;
     page.records = emby_reading::readList<VodItem>(std::move(body), context, "film list", &page.total);
     return page;
 }
 
-EmbyPage<SeriesItem> embySeriesPage(QByteArray body, const EmbyListContext &context)
+ListPage<SeriesItem> embySeriesPage(QByteArray body, const EmbyListContext &context)
 {
-    EmbyPage<SeriesItem> page;
+    ListPage<SeriesItem> page;
     page.records = emby_reading::readList<SeriesItem>(std::move(body), context, "series list", &page.total);
     return page;
 }
@@ -633,8 +633,8 @@ SeriesDetail embySeriesDetail(QByteArray body)
 #if !defined(VELMORA_JSON_KERNEL)
 VELMORA_JSON_KERNEL_DECLARE(QList<VodItem> embyFilms(QByteArray body, const EmbyListContext &context);
                             QList<SeriesItem> embySeries(QByteArray body, const EmbyListContext &context);
-                            EmbyPage<VodItem> embyFilmsPage(QByteArray body, const EmbyListContext &context);
-                            EmbyPage<SeriesItem> embySeriesPage(QByteArray body, const EmbyListContext &context);
+                            ListPage<VodItem> embyFilmsPage(QByteArray body, const EmbyListContext &context);
+                            ListPage<SeriesItem> embySeriesPage(QByteArray body, const EmbyListContext &context);
                             SeriesDetail embySeriesDetail(QByteArray body);)
 
 QList<VodItem> embyFilms(QByteArray body, const EmbyListContext &context)
@@ -647,12 +647,12 @@ QList<SeriesItem> embySeries(QByteArray body, const EmbyListContext &context)
     return VELMORA_JSON_KERNEL_PICK(::velmora::server_records, embySeries)(std::move(body), context);
 }
 
-EmbyPage<VodItem> embyFilmsPage(QByteArray body, const EmbyListContext &context)
+ListPage<VodItem> embyFilmsPage(QByteArray body, const EmbyListContext &context)
 {
     return VELMORA_JSON_KERNEL_PICK(::velmora::server_records, embyFilmsPage)(std::move(body), context);
 }
 
-EmbyPage<SeriesItem> embySeriesPage(QByteArray body, const EmbyListContext &context)
+ListPage<SeriesItem> embySeriesPage(QByteArray body, const EmbyListContext &context)
 {
     return VELMORA_JSON_KERNEL_PICK(::velmora::server_records, embySeriesPage)(std::move(body), context);
 }

@@ -118,9 +118,10 @@ Record readItem(Reader &reader, sj::object &object, const PlexListContext &conte
     return record;
 }
 
-// Calls onItem(reader, object) for each object of the MediaContainer's "Metadata" list.
+// Calls onItem(reader, object) for each object of the MediaContainer's "Metadata" list; with total, also
+// sets it to the container's "totalSize" (what the whole list holds when the reply is a part of it).
 template <typename OnItem>
-void forEachMetadata(QByteArray &text, OnItem &&onItem)
+void forEachMetadata(QByteArray &text, OnItem &&onItem, std::optional<qint64> *total = nullptr)
 {
     Reader reader(text);
     sj::object root = rootObject(reader, kNoContainer);
@@ -132,6 +133,8 @@ void forEachMetadata(QByteArray &text, OnItem &&onItem)
         forEachMember(reader, object, [&](std::string_view key, sj::value value) {
             if (key == "Metadata")
                 forEachObject(reader, value, [&](sj::object &item) { onItem(reader, item); });
+            else if (key == "totalSize" && total)
+                *total = count(reader, value);
             else
                 reader.skip(value);
         });
@@ -140,17 +143,21 @@ void forEachMetadata(QByteArray &text, OnItem &&onItem)
 }
 
 template <typename Record>
-QList<Record> readList(QByteArray body, const PlexListContext &context, const char *list)
+QList<Record> readList(QByteArray body, const PlexListContext &context, const char *list,
+                       std::optional<qint64> *total = nullptr)
 {
     const qsizetype estimate = std::min(body.size() / kTypicalItemBytes, kMaxCatalogueEntries);
     return xtream::json::mapReply(std::move(body), "/library/sections/all", [&](QByteArray &text, const QString &) {
         QList<Record> records;
         records.reserve(estimate);
         SharedTexts shared;
-        forEachMetadata(text, [&](Reader &reader, sj::object &object) {
-            records.append(readItem<Record>(reader, object, context, shared));
-            checkCatalogueCount(records.size(), list);
-        });
+        forEachMetadata(
+            text,
+            [&](Reader &reader, sj::object &object) {
+                records.append(readItem<Record>(reader, object, context, shared));
+                checkCatalogueCount(records.size(), list);
+            },
+            total);
         return records;
     });
 }
@@ -165,6 +172,20 @@ QList<VodItem> plexFilms(QByteArray body, const PlexListContext &context)
 QList<SeriesItem> plexSeries(QByteArray body, const PlexListContext &context)
 {
     return plex_reading::readList<SeriesItem>(std::move(body), context, "series list");
+}
+
+ListPage<VodItem> plexFilmsPage(QByteArray body, const PlexListContext &context)
+{
+    ListPage<VodItem> page;
+    page.records = plex_reading::readList<VodItem>(std::move(body), context, "film list", &page.total);
+    return page;
+}
+
+ListPage<SeriesItem> plexSeriesPage(QByteArray body, const PlexListContext &context)
+{
+    ListPage<SeriesItem> page;
+    page.records = plex_reading::readList<SeriesItem>(std::move(body), context, "series list", &page.total);
+    return page;
 }
 
 QList<PlexSeason> plexSeasons(QByteArray body)

@@ -34,21 +34,24 @@ struct PlexListContext
 // Replies whose "Items" list holds the items: the film and series lists, and a series' episodes.
 [[nodiscard]] QList<VodItem> embyFilms(QByteArray body, const EmbyListContext &context);
 [[nodiscard]] QList<SeriesItem> embySeries(QByteArray body, const EmbyListContext &context);
-// One page of a paged list: its records and the reply's "TotalRecordCount" (none when absent or no count).
+// One page of a paged list: its records and the count of the whole list the reply states (Emby and
+// Jellyfin "TotalRecordCount", Plex "totalSize"; none when absent or no count).
 template <typename Record>
-struct EmbyPage
+struct ListPage
 {
     QList<Record> records;
     std::optional<qint64> total;
 };
-[[nodiscard]] EmbyPage<VodItem> embyFilmsPage(QByteArray body, const EmbyListContext &context);
-[[nodiscard]] EmbyPage<SeriesItem> embySeriesPage(QByteArray body, const EmbyListContext &context);
+[[nodiscard]] ListPage<VodItem> embyFilmsPage(QByteArray body, const EmbyListContext &context);
+[[nodiscard]] ListPage<SeriesItem> embySeriesPage(QByteArray body, const EmbyListContext &context);
 // The episodes by "ParentIndexNumber", each season sorted by number.
 [[nodiscard]] SeriesDetail embySeriesDetail(QByteArray body);
 
 // Replies whose "MediaContainer" object holds a "Metadata" list (missing gives an empty list).
 [[nodiscard]] QList<VodItem> plexFilms(QByteArray body, const PlexListContext &context);
 [[nodiscard]] QList<SeriesItem> plexSeries(QByteArray body, const PlexListContext &context);
+[[nodiscard]] ListPage<VodItem> plexFilmsPage(QByteArray body, const PlexListContext &context);
+[[nodiscard]] ListPage<SeriesItem> plexSeriesPage(QByteArray body, const PlexListContext &context);
 
 struct PlexSeason
 {

@@ -55,7 +55,7 @@ QCoro::Task<EmbyLogin> EmbyJellyfinClient::connectAuthenticate(QString nameOrEma
     const HttpClient http = connectService();
     const HttpBody body =
         HttpBody::form({{QStringLiteral("nameOrEmail"), nameOrEmail}, {QStringLiteral("rawpw"), password}});
-    const QString path = QStringLiteral("/service/connect/authenticate");
+    const QString path = QStringLiteral("/service/user/authenticate");
     const HttpResponse reply = co_await http.post(path, body);
     const QJsonObject json = reply.jsonObject();
     co_return loginFrom(json, userIdOf(json), QStringLiteral("Emby Connect returned no token"));

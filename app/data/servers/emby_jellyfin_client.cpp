@@ -1,5 +1,6 @@
 #include "data/servers/emby_jellyfin_client.h"
 
+#include "data/servers/library_reply_form.h"
 #include "data/servers/server_platform.h"
 #include "data/sources/iptv_provider.h"
 #include "platform/install_id.h"
@@ -36,10 +37,12 @@ QList<QPair<QString, QString>> libraryQuery(const QString &type, qsizetype start
 
 }  // namespace
 
-EmbyJellyfinClient::EmbyJellyfinClient(QString baseUrl, std::optional<QString> token, std::optional<QString> userId)
+EmbyJellyfinClient::EmbyJellyfinClient(QString baseUrl, std::optional<QString> token, std::optional<QString> userId,
+                                       EmbyServerKind kind)
     : m_baseUrl(std::move(baseUrl))
     , m_token(std::move(token))
     , m_userId(std::move(userId))
+    , m_kind(kind)
     , m_http({.baseUrl = withoutOneTrailingSlash(m_baseUrl),
               .headers = serverHeaders(m_token, m_baseUrl),
               .connectTimeout = 10s,
@@ -50,7 +53,8 @@ EmbyJellyfinClient::EmbyJellyfinClient(QString baseUrl, std::optional<QString> t
 
 EmbyJellyfinClient EmbyJellyfinClient::fromProvider(const IptvProvider &source)
 {
-    return EmbyJellyfinClient(source.server.value_or(QString()), source.token, source.userId);
+    const EmbyServerKind kind = source.kind == ProviderKind::jellyfin ? EmbyServerKind::jellyfin : EmbyServerKind::emby;
+    return EmbyJellyfinClient(source.server.value_or(QString()), source.token, source.userId, kind);
 }
 
 QString EmbyJellyfinClient::deviceId()
@@ -97,10 +101,11 @@ QCoro::Task<QByteArray> EmbyJellyfinClient::replyBody(QString path, QList<QPair<
 
 QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::itemList(QString path, QList<QPair<QString, QString>> query) const
 {
-    const QByteArray body = co_await replyBody(std::move(path), std::move(query));
+    const QByteArray body = co_await replyBody(path, std::move(query));
+    requireJsonObjectReply(body, path);
     auto items = emby::itemsOf(body);
     if (!items)
-        throw ProgrammingError(QStringLiteral("The server's reply has no Items list"));
+        failNotALibraryList(path, QStringLiteral("The server's reply has no Items list"));
     co_return std::move(*items);
 }
 
@@ -314,7 +319,8 @@ QString EmbyJellyfinClient::streamUrl(const QString &itemId, const QString &cont
 {
     const QString extension = container.isEmpty() ? QStringLiteral("mkv") : urlComponent(container);
     return byteBase() + QStringLiteral("/Videos/") + urlComponent(itemId) + QStringLiteral("/stream.") + extension
-           + QStringLiteral("?Static=true&api_key=") + urlComponent(m_token.value_or(QString()))
+           + QStringLiteral("?Static=true&") + (m_kind == EmbyServerKind::jellyfin ? QStringLiteral("ApiKey=") : QStringLiteral("api_key="))
+           + urlComponent(m_token.value_or(QString()))
            + QStringLiteral("&DeviceId=") + urlComponent(deviceId()) + accountSuffix();
 }
 

@@ -42,15 +42,21 @@ struct EmbyServices
     [[nodiscard]] static EmbyServices fromBuild();
 };
 
+// Which of the two servers a client speaks to. They share the API, but not the name of a key in an address:
+// Jellyfin reads only "ApiKey" (its legacy "api_key" is off by default since 12.0), Emby only "api_key".
+enum class EmbyServerKind { emby, jellyfin };
+
 class EmbyJellyfinClient
 {
 public:
-    EmbyJellyfinClient(QString baseUrl, std::optional<QString> token, std::optional<QString> userId);
+    EmbyJellyfinClient(QString baseUrl, std::optional<QString> token, std::optional<QString> userId,
+                       EmbyServerKind kind);
     [[nodiscard]] static EmbyJellyfinClient fromProvider(const IptvProvider &source);
 
     [[nodiscard]] const QString &baseUrl() const { return m_baseUrl; }
     [[nodiscard]] const std::optional<QString> &token() const { return m_token; }
     [[nodiscard]] const std::optional<QString> &userId() const { return m_userId; }
+    [[nodiscard]] EmbyServerKind kind() const { return m_kind; }
     [[nodiscard]] const HttpClient &http() const { return m_http; }
 
     // False without a request when there is no user id; false on 401; true on success and on every other
@@ -87,7 +93,7 @@ public:
     [[nodiscard]] QString imageUrl(const QString &itemId, int maxWidth) const;
     // What imageUrl builds from, taken now.
     [[nodiscard]] EmbyImageUrls imageUrls() const;
-    // An empty container plays as mkv.
+    // An empty container plays as mkv. The key goes as the server's kind reads it.
     [[nodiscard]] QString streamUrl(const QString &itemId, const QString &container) const;
 
     // --- Process-wide ----------------------------------------------------------------------------
@@ -143,6 +149,7 @@ private:
     QString m_baseUrl;
     std::optional<QString> m_token;
     std::optional<QString> m_userId;
+    EmbyServerKind m_kind;
     HttpClient m_http;
 };
 

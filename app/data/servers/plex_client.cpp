@@ -1,5 +1,6 @@
 #include "data/servers/plex_client.h"
 
+#include "data/servers/library_reply_form.h"
 #include "data/servers/server_platform.h"
 #include "data/sources/iptv_provider.h"
 #include "platform/install_id.h"
@@ -113,10 +114,12 @@ QCoro::Task<QByteArray> PlexClient::replyBody(QString path, QList<QPair<QString,
 QCoro::Task<QList<PlexItem>> PlexClient::containerList(QString path, QList<QPair<QString, QString>> query,
                                                        QString list) const
 {
-    const QByteArray body = co_await replyBody(std::move(path), std::move(query));
+    const QByteArray body = co_await replyBody(path, std::move(query));
+    const QString what = QStringLiteral("Plex ") + path;
+    requireJsonObjectReply(body, what);
     auto items = plex::containerItems(body, list);
     if (!items)
-        throw ProgrammingError(QStringLiteral("The Plex server's reply has no MediaContainer"));
+        failNotALibraryList(what, QStringLiteral("The Plex server's reply has no MediaContainer"));
     co_return std::move(*items);
 }
 
@@ -142,10 +145,15 @@ QCoro::Task<QList<PlexItem>> PlexClient::sectionItems(QString sectionKey, int ty
                          {{QStringLiteral("type"), QString::number(type)}}, QStringLiteral("Metadata"));
 }
 
-QCoro::Task<QByteArray> PlexClient::sectionItemsReply(QString sectionKey, int type) const
+QCoro::Task<QByteArray> PlexClient::sectionItemsReply(QString sectionKey, int type, std::optional<qsizetype> start) const
 {
+    QList<QPair<QString, QString>> query{{QStringLiteral("type"), QString::number(type)}};
+    if (start) {
+        query.append({QStringLiteral("X-Plex-Container-Start"), QString::number(*start)});
+        query.append({QStringLiteral("X-Plex-Container-Size"), QString::number(kSectionPageSize)});
+    }
     return replyBody(QStringLiteral("/library/sections/") + urlComponent(sectionKey) + QStringLiteral("/all"),
-                     {{QStringLiteral("type"), QString::number(type)}});
+                     std::move(query));
 }
 
 QCoro::Task<QList<PlexItem>> PlexClient::onDeck() const

@@ -67,13 +67,18 @@ public:
     [[nodiscard]] const QString &token() const { return m_token; }
     [[nodiscard]] const HttpClient &http() const { return m_http; }
 
+    // A section read on past a reply that holds part of it asks for this many items at a time.
+    static constexpr int kSectionPageSize = 500;
+
     // These fail when the server does or when the reply has no "MediaContainer".
     [[nodiscard]] QCoro::Task<QList<PlexItem>> sections() const;
     [[nodiscard]] QCoro::Task<QList<PlexItem>> sectionItems(QString sectionKey, int type) const;
     [[nodiscard]] QCoro::Task<QList<PlexItem>> onDeck() const;
     [[nodiscard]] QCoro::Task<QList<PlexItem>> children(QString ratingKey) const;
     // The same requests' reply bodies as they came, for the catalogue to read off the UI thread.
-    [[nodiscard]] QCoro::Task<QByteArray> sectionItemsReply(QString sectionKey, int type) const;
+    // With a start, the part of the section from there (X-Plex-Container-Start and -Size); without, all of it.
+    [[nodiscard]] QCoro::Task<QByteArray> sectionItemsReply(QString sectionKey, int type,
+                                                            std::optional<qsizetype> start = std::nullopt) const;
     [[nodiscard]] QCoro::Task<QByteArray> childrenReply(QString ratingKey,
                                                         std::optional<CancelToken> cancel = std::nullopt) const;
     [[nodiscard]] QCoro::Task<QByteArray> onDeckReply() const;

@@ -13,9 +13,10 @@ namespace {
 
 bool isSecretQueryName(const QString &name)
 {
-    static const std::array<QString, 6> names{QStringLiteral("X-Plex-Token"), QStringLiteral("_pbauth"),
-                                              QStringLiteral("api_key"),      QStringLiteral("password"),
-                                              QStringLiteral("token"),        QStringLiteral("username")};
+    static const std::array<QString, 7> names{QStringLiteral("X-Plex-Token"), QStringLiteral("_pbauth"),
+                                              QStringLiteral("api_key"),      QStringLiteral("ApiKey"),
+                                              QStringLiteral("password"),     QStringLiteral("token"),
+                                              QStringLiteral("username")};
     for (const QString &secret : names)
         if (name.compare(secret, Qt::CaseInsensitive) == 0)
             return true;

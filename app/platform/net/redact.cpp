@@ -19,7 +19,7 @@ const QRegularExpression &xtreamPath()
 const QRegularExpression &credentialQuery()
 {
     static const QRegularExpression re(
-        QStringLiteral(R"(([?&;](?:username|password|api_key|token|X-Plex-Token|_pbauth)=)[^&#\s"']*)"),
+        QStringLiteral(R"(([?&;](?:username|password|api_key|ApiKey|token|X-Plex-Token|_pbauth)=)[^&#\s"']*)"),
         QRegularExpression::CaseInsensitiveOption);
     return re;
 }
