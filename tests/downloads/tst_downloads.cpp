@@ -58,6 +58,14 @@ struct Fixture
                                             .poster = std::move(poster)}));
     }
     std::optional<Download> find(const QString &id) { return notifier()->get(id); }
+    // Whether the download of id completed with the build's test clip in its file.
+    bool savedTheTestClip(const QString &id)
+    {
+        const std::optional<Download> done = find(id);
+        QFile file(done ? done->filePath : QString());
+        return done && done->status == DownloadStatus::completed && file.open(QIODevice::ReadOnly)
+               && file.readAll() == FakeMedia::testClip().file;
+    }
     bool ended(const QString &id, int ms = 10'000)
     {
         QElapsedTimer t;
@@ -230,11 +238,7 @@ private Q_SLOTS:
         const QString id = QStringLiteral("p1:vod:") + movie;
         QVERIFY(f.enqueue(id, url, film.ext).ok());
         QVERIFY(f.ended(id));
-        const Download done = *f.find(id);
-        QCOMPARE(done.status, DownloadStatus::completed);
-        QFile file(done.filePath);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), FakeMedia::testClip().file);
+        QVERIFY(f.savedTheTestClip(id));
         QVERIFY(!f.stored().contains(*source.token));
 
         // The link of the other kind is refused, as a Jellyfin 12 server refused the legacy one.
@@ -464,11 +468,7 @@ private Q_SLOTS:
         // What the player streams: an HLS playlist made on the fly.
         QVERIFY(f.enqueue(id, PlexClient::fromProvider(source).hlsUrl(glass)).ok());
         QVERIFY(f.ended(id));
-        const Download done = *f.find(id);
-        QCOMPARE(done.status, DownloadStatus::completed);
-        QFile file(done.filePath);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), FakeMedia::testClip().file);
+        QVERIFY(f.savedTheTestClip(id));
         const CapturedRequest fetched = http.last();
         QVERIFY2(fetched.path.startsWith("/library/parts/"), qPrintable(fetched.path));
         QCOMPARE(fetched.queryValue("X-Plex-Token"), QStringLiteral("server-own-token"));

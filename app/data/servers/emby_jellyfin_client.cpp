@@ -318,9 +318,9 @@ QString EmbyJellyfinClient::imageUrl(const QString &itemId, int maxWidth) const
 QString EmbyJellyfinClient::streamUrl(const QString &itemId, const QString &container) const
 {
     const QString extension = container.isEmpty() ? QStringLiteral("mkv") : urlComponent(container);
+    const QString key = m_kind == EmbyServerKind::jellyfin ? QStringLiteral("ApiKey") : QStringLiteral("api_key");
     return byteBase() + QStringLiteral("/Videos/") + urlComponent(itemId) + QStringLiteral("/stream.") + extension
-           + QStringLiteral("?Static=true&") + (m_kind == EmbyServerKind::jellyfin ? QStringLiteral("ApiKey=") : QStringLiteral("api_key="))
-           + urlComponent(m_token.value_or(QString()))
+           + QStringLiteral("?Static=true&") + key + QLatin1Char('=') + urlComponent(m_token.value_or(QString()))
            + QStringLiteral("&DeviceId=") + urlComponent(deviceId()) + accountSuffix();
 }
 
