@@ -83,8 +83,10 @@ private Q_SLOTS:
                                 << QStringLiteral("http://127.0.0.1:1/series/ann/pw/77.mp4");
         const EmbyJellyfinClient emby = EmbyJellyfinClient::fromProvider(serverSource(ProviderKind::emby));
         QTest::newRow("emby") << int(ProviderKind::emby) << emby.streamUrl("e42", "mkv") << emby.streamUrl("77", "mp4");
-        QTest::newRow("jellyfin takes the emby path")
-            << int(ProviderKind::jellyfin) << emby.streamUrl("e42", "mkv") << emby.streamUrl("77", "mp4");
+        const EmbyJellyfinClient jellyfin = EmbyJellyfinClient::fromProvider(serverSource(ProviderKind::jellyfin));
+        QVERIFY(jellyfin.streamUrl("e42", "mkv").contains("&ApiKey=tok&"));
+        QTest::newRow("jellyfin takes the emby path with its own key")
+            << int(ProviderKind::jellyfin) << jellyfin.streamUrl("e42", "mkv") << jellyfin.streamUrl("77", "mp4");
         const PlexClient plex = PlexClient::fromProvider(serverSource(ProviderKind::plex));
         QTest::newRow("plex") << int(ProviderKind::plex) << plex.hlsUrl("e42") << plex.hlsUrl("77");
         QTest::newRow("m3u") << int(ProviderKind::m3u) << QString() << QString();
