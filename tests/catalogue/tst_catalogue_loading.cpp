@@ -26,14 +26,7 @@ namespace {
 IptvProviderPtr mediaServer(ProviderKind kind, const QString &url, const QString &token,
                             std::optional<QString> userId = std::nullopt, const QString &id = QStringLiteral("ms"))
 {
-    IptvProvider source;
-    source.id = id;
-    source.name = id;
-    source.kind = kind;
-    source.server = url;
-    source.token = token;
-    source.userId = std::move(userId);
-    return std::make_shared<const IptvProvider>(std::move(source));
+    return sources::mediaServer(kind, id, url, token, std::move(userId)).ptr();
 }
 
 struct Fixture : ContainerFixture

@@ -11,6 +11,7 @@
 #include "fake_plex_server.h"
 #include "fake_server.h"
 #include "json_key_orders.h"
+#include "source_builder.h"
 #include "task_wait.h"
 
 #include <QDir>
@@ -222,12 +223,8 @@ private Q_SLOTS:
         emby.readKeysAs(jellyfin ? FakeEmbyServer::Keys::jellyfin : FakeEmbyServer::Keys::emby);
         const QString user = emby.addUser(QStringLiteral("alice"), QStringLiteral("pw"));
         const QString movie = emby.addMovie(QStringLiteral("Clip"), 2024, 5);
-        IptvProvider source;
-        source.id = QStringLiteral("p1");
-        source.kind = ProviderKind(kind);
-        source.server = emby.url();
-        source.token = emby.tokenFor(user);
-        source.userId = user;
+        const IptvProvider source = sources::mediaServer(ProviderKind(kind), QStringLiteral("p1"), emby.url(),
+                                                         emby.tokenFor(user), user);
         VodItem film;
         film.nativeId = movie;
         film.ext = FakeMedia::testClip().container;

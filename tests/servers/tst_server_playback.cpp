@@ -3,10 +3,10 @@
 #include "test_main.h"
 #include "data/servers/emby_jellyfin_client.h"
 #include "data/servers/plex_client.h"
-#include "data/sources/iptv_provider.h"
 #include "fake_emby_server.h"
 #include "fake_plex_server.h"
 #include "platform/media/media_player.h"
+#include "source_builder.h"
 #include "task_wait.h"
 
 #include <QSignalSpy>
@@ -53,11 +53,7 @@ private Q_SLOTS:
                                                                      : FakeEmbyServer::Keys::emby);
         const QString user = emby.addUser("alice", "pw");
         const QString movie = emby.addMovie("Clip", 2024, 5);
-        IptvProvider source;
-        source.kind = ProviderKind(kind);
-        source.server = emby.url();
-        source.token = emby.tokenFor(user);
-        source.userId = user;
+        const IptvProvider source = sources::mediaServer(ProviderKind(kind), "e", emby.url(), emby.tokenFor(user), user);
         playsToTheEnd(EmbyJellyfinClient::fromProvider(source).streamUrl(movie, "mp4"));
         QVERIFY(http.count("GET", "/emby/Videos/" + movie + "/stream.mp4") >= 1);
     }

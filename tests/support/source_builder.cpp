@@ -51,6 +51,13 @@ SourceBuilder &SourceBuilder::shared(bool shared)
     return *this;
 }
 
+SourceBuilder &SourceBuilder::signedIn(const QString &token, std::optional<QString> userId)
+{
+    m_source.token = token;
+    m_source.userId = std::move(userId);
+    return *this;
+}
+
 namespace sources {
 
 SourceBuilder xtream(const QString &id, const QString &server, const QString &username)
@@ -61,6 +68,12 @@ SourceBuilder xtream(const QString &id, const QString &server, const QString &us
 SourceBuilder m3u(const QString &id, const QString &url)
 {
     return SourceBuilder(ProviderKind::m3u, id).m3uUrl(url);
+}
+
+SourceBuilder mediaServer(ProviderKind kind, const QString &id, const QString &server, const QString &token,
+                          std::optional<QString> userId)
+{
+    return SourceBuilder(kind, id).server(server).signedIn(token, std::move(userId));
 }
 
 }  // namespace sources
