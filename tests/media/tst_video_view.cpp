@@ -14,7 +14,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
-#include <QOpenGLWidget>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -233,18 +232,18 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return player.state().position > before + 200ms; }));
     }
 
-    // Under an opaque cover the GL view neither draws frames nor has the window composed for each, the
+    // Under an opaque cover either view neither draws frames nor has the window composed for each, the
     // video plays on, and uncovering it waits for the newest frame to be drawn.
+    void obscuredViewWaitsToBeUncovered_data() { addBackEnds(); }
     void obscuredViewWaitsToBeUncovered()
     {
+        QFETCH(VideoOutput, output);
         MediaPlayer player;
-        Window window(VideoOutput::gl);
+        Window window(output);
         window.view->setPlayer(&player);
         QVERIFY(runTask(player.open(clip())).ok());
         QVERIFY(showsFrames(&window.top));
-        auto *backEnd = window.view->findChild<QOpenGLWidget *>();
-        QVERIFY(backEnd);
-        PaintCounter paints(backEnd);
+        PaintCounter paints(window.view->layout()->itemAt(0)->widget());
         window.view->setObscured(true);
         QCoreApplication::processEvents();
         paints.count = 0;

@@ -258,6 +258,8 @@ private Q_SLOTS:
         }
     }
 
+    // However the network cuts the body into reads, the store is written at the first report more than 1 MiB
+    // past its last write, and at no other report.
     void progressIsWrittenOnlyPastEachMebibyte()
     {
         FakeServer server;
@@ -265,22 +267,32 @@ private Q_SLOTS:
         server.on("GET", QStringLiteral("/ts.ts"),
                   FakeReply::text(body, 200, "video/mp2t").streamed(100 * 1024, 5ms));
         Fixture f;
+        QList<qint64> reported;
+        auto reports = f.container->listen(recordingsProvider, [&](const auto *, const AsyncValue<Recordings> &next) {
+            if (next.hasValue() && !next.value()->isEmpty() && next.value()->first().status == RecordingStatus::downloading)
+                reported.append(next.value()->first().bytesDownloaded);
+        });
         auto started = f.start(server.url(QStringLiteral("/ts.ts")));
         QVERIFY(started.ok());
         QVERIFY(f.ended(started.value().id));
-        // The start writes 0 and the end the whole size; in between, each write is more than 1 MiB past the last.
+        QCOMPARE(f.find(started.value().id)->status, RecordingStatus::completed);
+        // The start writes 0 and the end the whole size.
         QList<qint64> during = f.prefs->writtenBytes;
         QVERIFY(during.size() >= 3);
         QCOMPARE(during.first(), 0);
         QCOMPARE(during.last(), body.size());
         during = during.mid(1, during.size() - 2);
-        QCOMPARE(during.size(), 3);
-        qint64 last = 0;
-        for (const qint64 bytes : during) {
-            QVERIFY2(bytes - last > kRecordingPersistStep, qPrintable(QString::number(bytes - last)));
-            QVERIFY2(bytes - last <= kRecordingPersistStep + 100 * 1024, qPrintable(QString::number(bytes - last)));
-            last = bytes;
-        }
+        QList<qint64> expected;
+        for (const qint64 bytes : std::as_const(reported))
+            if (bytes - (expected.isEmpty() ? 0 : expected.last()) > kRecordingPersistStep)
+                expected.append(bytes);
+        QCOMPARE(during, expected);
+        // Each write more than 1 MiB past the last, and the last report writes unless within 1 MiB of the
+        // write before: one to three writes for three and a half MiB.
+        QCOMPARE(reported.last(), body.size());
+        QVERIFY2(!during.isEmpty() && during.size() <= 3, qPrintable(QString::number(during.size())));
+        QCOMPARE_GE(body.size() - during.last(), 0);
+        QCOMPARE_LE(body.size() - during.last(), kRecordingPersistStep);
     }
 
     void failuresLeaveNoFile_data()

@@ -8,23 +8,11 @@
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLTextureBlitter>
 
-#include <chrono>
-
 namespace velmora {
-
-namespace {
-
-// Past this, a view uncovered with no new frame (audio only, a stalled stream) shows what it has.
-constexpr std::chrono::milliseconds kUncoverWait{250};
-
-}  // namespace
 
 GlVideoView::GlVideoView(QWidget *parent)
     : QOpenGLWidget(parent)
 {
-    m_uncoverWait.setSingleShot(true);
-    m_uncoverWait.setInterval(kUncoverWait);
-    connect(&m_uncoverWait, &QTimer::timeout, this, &GlVideoView::finishUncover);
 }
 
 GlVideoView::~GlVideoView()
@@ -113,69 +101,19 @@ void GlVideoView::resizeGL(int, int)
 void GlVideoView::showEvent(QShowEvent *event)
 {
     QOpenGLWidget::showEvent(event);
-    m_shown = true;
-    if (m_renderer)
-        m_renderer->setShown(this, onScreen());
+    setShown(true);
 }
 
 void GlVideoView::hideEvent(QHideEvent *event)
 {
     QOpenGLWidget::hideEvent(event);
-    m_shown = false;
+    setShown(false);
+}
+
+void GlVideoView::onScreenChanged()
+{
     if (m_renderer)
         m_renderer->setShown(this, onScreen());
-}
-
-// Each update composes the whole window again, which a software GL pays for on the UI thread; and a
-// software GL has one rasteriser for all contexts, so frames drawn under the cover would hold up the
-// window's composition too.
-void GlVideoView::setObscured(bool obscured)
-{
-    if (obscured == m_obscured)
-        return;
-    m_obscured = obscured;
-    if (obscured) {
-        m_uncoverWait.stop();
-        m_uncovered = nullptr;
-    }
-    if (m_renderer)
-        m_renderer->setShown(this, onScreen());
-    // An uncover in wait updates with the new frame, not over the last one drawn before.
-    if (!obscured && !m_uncovered)
-        update();
-}
-
-// The render thread draws the newest frame as soon as the view counts as shown again; until it is there,
-// the view keeps the last one drawn before the cover, which must not be seen.
-void GlVideoView::uncover(std::function<void()> ready)
-{
-    if (!m_obscured || !m_renderer || !m_shown) {
-        setObscured(false);
-        if (ready)
-            ready();
-        return;
-    }
-    m_uncovered = std::move(ready);
-    m_uncoverWait.start();
-    setObscured(false);
-}
-
-void GlVideoView::frameArrived()
-{
-    m_updatePosted = false;
-    if (m_obscured)
-        return;
-    update();
-    finishUncover();
-}
-
-void GlVideoView::finishUncover()
-{
-    m_uncoverWait.stop();
-    if (auto ready = std::exchange(m_uncovered, nullptr)) {
-        update();
-        ready();
-    }
 }
 
 quint64 GlVideoView::framesDrawn() const
@@ -195,11 +133,7 @@ void GlVideoView::bind()
     m_renderer = playerRenderContext<GlFrameRenderer>(*m_player);
     if (!m_renderer)
         return;
-    // Called on the render thread, and never again once this view has unbound; one update waits at a time.
-    m_renderer->bind(this, [this] {
-        if (!m_updatePosted.exchange(true))
-            QMetaObject::invokeMethod(this, &GlVideoView::frameArrived, Qt::QueuedConnection);
-    }, pixelSize(), onScreen());
+    m_renderer->bind(this, frameReadyHook(), pixelSize(), onScreen());
 }
 
 void GlVideoView::unbind()

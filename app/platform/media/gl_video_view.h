@@ -7,13 +7,11 @@
 //
 // Never create this on the offscreen platform (any QOpenGLWidget crashes there).
 
-#include "platform/media/video_back_end.h"
+#include "platform/media/obscurable_back_end.h"
 
 #include <QOpenGLWidget>
 #include <QPointer>
-#include <QTimer>
 
-#include <atomic>
 #include <memory>
 
 class QOpenGLExtraFunctions;
@@ -23,7 +21,7 @@ namespace velmora {
 
 class GlFrameRenderer;
 
-class GlVideoView : public QOpenGLWidget, public VideoBackEnd
+class GlVideoView : public QOpenGLWidget, public ObscurableBackEnd
 {
     Q_OBJECT
 public:
@@ -34,8 +32,6 @@ public:
     void setPlayer(MediaPlayer *player) override;
     void playerReleasing() override { unbind(); }
     [[nodiscard]] bool isRendering() const override { return m_renderer != nullptr; }
-    void setObscured(bool obscured) override;
-    void uncover(std::function<void()> ready) override;
     [[nodiscard]] quint64 framesDrawn() const override;
 
 protected:
@@ -50,10 +46,8 @@ private:
     void unbind();
     bool copyFrame(QOpenGLExtraFunctions &gl, unsigned texture, QSize size);
     void freeBlitter();
-    void frameArrived();
-    void finishUncover();
+    void onScreenChanged() override;
     [[nodiscard]] QSize pixelSize() const;
-    [[nodiscard]] bool onScreen() const { return m_shown && !m_obscured; }
 
     QPointer<MediaPlayer> m_player;
     // The player's, while this view is bound to it.
@@ -63,13 +57,6 @@ private:
     unsigned m_readFbo = 0;
     bool m_canCopy = false;
     QMetaObject::Connection m_contextGone;
-    bool m_shown = false;
-    bool m_obscured = false;
-    // Set by uncover until the first frame drawn after it is shown (or the wait ends).
-    std::function<void()> m_uncovered;
-    QTimer m_uncoverWait;
-    // An update is posted from the render thread and not yet run.
-    std::atomic<bool> m_updatePosted{false};
 };
 
 }  // namespace velmora

@@ -39,17 +39,19 @@ void SoftwareVideoView::paintEvent(QPaintEvent *)
 void SoftwareVideoView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_shown = true;
-    if (m_renderer)
-        m_renderer->setShown(this, true);
+    setShown(true);
 }
 
 void SoftwareVideoView::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    m_shown = false;
+    setShown(false);
+}
+
+void SoftwareVideoView::onScreenChanged()
+{
     if (m_renderer)
-        m_renderer->setShown(this, false);
+        m_renderer->setShown(this, onScreen());
 }
 
 quint64 SoftwareVideoView::framesDrawn() const
@@ -76,9 +78,7 @@ void SoftwareVideoView::bind()
     m_renderer = playerRenderContext<SoftwareFrameRenderer>(*m_player);
     if (!m_renderer)
         return;
-    // Called on the render thread, and never again once this view has unbound.
-    m_renderer->bind(this, [this] { QMetaObject::invokeMethod(this, "update", Qt::QueuedConnection); }, pixelSize(),
-                     m_shown);
+    m_renderer->bind(this, frameReadyHook(), pixelSize(), onScreen());
 }
 
 void SoftwareVideoView::unbind()

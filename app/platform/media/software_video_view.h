@@ -2,11 +2,11 @@
 
 // VideoView's back end where the GL is a software rasteriser or missing: mpv's software render API draws
 // each frame on a thread of its own into memory, and the UI thread only paints the finished image, so
-// neither a frame nor a new stream's video setup holds the UI up. While the view is not on screen no frame
-// is drawn. The renderer is the player's (see video_render_context.h): the view binds to it and lets go of
-// it, and the player frees it before its core goes.
+// neither a frame nor a new stream's video setup holds the UI up. While the view is not on screen or is
+// obscured no frame is drawn. The renderer is the player's (see video_render_context.h): the view binds to
+// it and lets go of it, and the player frees it before its core goes.
 
-#include "platform/media/video_back_end.h"
+#include "platform/media/obscurable_back_end.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -15,7 +15,7 @@ namespace velmora {
 
 class SoftwareFrameRenderer;
 
-class SoftwareVideoView : public QWidget, public VideoBackEnd
+class SoftwareVideoView : public QWidget, public ObscurableBackEnd
 {
     Q_OBJECT
 public:
@@ -38,13 +38,12 @@ protected:
 private:
     void bind();
     void unbind();
+    void onScreenChanged() override;
     [[nodiscard]] QSize pixelSize() const;
 
     QPointer<MediaPlayer> m_player;
     // The player's, while this view is bound to it.
     SoftwareFrameRenderer *m_renderer = nullptr;
-    // On screen: shown and not hidden since, by the widget's own or an ancestor's hiding or minimising.
-    bool m_shown = false;
 };
 
 }  // namespace velmora

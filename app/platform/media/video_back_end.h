@@ -26,19 +26,14 @@ public:
     // The player's render context is freed right after this: nothing may touch it once this returns.
     virtual void playerReleasing() = 0;
     [[nodiscard]] virtual bool isRendering() const = 0;
-    // Something opaque stands over the whole view: a back end that has the window composed for each
-    // frame stops asking for it and stops drawing (frames are taken, as while hidden), and draws and shows
-    // the newest frame once uncovered.
-    virtual void setObscured(bool obscured) { (void)obscured; }
+    // Something opaque stands over the whole view: the back end stops drawing frames and having the window
+    // composed for each (frames are taken, as while hidden), and draws and shows the newest frame once
+    // uncovered.
+    virtual void setObscured(bool obscured) = 0;
     // Ends setObscured(true) and calls ready once the newest frame is there to show, so that what covered the
     // view goes with the new picture in one composition, never over the last one drawn before. At once where
     // nothing waits; after a short time-out when no frame comes (a stream without video).
-    virtual void uncover(std::function<void()> ready)
-    {
-        setObscured(false);
-        if (ready)
-            ready();
-    }
+    virtual void uncover(std::function<void()> ready) = 0;
     // Frames drawn by the player's render context so far (0 while not rendering); frames taken from mpv
     // but not drawn, while the view is off screen, do not count.
     [[nodiscard]] virtual quint64 framesDrawn() const = 0;
