@@ -76,8 +76,8 @@ if [ -z "${SHOTS_ROUTES:-}" ]; then
   export VELMORA_SHOTS_ROUTES="launch-picker=/@gate launch-pin=$pin_prompt
     launch-pin-wrong=$pin_prompt!click=profilePinField!type=1111!key=Return profiles=/profiles
     profile-editor-pin=$kids_pencil profile-editor=$kids_pencil!click=profilePinField!type=1234!click=pinUnlock
-    profiles-kids-picked=/profiles!click=profileTiles@280,88!click=profilePinField!type=1234!click=pinUnlock
-    profile-editor-capped=/profiles!click=addProfile"
+    profiles-kids-picked=/profiles!focus=profileTiles!key=Right!key=Return!click=profilePinField!type=1234!click=pinUnlock
+    profile-editor-capped=/profiles!click=addProfile!focus=profileEditorScroll!key=PgDown"
   # One run per theme: a pick ends the picker for the rest of a run.
   for theme in dark light; do
     VELMORA_SHOTS_THEMES=$theme DEMO_PROFILES=1 xvfb-run -a -s "-screen 0 1280x1024x24" \

@@ -116,6 +116,10 @@ private Q_SLOTS:
         const Profile added = runTask(notifier->add("Kid", "🐻", 0xFF112233, QStringLiteral("PG"))).value();
         QCOMPARE(added.id, QStringLiteral("p_1700000000123"));
         QCOMPARE(ids(f.profiles()), (QStringList{"default", "p_1700000000123"}));
+        // A second one in the same millisecond takes the next free one: a shared id would share its PIN and cap.
+        const Profile twin = runTask(notifier->add("Sam", "🎮", 0xFF112233, std::nullopt)).value();
+        QCOMPARE(twin.id, QStringLiteral("p_1700000000124"));
+        QVERIFY(runTask(notifier->remove(twin.id)).ok());
 
         QVERIFY(runTask(notifier->save(added.copyWith({.name = QStringLiteral("Kiddo")}))).ok());
         f.restart();

@@ -515,7 +515,7 @@ private Q_SLOTS:
         QCOMPARE(fresh->ratingBox()->currentText(), QStringLiteral("PG"));
         QVERIFY(fresh->ratingNote() && fresh->ratingNote()->isVisibleTo(fresh));
         QCOMPARE(fresh->ratingNote()->text(),
-                 QStringLiteral("A higher cap needs the app PIN or the PIN of a profile without a cap, and neither is set."));
+                 QStringLiteral("Higher caps need an app PIN, and none is set."));
         fresh->nameField()->setText("Tot");
         fresh->saveButton()->click();
         QVERIFY(noDialogShows<PinPromptDialog>());
@@ -530,6 +530,25 @@ private Q_SLOTS:
         QCOMPARE(offered(me), ratingCapChoices());
         QVERIFY(!me->ratingNote());
         me->reject();
+    }
+
+    // A pick reloads the profile list; the picked profile's cap holds from the very next edit.
+    void aCapHoldsRightAfterItsProfileIsPicked()
+    {
+        ProfilesFixture f("default", R"({"id":"p_2","name":"Kid","maxRating":"PG"})");
+        f.open(true);
+        connect(f.screen, &ProfilesScreen::picked, f.screen, [&f] { f.screen->edit(std::nullopt); });
+        f.screen->activate("p_2");
+        auto *prompt = openDialog<PinPromptDialog>();
+        QVERIFY(prompt);
+        QTest::keyClicks(prompt->field(), kKidPin);
+        prompt->submit();
+        auto *fresh = openDialog<ProfileEditDialog>();
+        QVERIFY(fresh);
+        QCOMPARE(f.current(), QStringLiteral("p_2"));
+        QCOMPARE(fresh->ratingBox()->currentText(), QStringLiteral("PG"));
+        QVERIFY(fresh->ratingNote());
+        fresh->reject();
     }
 
     // Once its PIN opened the editor, changing, clearing and deleting ask it no more in that visit.

@@ -52,7 +52,14 @@ std::optional<QString> CapGuard::ceiling(const std::optional<Profile> &stored) c
 QCoro::Task<CapGuard> readCapGuard(ProviderContainer &container)
 {
     CapGuard guard;
-    guard.currentCap = capOf(container.read(currentProfileProvider).maxRating);
+    // The list first: while it reloads (as after a pick) the current profile reads as the uncapped built-in one.
+    const QList<Profile> profiles = co_await container.readAsync(profilesProvider);
+    const QString currentId = container.read(currentProfileIdProvider);
+    for (const Profile &profile : profiles)
+        if (profile.id == currentId) {
+            guard.currentCap = capOf(profile.maxRating);
+            break;
+        }
     if (!guard.guards())
         co_return guard;
     const std::shared_ptr<PinController> appPin = co_await container.readAsync(pinControllerProvider);
@@ -61,7 +68,6 @@ QCoro::Task<CapGuard> readCapGuard(ProviderContainer &container)
         guard.keeperName = QStringLiteral("Velmorane");
         co_return guard;
     }
-    const QList<Profile> profiles = co_await container.readAsync(profilesProvider);
     QList<std::shared_ptr<PinLock>> locks;
     QStringList names;
     for (const Profile &profile : profiles) {

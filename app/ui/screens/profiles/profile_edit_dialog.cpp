@@ -188,9 +188,7 @@ QWidget *ProfileEditDialog::buildRatingCap(QWidget *parent)
     });
     column->addWidget(m_rating, 0, Qt::AlignLeft);
     if (ceiling) {
-        m_ratingNote = new QLabel(QStringLiteral("A higher cap needs the app PIN or the PIN of a profile without a "
-                                                 "cap, and neither is set."),
-                                  box);
+        m_ratingNote = new QLabel(QStringLiteral("Higher caps need an app PIN, and none is set."), box);
         m_ratingNote->setObjectName(QStringLiteral("ratingCapNote"));
         m_ratingNote->setWordWrap(true);
         setTextRole(m_ratingNote, TextRole::Secondary);
