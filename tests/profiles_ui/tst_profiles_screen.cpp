@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -446,7 +447,8 @@ private Q_SLOTS:
         if (keepers.contains("dad"))
             QVERIFY(runTask(ProfilePinController(f.prefs, "p_3").set("7777")).ok());
         f.open(true);
-        auto *editor = f.edit(action == "add" ? QString() : QStringLiteral("p_2"));
+        // Guarded: an editor that closed goes on a later turn of the event loop.
+        QPointer<ProfileEditDialog> editor = f.edit(action == "add" ? QString() : QStringLiteral("p_2"));
         QVERIFY(editor);
         QVERIFY(!editor->ratingNote());  // someone can lift the cap: every cap is offered
         QCOMPARE(editor->ratingBox()->count(), 12);
@@ -476,7 +478,7 @@ private Q_SLOTS:
             QVERIFY(noDialogShows<PinPromptDialog>());
         if (!saved) {
             QVERIFY(noDialogShows<PinPromptDialog>());
-            QVERIFY(editor->isVisible());  // given up at the PIN, the editor stays to lower the cap
+            QVERIFY(editor && editor->isVisible());  // given up at the PIN, the editor stays to lower the cap
             editor->reject();
             QCOMPARE(f.stored("p_2").maxRating, std::optional<QString>("PG"));
             QCOMPARE(f.container->read(profilesProvider).valueOr({}).size(), 3);
@@ -494,8 +496,8 @@ private Q_SLOTS:
                                                 : action == "clear" ? std::nullopt
                                                                     : std::optional<QString>("PG");
         QVERIFY(waitUntil([&] { return f.stored("p_2").maxRating == expected; }));
-        QVERIFY(waitUntil([&] { return !editor->isVisible(); }));
-        QCOMPARE(f.stored("p_2").name, action == "rename" ? QStringLiteral("Kiddo") : QStringLiteral("Kid"));
+        QVERIFY(waitUntil([&] { return !editor || !editor->isVisible(); }));
+        QVERIFY(waitUntil([&] { return f.stored("p_2").name == (action == "rename" ? QStringLiteral("Kiddo") : QStringLiteral("Kid")); }));
     }
 
     // With nobody above the cap, a capped user may choose only caps up to the one a change starts from.
