@@ -229,6 +229,30 @@ private Q_SLOTS:
         QVERIFY(app.verify("4321"));
     }
 
+    // Any of several PINs opens one gate; a wrong entry counts against each, so guessing is no faster.
+    void anyOfSeveralPins()
+    {
+        auto prefs = std::make_shared<MemoryPrefStore>();
+        auto clock = std::make_shared<ManualClock>();
+        auto me = std::make_shared<ProfilePinController>(prefs, "default", clock);
+        auto dad = std::make_shared<ProfilePinController>(prefs, "p_3", clock);
+        QVERIFY(runTask(me->set("5555")).ok());
+        QVERIFY(runTask(dad->set("7777")).ok());
+        AnyPinGate gate({me, dad});
+        QCOMPARE(gate.check("7777"), PinCheck::Right);
+        QCOMPARE(gate.check("5555"), PinCheck::Right);
+        for (int i = 0; i < kPinFreeTries; ++i)
+            QCOMPARE(gate.check("0000"), PinCheck::Wrong);
+        QCOMPARE(me->failures(), kPinFreeTries);
+        QCOMPARE(dad->failures(), kPinFreeTries);
+        QCOMPARE(gate.waitMs(), kPinFirstWaitMs);
+        QCOMPARE(gate.check("7777"), PinCheck::Waiting);
+        clock->advance(kPinFirstWaitMs);
+        QCOMPARE(gate.check("7777"), PinCheck::Right);
+        QCOMPARE(dad->failures(), 0);
+        QCOMPARE(AnyPinGate({}).check("7777"), PinCheck::Wrong);
+    }
+
     // Five wrong entries earn a wait that doubles with each wrong one after it; a restart keeps it.
     void wrongEntriesEarnGrowingWaits()
     {

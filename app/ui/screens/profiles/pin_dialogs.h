@@ -1,7 +1,7 @@
 #pragma once
 
-// The PIN dialogs. PinPromptDialog asks a profile's PIN until it is right or the user gives up, with
-// the lock's waits after repeated wrong entries; a click outside closes neither. NewPinDialog takes a new
+// The PIN dialogs. PinPromptDialog asks a PIN (a profile's, the app's, or any of several) until it is right
+// or the user gives up, with the lock's waits after repeated wrong entries; a click outside closes neither. NewPinDialog takes a new
 // PIN, app or profile, of 4 to 8 digits, typed twice.
 //
 //   if (!co_await PinPromptDialog::ask(this, profile.name, pins))
