@@ -67,14 +67,17 @@ export VELMORA_SHOTS_THEMES="dark light"
 export VELMORA_SHOTS_SETTLE_MS=${SHOTS_SETTLE_MS:-1200}
 xvfb-run -a -s "-screen 0 1280x1024x24" bash tools/demo_session.sh build/host/velmorane
 # A short pass in a household of three profiles, "Kids" behind a PIN: the launch picker, its PIN prompt,
-# then the profiles page and the editor of "Kids" (its pencil).
+# then the profiles page and the editor of "Kids" (its pencil); last, with "Kids" picked, a new profile's
+# editor, whose caps stop at the current one while nobody above it has a PIN.
 if [ -z "${SHOTS_ROUTES:-}" ]; then
   # A wrong PIN on the prompt (Enter submits it); the pencil of "Kids" asks its PIN before the editor opens.
   pin_prompt='/@gate!click=profileTiles@280,88'
   kids_pencil='/profiles!click=profileTiles@339,37'
   export VELMORA_SHOTS_ROUTES="launch-picker=/@gate launch-pin=$pin_prompt
     launch-pin-wrong=$pin_prompt!click=profilePinField!type=1111!key=Return profiles=/profiles
-    profile-editor-pin=$kids_pencil profile-editor=$kids_pencil!click=profilePinField!type=1234!click=pinUnlock"
+    profile-editor-pin=$kids_pencil profile-editor=$kids_pencil!click=profilePinField!type=1234!click=pinUnlock
+    profiles-kids-picked=/profiles!focus=profileTiles!key=Right!key=Return!click=profilePinField!type=1234!click=pinUnlock
+    profile-editor-capped=/profiles!click=addProfile!focus=profileEditorScroll!key=PgDown"
   # One run per theme: a pick ends the picker for the rest of a run.
   for theme in dark light; do
     VELMORA_SHOTS_THEMES=$theme DEMO_PROFILES=1 xvfb-run -a -s "-screen 0 1280x1024x24" \

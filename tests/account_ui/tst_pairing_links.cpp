@@ -15,10 +15,13 @@
 #include "ui/screens/account/pair_approve_dialog.h"
 #include "ui/shell/deep_link_listener.h"
 #include "ui/shell/velmora_app.h"
+#include "ui/widgets/button_keys.h"
 #include "ui/screens/profiles/pin_screen.h"
 #include "ui/widgets/snack_bar_host.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -349,6 +352,36 @@ private Q_SLOTS:
         const QString sentToken = QString::fromUtf8(account.server.http().last().header("X-Velmora-Auth"));
         QCOMPARE(account.server.userForToken(sentToken), std::optional(alice));
         delete dialog;
+    }
+
+    // Enter, Return or Space pressed as the dialog appears land on "Cancel": only "Approve" itself approves.
+    void aStrayKeyNeverApproves_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addRow("Return") << int(Qt::Key_Return);
+        QTest::addRow("Enter") << int(Qt::Key_Enter);
+        QTest::addRow("Space") << int(Qt::Key_Space);
+    }
+    void aStrayKeyNeverApproves()
+    {
+        QFETCH(int, key);
+        installButtonKeys();
+        AccountFixture account;
+        account.addSignedInUser("alice@example.com");
+        PairRepo tv(account.server.url());
+        const PairStart start = runTask(tv.start()).value();
+        auto container = account.container();
+        QWidget window;
+        window.show();
+        QPointer<PairApproveDialog> dialog = openDialog(*container, window, start.code);
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog->cancelButton()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QTRY_VERIFY(!dialog || !dialog->isVisible());
+        QTest::qWait(50);
+        QCOMPARE(account.server.http().count("POST", "/api/velmora/pair/approve"), 0);
+        QCOMPARE(runTask(tv.poll(start.code, start.pollKey)).value().status, PairPoll::kPending);
     }
 
     void approvalHandsTheSignInToTheAskingDevice()

@@ -116,6 +116,10 @@ private Q_SLOTS:
         const Profile added = runTask(notifier->add("Kid", "🐻", 0xFF112233, QStringLiteral("PG"))).value();
         QCOMPARE(added.id, QStringLiteral("p_1700000000123"));
         QCOMPARE(ids(f.profiles()), (QStringList{"default", "p_1700000000123"}));
+        // A second one in the same millisecond takes the next free one: a shared id would share its PIN and cap.
+        const Profile twin = runTask(notifier->add("Sam", "🎮", 0xFF112233, std::nullopt)).value();
+        QCOMPARE(twin.id, QStringLiteral("p_1700000000124"));
+        QVERIFY(runTask(notifier->remove(twin.id)).ok());
 
         QVERIFY(runTask(notifier->save(added.copyWith({.name = QStringLiteral("Kiddo")}))).ok());
         f.restart();
@@ -225,6 +229,30 @@ private Q_SLOTS:
         QVERIFY(app.verify("4321"));
     }
 
+    // Any of several PINs opens one gate; a wrong entry counts against each, so guessing is no faster.
+    void anyOfSeveralPins()
+    {
+        auto prefs = std::make_shared<MemoryPrefStore>();
+        auto clock = std::make_shared<ManualClock>();
+        auto me = std::make_shared<ProfilePinController>(prefs, "default", clock);
+        auto dad = std::make_shared<ProfilePinController>(prefs, "p_3", clock);
+        QVERIFY(runTask(me->set("5555")).ok());
+        QVERIFY(runTask(dad->set("7777")).ok());
+        AnyPinGate gate({me, dad});
+        QCOMPARE(gate.check("7777"), PinCheck::Right);
+        QCOMPARE(gate.check("5555"), PinCheck::Right);
+        for (int i = 0; i < kPinFreeTries; ++i)
+            QCOMPARE(gate.check("0000"), PinCheck::Wrong);
+        QCOMPARE(me->failures(), kPinFreeTries);
+        QCOMPARE(dad->failures(), kPinFreeTries);
+        QCOMPARE(gate.waitMs(), kPinFirstWaitMs);
+        QCOMPARE(gate.check("7777"), PinCheck::Waiting);
+        clock->advance(kPinFirstWaitMs);
+        QCOMPARE(gate.check("7777"), PinCheck::Right);
+        QCOMPARE(dad->failures(), 0);
+        QCOMPARE(AnyPinGate({}).check("7777"), PinCheck::Wrong);
+    }
+
     // Five wrong entries earn a wait that doubles with each wrong one after it; a restart keeps it.
     void wrongEntriesEarnGrowingWaits()
     {
@@ -284,23 +312,84 @@ private Q_SLOTS:
         QCOMPARE(kid->key(), QStringLiteral("pin.p_1"));
     }
 
+    // One age scale for the film and television ladders, in the spellings servers send, with other
+    // countries' age forms compared by age.
     void ratings_data()
     {
         QTest::addColumn<QVariant>("rating");
         QTest::addColumn<QVariant>("maximum");
         QTest::addColumn<bool>("allowed");
-        QTest::addRow("PG-13 under PG") << QVariant("PG-13") << QVariant("PG") << false;
-        QTest::addRow("pg under PG-13") << QVariant("pg") << QVariant("PG-13") << true;
-        QTest::addRow("TV-MA under TV-14") << QVariant("TV-MA") << QVariant("TV-14") << false;
-        QTest::addRow("tv ma under TV-14") << QVariant("tv ma") << QVariant("TV-14") << false;
-        QTest::addRow("TV14 under TV-PG") << QVariant("TV14") << QVariant("TV-PG") << false;
-        QTest::addRow("TV-PG under TV14") << QVariant("TV-PG") << QVariant("TV14") << true;
-        QTest::addRow("R under TV-14") << QVariant("R") << QVariant("TV-14") << true;
-        QTest::addRow("unknown under PG") << QVariant("Unrated") << QVariant("PG") << true;
-        QTest::addRow("TV-MA under empty") << QVariant("TV-MA") << QVariant("  ") << true;
-        QTest::addRow("TV-MA under none") << QVariant("TV-MA") << QVariant() << true;
-        QTest::addRow("no rating under PG") << QVariant() << QVariant("PG") << true;
-        QTest::addRow("equal") << QVariant("R") << QVariant("R") << true;
+        const auto row = [](const char *name, const char *rating, const char *maximum, bool allowed) {
+            QTest::addRow("%s", name) << (rating ? QVariant(QString::fromUtf8(rating)) : QVariant())
+                                      << (maximum ? QVariant(QString::fromUtf8(maximum)) : QVariant()) << allowed;
+        };
+        // One ladder
+        row("PG-13 under PG", "PG-13", "PG", false);
+        row("pg under PG-13", "pg", "PG-13", true);
+        row("TV-MA under TV-14", "TV-MA", "TV-14", false);
+        row("tv ma under TV-14", "tv ma", "TV-14", false);
+        row("TV14 under TV-PG", "TV14", "TV-PG", false);
+        row("TV-PG under TV14", "TV-PG", "TV14", true);
+        row("equal", "R", "R", true);
+        row("NC-17 under R", "NC-17", "R", false);
+        // Across the ladders
+        row("TV-MA under PG", "TV-MA", "PG", false);
+        row("TV-14 under PG", "TV-14", "PG", false);
+        row("TV-MA under G", "TV-MA", "G", false);
+        row("R under TV-PG", "R", "TV-PG", false);
+        row("PG-13 under TV-PG", "PG-13", "TV-PG", false);
+        row("R under TV-14", "R", "TV-14", false);
+        row("TV-PG under PG", "TV-PG", "PG", true);
+        row("PG under TV-PG", "PG", "TV-PG", true);
+        row("G under TV-Y", "G", "TV-Y", true);
+        row("TV-G under G", "TV-G", "G", true);
+        row("TV-Y7 under TV-G", "TV-Y7", "TV-G", false);
+        row("TV-Y7 under PG", "TV-Y7", "PG", true);
+        row("TV-14 under PG-13", "TV-14", "PG-13", true);
+        row("PG-13 under TV-14", "PG-13", "TV-14", true);
+        row("TV-MA under R", "TV-MA", "R", true);
+        row("NC-17 under TV-MA", "NC-17", "TV-MA", false);
+        // Spellings
+        row("PG13 under PG", "PG13", "PG", false);
+        row("NC17 under R", "NC17", "R", false);
+        row("pg 13 under PG-13", "pg 13", "PG-13", true);
+        row("Rated R under PG-13", "Rated R", "PG-13", false);
+        row("rated pg under PG", "rated pg", "PG", true);
+        row("US-PG-13 under PG", "US-PG-13", "PG", false);
+        row("us/R under TV-14", "us/R", "TV-14", false);
+        row("TVMA under TV-14", "TVMA", "TV-14", false);
+        row("TV-Y7-FV under G", "TV-Y7-FV", "G", false);
+        row("PG‑13 with a non-breaking hyphen under PG", "PG‑13", "PG", false);
+        row("TV-14 under the cap pg13", "TV-14", "pg13", true);
+        // Age forms
+        row("DE-16 under PG", "DE-16", "PG", false);
+        row("de/16 under R", "de/16", "R", true);
+        row("FSK 16 under TV-14", "FSK 16", "TV-14", false);
+        row("FSK16 under R", "FSK16", "R", true);
+        row("FSK 18 under R", "FSK 18", "R", false);
+        row("FSK 18 under NC-17", "FSK 18", "NC-17", true);
+        row("GB-18 under PG-13", "GB-18", "PG-13", false);
+        row("GB-12A under PG-13", "GB-12A", "PG-13", true);
+        row("AU-MA15+ under TV-14", "AU-MA15+", "TV-14", false);
+        row("AU-MA15+ under R", "AU-MA15+", "R", true);
+        row("18+ under R", "18+", "R", false);
+        row("DE-12 under PG", "DE-12", "PG", false);
+        row("DE-6 under PG", "DE-6", "PG", true);
+        row("DE-0 under G", "DE-0", "G", true);
+        row("de/13 under PG-13, the same age", "de/13", "PG-13", true);
+        row("DE-14 under PG-13", "DE-14", "PG-13", false);
+        row("DE-14 under TV-14", "DE-14", "TV-14", true);
+        row("R under the age cap DE-16", "R", "DE-16", false);
+        // What still passes
+        row("unknown under PG", "Unrated", "PG", true);
+        row("Not Rated under G", "Not Rated", "G", true);
+        row("a score under G", "16", "G", true);
+        row("a decimal score under G", "7.5", "G", true);
+        row("R under a cap off the scale", "R", "Family", true);
+        row("TV-MA under empty", "TV-MA", "  ", true);
+        row("TV-MA under none", "TV-MA", nullptr, true);
+        row("no rating under PG", nullptr, "PG", true);
+        row("blank rating under PG", " ", "PG", true);
     }
 
     void ratings()

@@ -31,8 +31,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("kept");
         QTest::newRow("no cap") << QString() << QStringList{"G", "R", "unrated", "TV-MA"};
         QTest::newRow("blank cap") << QStringLiteral("  ") << QStringList{"G", "R", "unrated", "TV-MA"};
-        QTest::newRow("PG") << QStringLiteral("PG") << QStringList{"G", "unrated", "TV-MA"};
-        QTest::newRow("TV-PG") << QStringLiteral("TV-PG") << QStringList{"G", "R", "unrated"};
+        // One scale for both ladders: a film cap holds back series ratings above it, and the other way round.
+        QTest::newRow("PG") << QStringLiteral("PG") << QStringList{"G", "unrated"};
+        QTest::newRow("TV-PG") << QStringLiteral("TV-PG") << QStringList{"G", "unrated"};
+        QTest::newRow("R") << QStringLiteral("R") << QStringList{"G", "R", "unrated", "TV-MA"};
     }
     void filmsUnderACap()
     {

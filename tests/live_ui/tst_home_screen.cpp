@@ -13,6 +13,7 @@
 #include "platform/store/memory_credential_store.h"
 #include "platform/store/memory_pref_store.h"
 #include "task_wait.h"
+#include "ui/models/channel_row_delegate.h"
 #include "ui/router/router.h"
 #include "ui/screens/live/channel_panel.h"
 #include "ui/screens/live/home_banners.h"
@@ -28,6 +29,8 @@
 #include "ui/widgets/snack_bar_host.h"
 
 #include <QCoroTimer>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QStyleHints>
@@ -268,6 +271,39 @@ private Q_SLOTS:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center(), 1000);
         QCOMPARE(f.router->currentPath(), QStringLiteral("/play"));
         QCOMPARE(f.played->id, QStringLiteral("a:0"));
+    }
+
+    // The star says what a click on it does; the rest of the row keeps the guide's tip.
+    void theStarHasATipOfItsOwn()
+    {
+        HomeFixture f;
+        f.lineUps["a"] = channels("a", 5);
+        f.start();
+        f.add(m3u("a"));
+        QTRY_COMPARE(f.home()->body(), HomeScreen::Body::content);
+        QVERIFY(QTest::qWaitForWindowExposed(&f.stack));
+        LiveChannelList *list = f.panel()->list();
+        auto *delegate = qobject_cast<ChannelRowDelegate *>(list->itemDelegate());
+        QVERIFY(delegate);
+        const QRect row = list->visualRect(list->model()->index(0, 0));
+        const QPoint star = delegate->starRect(row).center();
+        const auto styleTipAt = [list](const QPoint &at) {
+            QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+            QCoreApplication::sendEvent(list->viewport(), &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QCOMPARE(styleTipAt(star), QStringLiteral("Favorite"));
+        QVERIFY(runTask(f.container->notifier(favoritesProvider)->toggle("a:0")).ok());
+        QTRY_COMPARE(styleTipAt(star), QStringLiteral("Unfavorite"));
+
+        QTest::mouseMove(list->viewport(), row.center());
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("No guide data"));
+        // Resting on the star never brings the row's tip (the style may bring the star's own).
+        const auto rowTipShows = [] { return QToolTip::isVisible() && QToolTip::text() == "No guide data"; };
+        QTest::mouseMove(list->viewport(), star);
+        QTRY_VERIFY(!rowTipShows());
+        QTest::qWait(LiveChannelList::kTooltipDelayMs + 200);
+        QVERIFY(!rowTipShows());
     }
 
     void aStripAppearingKeepsTheRowUnderThePointer()

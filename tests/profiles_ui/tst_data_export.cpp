@@ -253,37 +253,43 @@ private Q_SLOTS:
         QCOMPARE(fileText(path).split('\n', Qt::SkipEmptyParts).size(), 1 + rows);
     }
 
-    // The file holds the rows the continue-watching page lists, not every stored position.
-    void continueWatchingMatchesItsPage()
+    // Every stored position of the profile is a row, in the store's order, whether or not the page lists
+    // it; the page's entries only title positions stored without a title, and its server-only rows stay out.
+    void continueWatchingHoldsEveryStoredPosition()
     {
         QTemporaryDir root;
         ContainerFixture f;
         f.setup.withFoldersUnder(root.path());
-        ContinueItem film;
-        film.title = QStringLiteral("Heat");
-        film.movie = VodItem{};
-        film.movie->id = QStringLiteral("emby-1:vod:H");
-        film.positionMs = 600'000;
-        film.durationMs = 6'000'000;
-        film.lastPlayedMs = fixedInstantMs();
-        ContinueItem listedWithStore = film;
-        listedWithStore.title = QStringLiteral("Salt");
-        listedWithStore.movie->id = QStringLiteral("emby-1:vod:S");
-        listedWithStore.lastPlayedMs = fixedInstantMs() - 1000;
+        ContinueItem serverOnly;
+        serverOnly.title = QStringLiteral("Heat");
+        serverOnly.movie = VodItem{};
+        serverOnly.movie->id = QStringLiteral("emby-1:vod:H");
+        serverOnly.positionMs = 600'000;
+        serverOnly.durationMs = 6'000'000;
+        serverOnly.lastPlayedMs = fixedInstantMs();
+        ContinueItem salt = serverOnly;
+        salt.title = QStringLiteral("Salt");
+        salt.movie->id = QStringLiteral("emby-1:vod:S");
+        ContinueItem untitled = serverOnly;
+        untitled.title = QStringLiteral("Ronin");
+        untitled.movie->id = QStringLiteral("emby-1:vod:U");
         f.setup.with(continueWatchingProvider.overrideWith([=](Ref) -> QCoro::Task<ContinueItems> {
-            co_return ContinueItems{film, listedWithStore};
+            co_return ContinueItems{serverOnly, salt, untitled};
         }));
         f.prefs->setString("playback_positions.default",
-                           R"j({"emby-1:vod:S":{"p":61,"d":5400,"t":1,"n":"Salt (stored)"},"live:x":{"p":1,"d":2,"t":3,"n":"Not listed"}})j");
+                           R"j({"x:vod:9":{"p":5,"d":6,"t":1},"live:x:ts:1":{"p":1,"d":2,"t":1,"n":"News, late"},)j"
+                           R"j("emby-1:vod:U":{"p":3,"d":4,"t":1,"n":""},"emby-1:vod:S":{"p":61,"d":5400,"t":1,"n":"Salt (stored)","pid":"s:1"}})j");
         f.restart();
         ExportPage page(*f.container);
         const QString said = page.run("resume", ExportFormat::csv);
         QVERIFY2(said.startsWith("Saved to "), qPrintable(said));
-        const QString updated = QDateTime::fromMSecsSinceEpoch(1).toString("yyyy-MM-ddTHH:mm:ss.zzz");
+        const QString at = QDateTime::fromMSecsSinceEpoch(1).toString("yyyy-MM-ddTHH:mm:ss.zzz");
         QCOMPARE(fileText(said.mid(9)),
                  QStringLiteral("itemId,title,parentId,positionSec,durationSec,updatedAt\n"
-                                "emby-1:vod:H,Heat,,600,6000,2024-03-07T21:05:09.123\n"
-                                "emby-1:vod:S,Salt (stored),,61,5400,%1\n").arg(updated));
+                                "emby-1:vod:S,Salt (stored),s:1,61,5400,%1\n"
+                                "emby-1:vod:U,Ronin,,3,4,%1\n"
+                                "live:x:ts:1,\"News, late\",,1,2,%1\n"
+                                "x:vod:9,x:vod:9,,5,6,%1\n").arg(at));
     }
 
     void signedOutHistoryIsEmpty()

@@ -11,6 +11,7 @@
 #include "ui/routes.h"
 #include "ui/models/tile_list_model.h"
 #include "ui/screens/profiles/pin_dialogs.h"
+#include "ui/screens/profiles/profile_choices.h"
 #include "ui/screens/profiles/profile_edit_dialog.h"
 #include "ui/screens/profiles/profile_editor_parts.h"
 #include "ui/screens/profiles/profile_tile_delegate.h"
@@ -25,6 +26,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -405,6 +407,150 @@ private Q_SLOTS:
         prompt->cancelButton()->click();
         QVERIFY(noDialogShows<ProfileEditDialog>());
         QCOMPARE(f.stored("p_2").maxRating, std::optional<QString>("PG"));
+    }
+
+    // While a capped profile is current, adding a profile or raising or removing a cap takes the app PIN
+    // where one is set, else the PIN of any profile without a cap; other changes take what they took.
+    void capsNeedSomeoneAbove_data()
+    {
+        QTest::addColumn<QStringList>("keepers");  // "app", "me", "dad": who has a PIN besides the kid
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("typed");    // at the keeper's prompt; "cancel" gives up
+        QTest::addColumn<QString>("title");        // the prompt's; empty: none shows
+        QTest::addColumn<bool>("saved");
+        const QString app = QStringLiteral("Enter PIN for Velmorane");
+        QTest::addRow("adding, the app PIN") << QStringList{"app"} << "add" << QStringList{"4321"} << app << true;
+        QTest::addRow("adding, an uncapped profile's PIN")
+            << QStringList{"me"} << "add" << QStringList{"5555"} << "Enter PIN for Me" << true;
+        QTest::addRow("raising, either uncapped profile's PIN")
+            << QStringList{"me", "dad"} << "raise" << QStringList{"7777"} << "Enter PIN for Me or Dad" << true;
+        QTest::addRow("removing, the app PIN") << QStringList{"app"} << "clear" << QStringList{"4321"} << app << true;
+        QTest::addRow("with an app PIN, an uncapped profile's PIN is refused")
+            << QStringList{"app", "me"} << "raise" << QStringList{"5555", "cancel"} << app << false;
+        QTest::addRow("the capped profile's own PIN is refused")
+            << QStringList{"me"} << "clear" << QStringList{kKidPin, "cancel"} << "Enter PIN for Me" << false;
+        QTest::addRow("lowering asks nothing") << QStringList{"me"} << "lower" << QStringList() << QString() << true;
+        QTest::addRow("renaming asks nothing") << QStringList{"app"} << "rename" << QStringList() << QString() << true;
+    }
+    void capsNeedSomeoneAbove()
+    {
+        QFETCH(QStringList, keepers);
+        QFETCH(QString, action);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, title);
+        QFETCH(bool, saved);
+        ProfilesFixture f("p_2", R"({"id":"p_2","name":"Kid","maxRating":"PG"},{"id":"p_3","name":"Dad"})");
+        if (keepers.contains("app"))
+            QVERIFY(runTask(PinController(f.prefs).set("4321")).ok());
+        if (keepers.contains("me"))
+            QVERIFY(runTask(ProfilePinController(f.prefs, "default").set("5555")).ok());
+        if (keepers.contains("dad"))
+            QVERIFY(runTask(ProfilePinController(f.prefs, "p_3").set("7777")).ok());
+        f.open(true);
+        // Guarded: an editor that closed goes on a later turn of the event loop.
+        QPointer<ProfileEditDialog> editor = f.edit(action == "add" ? QString() : QStringLiteral("p_2"));
+        QVERIFY(editor);
+        QVERIFY(!editor->ratingNote());  // someone can lift the cap: every cap is offered
+        QCOMPARE(editor->ratingBox()->count(), 12);
+        if (action == "add")
+            editor->nameField()->setText("Teen");
+        if (action == "rename")
+            editor->nameField()->setText("Kiddo");
+        const QMap<QString, QString> caps{{"add", "No limit"}, {"raise", "R"}, {"clear", "No limit"}, {"lower", "G"}};
+        if (caps.contains(action))
+            editor->ratingBox()->setCurrentText(caps[action]);
+        editor->saveButton()->click();
+        for (const QString &entry : typed) {
+            auto *prompt = openDialog<PinPromptDialog>();
+            QVERIFY(prompt);
+            QCOMPARE(prompt->windowTitle(), title);
+            QVERIFY(prompt->findChild<QLabel *>("pinReason")->text().startsWith("A profile with a rating cap is in use"));
+            if (entry == "cancel") {
+                prompt->cancelButton()->click();
+                break;
+            }
+            QTest::keyClicks(prompt->field(), entry);
+            prompt->submit();
+            if (!saved)
+                QCOMPARE(prompt->errorText(), QStringLiteral("Incorrect PIN"));
+        }
+        if (typed.isEmpty())
+            QVERIFY(noDialogShows<PinPromptDialog>());
+        if (!saved) {
+            QVERIFY(noDialogShows<PinPromptDialog>());
+            QVERIFY(editor && editor->isVisible());  // given up at the PIN, the editor stays to lower the cap
+            editor->reject();
+            QCOMPARE(f.stored("p_2").maxRating, std::optional<QString>("PG"));
+            QCOMPARE(f.container->read(profilesProvider).valueOr({}).size(), 3);
+            return;
+        }
+        if (action == "add") {
+            QVERIFY(waitUntil([&] { return f.container->read(profilesProvider).valueOr({}).size() == 4; }));
+            const Profile teen = f.container->read(profilesProvider).valueOr({}).last();
+            QCOMPARE(teen.name, QStringLiteral("Teen"));
+            QVERIFY(!teen.maxRating);
+            return;
+        }
+        const std::optional<QString> expected = action == "raise"   ? std::optional<QString>("R")
+                                                : action == "lower" ? std::optional<QString>("G")
+                                                : action == "clear" ? std::nullopt
+                                                                    : std::optional<QString>("PG");
+        QVERIFY(waitUntil([&] { return f.stored("p_2").maxRating == expected; }));
+        QVERIFY(waitUntil([&] { return !editor || !editor->isVisible(); }));
+        QVERIFY(waitUntil([&] { return f.stored("p_2").name == (action == "rename" ? QStringLiteral("Kiddo") : QStringLiteral("Kid")); }));
+    }
+
+    // With nobody above the cap, a capped user may choose only caps up to the one a change starts from.
+    void withoutAKeeperCapsStopAtTheCurrentOne()
+    {
+        ProfilesFixture f("p_2", R"({"id":"p_2","name":"Kid","maxRating":"PG"})");
+        f.open(true);
+        const QStringList upToPg{"G", "PG", "TV-Y", "TV-Y7", "TV-G", "TV-PG"};
+        const auto offered = [](ProfileEditDialog *editor) {
+            QStringList caps;
+            for (int i = 0; i < editor->ratingBox()->count(); ++i)
+                caps << editor->ratingBox()->itemText(i);
+            return caps;
+        };
+        auto *fresh = f.edit({});
+        QCOMPARE(offered(fresh), upToPg);
+        QCOMPARE(fresh->ratingBox()->currentText(), QStringLiteral("PG"));
+        QVERIFY(fresh->ratingNote() && fresh->ratingNote()->isVisibleTo(fresh));
+        QCOMPARE(fresh->ratingNote()->text(),
+                 QStringLiteral("Higher caps need an app PIN, and none is set."));
+        fresh->nameField()->setText("Tot");
+        fresh->saveButton()->click();
+        QVERIFY(noDialogShows<PinPromptDialog>());
+        QVERIFY(waitUntil([&] { return f.container->read(profilesProvider).valueOr({}).size() == 3; }));
+        QCOMPARE(f.container->read(profilesProvider).valueOr({}).last().maxRating, std::optional<QString>("PG"));
+
+        auto *kid = f.edit("p_2");
+        QCOMPARE(offered(kid), upToPg);
+        kid->reject();
+        // An uncapped profile has no cap to raise: every choice stays.
+        auto *me = f.edit("default");
+        QCOMPARE(offered(me), ratingCapChoices());
+        QVERIFY(!me->ratingNote());
+        me->reject();
+    }
+
+    // A pick reloads the profile list; the picked profile's cap holds from the very next edit.
+    void aCapHoldsRightAfterItsProfileIsPicked()
+    {
+        ProfilesFixture f("default", R"({"id":"p_2","name":"Kid","maxRating":"PG"})");
+        f.open(true);
+        connect(f.screen, &ProfilesScreen::picked, f.screen, [&f] { f.screen->edit(std::nullopt); });
+        f.screen->activate("p_2");
+        auto *prompt = openDialog<PinPromptDialog>();
+        QVERIFY(prompt);
+        QTest::keyClicks(prompt->field(), kKidPin);
+        prompt->submit();
+        auto *fresh = openDialog<ProfileEditDialog>();
+        QVERIFY(fresh);
+        QCOMPARE(f.current(), QStringLiteral("p_2"));
+        QCOMPARE(fresh->ratingBox()->currentText(), QStringLiteral("PG"));
+        QVERIFY(fresh->ratingNote());
+        fresh->reject();
     }
 
     // Once its PIN opened the editor, changing, clearing and deleting ask it no more in that visit.

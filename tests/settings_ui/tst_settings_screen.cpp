@@ -244,6 +244,37 @@ private Q_SLOTS:
         QCOMPARE(setup.prefs()->getString(prefkeys::pinHash.text()).value_or(QString()), before);
     }
 
+    // The app PIN lifts rating caps, so a capped profile sets the first one only with the PIN that could
+    // lift them until then: an uncapped profile's.
+    void aCappedProfileSetsTheFirstAppPinBehindAnUncappedOne()
+    {
+        ContainerBuilder setup;
+        setup.prefs()->setString("profiles.v1", R"([{"id":"default","name":"Me"},{"id":"p_2","name":"Kid","maxRating":"PG"}])");
+        setup.prefs()->setString("profiles.current", "p_2");
+        QVERIFY(runTask(ProfilePinController(setup.prefs(), "default").set("5555")).ok());
+        auto container = setup.build();
+        SettingsPage page(*container);
+        SecurityTab *tab = page.open<SecurityTab>("Security");
+        QVERIFY(tab);
+        for (const QString &entry : {QStringLiteral("1234"), QStringLiteral("5555")}) {
+            tab->editPin();
+            auto *prompt = qobject_cast<PinPromptDialog *>(page.dialog("pinPromptDialog"));
+            QVERIFY(prompt);
+            QCOMPARE(prompt->windowTitle(), QString("Enter PIN for Me"));
+            QTest::keyClicks(prompt->field(), entry);
+            prompt->submit();
+            if (entry == "5555")
+                break;
+            QCOMPARE(prompt->errorText(), QString("Incorrect PIN"));
+            prompt->cancelButton()->click();
+            QTest::qWait(50);
+            for (QDialog *d : page.window->findChildren<QDialog *>("pinDialog"))
+                QVERIFY(!d->isVisible());
+        }
+        QVERIFY(page.dialog("pinDialog"));
+        QCOMPARE(setup.prefs()->getString(prefkeys::pinHash.text()).value_or(QString()), QString());
+    }
+
     void serverUrlOfBlanksChangesNothing()
     {
         ContainerBuilder setup;

@@ -5,6 +5,7 @@
 #include "data/library/continue_entries.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonDocument>
 #include <QSet>
 
@@ -31,12 +32,20 @@ QList<ExportRow> favoritesRows(const QStringList &channelIds)
     return rows;
 }
 
-QList<ExportRow> resumeRows(const PlaybackPositions &positions)
+QList<ExportRow> resumeRows(const PlaybackPositions &positions, const QList<ContinueItem> &listed)
 {
+    QHash<QString, QString> listedTitles;
+    for (const ContinueItem &item : listed)
+        if (!item.title.trimmed().isEmpty())
+            listedTitles.insert(continueResumeKey(item), item.title);
     QList<ExportRow> rows;
     rows.reserve(positions.size());
-    for (auto it = positions.cbegin(); it != positions.cend(); ++it)
-        rows.append(resumeRow(it.key(), it.value()));
+    for (auto it = positions.cbegin(); it != positions.cend(); ++it) {
+        PlaybackPosition position = it.value();
+        if (position.title.trimmed().isEmpty())
+            position.title = listedTitles.value(it.key(), it.key());
+        rows.append(resumeRow(it.key(), position));
+    }
     return rows;
 }
 
@@ -49,29 +58,6 @@ ExportRow resumeRow(const QString &itemId, const PlaybackPosition &p)
                      ExportCell{QStringLiteral("positionSec"), p.positionSeconds},
                      ExportCell{QStringLiteral("durationSec"), p.durationSeconds},
                      ExportCell{QStringLiteral("updatedAt"), updated}};
-}
-
-QList<ExportRow> continueRows(const QList<ContinueItem> &listed, const PlaybackPositions &positions)
-{
-    QList<ExportRow> rows;
-    rows.reserve(listed.size());
-    for (const ContinueItem &item : listed) {
-        const QString key = continueResumeKey(item);
-        if (const auto stored = positions.constFind(key); stored != positions.cend()) {
-            rows.append(resumeRow(key, *stored));
-            continue;
-        }
-        PlaybackPosition reported;
-        reported.title = item.title;
-        if (item.kind == ContinueKind::episode && item.series)
-            reported.seriesKey = item.series->id;
-        reported.durationSeconds = item.durationMs.value_or(0) / 1000;
-        reported.positionSeconds = item.positionMs ? *item.positionMs / 1000
-                                                   : qint64(item.progress * double(reported.durationSeconds));
-        reported.updatedAtMs = item.lastPlayedMs;
-        rows.append(resumeRow(key, reported));
-    }
-    return rows;
 }
 
 ExportRow historyRow(const QJsonObject &record)

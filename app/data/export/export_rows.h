@@ -28,12 +28,11 @@ struct ExportCell
 using ExportRow = QList<ExportCell>;
 
 [[nodiscard]] QList<ExportRow> favoritesRows(const QStringList &channelIds);
-// In the order the store yields them; "updatedAt" as local time without a zone.
-[[nodiscard]] QList<ExportRow> resumeRows(const PlaybackPositions &positions);
+// One per stored position, in the order the store yields them; "updatedAt" as local time without a zone.
+// A position stored without a title takes the title of the continue-watching entry it belongs to, where
+// one is listed, else its own id.
+[[nodiscard]] QList<ExportRow> resumeRows(const PlaybackPositions &positions, const QList<ContinueItem> &listed = {});
 [[nodiscard]] ExportRow resumeRow(const QString &itemId, const PlaybackPosition &position);
-// The continue-watching entries as that page lists them, each with its stored position where the profile
-// has one, else with the position the server reported.
-[[nodiscard]] QList<ExportRow> continueRows(const QList<ContinueItem> &listed, const PlaybackPositions &positions);
 // One row of a "scrobbles" record.
 [[nodiscard]] ExportRow historyRow(const QJsonObject &record);
 

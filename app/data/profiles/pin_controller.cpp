@@ -1,5 +1,6 @@
 #include "data/profiles/pin_controller.h"
 
+#include "data/profiles/age_rating.h"
 #include "platform/state/instantiate.h"
 
 #include <QCryptographicHash>
@@ -86,18 +87,49 @@ PinCheck PinLock::check(const QString &pin)
 {
     if (waitMs() > 0)
         return PinCheck::Waiting;
-    Attempts next = attempts();
-    if (verify(pin)) {
+    const bool right = verify(pin);
+    countEntry(right);
+    return right ? PinCheck::Right : PinCheck::Wrong;
+}
+
+void PinLock::countEntry(bool right)
+{
+    if (right) {
         storeAttempts({});
-        return PinCheck::Right;
+        return;
     }
+    Attempts next = attempts();
     next.failures = std::min(next.failures + 1, 1000);
     if (next.failures >= kPinFreeTries) {
         const int doublings = std::min(next.failures - kPinFreeTries, 16);
         next.untilMs = m_clock->nowMs() + std::min(kPinFirstWaitMs << doublings, kPinLongestWaitMs);
     }
     storeAttempts(next);
+}
+
+PinCheck AnyPinGate::check(const QString &pin)
+{
+    if (m_locks.isEmpty())
+        return PinCheck::Wrong;
+    if (waitMs() > 0)
+        return PinCheck::Waiting;
+    for (const std::shared_ptr<PinLock> &lock : std::as_const(m_locks)) {
+        if (lock->verify(pin)) {
+            lock->countEntry(true);
+            return PinCheck::Right;
+        }
+    }
+    for (const std::shared_ptr<PinLock> &lock : std::as_const(m_locks))
+        lock->countEntry(false);
     return PinCheck::Wrong;
+}
+
+qint64 AnyPinGate::waitMs() const
+{
+    qint64 longest = 0;
+    for (const std::shared_ptr<PinLock> &lock : m_locks)
+        longest = std::max(longest, lock->waitMs());
+    return longest;
 }
 
 bool PinLock::isSet() const
@@ -155,48 +187,13 @@ bool PinLock::matches(const QString &pin, const QString &stored)
     return !expected.isEmpty() && sameBytes(derive(pin, salt, iterations), expected);
 }
 
-namespace {
-
-QString normaliseRating(const QString &text)
-{
-    QString t = text.trimmed().toUpper();
-    t.remove(QLatin1Char(' '));
-    QString out;
-    out.reserve(t.size() + 2);
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        out.append(t[i]);
-        if (t[i] == QLatin1Char('V') && i > 0 && t[i - 1] == QLatin1Char('T')
-            && (i + 1 >= t.size() || t[i + 1] != QLatin1Char('-')))
-            out.append(QLatin1Char('-'));
-    }
-    return out;
-}
-
-qsizetype ladderIndex(const QStringList &ladder, const QString &normalised)
-{
-    for (qsizetype i = 0; i < ladder.size(); ++i)
-        if (normaliseRating(ladder[i]) == normalised)
-            return i;
-    return -1;
-}
-
-}  // namespace
-
 bool isRatingAllowed(const std::optional<QString> &rating, const std::optional<QString> &maximum)
 {
     if (!maximum || maximum->trimmed().isEmpty() || !rating || rating->trimmed().isEmpty())
         return true;
-    static const QStringList film{QStringLiteral("G"), QStringLiteral("PG"), QStringLiteral("PG-13"),
-                                  QStringLiteral("R"), QStringLiteral("NC-17")};
-    static const QStringList tv{QStringLiteral("TV-Y"), QStringLiteral("TV-Y7"), QStringLiteral("TV-G"),
-                                QStringLiteral("TV-PG"), QStringLiteral("TV-14"), QStringLiteral("TV-MA")};
-    const QString r = normaliseRating(*rating), m = normaliseRating(*maximum);
-    for (const QStringList *ladder : {&film, &tv}) {
-        const qsizetype ri = ladderIndex(*ladder, r), mi = ladderIndex(*ladder, m);
-        if (ri >= 0 && mi >= 0)
-            return ri <= mi;
-    }
-    return true;
+    // A text off the scale (a score, an unknown word) says nothing about age: it passes, as an unrated title does.
+    const std::optional<AgeRating> item = ageRatingOf(*rating), cap = ageRatingOf(*maximum);
+    return !item || !cap || isAtOrBelow(*item, *cap);
 }
 
 const FutureProvider<std::shared_ptr<PinController>> pinControllerProvider(

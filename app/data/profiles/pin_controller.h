@@ -22,7 +22,18 @@ inline constexpr qint64 kPinLongestWaitMs = 3'600'000;
 // What one entry of a PIN came to.
 enum class PinCheck { Right, Wrong, Waiting };
 
-class PinLock
+// What a typed PIN is checked against: one stored PIN, or any of several.
+class PinGate
+{
+public:
+    virtual ~PinGate() = default;
+    // Counts wrong entries; while a wait runs compares nothing.
+    [[nodiscard]] virtual PinCheck check(const QString &pin) = 0;
+    // How long until the next try is taken; 0 when it is taken now.
+    [[nodiscard]] virtual qint64 waitMs() const = 0;
+};
+
+class PinLock : public PinGate
 {
 public:
     PinLock(std::shared_ptr<PrefStore> prefs, QString key, QString attemptsKey,
@@ -34,9 +45,10 @@ public:
     // False when no PIN is stored; otherwise whether pin matches.
     [[nodiscard]] bool verify(const QString &pin);
     // verify for a person typing: counts wrong entries, and while a wait runs compares nothing.
-    [[nodiscard]] PinCheck check(const QString &pin);
-    // How long until the next try is taken; 0 when it is taken now.
-    [[nodiscard]] qint64 waitMs() const;
+    [[nodiscard]] PinCheck check(const QString &pin) override;
+    [[nodiscard]] qint64 waitMs() const override;
+    // Counts one typed entry that verify judged: a right one ends the count, a wrong one may start a wait.
+    void countEntry(bool right);
     [[nodiscard]] int failures() const;
     QCoro::Task<> clear();
     [[nodiscard]] const QString &key() const { return m_key; }
@@ -58,6 +70,20 @@ private:
     QString m_key;
     QString m_attemptsKey;
     std::shared_ptr<Clock> m_clock;
+};
+
+// Any of several PINs opens it; a wrong entry counts against each, and while one of them makes the next
+// try wait, none is compared.
+class AnyPinGate : public PinGate
+{
+public:
+    explicit AnyPinGate(QList<std::shared_ptr<PinLock>> locks) : m_locks(std::move(locks)) {}
+
+    [[nodiscard]] PinCheck check(const QString &pin) override;
+    [[nodiscard]] qint64 waitMs() const override;
+
+private:
+    QList<std::shared_ptr<PinLock>> m_locks;
 };
 
 class PinController : public PinLock
@@ -98,7 +124,9 @@ extern const NotifierProvider<PinUnlockNotifier> pinUnlockProvider;
 VELMORA_DECLARE_ELEMENTS(VALUE, PinUnlockNotifier::State);
 VELMORA_DECLARE_ELEMENTS(NOTIFIER, PinUnlockNotifier);
 
-// Whether an item rated `rating` may be shown under the limit `maximum` (film or television ladder).
+// Whether an item rated `rating` may be shown under the limit `maximum`, both placed on one age scale
+// (age_rating.h): film and television ratings side by side, other countries' ages by age. An absent or
+// blank rating or limit, or one off the scale, lets the item pass.
 [[nodiscard]] bool isRatingAllowed(const std::optional<QString> &rating, const std::optional<QString> &maximum);
 
 }  // namespace velmora

@@ -2,8 +2,9 @@
 
 #include "data/profiles/profile_entries.h"
 #include "platform/errors.h"
-#include "platform/ids.h"
 #include "platform/state/instantiate.h"
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -58,7 +59,14 @@ QCoro::Task<Profile> ProfilesNotifier::add(QString name, QString emoji, qint64 c
 {
     const Change change = [this, name, emoji, colorValue, maxRating](QList<Profile> profiles)
         -> std::optional<QList<Profile>> {
-        profiles.append({clockId(QStringLiteral("p_"), *m_clock), name, emoji, colorValue, maxRating, std::nullopt});
+        // Two profiles added within one millisecond would share an id, and with it a PIN and a cap.
+        qint64 ms = m_clock->nowMs();
+        const auto taken = [&profiles](const QString &id) {
+            return std::any_of(profiles.cbegin(), profiles.cend(), [&id](const Profile &p) { return p.id == id; });
+        };
+        while (taken(QStringLiteral("p_") + QString::number(ms)))
+            ++ms;
+        profiles.append({QStringLiteral("p_") + QString::number(ms), name, emoji, colorValue, maxRating, std::nullopt});
         return profiles;
     };
     const std::optional<QList<Profile>> profiles = co_await mutate(change);

@@ -123,7 +123,8 @@ QWidget *PairApproveDialog::buildAsking()
     actions->addWidget(m_spinner);
     actions->addWidget(m_approve);
     column->addLayout(actions);
-    m_approve->setFocus();
+    // A key pressed as the dialog appears must not hand this account to another device.
+    m_cancel->setFocus();
     return page;
 }
 

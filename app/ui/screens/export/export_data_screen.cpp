@@ -3,7 +3,6 @@
 #include "data/export/export_file.h"
 #include "data/export/export_text.h"
 #include "data/favorites/favorites_notifier.h"
-#include "data/library/continue_entries.h"
 #include "data/library/continue_watching.h"
 #include "platform/services.h"
 #include "ui/router/opening_focus.h"
@@ -25,6 +24,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velmora {
 
 using namespace tokens;
@@ -42,13 +43,21 @@ QCoro::Task<LoadedExport> loadFavorites(ProviderContainer &container)
     co_return LoadedExport{.rows = favoritesRows(ids)};
 }
 
-// What the continue-watching page lists, so the file matches the page.
+// Every stored position; the continue-watching entries only lend titles to positions stored without one,
+// so a source that is down costs those titles, never rows.
 QCoro::Task<LoadedExport> loadResume(ProviderContainer &container)
 {
-    const ContinueItems items = co_await container.readAsync(continueWatchingProvider);
     const PlaybackPositions positions = co_await container.readAsync(playbackProvider);
-    const QList<ContinueItem> listed = continuePageEntries(items, container.read(ratingCapProvider));
-    co_return LoadedExport{.rows = continueRows(listed, positions)};
+    const bool untitled = std::any_of(positions.cbegin(), positions.cend(),
+                                      [](const PlaybackPosition &p) { return p.title.trimmed().isEmpty(); });
+    ContinueItems listed;
+    if (untitled) {
+        try {
+            listed = co_await container.readAsync(continueWatchingProvider);
+        } catch (const std::exception &) {
+        }
+    }
+    co_return LoadedExport{.rows = resumeRows(positions, listed)};
 }
 
 QCoro::Task<LoadedExport> loadHistory(ProviderContainer &container)

@@ -1,6 +1,9 @@
 #include "ui/screens/live/live_channel_list.h"
 
+#include "ui/models/channel_list_model.h"
+
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyleHints>
@@ -56,14 +59,28 @@ void LiveChannelList::mouseReleaseEvent(QMouseEvent *event)
         Q_EMIT playRequested(index);
 }
 
+QString LiveChannelList::starTip(bool favourite)
+{
+    return favourite ? QStringLiteral("Unfavorite") : QStringLiteral("Favorite");
+}
+
+bool LiveChannelList::isOnStar(const QModelIndex &index, const QPoint &pos) const
+{
+    return index.isValid() && m_starRect && m_starRect(visualRect(index)).contains(pos);
+}
+
 void LiveChannelList::mouseMoveEvent(QMouseEvent *event)
 {
     QListView::mouseMoveEvent(event);
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (index != m_hovered) {
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    const bool onStar = isOnStar(index, pos);
+    if (index != m_hovered || onStar != m_onStar) {
         m_hovered = index;
+        m_onStar = onStar;
         QToolTip::hideText();
-        if (index.isValid())
+        // The star's own tip comes with the style's tooltip event; the row's guide tip stays off it.
+        if (index.isValid() && !onStar)
             m_tip.start();
         else
             m_tip.stop();
@@ -75,13 +92,23 @@ void LiveChannelList::leaveEvent(QEvent *event)
     QListView::leaveEvent(event);
     m_tip.stop();
     m_hovered = QPersistentModelIndex();
+    m_onStar = false;
 }
 
 bool LiveChannelList::viewportEvent(QEvent *event)
 {
-    // The row tooltip comes from our own 400 ms timer, not the style's wake-up delay.
-    if (event->type() == QEvent::ToolTip)
+    // The row tooltip comes from our own 400 ms timer, not the style's wake-up delay; the star's does not.
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (isOnStar(index, help->pos())) {
+            m_tip.stop();
+            const QRect star = m_starRect(visualRect(index));
+            QToolTip::showText(help->globalPos(), starTip(index.data(ChannelListModel::FavouriteRole).toBool()),
+                               viewport(), star);
+        }
         return true;
+    }
     return QListView::viewportEvent(event);
 }
 
@@ -96,7 +123,7 @@ void LiveChannelList::keyPressEvent(QKeyEvent *event)
 
 void LiveChannelList::showTip()
 {
-    if (!m_hovered.isValid() || !m_tipText)
+    if (!m_hovered.isValid() || !m_tipText || m_onStar)
         return;
     const QRect rect = visualRect(m_hovered);
     const QString text = m_tipText(m_hovered);

@@ -2,7 +2,7 @@
 
 // The live home's channel list view: a tap plays, a long press opens the mini player, the star toggles
 // the favourite, Enter plays the current row, and resting the pointer on a row for 400 ms shows its guide
-// tooltip above it.
+// tooltip above it. The star has a tip of its own, "Favorite" or "Unfavorite".
 
 #include <QListView>
 #include <QPersistentModelIndex>
@@ -23,6 +23,8 @@ public:
     // The tooltip text of a row.
     void setTooltipText(std::function<QString(const QModelIndex &)> text) { m_tipText = std::move(text); }
     void setStarRect(std::function<QRect(const QRect &row)> starRect) { m_starRect = std::move(starRect); }
+    // What the star's tip says for a favourite and for any other channel.
+    [[nodiscard]] static QString starTip(bool favourite);
 
 Q_SIGNALS:
     void playRequested(const QModelIndex &index);
@@ -39,12 +41,14 @@ protected:
 
 private:
     void showTip();
+    [[nodiscard]] bool isOnStar(const QModelIndex &index, const QPoint &pos) const;
 
     QTimer m_hold;
     QTimer m_tip;
     QPersistentModelIndex m_pressed;
     QPersistentModelIndex m_hovered;
     bool m_held = false;
+    bool m_onStar = false;
     std::function<QString(const QModelIndex &)> m_tipText;
     std::function<QRect(const QRect &)> m_starRect;
 };

@@ -69,7 +69,8 @@ QLabel *pinRuleLabel(QWidget *parent)
     return label;
 }
 
-PinPromptDialog::PinPromptDialog(const QString &profileName, std::shared_ptr<PinLock> pins, QWidget *parent)
+PinPromptDialog::PinPromptDialog(const QString &profileName, std::shared_ptr<PinGate> pins, const QString &reason,
+                                 QWidget *parent)
     : QDialog(parent)
     , m_error(FormState::makeErrorLine(this))
     , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
@@ -80,6 +81,13 @@ PinPromptDialog::PinPromptDialog(const QString &profileName, std::shared_ptr<Pin
     m_unlock->setObjectName(QStringLiteral("pinUnlock"));
     // PINs set before the rule was digits only still open: the field takes any character.
     m_field = pinEntry(this, &m_counter);
+    if (!reason.isEmpty()) {
+        auto *why = new QLabel(reason, this);
+        why->setObjectName(QStringLiteral("pinReason"));
+        why->setWordWrap(true);
+        why->setTextFormat(Qt::PlainText);
+        layout->addWidget(why);
+    }
     layout->addWidget(pinRuleLabel(this));
     layout->addWidget(m_field);
     layout->addWidget(m_counter);
@@ -104,9 +112,10 @@ void PinPromptDialog::submit()
         accept();
 }
 
-QCoro::Task<bool> PinPromptDialog::ask(QWidget *parent, QString profileName, std::shared_ptr<PinLock> pins)
+QCoro::Task<bool> PinPromptDialog::ask(QWidget *parent, QString profileName, std::shared_ptr<PinGate> pins,
+                                       QString reason)
 {
-    auto *dialog = new PinPromptDialog(profileName, std::move(pins), parent ? parent->window() : nullptr);
+    auto *dialog = new PinPromptDialog(profileName, std::move(pins), reason, parent ? parent->window() : nullptr);
     const int code = co_await openAndWait(dialog);
     co_return code == QDialog::Accepted;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// The PIN dialogs. PinPromptDialog asks a profile's PIN until it is right or the user gives up, with
-// the lock's waits after repeated wrong entries; a click outside closes neither. NewPinDialog takes a new
+// The PIN dialogs. PinPromptDialog asks a PIN (a profile's, the app's, or any of several) until it is right
+// or the user gives up, with the lock's waits after repeated wrong entries; a click outside closes neither. NewPinDialog takes a new
 // PIN, app or profile, of 4 to 8 digits, typed twice.
 //
 //   if (!co_await PinPromptDialog::ask(this, profile.name, pins))
@@ -22,7 +22,7 @@ namespace velmora {
 class ProviderContainer;
 struct Profile;
 
-class PinLock;
+class PinGate;
 class PinTries;
 
 // The one rule for a new PIN, app or profile, and the words that show it where a PIN is asked.
@@ -36,10 +36,13 @@ class PinPromptDialog : public QDialog
 {
     Q_OBJECT
 public:
-    PinPromptDialog(const QString &profileName, std::shared_ptr<PinLock> pins, QWidget *parent = nullptr);
+    // reason: a line under the title that says why the PIN is asked; none when empty.
+    PinPromptDialog(const QString &profileName, std::shared_ptr<PinGate> pins, const QString &reason = {},
+                    QWidget *parent = nullptr);
 
     // True only once the right PIN was entered; "Cancel", Escape or a dialog that went give false.
-    [[nodiscard]] static QCoro::Task<bool> ask(QWidget *parent, QString profileName, std::shared_ptr<PinLock> pins);
+    [[nodiscard]] static QCoro::Task<bool> ask(QWidget *parent, QString profileName, std::shared_ptr<PinGate> pins,
+                                               QString reason = {});
 
     [[nodiscard]] QLineEdit *field() const { return m_field; }
     [[nodiscard]] QString errorText() const;

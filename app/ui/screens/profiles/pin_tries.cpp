@@ -17,7 +17,7 @@ PinTries::PinTries(QLineEdit *field, QWidget *button, QLabel *message, QObject *
     connect(&m_countdown, &QTimer::timeout, this, &PinTries::refresh);
 }
 
-void PinTries::setLock(std::shared_ptr<PinLock> lock)
+void PinTries::setLock(std::shared_ptr<PinGate> lock)
 {
     m_lock = std::move(lock);
     refresh();

@@ -20,7 +20,7 @@ class QWidget;
 
 namespace velmora {
 
-class PinLock;
+class PinGate;
 
 inline const QString kWrongPinText = QStringLiteral("Incorrect PIN");
 
@@ -31,7 +31,7 @@ public:
     PinTries(QLineEdit *field, QWidget *button, QLabel *message, QObject *parent = nullptr);
 
     // Until a lock is set, submitting does nothing.
-    void setLock(std::shared_ptr<PinLock> lock);
+    void setLock(std::shared_ptr<PinGate> lock);
     [[nodiscard]] bool hasLock() const { return m_lock != nullptr; }
     // True when the field held the right PIN; otherwise the message says why.
     bool submit();
@@ -48,7 +48,7 @@ private:
     QPointer<QLineEdit> m_field;
     QPointer<QWidget> m_button;
     QPointer<QLabel> m_message;
-    std::shared_ptr<PinLock> m_lock;
+    std::shared_ptr<PinGate> m_lock;
     QTimer m_countdown;
     bool m_waiting = false;
 };

@@ -1,5 +1,6 @@
 #include "ui/screens/profiles/profile_choices.h"
 
+#include "data/profiles/pin_controller.h"
 #include "data/profiles/profile.h"
 
 namespace velmora {
@@ -32,6 +33,17 @@ const QStringList &ratingCapChoices()
                                   QStringLiteral("TV-Y"),  QStringLiteral("TV-Y7"), QStringLiteral("TV-G"),
                                   QStringLiteral("TV-PG"), QStringLiteral("TV-14"), QStringLiteral("TV-MA")};
     return caps;
+}
+
+QStringList ratingCapChoicesUpTo(const std::optional<QString> &ceiling)
+{
+    if (!ceiling)
+        return ratingCapChoices();
+    QStringList within;
+    for (const QString &cap : ratingCapChoices())
+        if (cap != kNoRatingLimit && isRatingAllowed(cap, ceiling))
+            within.append(cap);
+    return within;
 }
 
 }  // namespace velmora

@@ -52,11 +52,12 @@ QPushButton *textButton(const QString &text, LineGlyph glyph, QWidget *parent)
 }  // namespace
 
 ProfileEditDialog::ProfileEditDialog(ProviderContainer &container, std::optional<Profile> profile, bool pinPassed,
-                                     QWidget *parent)
+                                     CapGuard guard, QWidget *parent)
     : QDialog(parent)
     , m_watch(container)
     , m_profile(std::move(profile))
     , m_pinPassed(pinPassed)
+    , m_guard(std::move(guard))
     , m_emoji(m_profile ? m_profile->emoji : Profile::builtInDefault().emoji)
     , m_color(m_profile ? m_profile->colorValue : Profile::builtInDefault().colorValue)
     , m_maxRating(m_profile ? m_profile->maxRating : std::nullopt)
@@ -105,14 +106,7 @@ QWidget *ProfileEditDialog::buildContent()
     column->addWidget(sectionLabel(QStringLiteral("Color"), content));
     column->addWidget(buildSwatches(content));
     column->addWidget(sectionLabel(QStringLiteral("Parental rating cap"), content));
-    m_rating = new QComboBox(content);
-    m_rating->setObjectName(QStringLiteral("ratingCap"));
-    m_rating->addItems(ratingCapChoices());
-    m_rating->setCurrentIndex(std::max<qsizetype>(0, ratingCapChoices().indexOf(m_maxRating.value_or(kNoRatingLimit))));
-    connect(m_rating, &QComboBox::currentTextChanged, this, [this](const QString &cap) {
-        m_maxRating = cap == kNoRatingLimit ? std::nullopt : std::optional<QString>(cap);
-    });
-    column->addWidget(m_rating, 0, Qt::AlignLeft);
+    column->addWidget(buildRatingCap(content));
     if (m_profile)
         column->addWidget(buildPinRow(content));
     column->addStretch();
@@ -171,6 +165,35 @@ QWidget *ProfileEditDialog::buildSwatches(QWidget *parent)
         m_swatches.append(swatch);
     }
     row->addStretch();
+    return box;
+}
+
+QWidget *ProfileEditDialog::buildRatingCap(QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(space1);
+    // With nobody above the cap, a capped user must not be able to choose past it.
+    const std::optional<QString> ceiling = m_guard.keeper ? std::nullopt : m_guard.ceiling(m_profile);
+    const QStringList choices = ratingCapChoicesUpTo(ceiling);
+    if (!m_profile && ceiling)
+        m_maxRating = ceiling;
+    m_rating = new QComboBox(box);
+    m_rating->setObjectName(QStringLiteral("ratingCap"));
+    m_rating->addItems(choices);
+    m_rating->setCurrentIndex(std::max<qsizetype>(0, choices.indexOf(m_maxRating.value_or(kNoRatingLimit))));
+    connect(m_rating, &QComboBox::currentTextChanged, this, [this](const QString &cap) {
+        m_maxRating = cap == kNoRatingLimit ? std::nullopt : std::optional<QString>(cap);
+    });
+    column->addWidget(m_rating, 0, Qt::AlignLeft);
+    if (ceiling) {
+        m_ratingNote = new QLabel(QStringLiteral("Higher caps need an app PIN, and none is set."), box);
+        m_ratingNote->setObjectName(QStringLiteral("ratingCapNote"));
+        m_ratingNote->setWordWrap(true);
+        setTextRole(m_ratingNote, TextRole::Secondary);
+        column->addWidget(m_ratingNote);
+    }
     return box;
 }
 
@@ -255,8 +278,33 @@ void ProfileEditDialog::save()
 {
     if (m_name->text().trimmed().isEmpty())
         return;
+    if (m_guard.needsKeeper(m_profile, m_maxRating)) {
+        if (m_guard.keeper) {
+            report(saveBehindKeeper(this));
+            return;
+        }
+        if (raisesCap(m_guard.ceiling(m_profile), m_maxRating))
+            return;
+    }
+    finishSave();
+}
+
+void ProfileEditDialog::finishSave()
+{
     m_result = draft();
     accept();
+}
+
+QCoro::Task<> ProfileEditDialog::saveBehindKeeper(QPointer<ProfileEditDialog> self)
+{
+    const CapGuard guard = self->m_guard;
+    const QString reason = self->m_profile
+                               ? QStringLiteral("A profile with a rating cap is in use: raising or removing a cap "
+                                                "needs this PIN.")
+                               : QStringLiteral("A profile with a rating cap is in use: adding a profile needs this PIN.");
+    const bool passed = co_await PinPromptDialog::ask(self.data(), guard.keeperName, guard.keeper, reason);
+    if (passed && self)
+        self->finishSave();
 }
 
 void ProfileEditDialog::refresh()

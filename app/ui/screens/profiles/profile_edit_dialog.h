@@ -3,8 +3,10 @@
 // The profile editor: name, face (emoji or generated avatar), colour, rating cap and, for a stored
 // profile, its PIN and "Delete". "Save" closes it with a draft; everything else closes it with none.
 // PIN changes, clearing and deleting happen at once, behind the profile's current PIN when it has one and
-// it was not entered before the editor opened.
+// it was not entered before the editor opened. While a capped profile is current, saving a new profile or
+// a raised cap asks the guard's keeper first; with no keeper only caps up to the ceiling are offered.
 
+#include "data/profiles/cap_guard.h"
 #include "data/profiles/profile.h"
 #include "platform/state/watch.h"
 
@@ -14,6 +16,7 @@
 #include <optional>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -42,7 +45,7 @@ class ProfileEditDialog : public QDialog
 public:
     // No profile: a new one. pinPassed: the profile's PIN was entered already, so it is not asked again.
     ProfileEditDialog(ProviderContainer &container, std::optional<Profile> profile, bool pinPassed = false,
-                      QWidget *parent = nullptr);
+                      CapGuard guard = {}, QWidget *parent = nullptr);
 
     [[nodiscard]] const std::optional<ProfileDraft> &result() const { return m_result; }
     [[nodiscard]] ProfileDraft draft() const;
@@ -51,6 +54,8 @@ public:
     [[nodiscard]] const QList<EmojiChip *> &emojiChips() const { return m_chips; }
     [[nodiscard]] const QList<ColorSwatch *> &swatches() const { return m_swatches; }
     [[nodiscard]] QComboBox *ratingBox() const { return m_rating; }
+    // Why the caps stop where they do; null when every cap is offered.
+    [[nodiscard]] QLabel *ratingNote() const { return m_ratingNote; }
     [[nodiscard]] AvatarPreview *preview() const { return m_preview; }
     [[nodiscard]] BusyButton *generateButton() const { return m_generate; }
     [[nodiscard]] QPushButton *useEmojiButton() const { return m_useEmoji; }
@@ -64,6 +69,7 @@ public:
 
     void chooseEmoji(const QString &emoji);
     void chooseColor(qint64 colorValue);
+    // As "Save": behind the keeper's PIN when the cap needs it.
     void save();
 
 private:
@@ -71,6 +77,7 @@ private:
     [[nodiscard]] QWidget *buildAvatarRow(QWidget *parent);
     [[nodiscard]] QWidget *buildChips(QWidget *parent);
     [[nodiscard]] QWidget *buildSwatches(QWidget *parent);
+    [[nodiscard]] QWidget *buildRatingCap(QWidget *parent);
     [[nodiscard]] QWidget *buildPinRow(QWidget *parent);
     [[nodiscard]] QLayout *buildActions();
     void refresh();
@@ -86,10 +93,13 @@ private:
     static QCoro::Task<> clearPin(QPointer<ProfileEditDialog> self, ProviderContainer &container, Profile profile);
     static QCoro::Task<> deleteProfile(QPointer<ProfileEditDialog> self, ProviderContainer &container, Profile profile);
     static QCoro::Task<> generateAvatar(QPointer<ProfileEditDialog> self, ProviderContainer &container);
+    static QCoro::Task<> saveBehindKeeper(QPointer<ProfileEditDialog> self);
+    void finishSave();
 
     Watch m_watch;
     std::optional<Profile> m_profile;
     bool m_pinPassed;
+    CapGuard m_guard;
     QString m_emoji;
     qint64 m_color;
     std::optional<QString> m_maxRating;
@@ -104,6 +114,7 @@ private:
     QList<EmojiChip *> m_chips;
     QList<ColorSwatch *> m_swatches;
     QComboBox *m_rating = nullptr;
+    QLabel *m_ratingNote = nullptr;
     QPushButton *m_setPin = nullptr;
     QPushButton *m_clearPin = nullptr;
     QPushButton *m_delete = nullptr;

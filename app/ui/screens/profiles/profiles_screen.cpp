@@ -1,5 +1,6 @@
 #include "ui/screens/profiles/profiles_screen.h"
 
+#include "data/profiles/cap_guard.h"
 #include "data/profiles/pin_controller.h"
 #include "data/profiles/profiles_notifier.h"
 #include "ui/models/tile_grid_view.h"
@@ -276,7 +277,10 @@ QCoro::Task<> ProfilesScreen::editProfile(QPointer<ProfilesScreen> self, Provide
             co_return;
         self->m_pinPassed.insert(profile->id);
     }
-    auto *dialog = new ProfileEditDialog(container, profile, profile.has_value(), self->window());
+    CapGuard guard = co_await readCapGuard(container);
+    if (!self)
+        co_return;
+    auto *dialog = new ProfileEditDialog(container, profile, profile.has_value(), std::move(guard), self->window());
     std::optional<ProfileDraft> draft;
     connect(dialog, &QDialog::finished, dialog, [dialog, &draft] { draft = dialog->result(); });
     co_await openAndWait(dialog);

@@ -2,9 +2,10 @@
 
 // "Who's watching?": the household's profiles in three columns. Picking one makes it current, behind its
 // PIN when it has one. In manage mode ("/profiles") the current profile is never asked, and profiles are
-// added, edited and deleted, each behind the profile's PIN, which one visit asks at most once; in launch mode (the root view's picker) every PIN is asked, the current
-// profile's too, since nobody has yet shown they are the one who used it last, and every pick ends the
-// picker.
+// added, edited and deleted, each behind the profile's PIN, which one visit asks at most once; while a
+// capped profile is current, adding one or raising a cap also needs someone above the cap (cap_guard.h).
+// In launch mode (the root view's picker) every PIN is asked, the current profile's too, since nobody has
+// yet shown they are the one who used it last, and every pick ends the picker.
 
 #include "data/profiles/profile.h"
 #include "platform/state/watch.h"

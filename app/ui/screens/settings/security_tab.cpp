@@ -1,5 +1,6 @@
 #include "ui/screens/settings/security_tab.h"
 
+#include "data/profiles/cap_guard.h"
 #include "data/profiles/pin_controller.h"
 #include "platform/net/redact.h"
 #include "ui/router/router.h"
@@ -16,21 +17,34 @@ namespace velmora {
 
 namespace {
 
-// An unlocked app left alone must not let someone else change or drop its PIN and lock its owner out.
-QCoro::Task<bool> passCurrentPin(QPointer<SecurityTab> self, std::shared_ptr<PinController> pins)
+// An unlocked app left alone must not let someone else change or drop its PIN and lock its owner out. Nor
+// may a capped profile set the first one: the app PIN lifts rating caps, so it takes whoever could lift
+// them until then.
+QCoro::Task<bool> passCurrentPin(QPointer<SecurityTab> self, std::shared_ptr<PinController> pins,
+                                 QPointer<ProviderContainer> container)
 {
-    if (!pins->isSet())
+    if (pins->isSet()) {
+        if (!self)
+            co_return false;
+        const bool entered = co_await PinPromptDialog::ask(self.data(), QStringLiteral("Velmorane"), pins);
+        co_return entered;
+    }
+    if (!container)
+        co_return false;
+    const CapGuard guard = co_await readCapGuard(*container);
+    if (!guard.keeper)
         co_return true;
     if (!self)
         co_return false;
-    const bool entered = co_await PinPromptDialog::ask(self.data(), QStringLiteral("Velmorane"), pins);
+    const QString reason = QStringLiteral("A profile with a rating cap is in use: setting the app PIN needs this PIN.");
+    const bool entered = co_await PinPromptDialog::ask(self.data(), guard.keeperName, guard.keeper, reason);
     co_return entered;
 }
 
 QCoro::Task<> askAndSetPin(QPointer<SecurityTab> self, QString title, std::shared_ptr<PinController> pins,
                            QPointer<ProviderContainer> container)
 {
-    if (!co_await passCurrentPin(self, pins) || !self)
+    if (!co_await passCurrentPin(self, pins, container) || !self)
         co_return;
     const std::optional<QString> pin = co_await NewPinDialog::ask(self, title);
     if (!pin)
@@ -45,7 +59,7 @@ QCoro::Task<> askAndSetPin(QPointer<SecurityTab> self, QString title, std::share
 
 QCoro::Task<> clearPin(QPointer<SecurityTab> self, std::shared_ptr<PinController> pins, QPointer<ProviderContainer> container)
 {
-    if (!co_await passCurrentPin(self, pins))
+    if (!co_await passCurrentPin(self, pins, container))
         co_return;
     co_await pins->clear();
     if (container)
