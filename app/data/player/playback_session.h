@@ -4,10 +4,13 @@
 // One registry player, made for the first channel and kept for every later one (a channel change is a
 // `loadfile` replace on the same core, so no view loses its render context and nothing waits for the old
 // stream to stop), the stream lease of the surface's kind, the open, the fatal errors and the release.
-// The last channel asked for wins, whatever order the leases come in.
+// The last channel asked for wins, whatever order the leases come in. The surface hears the engine only
+// through the session's binding (EngineBinding), which goes before the engine is handed on or released.
+// The full and mini surfaces also give up on a stream that shows no picture in time or stops delivering.
 //
 //   PlaybackSession m_playback{container, PlaybackSurface::mini};
 //   view->setPlayer(m_playback.ensurePlayer(channel).get());
+//   connect(m_playback.binding(), &EngineBinding::positionChanged, this, &Surface::refresh);
 //   m_playback.play(channel);      // capacityRefused / openFailed / streamFailed may follow
 //   ...
 //   m_playback.release();          // lease released, player handed back to the registry
