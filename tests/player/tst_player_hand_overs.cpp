@@ -4,7 +4,7 @@
 
 #include "test_main.h"
 #include "data/player/tracked_players.h"
-#include "hand_over_rig.h"
+#include "shell_rig.h"
 #include "ui/shell/mini_failure.h"
 
 #include <QPushButton>
@@ -39,7 +39,7 @@ private Q_SLOTS:
     void fullToMini()
     {
         QFETCH(Moment, moment);
-        HandOverRig rig;
+        ShellRig rig;
         const Channel channel = rig.live(streamFor(moment));
         if (moment == Moment::beforeLease)
             rig.holdNextLease(600ms);
@@ -63,7 +63,7 @@ private Q_SLOTS:
     void miniToFull()
     {
         QFETCH(Moment, moment);
-        HandOverRig rig;
+        ShellRig rig;
         const Channel channel = rig.live(streamFor(moment));
         if (moment == Moment::beforeLease)
             rig.holdNextLease(600ms);
@@ -87,7 +87,7 @@ private Q_SLOTS:
     void back()
     {
         QFETCH(Moment, moment);
-        HandOverRig rig;
+        ShellRig rig;
         if (moment == Moment::beforeLease)
             rig.holdNextLease(600ms);
         rig.router->push(routes::play, rig.live(streamFor(moment)));
@@ -121,7 +121,7 @@ private Q_SLOTS:
     {
         QFETCH(qint64, stream);
         QFETCH(QString, reason);
-        HandOverRig rig(1, PlaybackTiming{StreamLeaseHolder::kHeartbeatPeriod, 1500ms, 2500ms});
+        ShellRig rig(1, PlaybackTiming{StreamLeaseHolder::kHeartbeatPeriod, 1500ms, 2500ms});
         const Channel channel = rig.live(stream);
         rig.showMini(channel);
         QVERIFY(waitUntil([&] { return rig.overlay->failureText() == reason; }, 12s));
@@ -145,7 +145,7 @@ private Q_SLOTS:
     // Retry in the failure asks for the stream again; Close takes the window away.
     void retryAndCloseInTheFailure()
     {
-        HandOverRig rig;
+        ShellRig rig;
         rig.showMini(rig.live(3));
         QVERIFY(waitUntil([&] { return !rig.overlay->failureText().isEmpty(); }, 8s));
         QVERIFY(rig.overlay->failureText().startsWith(QStringLiteral("Could not start mini player: ")));

@@ -4,7 +4,7 @@
 // lifts on the next channel's own picture, under its name, and its "start" event carries its own position.
 
 #include "test_main.h"
-#include "hand_over_rig.h"
+#include "shell_rig.h"
 #include "ui/screens/player/zap_banner.h"
 
 #include <QTest>
@@ -51,7 +51,7 @@ private Q_SLOTS:
     void zap()
     {
         QFETCH(Moment, moment);
-        HandOverRig rig;
+        ShellRig rig;
         const Channel left = rig.live(streamFor(moment));
         const Channel next = rig.live(2);
         if (moment == Moment::beforeLease)
@@ -100,7 +100,7 @@ private Q_SLOTS:
         QFETCH(Moment, moment);
         QFETCH(qint64, first);
         QFETCH(int, pauseMs);
-        HandOverRig rig;
+        ShellRig rig;
         rig.router->push(routes::play, rig.live(1));
         PlayerScreen *page = rig.fullPlayer();
         QVERIFY(reach(Moment::playing, page->playback(), [page] { return page->errorText(); }));

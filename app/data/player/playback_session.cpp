@@ -218,7 +218,6 @@ void PlaybackSession::onCompleted()
         // Nothing is left to watch in the corner: the ended stream holds no slot of the account's pool.
         if (m_surface == PlaybackSurface::mini)
             m_leases.release();
-        stopWatch();
         return;
     }
     onEngineError(QStringLiteral("end of file at %1 of %2 ms")

@@ -69,7 +69,7 @@ inline qint64 streamFor(Moment moment)
 // The stopped stream's words are the same on both surfaces.
 inline const QString kStopped = QStringLiteral("The stream stopped.");
 
-struct HandOverRig
+struct ShellRig
 {
     Household home;
     FakeServer media;
@@ -80,10 +80,11 @@ struct HandOverRig
     MiniPlayerOverlay *overlay = nullptr;
     std::unique_ptr<Router> router;
 
-    explicit HandOverRig(int limit = 2, PlaybackTiming miniTiming = {})
+    explicit ShellRig(int limit = 5, PlaybackTiming miniTiming = {})
     {
         for (const int id : {1, 2, 9})
             media.serveFile(QStringLiteral("/live/ua/pw-ua/%1.ts").arg(id), kClipTs, "video/mp2t");
+        media.serveFile(QStringLiteral("/movie/ua/pw-ua/42.mp4"), kFilm, "video/mp4");
         QFile clip(kClipTs);
         const QByteArray whole = clip.open(QIODevice::ReadOnly) ? clip.readAll() : QByteArray();
         media.on("GET", QStringLiteral("/live/ua/pw-ua/7.ts"),
@@ -105,9 +106,9 @@ struct HandOverRig
         router->go(routes::root);
         window.show();
     }
-    ~HandOverRig()
+    ~ShellRig()
     {
-        container().notifier(miniPlayerProvider)->clear();
+        clearMini();
         router.reset();
     }
 
@@ -116,8 +117,10 @@ struct HandOverRig
     {
         return liveChannel(QStringLiteral("A"), streamId, media.url(QStringLiteral("/live/ua/pw-ua/%1.ts").arg(streamId)));
     }
+    [[nodiscard]] Channel film() const { return testFilm(media.url(QStringLiteral("/movie/ua/pw-ua/42.mp4"))); }
     [[nodiscard]] PlayerScreen *fullPlayer() const { return qobject_cast<PlayerScreen *>(router->currentPage()); }
     void showMini(const Channel &channel) const { container().notifier(miniPlayerProvider)->show(channel); }
+    void clearMini() const { container().notifier(miniPlayerProvider)->clear(); }
     // The account server takes this long to answer the next lease request.
     void holdNextLease(std::chrono::milliseconds wait)
     {
@@ -179,7 +182,7 @@ inline void reportOn(MediaPlayer &engine)
 
 // The surface holding channel after a press at moment: a stream that could play plays it, under one lease of
 // the account; one that failed or ended fails or ends again in words, holding none.
-inline bool settles(Moment moment, const HandOverRig &rig, const PlaybackSession &playback,
+inline bool settles(Moment moment, const ShellRig &rig, const PlaybackSession &playback,
                     const std::function<QString()> &failure, const Channel &channel)
 {
     using namespace std::chrono_literals;
