@@ -115,7 +115,8 @@ struct ShellRig
     [[nodiscard]] ProviderContainer &container() const { return *device->container; }
     [[nodiscard]] Channel live(qint64 streamId) const
     {
-        return liveChannel(QStringLiteral("A"), streamId, media.url(QStringLiteral("/live/ua/pw-ua/%1.ts").arg(streamId)));
+        const QString path = QStringLiteral("/live/ua/pw-ua/%1.ts").arg(streamId);
+        return liveChannel(QStringLiteral("A"), streamId, media.url(path));
     }
     [[nodiscard]] Channel film() const { return testFilm(media.url(QStringLiteral("/movie/ua/pw-ua/42.mp4"))); }
     [[nodiscard]] PlayerScreen *fullPlayer() const { return qobject_cast<PlayerScreen *>(router->currentPage()); }
@@ -198,7 +199,8 @@ inline bool settles(Moment moment, const ShellRig &rig, const PlaybackSession &p
     const bool played = waitUntil(
         [&] {
             const QList<QJsonObject> leases = rig.home.leases();
-            return playback.hasShownPicture() && enginePlays(playback, channel) && playback.lease() && leases.size() == 1
+            return playback.hasShownPicture() && enginePlays(playback, channel) && playback.lease()
+                   && leases.size() == 1
                    && leases.first().value("id").toString() == playback.lease()->id.value_or(QString());
         },
         10s);

@@ -114,8 +114,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::addRow("ends") << qint64(4) << kStopped;
         QTest::addRow("stalls") << qint64(5) << kStopped;
-        QTest::addRow("never answers") << qint64(6)
-                                       << QStringLiteral("Could not start mini player: the server did not answer in time.");
+        QTest::addRow("never answers")
+            << qint64(6) << QStringLiteral("Could not start mini player: the server did not answer in time.");
     }
     void miniStreamThatStopsLetsItsConnectionGo()
     {

@@ -299,7 +299,8 @@ void PlaybackSession::checkWatch()
     setStalled(m_standingStill >= kStallAfter);
     const auto timeout = m_timing.stallTimeout.value_or(stallTimeout(profile));
     if (m_standingStill >= timeout)
-        giveUp(QStringLiteral("no data for %1 s").arg(timeout.count() / 1000.0), QStringLiteral("the server sent no data."));
+        giveUp(QStringLiteral("no data for %1 s").arg(timeout.count() / 1000.0),
+               QStringLiteral("the server sent no data."));
 }
 
 // Stops the engine's stream and lets its lease go before it says why.

@@ -80,8 +80,9 @@ PlayerSession::PlayerSession(ProviderContainer &container, Channel channel, QObj
 }
 
 PlayerSession::PlayerSession(ProviderContainer &container, Channel channel, Timing timing, QObject *parent)
-    : PlayerSession(container, std::make_unique<PlaybackSession>(container, PlaybackSurface::full, playbackTiming(timing)),
-                    nullptr, std::move(channel), timing, parent)
+    : PlayerSession(container,
+                    std::make_unique<PlaybackSession>(container, PlaybackSurface::full, playbackTiming(timing)), nullptr,
+                    std::move(channel), timing, parent)
 {
 }
 
@@ -192,7 +193,8 @@ void PlayerSession::subscribe()
     m_subscriptions.push_back(connect(engine, &EngineBinding::currentTracksChanged, this,
                                       [this](const CurrentTracks &current) { m_current = current; }));
     PlaybackSession *playback = m_playback;
-    m_subscriptions.push_back(connect(playback, &PlaybackSession::capacityRefused, this, &PlayerSession::capacityRefused));
+    m_subscriptions.push_back(
+        connect(playback, &PlaybackSession::capacityRefused, this, &PlayerSession::capacityRefused));
     m_subscriptions.push_back(connect(playback, &PlaybackSession::openFailed, this, [this](const QString &why) {
         Q_EMIT openFailed(couldNotStart(why));
     }));
