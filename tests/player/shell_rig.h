@@ -23,10 +23,17 @@
 
 #include <QFile>
 #include <QStackedWidget>
+#include <QTest>
 
 namespace velmora::test {
 
 enum class Moment { beforeLease, opening, buffering, playing, failed, ended };
+
+}  // namespace velmora::test
+
+Q_DECLARE_METATYPE(velmora::test::Moment)
+
+namespace velmora::test {
 
 inline const char *momentName(Moment moment)
 {
@@ -49,6 +56,14 @@ inline const char *momentName(Moment moment)
 
 inline constexpr Moment kMoments[] = {Moment::beforeLease, Moment::opening, Moment::buffering,
                                       Moment::playing,     Moment::failed,  Moment::ended};
+
+// A test's table of every moment, one row each.
+inline void addMoments()
+{
+    QTest::addColumn<Moment>("moment");
+    for (const Moment moment : kMoments)
+        QTest::addRow("%s", momentName(moment)) << moment;
+}
 
 // What the stream of a moment is: 1, 2 and 9 play the clip, 7 answers only after a while, 3 is no video,
 // 4 breaks off after a second, 5 sends half and then nothing for 8 s, 6 never answers.
@@ -212,5 +227,3 @@ inline bool settles(Moment moment, const ShellRig &rig, const PlaybackSession &p
 }
 
 }  // namespace velmora::test
-
-Q_DECLARE_METATYPE(velmora::test::Moment)

@@ -15,17 +15,6 @@ using namespace velmora;
 using namespace velmora::test;
 using namespace std::chrono_literals;
 
-namespace {
-
-void addMoments()
-{
-    QTest::addColumn<Moment>("moment");
-    for (const Moment moment : kMoments)
-        QTest::addRow("%s", momentName(moment)) << moment;
-}
-
-}  // namespace
-
 class TestPlayerHandOvers : public QObject
 {
     Q_OBJECT

@@ -42,12 +42,7 @@ private Q_SLOTS:
     void initTestCase() { MediaPlayer::setExtraCreationOptions({{"ao", "null"}}); }
     void cleanupTestCase() { QTest::qWait(300); }
 
-    void zap_data()
-    {
-        QTest::addColumn<Moment>("moment");
-        for (const Moment moment : kMoments)
-            QTest::addRow("%s", momentName(moment)) << moment;
-    }
+    void zap_data() { addMoments(); }
     void zap()
     {
         QFETCH(Moment, moment);
