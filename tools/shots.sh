@@ -16,7 +16,7 @@ read -r -a routes <<< "${SHOTS_ROUTES:-}"
   channel-overrides=/channel-overrides channel-overrides-narrow=/channel-overrides@899 export=/export login=/login pair-tv=/pair-tv
   play=/play play-zap=/play@moment!focus=playerPage!key=PgDown play-info=/play@moment!focus=playerPage!key=Return
   play-tracks=/play!click=playerTracks play-sleep=/play!click=playerSleep play-guide=/play!click=playerChannels
-  mini-player=/live@mini play-failed=/play@dead play-stalled=/play@stall play-recording=/play@recording
+  mini-player=/live@mini mini-failed=/live@mini@dead play-failed=/play@dead play-stalled=/play@stall play-recording=/play@recording
   play-skip-intro=/play@episode!seek=1000 play-up-next=/play@episode!seek=8000 play-diagnostics=/play@episode!click=playerDiagnostics
   epg=/epg@first-source epg-sheet=/epg@first-source!click=:Jump+to+now!click=epgGrid@330,140
   epg-saved=/epg@first-source!click=:Jump+to+now!click=epgGrid@330,140!click=programmeAction

@@ -19,3 +19,5 @@ velmora_add_test(tst_mini_player SOURCES tst_mini_player.cpp DISPLAY DEPENDS vel
 velmora_add_test(tst_playback_session SOURCES tst_playback_session.cpp)
 velmora_add_test(tst_live_companion SOURCES tst_live_companion.cpp)
 velmora_add_test(tst_player_skips SOURCES tst_player_skips.cpp DISPLAY LIBS velmora_demo)
+velmora_add_test(tst_player_hand_overs SOURCES tst_player_hand_overs.cpp DISPLAY)
+velmora_add_test(tst_player_zaps SOURCES tst_player_zaps.cpp DISPLAY)

@@ -4,82 +4,18 @@
 // from the full player on a one-connection pool, and a gate taking the window while it plays.
 
 #include "test_main.h"
-#include "../broker/broker_fixture.h"
-#include "data/player/mini_player_notifier.h"
 #include "data/player/tracked_players.h"
 #include "data/profiles/pin_controller.h"
 #include "data/profiles/profiles_notifier.h"
-#include "ui/router/route_registry.h"
-#include "ui/router/router.h"
-#include "ui/routes.h"
-#include "ui/screens/player/player_screen.h"
+#include "shell_rig.h"
 #include "ui/shell/velmora_app.h"
-#include "fake_server.h"
-#include "player_fixture.h"
-#include "platform/media/media_player.h"
-#include "test_paths.h"
-#include "ui/shell/mini_player_overlay.h"
-#include "ui/widgets/snack_bar_host.h"
 
-#include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 
 using namespace velmora;
 using namespace velmora::test;
 using namespace std::chrono_literals;
-
-namespace {
-
-
-struct MiniRig
-{
-    Household home;
-    FakeServer media;
-    std::unique_ptr<Device> device;
-    QWidget window;
-    SnackBarHost *snacks = new SnackBarHost(&window);
-    QStackedWidget *area = new QStackedWidget(&window);
-    MiniPlayerOverlay *overlay = nullptr;
-    std::unique_ptr<Router> router;
-
-    explicit MiniRig(int limit = 5)
-    {
-        media.serveFile(QStringLiteral("/live/ua/pw-ua/1.ts"), kClipTs, "video/mp2t");
-        media.serveFile(QStringLiteral("/live/ua/pw-ua/2.ts"), kClipTs, "video/mp2t");
-        media.serveFile(QStringLiteral("/movie/ua/pw-ua/42.mp4"), kFilm, "video/mp4");
-        device = home.device({xtreamAccount(QStringLiteral("A"), media.url(), QStringLiteral("ua"), limit)});
-        window.resize(1280, 800);
-        area->resize(1280, 800);
-        overlay = new MiniPlayerOverlay(*device->container, area);
-        window.show();
-    }
-
-    ~MiniRig() { router.reset(); }
-
-    [[nodiscard]] ProviderContainer &container() const { return *device->container; }
-    // The area as the routed shell has it: a page stack whose "/play" is the full player.
-    void route()
-    {
-        RouteRegistry registry({routes::root.path, routes::play.path});
-        registry.add(routes::root, [] { return new QWidget; });
-        registry.add(routes::play, [this](const Channel &c) { return new PlayerScreen(container(), c); });
-        router = std::make_unique<Router>(registry.take(), area);
-        Router::attach(area, router.get());
-        router->go(routes::root);
-    }
-    [[nodiscard]] PlayerScreen *fullPlayer() const { return qobject_cast<PlayerScreen *>(router->currentPage()); }
-    void show(const Channel &channel) const { container().notifier(miniPlayerProvider)->show(channel); }
-    void clear() const { container().notifier(miniPlayerProvider)->clear(); }
-
-    [[nodiscard]] Channel live(qint64 streamId) const
-    {
-        return liveChannel(QStringLiteral("A"), streamId, media.url(QStringLiteral("/live/ua/pw-ua/%1.ts").arg(streamId)));
-    }
-    [[nodiscard]] Channel film() const { return testFilm(media.url(QStringLiteral("/movie/ua/pw-ua/42.mp4"))); }
-};
-
-}  // namespace
 
 class TestMiniPlayer : public QObject
 {
@@ -93,14 +29,14 @@ private Q_SLOTS:
 
     void lastRequestedChannelWinsAndCloseLetsGo()
     {
-        MiniRig rig;
+        ShellRig rig;
         rig.home.server.delay("POST", "/api/collections/connection_leases/*", 400ms);
         QVERIFY(rig.overlay->isHidden());
-        rig.show(rig.live(1));
+        rig.showMini(rig.live(1));
         QVERIFY(rig.overlay->isVisible());
         const std::shared_ptr<MediaPlayer> player = rig.overlay->player();
         QVERIFY(player);
-        rig.show(rig.live(2));  // before A's lease came
+        rig.showMini(rig.live(2));  // before A's lease came
         QCOMPARE(rig.overlay->titleText(), rig.live(2).name);
         QVERIFY(waitUntil([&] { return rig.overlay->lease().has_value(); }));
         QVERIFY(rig.overlay->lease()->url.contains(QStringLiteral("/2.ts")));
@@ -123,8 +59,8 @@ private Q_SLOTS:
     // Another profile must not inherit the stream the last one left playing in the corner.
     void switchingProfileClosesIt()
     {
-        MiniRig rig;
-        rig.show(rig.live(1));
+        ShellRig rig;
+        rig.showMini(rig.live(1));
         const std::shared_ptr<MediaPlayer> player = rig.overlay->player();
         QVERIFY(player);
         QVERIFY(waitUntil([&] { return rig.home.leases().size() == 1; }));
@@ -136,40 +72,40 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return rig.home.leases().isEmpty(); }));
 
         // The new profile opens its own as before.
-        rig.show(rig.live(2));
+        rig.showMini(rig.live(2));
         QVERIFY(rig.overlay->isVisible());
         QVERIFY(waitUntil([&] { return rig.overlay->lease().has_value(); }));
     }
 
     void filmShowsPositionAndDuration()
     {
-        MiniRig rig;
-        rig.show(rig.film());
+        ShellRig rig;
+        rig.showMini(rig.film());
         QVERIFY(waitUntil([&] { return rig.overlay->durationText() == QStringLiteral("02:00"); }, 8s));
         QVERIFY(!rig.overlay->showsLiveBadge());
         QCOMPARE(rig.overlay->durationText(), QStringLiteral("02:00"));
         QVERIFY(rig.overlay->positionText().startsWith(QStringLiteral("00:")));
-        rig.clear();
+        rig.clearMini();
     }
 
     void capacityOffersManage()
     {
-        MiniRig rig(1);
+        ShellRig rig(1);
         const QString pool = rig.media.url().toLower();
         rig.home.seedLease(pool, pool + QStringLiteral("|ua"));
-        rig.show(rig.live(1));
+        rig.showMini(rig.live(1));
         QVERIFY(waitUntil([&] { return rig.snacks->isShowing(); }));
         QCOMPARE(rig.snacks->actionLabel(), QStringLiteral("Manage"));
         QVERIFY(!rig.snacks->message().contains(QStringLiteral("pw-ua")));
         QVERIFY(!rig.overlay->lease());
         QVERIFY(rig.overlay->isVisible());
-        rig.clear();
+        rig.clearMini();
     }
 
     void windowPlacementClampsIntoItsArea()
     {
-        MiniRig rig;
-        rig.show(rig.live(1));
+        ShellRig rig;
+        rig.showMini(rig.live(1));
         QCOMPARE(rig.overlay->pos(), QPoint(904, 532));
         rig.overlay->dragBy(QPoint(400, 0));  // past the right edge
         QCOMPARE(rig.overlay->pos(), QPoint(904, 532));
@@ -182,14 +118,13 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.overlay->pos(), QPoint(16, 16));
         rig.overlay->dragBy(QPoint(50, 50));
         QCOMPARE(rig.overlay->pos(), QPoint(16, 16));
-        rig.clear();
+        rig.clearMini();
     }
 
     // Each way the engine and its lease move over: one connection serves both, and the picture goes on.
     void handOverMovesTheStreamBothWays()
     {
-        MiniRig rig(1);
-        rig.route();
+        ShellRig rig(1);
         rig.router->push(routes::play, rig.live(1));
         PlayerScreen *full = rig.fullPlayer();
         QVERIFY(full);
@@ -238,12 +173,12 @@ private Q_SLOTS:
     // Setting an app PIN while the mini player and a full player play: the routed pages leave the window.
     void gateTakingTheWindowStopsEveryPlayer()
     {
-        MiniRig rig;
+        ShellRig rig;
         VelmoraApp app(rig.container());
         app.resize(1280, 800);
         app.show();
         QVERIFY(waitUntil([&] { return app.router() != nullptr; }));
-        rig.show(rig.live(1));
+        rig.showMini(rig.live(1));
         app.router()->push(routes::play, rig.live(2));
         const std::shared_ptr<TrackedPlayers> players = rig.container().read(trackedPlayersProvider);
         QVERIFY(waitUntil([&] { return rig.home.leases().size() == 3; }, 8s));  // the overlay under test as well

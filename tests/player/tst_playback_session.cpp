@@ -4,6 +4,7 @@
 
 #include "test_main.h"
 #include "../broker/broker_fixture.h"
+#include "data/player/engine_binding.h"
 #include "data/player/item_kind.h"
 #include "data/player/playback_session.h"
 #include "data/recordings/recordings_notifier.h"
@@ -121,6 +122,48 @@ private Q_SLOTS:
         QTest::qWait(500);  // the first lease's answer has come and gone
         QCOMPARE(rig.home.leases().size(), 1);
         QCOMPARE(session.channel()->id, rig.live(2).id);
+    }
+
+    // The binding passes on what the engine says about the stream asked for last, nothing of the one left
+    // behind while the next waits for its lease; it goes with the hand-off, before the engine moves on.
+    void bindingHearsOnlyTheStreamPlayedNow()
+    {
+        SessionRig rig;
+        PlaybackSession session(rig.container(), PlaybackSurface::full);
+        const std::shared_ptr<MediaPlayer> engine = session.ensurePlayer(rig.live(1));
+        const QPointer<EngineBinding> binding = session.binding();
+        QVERIFY(binding);
+        QCOMPARE(&binding->engine(), engine.get());
+        QSignalSpy pictures(binding, &EngineBinding::pictureStarted);
+        QSignalSpy positions(binding, &EngineBinding::positionChanged);
+        session.play(rig.live(1));
+        QVERIFY(waitUntil([&] { return !pictures.isEmpty() && playingFrom(*engine); }, 8s));
+
+        rig.home.server.delay("POST", "/api/collections/connection_leases/*", 400ms, 1);
+        session.play(rig.live(2));
+        pictures.clear();
+        positions.clear();
+        Q_EMIT engine->playbackRestarted();
+        Q_EMIT engine->positionChanged(3s);
+        QTest::qWait(150);  // channel 1 plays on meanwhile
+        QVERIFY(playingFrom(*engine));
+        QCOMPARE(pictures.size(), 0);
+        QCOMPARE(positions.size(), 0);
+        QVERIFY(waitUntil([&] { return !pictures.isEmpty(); }, 8s));
+        QVERIFY(engine->propertyText("path").endsWith(QStringLiteral("/2.ts")));
+
+        std::optional<PlayingStream> handed = session.handOff();
+        QVERIFY(handed);
+        QVERIFY(!binding);
+        QVERIFY(!session.binding());
+        PlaybackSession mini(rig.container(), PlaybackSurface::mini);
+        mini.adopt(std::move(*handed));
+        QVERIFY(mini.binding());
+        QCOMPARE(&mini.binding()->engine(), engine.get());
+        QSignalSpy adopted(mini.binding(), &EngineBinding::positionChanged);
+        QVERIFY(waitUntil([&] { return !adopted.isEmpty(); }));
+        mini.release();
+        QVERIFY(!mini.binding());
     }
 
     // A broken stream or one that never starts leaves the engine able to play the next channel, and a

@@ -1,5 +1,6 @@
 #include "data/player/playback_session.h"
 
+#include "data/player/engine_binding.h"
 #include "data/player/item_kind.h"
 #include "data/player/player_outside_areas.h"
 #include "data/player/resume_rules.h"
@@ -35,12 +36,9 @@ StreamKind leaseKindFor(PlaybackSurface surface, const Channel &channel)
 }
 
 // A live channel has no end: one that ends has stopped mid-way. Catch-up programmes and trailers do end. A
-// film or episode whose server closed the connection ends too, well before its length. The mini player just
-// shows its last picture.
-bool endIsFailure(PlaybackSurface surface, const Channel &channel, const MediaPlayerState &state)
+// film or episode whose server closed the connection ends too, well before its length.
+bool endIsFailure(const Channel &channel, const MediaPlayerState &state)
 {
-    if (surface == PlaybackSurface::mini)
-        return false;
     if (playsAsLive(channel))
         return true;
     return itemKindOf(channel) == ItemKind::filmOrEpisode && endedEarly(state.position, state.duration);
@@ -59,14 +57,17 @@ void runDetached(QCoro::Task<> task)
 
 }  // namespace
 
-PlaybackSession::PlaybackSession(ProviderContainer &container, PlaybackSurface surface,
-                                 std::chrono::milliseconds leaseHeartbeat, QObject *parent)
+PlaybackSession::PlaybackSession(ProviderContainer &container, PlaybackSurface surface, PlaybackTiming timing,
+                                 QObject *parent)
     : QObject(parent)
     , m_container(container)
     , m_surface(surface)
     , m_players(container.read(trackedPlayersProvider))
-    , m_leases(container, leaseHeartbeat)
+    , m_timing(timing)
+    , m_leases(container, timing.leaseHeartbeat)
 {
+    m_watch.setInterval(std::chrono::milliseconds(250));
+    connect(&m_watch, &QTimer::timeout, this, &PlaybackSession::checkWatch);
 }
 
 PlaybackSession::~PlaybackSession()
@@ -78,7 +79,7 @@ const std::shared_ptr<MediaPlayer> &PlaybackSession::ensurePlayer(const Channel 
 {
     if (!m_player) {
         m_player = m_players->create(profileFor(m_surface, channel));
-        subscribe();
+        bind();
     }
     return m_player;
 }
@@ -94,6 +95,8 @@ void PlaybackSession::play(const Channel &channel)
     const quint64 generation = ++m_generation;
     m_channel = channel;
     m_localPath.reset();
+    // The lease, the download look-up and the open all count: the broker bounds its own wait.
+    startWatch(false);
     runDetached(open(channel, generation));
 }
 
@@ -133,14 +136,18 @@ QCoro::Task<> PlaybackSession::openStream(Channel channel, quint64 generation)
     try {
         lease = co_await m_leases.acquire(channel, leaseKindFor(m_surface, channel));
     } catch (const ConnectionCapacityException &capacity) {
-        if (self && isCurrent(generation))
+        if (self && isCurrent(generation)) {
+            m_waitingForPicture.reset();
             Q_EMIT capacityRefused(redact(capacity.message()));
+        }
         co_return;
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         qInfo("playback: no lease for %s: %s", qPrintable(channel.id), qPrintable(redact(failureMessage(failure))));
-        if (self && isCurrent(generation))
+        if (self && isCurrent(generation)) {
+            m_waitingForPicture.reset();
             Q_EMIT openFailed(failureWords(failure, itemWords(channel)));
+        }
         co_return;
     }
     // None: a newer play or a release came meanwhile, and the holder has released the late lease.
@@ -178,41 +185,130 @@ QCoro::Task<> PlaybackSession::openInEngine(Channel channel, QString source, qui
     } catch (...) {
         qInfo("playback: the engine refused %s: %s", qPrintable(channel.id),
               qPrintable(redact(failureMessage(std::current_exception()))));
-        if (self && isCurrent(generation))
+        if (self && isCurrent(generation)) {
+            m_waitingForPicture.reset();
             Q_EMIT openFailed(kNothingPlayableText);
+        }
         co_return;
     }
     if (self && isCurrent(generation))
         Q_EMIT opened(channel);
 }
 
-void PlaybackSession::subscribe()
+void PlaybackSession::bind()
 {
-    MediaPlayer *player = m_player.get();
-    m_subscriptions.push_back(connect(player, &MediaPlayer::errorOccurred, this, [this](const QString &message) {
-        onEngineError(message);
-    }));
-    m_subscriptions.push_back(connect(player, &MediaPlayer::completedChanged, this, [this](bool completed) {
+    m_binding = std::make_unique<EngineBinding>(*m_player, [this] { return engineReportsCurrent(); });
+    EngineBinding *binding = m_binding.get();
+    connect(binding, &EngineBinding::failed, this, [this](const QString &message) { onEngineError(message); });
+    connect(binding, &EngineBinding::completedChanged, this, [this](bool completed) {
         if (completed)
             onCompleted();
-    }));
+    });
+    connect(binding, &EngineBinding::pictureStarted, this, [this] {
+        m_pictureShown = true;
+        m_waitingForPicture.reset();
+    });
 }
 
 void PlaybackSession::onCompleted()
 {
-    if (!m_channel || !engineHoldsCurrent() || !endIsFailure(m_surface, *m_channel, m_player->state()))
+    if (!m_channel)
         return;
+    if (!endIsFailure(*m_channel, m_player->state())) {
+        // Nothing is left to watch in the corner: the ended stream holds no slot of the account's pool.
+        if (m_surface == PlaybackSurface::mini)
+            m_leases.release();
+        return;
+    }
     onEngineError(QStringLiteral("end of file at %1 of %2 ms")
                       .arg(m_player->state().position.count())
                       .arg(m_player->state().duration.count()),
                   QStringLiteral("the stream ended."));
 }
 
-void PlaybackSession::unsubscribe()
+void PlaybackSession::unbind()
 {
-    for (const QMetaObject::Connection &subscription : m_subscriptions)
-        disconnect(subscription);
-    m_subscriptions.clear();
+    m_binding.reset();
+}
+
+void PlaybackSession::startWatch(bool pictureShown)
+{
+    m_pictureShown = pictureShown;
+    m_waitingForPicture.reset();
+    m_standingStill = std::chrono::milliseconds(0);
+    m_lastSeenPosition = std::chrono::milliseconds(-1);
+    setStalled(false);
+    // The multi-view has its own retries, and its tiles' first pictures come one after another.
+    if (m_surface == PlaybackSurface::quad) {
+        m_watch.stop();
+        return;
+    }
+    if (!pictureShown)
+        m_waitingForPicture = std::chrono::milliseconds(0);
+    m_watch.start();
+}
+
+void PlaybackSession::stopWatch()
+{
+    m_watch.stop();
+    m_waitingForPicture.reset();
+    m_standingStill = std::chrono::milliseconds(0);
+    setStalled(false);
+}
+
+void PlaybackSession::setStalled(bool stalled)
+{
+    if (stalled == m_stalled)
+        return;
+    m_stalled = stalled;
+    Q_EMIT stalledChanged(stalled);
+}
+
+// mpv keeps "playing" a network stream that stopped sending until its demuxer gives up, which can take
+// long: a position that stands still is a wait for data, and one that stands still too long a failure. A
+// server that takes the connection and sends nothing keeps the engine waiting far longer than a viewer
+// watches a spinner.
+void PlaybackSession::checkWatch()
+{
+    if (!m_player || !m_channel) {
+        stopWatch();
+        return;
+    }
+    const TrackedPlayerProfile profile = playerProfileFor(itemKindOf(*m_channel));
+    const std::chrono::milliseconds tick = m_watch.intervalAsDuration();
+    if (m_waitingForPicture) {
+        *m_waitingForPicture += tick;
+        const auto timeout = m_timing.openTimeout.value_or(openTimeout(profile));
+        if (*m_waitingForPicture >= timeout) {
+            giveUp(QStringLiteral("no picture within %1 s").arg(timeout.count() / 1000.0),
+                   QStringLiteral("the server did not answer in time."));
+            return;
+        }
+    }
+    // The stream left behind while the next one waits for its lease is not this one's to judge.
+    if (!engineReportsCurrent()) {
+        m_standingStill = std::chrono::milliseconds(0);
+        m_lastSeenPosition = std::chrono::milliseconds(-1);
+        setStalled(false);
+        return;
+    }
+    const MediaPlayerState &state = m_player->state();
+    const bool waiting = state.playing && !state.completed && state.position == m_lastSeenPosition;
+    m_lastSeenPosition = state.position;
+    m_standingStill = waiting ? m_standingStill + tick : std::chrono::milliseconds(0);
+    setStalled(m_standingStill >= kStallAfter);
+    const auto timeout = m_timing.stallTimeout.value_or(stallTimeout(profile));
+    if (m_standingStill >= timeout)
+        giveUp(QStringLiteral("no data for %1 s").arg(timeout.count() / 1000.0),
+               QStringLiteral("the server sent no data."));
+}
+
+// Stops the engine's stream and lets its lease go before it says why.
+void PlaybackSession::giveUp(const QString &why, const QString &forUser)
+{
+    qInfo("playback: the stream of %s failed: %s", m_channel ? qPrintable(m_channel->id) : "", qPrintable(why));
+    stopStream();
+    Q_EMIT streamFailed(forUser);
 }
 
 void PlaybackSession::fallBackToStream(const QString &why)
@@ -243,6 +339,7 @@ void PlaybackSession::onEngineError(const QString &message, const QString &forUs
     qInfo("playback: the stream of %s failed: %s", qPrintable(m_channel->id), qPrintable(redact(message)));
     // A dead stream holds no slot of the account's pool.
     m_leases.release();
+    stopWatch();
     Q_EMIT streamFailed(forUser);
 }
 
@@ -252,6 +349,7 @@ void PlaybackSession::releaseStream()
     m_adopted = false;
     m_leases.release();
     m_channel.reset();
+    stopWatch();
 }
 
 bool PlaybackSession::engineReportsCurrent() const
@@ -268,11 +366,12 @@ void PlaybackSession::stopStream()
 
 void PlaybackSession::release()
 {
+    // Nobody hears the engine from here on, whatever it reports while it is taken down.
+    unbind();
     releaseStream();
     m_localPath.reset();
     if (!m_player)
         return;
-    unsubscribe();
     runDetached(m_players->dispose(std::exchange(m_player, nullptr)));
 }
 
@@ -282,13 +381,15 @@ std::optional<PlayingStream> PlaybackSession::handOff()
     const bool playing = m_player && m_channel && (m_localPath || m_leases.lease());
     if (!playing)
         return std::nullopt;
-    PlayingStream stream{*m_channel, m_player, m_players, m_leases.take(), m_localPath};
-    unsubscribe();
+    // Nothing of this surface hears the engine once it is on its way to the next one.
+    unbind();
+    PlayingStream stream{*m_channel, m_player, m_players, m_leases.take(), m_localPath, m_pictureShown};
     m_player.reset();
     ++m_generation;
     m_adopted = false;
     m_channel.reset();
     m_localPath.reset();
+    stopWatch();
     return stream;
 }
 
@@ -296,13 +397,14 @@ void PlaybackSession::adopt(PlayingStream stream)
 {
     release();
     m_player = std::move(stream.player);
-    subscribe();
+    bind();
     if (stream.lease)
         m_leases.adopt(std::move(*stream.lease));
     m_channel = std::move(stream.channel);
     m_localPath = std::move(stream.localPath);
     m_engineGeneration = m_generation;
     m_adopted = true;
+    startWatch(stream.pictureShown);
 }
 
 bool PlaybackSession::continues(const Channel &channel) const

@@ -4,10 +4,13 @@
 // One registry player, made for the first channel and kept for every later one (a channel change is a
 // `loadfile` replace on the same core, so no view loses its render context and nothing waits for the old
 // stream to stop), the stream lease of the surface's kind, the open, the fatal errors and the release.
-// The last channel asked for wins, whatever order the leases come in.
+// The last channel asked for wins, whatever order the leases come in. The surface hears the engine only
+// through the session's binding (EngineBinding), which goes before the engine is handed on or released.
+// The full and mini surfaces also give up on a stream that shows no picture in time or stops delivering.
 //
 //   PlaybackSession m_playback{container, PlaybackSurface::mini};
 //   view->setPlayer(m_playback.ensurePlayer(channel).get());
+//   connect(m_playback.binding(), &EngineBinding::positionChanged, this, &Surface::refresh);
 //   m_playback.play(channel);      // capacityRefused / openFailed / streamFailed may follow
 //   ...
 //   m_playback.release();          // lease released, player handed back to the registry
@@ -17,6 +20,7 @@
 #include "data/player/tracked_player_profile.h"
 
 #include <QObject>
+#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -30,6 +34,7 @@ namespace velmora {
 inline const QString kNothingPlayableText = QStringLiteral("the server sent nothing that can be played.");
 
 
+class EngineBinding;
 class MediaPlayer;
 class TrackedPlayers;
 
@@ -48,14 +53,27 @@ struct PlayingStream
     std::shared_ptr<TrackedPlayers> players;
     std::optional<StreamLeaseHolder::Held> lease;
     std::optional<QString> localPath;
+    // Whether it had shown its first picture: a stream that stops after that has stopped, not failed to start.
+    bool pictureShown = false;
+};
+
+struct PlaybackTiming
+{
+    std::chrono::milliseconds leaseHeartbeat = StreamLeaseHolder::kHeartbeatPeriod;
+    // How long a playing stream may deliver nothing before it counts as stopped; none: the profile's.
+    std::optional<std::chrono::milliseconds> stallTimeout;
+    // How long a stream may take from the request to its first picture; none: the profile's.
+    std::optional<std::chrono::milliseconds> openTimeout;
 };
 
 class PlaybackSession : public QObject
 {
     Q_OBJECT
 public:
-    PlaybackSession(ProviderContainer &container, PlaybackSurface surface,
-                    std::chrono::milliseconds leaseHeartbeat = StreamLeaseHolder::kHeartbeatPeriod,
+    // A playing stream whose position stands still this long shows as buffering.
+    static constexpr std::chrono::milliseconds kStallAfter{1000};
+
+    PlaybackSession(ProviderContainer &container, PlaybackSurface surface, PlaybackTiming timing = {},
                     QObject *parent = nullptr);
     // Releases what release() does.
     ~PlaybackSession() override;
@@ -83,6 +101,9 @@ public:
 
     [[nodiscard]] PlaybackSurface surface() const { return m_surface; }
     [[nodiscard]] const std::shared_ptr<MediaPlayer> &player() const { return m_player; }
+    // The one way to hear the engine held; null while none is. It goes before the engine is handed on or
+    // disposed, and with it every connection made to it.
+    [[nodiscard]] EngineBinding *binding() const { return m_binding.get(); }
     [[nodiscard]] const std::optional<Channel> &channel() const { return m_channel; }
     [[nodiscard]] const std::optional<StreamLease> &lease() const { return m_leases.lease(); }
     [[nodiscard]] bool isLeaseHeartbeating() const { return m_leases.isHeartbeating(); }
@@ -91,6 +112,10 @@ public:
     [[nodiscard]] bool engineReportsCurrent() const;
     // The completed download the full surface found for the channel playing, if any.
     [[nodiscard]] const std::optional<QString> &localPath() const { return m_localPath; }
+    // Whether the stream of the last play has shown its first picture.
+    [[nodiscard]] bool hasShownPicture() const { return m_pictureShown; }
+    // A playing stream that has delivered nothing for a while (full and mini surfaces).
+    [[nodiscard]] bool isStalled() const { return m_stalled; }
 
 Q_SIGNALS:
     // Every account of the stream's pool is full; the message (redacted) says so.
@@ -98,8 +123,11 @@ Q_SIGNALS:
     // Why the broker, the lease or the engine's open failed, in a viewer's words (the engine's own text
     // goes to the log); the surface adds its own words.
     void openFailed(const QString &why);
-    // Why a stream failed in the engine after it was opened, in a viewer's words. Its lease is gone by then.
+    // Why a stream failed in the engine after it was opened, in a viewer's words; also one that showed no
+    // picture within the open time-out or delivered nothing for the stall time-out (full and mini surfaces),
+    // which is stopped. Its lease is gone by then.
     void streamFailed(const QString &why);
+    void stalledChanged(bool stalled);
     // The engine has taken the channel's stream.
     void opened(const velmora::Channel &channel);
 
@@ -113,8 +141,14 @@ private:
     // while the current play waits for its lease.
     [[nodiscard]] bool engineHoldsCurrent() const { return m_engineGeneration == m_generation; }
     void onCompleted();
-    void subscribe();
-    void unsubscribe();
+    void bind();
+    void unbind();
+    // The stall and open time-outs, while a stream is asked for on a surface that has them.
+    void startWatch(bool pictureShown);
+    void stopWatch();
+    void checkWatch();
+    void setStalled(bool stalled);
+    void giveUp(const QString &why, const QString &forUser);
     // message is the engine's, for the log; the viewer reads forUser.
     void onEngineError(const QString &message, const QString &forUser = kNothingPlayableText);
     void fallBackToStream(const QString &why);
@@ -123,10 +157,18 @@ private:
     PlaybackSurface m_surface;
     std::shared_ptr<TrackedPlayers> m_players;
     std::shared_ptr<MediaPlayer> m_player;
+    PlaybackTiming m_timing;
     StreamLeaseHolder m_leases;
+    std::unique_ptr<EngineBinding> m_binding;
     std::optional<Channel> m_channel;
     std::optional<QString> m_localPath;
-    std::vector<QMetaObject::Connection> m_subscriptions;
+    QTimer m_watch;
+    // From the request to the first picture of the stream of the last play.
+    std::optional<std::chrono::milliseconds> m_waitingForPicture;
+    std::chrono::milliseconds m_standingStill{0};
+    std::chrono::milliseconds m_lastSeenPosition{-1};
+    bool m_pictureShown = false;
+    bool m_stalled = false;
     // Counts plays and releases, so a wait that ends after a newer one changes nothing.
     quint64 m_generation = 0;
     // The play whose stream the engine was last given.

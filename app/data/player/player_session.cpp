@@ -2,6 +2,7 @@
 
 #include "data/account/sync/scrobble_repo.h"
 #include "data/favorites/recents_notifier.h"
+#include "data/player/engine_binding.h"
 #include "data/player/channel_track_overrides_notifier.h"
 #include "data/player/resume_rules.h"
 #include "data/player/track_choice.h"
@@ -80,9 +81,14 @@ PlayerSession::PlayerSession(ProviderContainer &container, Channel channel, QObj
 
 PlayerSession::PlayerSession(ProviderContainer &container, Channel channel, Timing timing, QObject *parent)
     : PlayerSession(container,
-                    std::make_unique<PlaybackSession>(container, PlaybackSurface::full, timing.leaseHeartbeat), nullptr,
+                    std::make_unique<PlaybackSession>(container, PlaybackSurface::full, playbackTiming(timing)), nullptr,
                     std::move(channel), timing, parent)
 {
+}
+
+PlaybackTiming PlayerSession::playbackTiming(const Timing &timing)
+{
+    return {timing.leaseHeartbeat, timing.stallTimeout, timing.openTimeout};
 }
 
 PlayerSession::PlayerSession(ProviderContainer &container, PlaybackSession &playback, Channel channel, Timing timing,
@@ -105,8 +111,6 @@ PlayerSession::PlayerSession(ProviderContainer &container, std::unique_ptr<Playb
 {
     m_saveTimer.setInterval(m_timing.save);
     connect(&m_saveTimer, &QTimer::timeout, this, &PlayerSession::savePosition);
-    m_stallTick.setInterval(std::chrono::milliseconds(250));
-    connect(&m_stallTick, &QTimer::timeout, this, &PlayerSession::checkStall);
     m_watchingHeartbeat.setInterval(m_timing.watchingHeartbeat);
     connect(&m_watchingHeartbeat, &QTimer::timeout, this, [this] {
         if (const auto action = m_events.heartbeatTick(m_playing))
@@ -137,13 +141,12 @@ void PlayerSession::start()
         m_buffering = state.buffering;
         m_tracks = state.tracks;
         m_current = state.currentTracks;
-        m_streamStarted = true;
         if (state.playing)
-            QTimer::singleShot(0, this, [this] { onPlaying(m_player->state().playing); });
+            QTimer::singleShot(0, this, [this] {
+                if (!m_disposed)
+                    onPlaying(m_player->state().playing);
+            });
     }
-    // The lease, the download look-up and the open all count: the broker bounds its own wait.
-    if (!m_streamStarted)
-        m_waitingForPicture = std::chrono::milliseconds(0);
     m_playback->play(m_channel);
 
     m_watchingSink = std::make_shared<WatchingSink>();
@@ -171,101 +174,44 @@ void PlayerSession::start()
         QTimer::singleShot(0, this, [this] { runDetached(prefetchNextEpisodes()); });
 }
 
+// Only what the engine reports about this session's stream arrives: the binding drops what the stream left
+// behind reports while this one waits for its lease or opens, and it goes when the engine is handed on.
 void PlayerSession::subscribe()
 {
-    MediaPlayer *player = m_player.get();
-    m_subscriptions.push_back(connect(player, &MediaPlayer::durationChanged, this, &PlayerSession::onDuration));
-    m_subscriptions.push_back(connect(player, &MediaPlayer::positionChanged, this, [this](std::chrono::milliseconds p) {
-        m_position = p;
-    }));
-    m_subscriptions.push_back(connect(player, &MediaPlayer::playingChanged, this, &PlayerSession::onPlaying));
-    m_subscriptions.push_back(connect(player, &MediaPlayer::bufferingChanged, this, [this](bool buffering) {
+    EngineBinding *engine = m_playback->binding();
+    m_subscriptions.push_back(connect(engine, &EngineBinding::durationChanged, this, &PlayerSession::onDuration));
+    m_subscriptions.push_back(connect(engine, &EngineBinding::positionChanged, this,
+                                      [this](std::chrono::milliseconds p) { m_position = p; }));
+    m_subscriptions.push_back(connect(engine, &EngineBinding::playingChanged, this, &PlayerSession::onPlaying));
+    m_subscriptions.push_back(connect(engine, &EngineBinding::bufferingChanged, this, [this](bool buffering) {
         const bool was = isBuffering();
         m_buffering = buffering;
         if (was != isBuffering())
             Q_EMIT bufferingChanged(isBuffering());
     }));
-    m_subscriptions.push_back(connect(player, &MediaPlayer::playbackRestarted, this, [this] {
-        // The first picture of the channel left behind, while this one waits for its lease, is not ours.
-        if (!m_playback->engineReportsCurrent())
-            return;
-        m_streamStarted = true;
-        m_waitingForPicture.reset();
-    }));
-    m_subscriptions.push_back(connect(player, &MediaPlayer::tracksChanged, this, &PlayerSession::onTracks));
-    m_subscriptions.push_back(connect(player, &MediaPlayer::currentTracksChanged, this,
+    m_subscriptions.push_back(connect(engine, &EngineBinding::tracksChanged, this, &PlayerSession::onTracks));
+    m_subscriptions.push_back(connect(engine, &EngineBinding::currentTracksChanged, this,
                                       [this](const CurrentTracks &current) { m_current = current; }));
     PlaybackSession *playback = m_playback;
-    m_subscriptions.push_back(connect(playback, &PlaybackSession::capacityRefused, this, [this](const QString &message) {
-        m_waitingForPicture.reset();
-        Q_EMIT capacityRefused(message);
-    }));
+    m_subscriptions.push_back(
+        connect(playback, &PlaybackSession::capacityRefused, this, &PlayerSession::capacityRefused));
     m_subscriptions.push_back(connect(playback, &PlaybackSession::openFailed, this, [this](const QString &why) {
-        m_waitingForPicture.reset();
         Q_EMIT openFailed(couldNotStart(why));
     }));
-    m_subscriptions.push_back(connect(playback, &PlaybackSession::streamFailed, this, [this](const QString &why) {
-        // The session has logged the engine's own text.
-        failStream({}, why);
+    // The session has logged the engine's own text.
+    m_subscriptions.push_back(connect(playback, &PlaybackSession::streamFailed, this, &PlayerSession::failStream));
+    m_subscriptions.push_back(connect(playback, &PlaybackSession::stalledChanged, this, [this](bool stalled) {
+        if (!m_buffering)
+            Q_EMIT bufferingChanged(stalled);
     }));
-    m_stallTick.start();
 }
 
-void PlayerSession::giveUp(const QString &why, const QString &forUser)
-{
-    m_stalled = false;
-    m_standingStill = std::chrono::milliseconds(0);
-    m_waitingForPicture.reset();
-    m_playback->stopStream();
-    failStream(why, forUser);
-    Q_EMIT bufferingChanged(false);
-}
-
-void PlayerSession::failStream(const QString &why, const QString &forUser)
-{
-    m_stallTick.stop();
-    m_waitingForPicture.reset();
-    // The engine's own words are for the log; the user is told what happened.
-    if (!why.isEmpty())
-        qInfo("player: the stream of %s failed: %s", qPrintable(m_channel.id), qPrintable(redact(why)));
-    Q_EMIT streamFailed(m_streamStarted ? QStringLiteral("The stream stopped.") : couldNotStart(forUser));
-}
-
-// mpv keeps "playing" a network stream that stopped sending until its demuxer gives up, which can take
-// long: a position that stands still is a wait for data, and one that stands still too long a failure.
-void PlayerSession::checkStall()
+void PlayerSession::failStream(const QString &forUser)
 {
     if (m_disposed)
         return;
-    checkOpening();
-    if (!m_stallTick.isActive())
-        return;
-    const MediaPlayerState &state = m_player->state();
-    const bool waiting = state.playing && !state.completed && state.position == m_lastSeenPosition;
-    m_lastSeenPosition = state.position;
-    m_standingStill = waiting ? m_standingStill + m_stallTick.intervalAsDuration() : std::chrono::milliseconds(0);
-    const bool was = isBuffering();
-    m_stalled = m_standingStill >= kStallAfter;
-    if (was != isBuffering())
-        Q_EMIT bufferingChanged(isBuffering());
-    const auto timeout = m_timing.stallTimeout.value_or(stallTimeout(playerProfileFor(m_kind)));
-    if (m_standingStill >= timeout)
-        giveUp(QStringLiteral("no data for %1 s").arg(timeout.count() / 1000.0), QStringLiteral("the server sent no data."));
+    Q_EMIT streamFailed(m_playback->hasShownPicture() ? QStringLiteral("The stream stopped.") : couldNotStart(forUser));
 }
-
-// A server that takes the connection and sends nothing keeps the engine waiting far longer than a viewer
-// watches a spinner.
-void PlayerSession::checkOpening()
-{
-    if (!m_waitingForPicture)
-        return;
-    *m_waitingForPicture += m_stallTick.intervalAsDuration();
-    const auto timeout = m_timing.openTimeout.value_or(openTimeout(playerProfileFor(m_kind)));
-    if (*m_waitingForPicture >= timeout)
-        giveUp(QStringLiteral("no picture within %1 s").arg(timeout.count() / 1000.0),
-               QStringLiteral("the server did not answer in time."));
-}
-
 
 void PlayerSession::onDuration(std::chrono::milliseconds duration)
 {
@@ -489,7 +435,6 @@ void PlayerSession::dispose()
         sendWatchingEvent(m_events.dispose(m_duration, m_position));
     m_saveTimer.stop();
     m_watchingHeartbeat.stop();
-    m_stallTick.stop();
     for (const QMetaObject::Connection &subscription : m_subscriptions)
         disconnect(subscription);
     m_subscriptions.clear();

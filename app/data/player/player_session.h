@@ -47,7 +47,9 @@ public:
         std::optional<std::chrono::milliseconds> openTimeout;
     };
     // A playing stream whose position stands still this long shows as buffering.
-    static constexpr std::chrono::milliseconds kStallAfter{1000};
+    static constexpr std::chrono::milliseconds kStallAfter = PlaybackSession::kStallAfter;
+    // What the engine side of a session of this timing is made with.
+    [[nodiscard]] static PlaybackTiming playbackTiming(const Timing &timing);
 
     // Takes the player from the registry at once, so a view can show it before the stream opens. Disposal
     // hands it back.
@@ -80,7 +82,7 @@ public:
     [[nodiscard]] std::chrono::milliseconds duration() const { return m_duration; }
     [[nodiscard]] bool isPlaying() const { return m_playing; }
     // The engine's own wait for data, or a playing stream that has delivered nothing for a while.
-    [[nodiscard]] bool isBuffering() const { return m_buffering || m_stalled; }
+    [[nodiscard]] bool isBuffering() const { return m_buffering || m_playback->isStalled(); }
     [[nodiscard]] const MediaTracks &tracks() const { return m_tracks; }
     [[nodiscard]] const CurrentTracks &currentTracks() const { return m_current; }
     [[nodiscard]] const QList<Chapter> &chapters() const { return m_chapters; }
@@ -121,11 +123,7 @@ private:
     // A task that needs nothing from this session once started. Quiet by design: each is a background
     // chore (saving, prefetching, track choice, the watchlist) whose failure the user cannot act on.
     void runDetached(QCoro::Task<> task);
-    void checkStall();
-    void checkOpening();
-    // Stops the engine's stream and lets its lease go before it says why.
-    void giveUp(const QString &why, const QString &forUser);
-    void failStream(const QString &why, const QString &forUser);
+    void failStream(const QString &forUser);
 
     ProviderContainer &m_container;
     Watch m_watch;
@@ -141,13 +139,6 @@ private:
     std::vector<QMetaObject::Connection> m_subscriptions;
     QTimer m_saveTimer;
     QTimer m_watchingHeartbeat;
-    QTimer m_stallTick;
-    std::chrono::milliseconds m_standingStill{0};
-    std::chrono::milliseconds m_lastSeenPosition{-1};
-    // From the start to the first picture of this session's stream.
-    std::optional<std::chrono::milliseconds> m_waitingForPicture;
-    bool m_streamStarted = false;
-    bool m_stalled = false;
     std::optional<double> m_volumeBeforeCover;
 
     // Cancelled when the session goes, so none of its requests outlives it.

@@ -1,8 +1,10 @@
 #include "ui/shell/mini_player_overlay.h"
 
+#include "data/player/engine_binding.h"
 #include "data/player/item_kind.h"
 #include "data/player/mini_player_notifier.h"
 #include "data/player/playback_hand_over.h"
+#include "ui/shell/mini_failure.h"
 #include "ui/shell/mini_window.h"
 #include "platform/media/media_player.h"
 #include "platform/media/video_surface.h"
@@ -23,6 +25,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -46,16 +50,17 @@ QToolButton *miniButton(const QString &objectName, const QString &label, const Q
 
 }  // namespace
 
-MiniPlayerOverlay::MiniPlayerOverlay(ProviderContainer &container, QWidget *area)
+MiniPlayerOverlay::MiniPlayerOverlay(ProviderContainer &container, QWidget *area, PlaybackTiming timing)
     : QWidget(area)
     , m_watch(container)
     , m_area(area)
-    , m_playback(container, PlaybackSurface::mini)
+    , m_playback(container, PlaybackSurface::mini, timing)
     , m_header(new QWidget(this))
     , m_title(plainLabel())
     , m_open(miniButton(QStringLiteral("miniOpen"), QStringLiteral("Open full player"), QStringLiteral("\u2922")))
     , m_close(miniButton(QStringLiteral("miniClose"), QStringLiteral("Close mini player"), QStringLiteral("\u2715")))
     , m_video(new VideoFrame(this))
+    , m_failure(new MiniFailure(this))
     , m_playPause(new QToolButton)
     , m_live(plainLabel(QStringLiteral("\u25CF LIVE")))
     , m_positionText(plainLabel())
@@ -86,7 +91,14 @@ MiniPlayerOverlay::MiniPlayerOverlay(ProviderContainer &container, QWidget *area
     head->addWidget(m_close);
     column->addWidget(m_header);
 
-    column->addWidget(m_video, 1);
+    // The failure stands over the last picture, in the window's own space.
+    auto *picture = new QWidget(this);
+    auto *layers = new QStackedLayout(picture);
+    layers->setStackingMode(QStackedLayout::StackAll);
+    layers->addWidget(m_video);
+    layers->addWidget(m_failure);
+    m_failure->hide();
+    column->addWidget(picture, 1);
 
     auto *footer = new QWidget(this);
     footer->setObjectName(QStringLiteral("miniFooter"));
@@ -114,14 +126,21 @@ MiniPlayerOverlay::MiniPlayerOverlay(ProviderContainer &container, QWidget *area
     foot->addStretch();
     column->addWidget(footer);
 
-    connect(m_playPause, &QToolButton::clicked, this, [this] {
-        if (player())
-            player()->playOrPause();
-    });
+    connect(m_playPause, &QToolButton::clicked, this, &MiniPlayerOverlay::playOrPause);
     connect(&m_playback, &PlaybackSession::capacityRefused, this,
             [this](const QString &message) { showCapacityRefusal(this, message); });
-    connect(&m_playback, &PlaybackSession::openFailed, this, &MiniPlayerOverlay::showFailure);
-    connect(&m_playback, &PlaybackSession::streamFailed, this, &MiniPlayerOverlay::showFailure);
+    connect(&m_playback, &PlaybackSession::openFailed, this, [this](const QString &why) {
+        const QString reason = QStringLiteral("Could not start mini player: ") + why;
+        showSnackBar(this, reason);
+        showFailure(reason);
+    });
+    // The session has let the lease go by then, and stopped a stream that stalled or never showed a picture.
+    connect(&m_playback, &PlaybackSession::streamFailed, this, [this](const QString &why) {
+        showFailure(m_playback.hasShownPicture() ? QStringLiteral("The stream stopped.")
+                                                 : QStringLiteral("Could not start mini player: ") + why);
+    });
+    connect(m_failure, &MiniFailure::retryPressed, this, &MiniPlayerOverlay::retry);
+    connect(m_failure, &MiniFailure::closePressed, this, [this] { m_watch.notifier(miniPlayerProvider)->clear(); });
 
     connect(m_close, &QToolButton::clicked, this, [this] { m_watch.notifier(miniPlayerProvider)->clear(); });
     connect(m_open, &QToolButton::clicked, this, &MiniPlayerOverlay::openFullPlayer);
@@ -181,35 +200,72 @@ void MiniPlayerOverlay::swapTo(const Channel &channel)
             m_playback.adopt(std::move(*handed));
         }
     }
-    const bool fresh = m_subscriptions.isEmpty();
-    MediaPlayer *engine = m_playback.ensurePlayer(channel).get();
-    if (fresh) {
-        m_video->surface()->setPlayer(engine);
-        m_subscriptions = {connect(engine, &MediaPlayer::positionChanged, this, &MiniPlayerOverlay::updateFooter),
-                           connect(engine, &MediaPlayer::durationChanged, this, &MiniPlayerOverlay::updateFooter),
-                           connect(engine, &MediaPlayer::playingChanged, this, &MiniPlayerOverlay::updateFooter)};
-    }
+    m_playback.ensurePlayer(channel);
+    wireEngine();
     if (m_shownChannel && m_shownChannel->id == channel.id)
         return;
+    m_failure->hide();
     m_shownChannel = channel;
     m_playback.play(channel);
 }
 
+// Once per engine held: the binding goes with the engine, and these links with it.
+void MiniPlayerOverlay::wireEngine()
+{
+    EngineBinding *engine = m_playback.binding();
+    if (!engine || engine == m_wired)
+        return;
+    m_wired = engine;
+    m_video->surface()->setPlayer(&engine->engine());
+    connect(engine, &EngineBinding::positionChanged, this, &MiniPlayerOverlay::updateFooter);
+    connect(engine, &EngineBinding::durationChanged, this, &MiniPlayerOverlay::updateFooter);
+    connect(engine, &EngineBinding::playingChanged, this, &MiniPlayerOverlay::updateFooter);
+    connect(engine, &EngineBinding::completedChanged, this, &MiniPlayerOverlay::updateFooter);
+}
+
 void MiniPlayerOverlay::disposePlayer()
 {
-    for (const QMetaObject::Connection &subscription : m_subscriptions)
-        disconnect(subscription);
-    m_subscriptions.clear();
     // The view lets go first, so its render context is gone before the core goes.
     m_video->surface()->setPlayer(nullptr);
     m_playback.release();
     m_shownChannel.reset();
+    m_failure->hide();
     updateFooter();
 }
 
-void MiniPlayerOverlay::showFailure(const QString &why)
+void MiniPlayerOverlay::showFailure(const QString &reason)
 {
-    showSnackBar(this, QStringLiteral("Could not start mini player: ") + why);
+    m_failure->setReason(reason);
+    m_failure->show();
+    m_failure->raise();
+    updateFooter();
+}
+
+QString MiniPlayerOverlay::failureText() const
+{
+    return m_failure->isHidden() ? QString() : m_failure->reasonText();
+}
+
+void MiniPlayerOverlay::retry()
+{
+    if (!m_shownChannel)
+        return;
+    m_failure->hide();
+    m_playback.play(*m_shownChannel);
+    updateFooter();
+}
+
+// A stream that has ended has let its lease go: playing it again asks for it anew.
+void MiniPlayerOverlay::playOrPause()
+{
+    const MediaPlayer *engine = player().get();
+    if (!engine)
+        return;
+    if (engine->state().completed || !m_failure->isHidden()) {
+        retry();
+        return;
+    }
+    player()->playOrPause();
 }
 
 void MiniPlayerOverlay::updateFooter()

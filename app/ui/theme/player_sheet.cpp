@@ -132,7 +132,13 @@ QString miniRules()
         "#miniGrip, #miniTime { color: {dim}; font-size: {caption}; }\n"
         "#miniLive { color: {live}; font-size: {caption}; font-weight: bold; }\n"
         "#miniProgress { max-height: {s1}; border: none; background: {faint}; }\n"
-        "#miniProgress::chunk { background: {accent}; }\n");
+        "#miniProgress::chunk { background: {accent}; }\n"
+        "#miniFailure { background: {scrim}; }\n"
+        "#miniPlayer #miniFailureReason { color: {text}; }\n"
+        "#miniFailure QPushButton { color: {white}; background: {faint}; border: none; border-radius: {rPill};"
+        " padding: {s1} {s3}; }\n"
+        "#miniFailure QPushButton#miniRetry { color: {onError}; background: {error}; }\n"
+        "#miniFailure QPushButton:hover, #miniFailure QPushButton:focus { border: {ring} solid {white}; }\n");
 }
 
 QList<std::pair<const char *, QString>> colourValues(const AppTheme &theme)

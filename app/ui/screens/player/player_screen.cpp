@@ -2,6 +2,7 @@
 
 #include "data/favorites/favorites_notifier.h"
 #include "data/pip/pip_session.h"
+#include "data/player/engine_binding.h"
 #include "data/player/playback_hand_over.h"
 #include "data/player/live_tv.h"
 #include "data/player/playback_session.h"
@@ -60,7 +61,7 @@ PlayerScreen::PlayerScreen(ProviderContainer &container, Channel channel, Player
     : QWidget(parent)
     , m_watch(container)
     , m_timing(timing)
-    , m_playback(new PlaybackSession(container, PlaybackSurface::full, timing.leaseHeartbeat, this))
+    , m_playback(new PlaybackSession(container, PlaybackSurface::full, PlayerSession::playbackTiming(timing), this))
     , m_live(new LiveCompanion(container, channel, this))
     , m_autoHide(new ControlsAutoHide(this, kHideAfter))
     , m_layers(new QStackedLayout(this))
@@ -231,19 +232,21 @@ void PlayerScreen::wireCompanion()
     });
 }
 
-// Connected once for the page: the engine stays across channels. Each report reaches the session first.
+// Connected once for the page: the engine stays across channels. Each report reaches the session first,
+// and only reports of the channel playing now arrive, so the cover lifts on its picture alone. The binding
+// goes when the engine is handed to the mini player or released, and these links with it.
 void PlayerScreen::wireEngine()
 {
-    MediaPlayer *player = m_playback->player().get();
-    connect(player, &MediaPlayer::bufferingChanged, this, &PlayerScreen::trackEngineLag);
-    connect(player, &MediaPlayer::positionChanged, this, &PlayerScreen::refresh);
-    connect(player, &MediaPlayer::durationChanged, this, &PlayerScreen::refresh);
-    connect(player, &MediaPlayer::playingChanged, this, &PlayerScreen::refresh);
-    connect(player, &MediaPlayer::bufferingChanged, this, &PlayerScreen::refresh);
-    connect(player, &MediaPlayer::tracksChanged, this, &PlayerScreen::refresh);
-    connect(player, &MediaPlayer::currentTracksChanged, this, &PlayerScreen::refresh);
-    connect(player, &MediaPlayer::completedChanged, this, &PlayerScreen::refresh);
-    connect(player, &MediaPlayer::playbackRestarted, m_cover, &ZapCover::lift);
+    EngineBinding *engine = m_playback->binding();
+    connect(engine, &EngineBinding::bufferingChanged, this, &PlayerScreen::trackEngineLag);
+    connect(engine, &EngineBinding::positionChanged, this, &PlayerScreen::refresh);
+    connect(engine, &EngineBinding::durationChanged, this, &PlayerScreen::refresh);
+    connect(engine, &EngineBinding::playingChanged, this, &PlayerScreen::refresh);
+    connect(engine, &EngineBinding::bufferingChanged, this, &PlayerScreen::refresh);
+    connect(engine, &EngineBinding::tracksChanged, this, &PlayerScreen::refresh);
+    connect(engine, &EngineBinding::currentTracksChanged, this, &PlayerScreen::refresh);
+    connect(engine, &EngineBinding::completedChanged, this, &PlayerScreen::refresh);
+    connect(engine, &EngineBinding::pictureStarted, m_cover, &ZapCover::lift);
 }
 
 // What the engine's own waits add to the distance from the end does not make the stream "behind live".
@@ -630,11 +633,11 @@ void PlayerScreen::dispose()
     m_awake.release();
 }
 
-// The engine goes on reporting while the registry releases it in the background, and the page itself is
-// deleted only on the next turn: nothing the page let go of may reach it after this.
+// The page itself is deleted only on the next turn: nothing the page let go of may reach it after this. The
+// engine's reports come through the binding, which goes with the engine's release.
 void PlayerScreen::cutLinks()
 {
-    const QObject *senders[] = {m_playback->player().get(), m_playback, m_session, m_live, m_pip};
+    const QObject *senders[] = {m_playback->binding(), m_playback, m_session, m_live, m_pip};
     for (const QObject *sender : senders) {
         if (sender)
             disconnect(sender, nullptr, this, nullptr);

@@ -229,14 +229,20 @@ void PlayerScreen::goLive()
 
 void PlayerScreen::openMiniPlayer()
 {
+    if (m_disposed)
+        return;
     // The stream goes on in the mini player: its engine and lease move over, so a pool with one free
     // connection serves it and the picture does not start again. The view lets go of the engine first,
-    // since an engine renders into one view at a time.
+    // since an engine renders into one view at a time; the hand-off ends this page's hold on it, and with
+    // it every link from the engine to the page.
+    const Channel shown = channel();
     m_frame->surface()->setPlayer(nullptr);
     m_watch.value(playbackHandOverProvider)->park(m_playback->handOff());
-    m_watch.notifier(miniPlayerProvider)->show(channel());
-    if (Router *router = Router::of(this))
-        router->pop();
+    m_watch.notifier(miniPlayerProvider)->show(shown);
+    Router *router = Router::of(this);
+    // A page that cannot go still lets go of everything it held.
+    if (!router || !router->pop())
+        dispose();
 }
 
 void PlayerScreen::mouseReleaseEvent(QMouseEvent *event)

@@ -1,5 +1,6 @@
 #include "ui/screens/player/quad/quad_tile.h"
 
+#include "data/player/engine_binding.h"
 #include "data/player/playback_session.h"
 #include "platform/images/image_loader.h"
 #include "platform/media/media_player.h"
@@ -54,7 +55,8 @@ QuadTile::QuadTile(ProviderContainer &container, QuadTileInputs inputs, QuadTile
     , m_inputs(std::move(inputs))
     , m_actions(std::move(actions))
     , m_timing(timing)
-    , m_playback(new PlaybackSession(container, PlaybackSurface::quad, timing.heartbeat, this))
+    , m_playback(new PlaybackSession(container, PlaybackSurface::quad,
+                                     PlaybackTiming{timing.heartbeat, std::nullopt, std::nullopt}, this))
     , m_video(new VideoSurface(this))
     , m_slotButton(new QPushButton(this))
     , m_spinner(new Spinner(tokens::pageSpinner, this))
@@ -149,15 +151,16 @@ void QuadTile::openIfNeeded()
         return;
     m_openTimer.stop();
     m_waiting = false;
-    MediaPlayer *player = m_playback->ensurePlayer(*m_inputs.channel).get();
-    m_video->setPlayer(player);
-    m_playerSubscriptions = {connect(player, &MediaPlayer::bufferingChanged, this,
+    m_video->setPlayer(m_playback->ensurePlayer(*m_inputs.channel).get());
+    // Through the tile's hold on the engine, which goes with the release.
+    EngineBinding *engine = m_playback->binding();
+    m_playerSubscriptions = {connect(engine, &EngineBinding::bufferingChanged, this,
                                      [this](bool buffering) {
                                          m_buffering = buffering;
                                          refresh();
                                      }),
-                             connect(player, &MediaPlayer::playingChanged, this, &QuadTile::updateKeepAwake),
-                             connect(player, &MediaPlayer::playbackRestarted, this, &QuadTile::firstFrameShown)};
+                             connect(engine, &EngineBinding::playingChanged, this, &QuadTile::updateKeepAwake),
+                             connect(engine, &EngineBinding::pictureStarted, this, &QuadTile::firstFrameShown)};
     applyVolume();
     m_buffering = true;
     m_error.reset();

@@ -1,0 +1,41 @@
+#include "data/player/engine_binding.h"
+
+#include "platform/media/media_player.h"
+
+namespace velmora {
+
+namespace {
+
+// Connects signal of the engine to the binding's own, for the current stream only. The binding is the
+// context: its destruction cuts the link.
+template <typename EngineSignal, typename OwnSignal>
+void relay(MediaPlayer &engine, EngineSignal from, EngineBinding *binding, const std::function<bool()> &current,
+           OwnSignal to)
+{
+    QObject::connect(&engine, from, binding, [binding, current, to](const auto &...report) {
+        if (current())
+            Q_EMIT(binding->*to)(report...);
+    });
+}
+
+}  // namespace
+
+EngineBinding::EngineBinding(MediaPlayer &engine, std::function<bool()> current, QObject *parent)
+    : QObject(parent)
+    , m_engine(engine)
+    , m_current(std::move(current))
+{
+    relay(engine, &MediaPlayer::positionChanged, this, m_current, &EngineBinding::positionChanged);
+    relay(engine, &MediaPlayer::durationChanged, this, m_current, &EngineBinding::durationChanged);
+    relay(engine, &MediaPlayer::playingChanged, this, m_current, &EngineBinding::playingChanged);
+    relay(engine, &MediaPlayer::bufferingChanged, this, m_current, &EngineBinding::bufferingChanged);
+    relay(engine, &MediaPlayer::completedChanged, this, m_current, &EngineBinding::completedChanged);
+    relay(engine, &MediaPlayer::tracksChanged, this, m_current, &EngineBinding::tracksChanged);
+    relay(engine, &MediaPlayer::currentTracksChanged, this, m_current, &EngineBinding::currentTracksChanged);
+    relay(engine, &MediaPlayer::playbackRestarted, this, m_current, &EngineBinding::pictureStarted);
+    relay(engine, &MediaPlayer::errorOccurred, this, m_current, &EngineBinding::failed);
+}
+
+EngineBinding::~EngineBinding() = default;
+
+}  // namespace velmora

@@ -1,0 +1,229 @@
+#pragma once
+
+// The routed shell's players on real clips over loopback, with the real broker on a fake account server: a
+// window whose routed area holds the full player ("/play") and the mini player above it. A stream is brought
+// to a moment of its life (before its lease, opening, buffering, playing, failed, ended), something is
+// pressed, and the surface that holds the stream afterwards is checked: it plays the channel it names, or
+// says why not, and the account holds exactly the leases it should.
+
+#include "../broker/broker_fixture.h"
+#include "data/account/sync/scrobble_repo.h"
+#include "data/player/mini_player_notifier.h"
+#include "data/player/playback_session.h"
+#include "fake_server.h"
+#include "platform/media/media_player.h"
+#include "player_fixture.h"
+#include "task_wait.h"
+#include "ui/router/route_registry.h"
+#include "ui/router/router.h"
+#include "ui/routes.h"
+#include "ui/screens/player/player_screen.h"
+#include "ui/shell/mini_player_overlay.h"
+#include "ui/widgets/snack_bar_host.h"
+
+#include <QFile>
+#include <QStackedWidget>
+#include <QTest>
+
+namespace velmora::test {
+
+enum class Moment { beforeLease, opening, buffering, playing, failed, ended };
+
+}  // namespace velmora::test
+
+Q_DECLARE_METATYPE(velmora::test::Moment)
+
+namespace velmora::test {
+
+inline const char *momentName(Moment moment)
+{
+    switch (moment) {
+    case Moment::beforeLease:
+        return "before the lease";
+    case Moment::opening:
+        return "opening";
+    case Moment::buffering:
+        return "buffering";
+    case Moment::playing:
+        return "playing";
+    case Moment::failed:
+        return "failed";
+    case Moment::ended:
+        return "ended";
+    }
+    return "";
+}
+
+inline constexpr Moment kMoments[] = {Moment::beforeLease, Moment::opening, Moment::buffering,
+                                      Moment::playing,     Moment::failed,  Moment::ended};
+
+// A test's table of every moment, one row each.
+inline void addMoments()
+{
+    QTest::addColumn<Moment>("moment");
+    for (const Moment moment : kMoments)
+        QTest::addRow("%s", momentName(moment)) << moment;
+}
+
+// What the stream of a moment is: 1, 2 and 9 play the clip, 7 answers only after a while, 3 is no video,
+// 4 breaks off after a second, 5 sends half and then nothing for 8 s, 6 never answers.
+inline qint64 streamFor(Moment moment)
+{
+    switch (moment) {
+    case Moment::opening:
+        return 7;
+    case Moment::failed:
+        return 3;
+    case Moment::ended:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+// The stopped stream's words are the same on both surfaces.
+inline const QString kStopped = QStringLiteral("The stream stopped.");
+
+struct ShellRig
+{
+    Household home;
+    FakeServer media;
+    std::unique_ptr<Device> device;
+    QWidget window;
+    SnackBarHost *snacks = new SnackBarHost(&window);
+    QStackedWidget *area = new QStackedWidget(&window);
+    MiniPlayerOverlay *overlay = nullptr;
+    std::unique_ptr<Router> router;
+
+    explicit ShellRig(int limit = 5, PlaybackTiming miniTiming = {})
+    {
+        for (const int id : {1, 2, 9})
+            media.serveFile(QStringLiteral("/live/ua/pw-ua/%1.ts").arg(id), kClipTs, "video/mp2t");
+        media.serveFile(QStringLiteral("/movie/ua/pw-ua/42.mp4"), kFilm, "video/mp4");
+        QFile clip(kClipTs);
+        const QByteArray whole = clip.open(QIODevice::ReadOnly) ? clip.readAll() : QByteArray();
+        media.on("GET", QStringLiteral("/live/ua/pw-ua/7.ts"),
+                 FakeReply::text(whole, 200, "video/mp2t").after(std::chrono::milliseconds(1500)));
+        media.on("GET", QStringLiteral("/live/ua/pw-ua/3.ts"), FakeReply::text("this is no video at all"));
+        media.on("GET", QStringLiteral("/live/ua/pw-ua/4.ts"), FakeReply::text(whole.left(120'000), 200, "video/mp2t"));
+        media.on("GET", QStringLiteral("/live/ua/pw-ua/5.ts"),
+                 FakeReply::text(whole, 200, "video/mp2t").streamed(whole.size() / 2, std::chrono::seconds(8), false));
+        media.on("GET", QStringLiteral("/live/ua/pw-ua/6.ts"), FakeReply::hang());
+        device = home.device({xtreamAccount(QStringLiteral("A"), media.url(), QStringLiteral("ua"), limit)});
+        window.resize(1280, 800);
+        area->resize(1280, 800);
+        overlay = new MiniPlayerOverlay(container(), area, miniTiming);
+        RouteRegistry registry({routes::root.path, routes::play.path});
+        registry.add(routes::root, [] { return new QWidget; });
+        registry.add(routes::play, [this](const Channel &c) { return new PlayerScreen(container(), c); });
+        router = std::make_unique<Router>(registry.take(), area);
+        Router::attach(area, router.get());
+        router->go(routes::root);
+        window.show();
+    }
+    ~ShellRig()
+    {
+        clearMini();
+        router.reset();
+    }
+
+    [[nodiscard]] ProviderContainer &container() const { return *device->container; }
+    [[nodiscard]] Channel live(qint64 streamId) const
+    {
+        const QString path = QStringLiteral("/live/ua/pw-ua/%1.ts").arg(streamId);
+        return liveChannel(QStringLiteral("A"), streamId, media.url(path));
+    }
+    [[nodiscard]] Channel film() const { return testFilm(media.url(QStringLiteral("/movie/ua/pw-ua/42.mp4"))); }
+    [[nodiscard]] PlayerScreen *fullPlayer() const { return qobject_cast<PlayerScreen *>(router->currentPage()); }
+    void showMini(const Channel &channel) const { container().notifier(miniPlayerProvider)->show(channel); }
+    void clearMini() const { container().notifier(miniPlayerProvider)->clear(); }
+    // The account server takes this long to answer the next lease request.
+    void holdNextLease(std::chrono::milliseconds wait)
+    {
+        home.server.delay("POST", QStringLiteral("/api/collections/connection_leases/*"), wait, 1);
+    }
+    [[nodiscard]] QList<QJsonObject> startsOf(const QString &channelId) const
+    {
+        QList<QJsonObject> starts;
+        for (const QJsonObject &record : home.server.records(kScrobblesCollection)) {
+            if (record.value("channelId").toString() == channelId && record.value("action").toString() == "start")
+                starts.append(record);
+        }
+        return starts;
+    }
+};
+
+// Whether the engine plays the stream of channel, read from the engine itself.
+inline bool enginePlays(const PlaybackSession &playback, const Channel &channel)
+{
+    const std::shared_ptr<MediaPlayer> &engine = playback.player();
+    return engine && engine->propertyText("path").endsWith(QStringLiteral("/%1.ts").arg(channel.streamId.value_or(0)));
+}
+
+// Brings the stream held by playback to moment; failure reads what its surface says.
+inline bool reach(Moment moment, const PlaybackSession &playback, const std::function<QString()> &failure)
+{
+    using namespace std::chrono_literals;
+    switch (moment) {
+    case Moment::beforeLease:
+        return !playback.lease().has_value();
+    case Moment::opening:
+        return waitUntil([&] { return playback.lease().has_value(); }) && !playback.hasShownPicture();
+    case Moment::buffering:
+        if (!waitUntil([&] { return playback.hasShownPicture(); }, 8s))
+            return false;
+        // The engine waits for data, as a stream does at any time.
+        Q_EMIT playback.player()->bufferingChanged(true);
+        return true;
+    case Moment::playing:
+        return waitUntil([&] { return playback.hasShownPicture() && playback.player()->state().position > 300ms; }, 8s);
+    case Moment::failed:
+        return waitUntil([&] { return !failure().isEmpty(); }, 8s) && failure() != kStopped;
+    case Moment::ended:
+        return waitUntil([&] { return failure() == kStopped; }, 8s);
+    }
+    return false;
+}
+
+// What an engine that a surface has let go of goes on reporting, at once, before the surface is deleted.
+inline void reportOn(MediaPlayer &engine)
+{
+    using namespace std::chrono_literals;
+    for (const bool buffering : {true, false}) {
+        Q_EMIT engine.bufferingChanged(buffering);
+        Q_EMIT engine.positionChanged(1s);
+        Q_EMIT engine.durationChanged(0ms);
+    }
+}
+
+// The surface holding channel after a press at moment: a stream that could play plays it, under one lease of
+// the account; one that failed or ended fails or ends again in words, holding none.
+inline bool settles(Moment moment, const ShellRig &rig, const PlaybackSession &playback,
+                    const std::function<QString()> &failure, const Channel &channel)
+{
+    using namespace std::chrono_literals;
+    switch (moment) {
+    case Moment::failed:
+        return waitUntil([&] { return !failure().isEmpty() && rig.home.leases().isEmpty(); }, 8s);
+    case Moment::ended:
+        return waitUntil([&] { return failure() == kStopped && rig.home.leases().isEmpty(); }, 8s);
+    default:
+        break;
+    }
+    // One lease, the holder's own: a late one of the surface that let go is gone.
+    const bool played = waitUntil(
+        [&] {
+            const QList<QJsonObject> leases = rig.home.leases();
+            return playback.hasShownPicture() && enginePlays(playback, channel) && playback.lease()
+                   && leases.size() == 1
+                   && leases.first().value("id").toString() == playback.lease()->id.value_or(QString());
+        },
+        10s);
+    if (!played)
+        qWarning("%s: picture %d, engine %s, leases %d", momentName(moment), playback.hasShownPicture(),
+                 playback.player() ? qPrintable(playback.player()->propertyText("path")) : "none",
+                 int(rig.home.leases().size()));
+    return played && failure().isEmpty();
+}
+
+}  // namespace velmora::test
