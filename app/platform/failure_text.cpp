@@ -269,6 +269,14 @@ bool isUnreadableReply(const QString &text)
     return unreadable.match(text).hasMatch();
 }
 
+// Whether a failure's own text tells of an entry of the preference store that could not be read: a local
+// fault, never the server's.
+bool isUnreadableStore(const QString &text)
+{
+    return text.startsWith(QLatin1String("Malformed JSON in the stored \""))
+           || text.startsWith(QLatin1String("The stored \""));
+}
+
 // Where in its input a reader stopped ("(line 1, column 3094)", with the XML reader's own words after it)
 // is for the log: on screen the failure ends before it.
 QString withoutPlace(const QString &text)
@@ -317,8 +325,9 @@ QString failureWords(const std::exception_ptr &error, const FailureSubject &subj
             qInfo().noquote() << "failure:" << raw;
         return words;
     } catch (...) {
-        const QString words =
-            isUnreadableReply(raw) ? QStringLiteral("The server sent a reply that could not be read.") : withoutPlace(raw);
+        const QString words = isUnreadableStore(raw) ? QStringLiteral("The settings saved on this computer could not be read.")
+                              : isUnreadableReply(raw) ? QStringLiteral("The server sent a reply that could not be read.")
+                                                       : withoutPlace(raw);
         if (words != raw)
             qInfo().noquote() << "failure:" << raw;
         return words;
