@@ -17,7 +17,7 @@ QCoro::Task<bool> playlistHasEntries(QString url, CancelToken cancel)
                                       .maxBodyBytes = kPlaylistStartBytes,
                                       .deadline = kApiDeadline});
     auto scan = std::make_shared<M3uFirstEntry>();
-    // Made before the await: g++ 12 destroys some temporaries of an awaited call twice.
+    // The task is made before the await: g++ 12 destroys a lambda argument of an awaited call twice.
     QCoro::Task<HttpResponse> fetch =
         http.getStart(url, [scan](const QByteArray &start) { return scan->foundIn(start); },
                       {.cancel = std::move(cancel), .expectedDocument = QStringLiteral("playlist")});

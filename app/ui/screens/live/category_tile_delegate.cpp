@@ -4,6 +4,8 @@
 #include <QFontMetrics>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {

@@ -380,7 +380,8 @@ QCoro::Task<> AddProviderScreen::saveM3u(std::shared_ptr<bool> added)
     }
     if (!found)
         throw Exception(kNoChannelsAtAddress);
-    co_await addAll(notifier, m3uRecord(name, url, clock->nowMs()));
+    IptvProvider record = m3uRecord(name, url, clock->nowMs());
+    co_await addAll(notifier, std::move(record));
 }
 
 QCoro::Task<> AddProviderScreen::saveMediaServer(QString tab)
