@@ -1,5 +1,6 @@
 #include "test_main.h"
 #include "data/live/channel_loader.h"
+#include "data/live/playlist_check.h"
 #include "container_fixture.h"
 #include "data/sources/providers_notifier.h"
 #include "fake_emby_server.h"
@@ -314,9 +315,9 @@ private Q_SLOTS:
         QCOMPARE(f.stored().size(), 1);
         QVERIFY(left.count() == 1 || left.wait());
         QCOMPARE(left.first().at(0).toString(), QStringLiteral("/big.m3u"));
-        // Stopped at the first entry, well before the cap of what a check reads.
+        // Stopped at the first entry, before the most a check ever reads.
         const qsizetype sent = left.first().at(1).value<qsizetype>();
-        QVERIFY2(sent <= 512 * 1024, qPrintable(QString::number(sent)));
+        QVERIFY2(sent < kPlaylistStartBytes, qPrintable(QString::number(sent)));
     }
 
     // Leaving the page or the form at any moment of a slow check stops it: the request is dropped (the
