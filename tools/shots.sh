@@ -12,6 +12,7 @@ read -r -a routes <<< "${SHOTS_ROUTES:-}"
   recordings=/recordings profiles=/profiles providers-manage=/providers/manage plex-watchlist=/plex/watchlist
   add-m3u=/add!click=addProviderTabs:M3U add-error=/add!click=addProviderField:Server+URL!type=http://127.0.0.1:9!click=addProviderSave add-emby=/add!click=addProviderTabs:Emby
   add-jellyfin=/add!click=addProviderTabs:Jellyfin add-plex=/add!click=addProviderTabs:Plex
+  add-busy=/add!click=addProviderTabs:M3U!click=addProviderField:M3U+URL!type={demo}/slow/playlist.m3u!click=addProviderSave
   continue=/continue tonight=/tonight downloads=/downloads history=/history
   channel-overrides=/channel-overrides channel-overrides-narrow=/channel-overrides@899 export=/export login=/login pair-tv=/pair-tv
   play=/play play-zap=/play@moment!focus=playerPage!key=PgDown play-info=/play@moment!focus=playerPage!key=Return

@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/net/http_exception.h"
 #include "platform/net/redact.h"
+#include "platform/net/retry_after.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -94,6 +95,36 @@ QString withServerMessage(const QString &sentence, const QString &message)
     return sentence + QStringLiteral(" The server said: ") + message + (closed ? QString() : QStringLiteral("."));
 }
 
+// How long a wait reads, rounded up: seconds under two minutes, minutes under two hours, else hours.
+QString waitWords(std::chrono::milliseconds wait)
+{
+    const auto amount = [](qint64 n, QLatin1String one, QLatin1String many) {
+        return QString::number(n) + QLatin1Char(' ') + (n == 1 ? one : many);
+    };
+    const qint64 seconds = (wait.count() + 999) / 1000;
+    if (seconds < 120)
+        return amount(seconds, QLatin1String("second"), QLatin1String("seconds"));
+    const qint64 minutes = (seconds + 59) / 60;
+    if (minutes < 120)
+        return amount(minutes, QLatin1String("minute"), QLatin1String("minutes"));
+    return amount((minutes + 59) / 60, QLatin1String("hour"), QLatin1String("hours"));
+}
+
+// A server that turns requests away for a while says for how long in its Retry-After, when it does; its
+// body mostly repeats the status.
+QString tooManyRequestsWords(const HttpException &e, const QString &host, const QString &message)
+{
+    const std::optional<std::chrono::milliseconds> wait = retryAfterOf(e);
+    const QString sentence =
+        wait && wait->count() > 0
+            ? QStringLiteral("%1 is getting too many requests and asks to wait %2 before trying again.")
+                  .arg(host, waitWords(*wait))
+            : QStringLiteral("%1 is getting too many requests and asks to wait a while before trying again.").arg(host);
+    return withServerMessage(sentence,
+                             message.compare(QLatin1String("Too Many Requests"), Qt::CaseInsensitive) == 0 ? QString()
+                                                                                                            : message);
+}
+
 QString statusWords(const HttpException &e, const QString &host, const QString &item)
 {
     const int status = e.status();
@@ -110,6 +141,8 @@ QString statusWords(const HttpException &e, const QString &host, const QString &
         return QStringLiteral("The server no longer has %1.").arg(item);
     if (status == 404 || status == 410)
         return QStringLiteral("%1 has nothing at that address. Check the address and try again.").arg(host);
+    if (status == 429)
+        return tooManyRequestsWords(e, host, message);
     if (status >= 500)
         return withServerMessage(QStringLiteral("%1 had a problem of its own (error %2). Try again later.")
                                      .arg(host, QString::number(status)),
@@ -236,6 +269,29 @@ bool isUnreadableReply(const QString &text)
     return unreadable.match(text).hasMatch();
 }
 
+// Whether a failure's own text tells of an entry of the preference store that could not be read: a local
+// fault, never the server's.
+bool isUnreadableStore(const QString &text)
+{
+    return text.startsWith(QLatin1String("Malformed JSON in the stored \""))
+           || text.startsWith(QLatin1String("The stored \""));
+}
+
+// Where in its input a reader stopped ("(line 1, column 3094)", with the XML reader's own words after it)
+// is for the log: on screen the failure ends before it.
+QString withoutPlace(const QString &text)
+{
+    static const QRegularExpression place(QStringLiteral(R"re(\s*\(line \d+, column \d+\)(:.*)?$)re"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = place.match(text);
+    if (!m.hasMatch())
+        return text;
+    QString shown = text.left(m.capturedStart());
+    if (!shown.endsWith(QLatin1Char('.')))
+        shown += QLatin1Char('.');
+    return shown;
+}
+
 }  // namespace
 
 QString storedFailureWords(const QString &text, const FailureSubject &subject)
@@ -269,10 +325,12 @@ QString failureWords(const std::exception_ptr &error, const FailureSubject &subj
             qInfo().noquote() << "failure:" << raw;
         return words;
     } catch (...) {
-        if (!isUnreadableReply(raw))
-            return raw;
-        qInfo().noquote() << "failure:" << raw;
-        return QStringLiteral("The server sent a reply that could not be read.");
+        const QString words = isUnreadableStore(raw) ? QStringLiteral("The settings saved on this computer could not be read.")
+                              : isUnreadableReply(raw) ? QStringLiteral("The server sent a reply that could not be read.")
+                                                       : withoutPlace(raw);
+        if (words != raw)
+            qInfo().noquote() << "failure:" << raw;
+        return words;
     }
 }
 

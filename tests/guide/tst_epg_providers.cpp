@@ -142,7 +142,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("failure");
         QTest::addRow("empty body") << 200 << QByteArray() << QString();
         QTest::addRow("malformed XML") << 200 << feed(halfHourShow("ch1", 60, "x")).chopped(12)
-                                       << QStringLiteral("The guide is not well-formed XML (line");
+                                       << QStringLiteral("The guide is not well-formed XML.");
+        QTest::addRow("nested too deep") << 200
+                                         << "<tv>" + QByteArray("<a>").repeated(1100) + QByteArray("</a>").repeated(1100)
+                                                + "</tv>"
+                                         << QStringLiteral("The guide nests its elements more than 1024 deep.");
         QTest::addRow("404 with a guide") << 404 << feed(halfHourShow("ch1", 60, "x"))
                                           << QStringLiteral("The server no longer has the guide.");
         QTest::addRow("server error") << 500 << QByteArray("oops")
@@ -170,8 +174,9 @@ private Q_SLOTS:
             return;
         }
         QVERIFY(result.result->failure());
-        // In words for the page, the raw text only in the log.
+        // In words for the page, the raw text (with the line and column of a parse) only in the log.
         QVERIFY2(result.result->failure()->contains(failure), qPrintable(*result.result->failure()));
+        QVERIFY2(!result.result->failure()->contains("column"), qPrintable(*result.result->failure()));
         QVERIFY2(!result.result->failure()->contains("s3cret"), qPrintable(*result.result->failure()));
     }
 

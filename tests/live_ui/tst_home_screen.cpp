@@ -15,6 +15,7 @@
 #include "task_wait.h"
 #include "ui/models/channel_row_delegate.h"
 #include "ui/router/router.h"
+#include "ui/screens/live/category_tile_delegate.h"
 #include "ui/screens/live/channel_panel.h"
 #include "ui/screens/live/home_banners.h"
 #include "ui/screens/live/home_cards.h"
@@ -375,6 +376,32 @@ private Q_SLOTS:
         QCOMPARE(f.quad->channels.size(), 10);
         QCOMPARE(f.quad->initialIndex, 0);
         QCOMPARE(f.quad->initialIds, std::optional<QStringList>(QStringList({"a:0", "", "a:2", "a:3"})));
+    }
+
+    // A name of any length elides in its row with its count still in view, and keeps its whole text in the
+    // tooltip; the list never scrolls sideways.
+    void longCategoryNamesElide()
+    {
+        const QString longName = QStringLiteral("Sports ") + QString(200'000, u'W');
+        HomeSidebar sidebar({});
+        HomePickerState state;
+        state.groups = {{12, longName}, {3, QStringLiteral("News")}};
+        sidebar.setState(state);
+        sidebar.resize(sidebar.width(), 600);
+        sidebar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
+        QListWidget *list = sidebar.categories();
+        QListWidgetItem *item = list->item(4);
+        QCOMPARE(item->toolTip(), longName);
+        QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(list->visualItemRect(item).width() <= list->viewport()->width());
+        const QFontMetrics metrics = list->fontMetrics();
+        const QString shown = CategoryTileDelegate::shownText(longName, QStringLiteral("12"), metrics, 200);
+        QVERIFY2(shown.startsWith(QStringLiteral("Sports W")) && shown.endsWith(QStringLiteral("…  ·  12")),
+                 qPrintable(shown));
+        QVERIFY(metrics.horizontalAdvance(shown) <= 200);
+        QCOMPARE(CategoryTileDelegate::shownText(QStringLiteral("News"), QStringLiteral("3"), metrics, 200),
+                 QStringLiteral("News  ·  3"));
     }
 
     void categoriesSearchAndRows()

@@ -7,7 +7,9 @@
 #include "platform/net/http_client.h"
 #include "platform/net/http_exception.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QJsonDocument>
 #include <QJsonArray>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -232,6 +234,76 @@ private Q_SLOTS:
         const QString shown = failureWords(failures.value(kind), {.item = item, .server = server});
         QCOMPARE(shown, words);
         QVERIFY(!shown.contains("s3cret") && !shown.contains("k3y") && !shown.contains("/movie"));
+    }
+
+    // Replies that were read but say to come back later, or cannot be read: each a real reply of ours.
+    void waitAndUnreadableReplies_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("retryAfter");  // "<in 3 minutes>" stands for that HTTP date
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("words");  // "<host>": the server's host and port
+        const QString asksToWait = QStringLiteral("<host> is getting too many requests and asks to wait %1 before trying again.");
+        QTest::addRow("429, seconds") << 429 << QByteArray("45") << QByteArray("Too Many Requests")
+                                      << asksToWait.arg("45 seconds");
+        QTest::addRow("429, one second") << 429 << QByteArray("1") << QByteArray() << asksToWait.arg("1 second");
+        QTest::addRow("429, minutes") << 429 << QByteArray("600") << QByteArray() << asksToWait.arg("10 minutes");
+        QTest::addRow("429, hours") << 429 << QByteArray("7200") << QByteArray() << asksToWait.arg("2 hours");
+        QTest::addRow("429, a date") << 429 << QByteArray("<in 3 minutes>") << QByteArray() << asksToWait.arg("3 minutes");
+        QTest::addRow("429, no wait said") << 429 << QByteArray() << QByteArray("Too Many Requests")
+                                           << asksToWait.arg("a while");
+        QTest::addRow("429, unreadable wait, own words")
+            << 429 << QByteArray("soon") << QByteArray("Limit: 100 calls an hour")
+            << asksToWait.arg("a while") + " The server said: Limit: 100 calls an hour.";
+        QTest::addRow("JSON nested too deep") << 200 << QByteArray()
+                                              << QByteArray(3000, '[') + QByteArray(3000, ']')
+                                              << "The server sent a reply that could not be read.";
+    }
+    void waitAndUnreadableReplies()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, retryAfter);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, words);
+        FakeServer server;
+        FakeReply reply = FakeReply::text(body, status);
+        if (retryAfter == "<in 3 minutes>")
+            retryAfter = QDateTime::currentDateTimeUtc().addSecs(180).toString(Qt::RFC2822Date).toLatin1();
+        if (!retryAfter.isEmpty())
+            reply.withHeader("Retry-After", retryAfter);
+        server.on("GET", "/x", reply);
+        // A deadline shorter than any wait asked: the client gives the refusal back at once.
+        HttpClient client({.connectTimeout = 2s, .receiveTimeout = 2s, .deadline = 500ms});
+        const auto r = runTask(
+            [](HttpClient c, QString url) -> QCoro::Task<QJsonDocument> { co_return (co_await c.get(url)).json(); }(
+                client, server.url("/x")),
+            10s);
+        QVERIFY(r.failed());
+        QCOMPARE(failureWords(r.error), words.replace("<host>", QStringLiteral("127.0.0.1:%1").arg(server.port())));
+    }
+
+    // What a reader says of where in its input it stopped is for the log; the words on screen end before it.
+    void readerFailures_data()
+    {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("words");
+        QTest::addRow("guide nested too deep") << "The guide nests its elements more than 1024 deep (line 1, column 3094)"
+                                               << "The guide nests its elements more than 1024 deep.";
+        QTest::addRow("guide not XML") << "The guide is not well-formed XML (line 3, column 7): mismatched tag"
+                                       << "The guide is not well-formed XML.";
+        QTest::addRow("programme in a programme")
+            << "The guide has a programme inside another programme (line 12, column 1)"
+            << "The guide has a programme inside another programme.";
+        QTest::addRow("a stored entry") << "Malformed JSON in the stored \"pin.hash\" at offset 0: illegal value"
+                                        << "The settings saved on this computer could not be read.";
+        QTest::addRow("no place") << "The guide could not be read" << "The guide could not be read";
+    }
+    void readerFailures()
+    {
+        QFETCH(QString, raw);
+        QFETCH(QString, words);
+        QCOMPARE(failureWords(std::make_exception_ptr(Exception(raw))), words);
+        QCOMPARE(failureWords(std::make_exception_ptr(Exception(raw)), {.item = "the guide", .server = "Panel"}), words);
     }
 
     void ownWordsStay()

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -642,6 +643,58 @@ private Q_SLOTS:
         for (qsizetype i = 0; i + 1 < held.size(); ++i)
             QVERIFY2(held[i] <= cap, qPrintable(QString::number(held[i])));
         QCOMPARE(kind == Peer::TestThread ? int(fake.count("GET", "/live/alice/s3cret/7.ts")) : endless.requestCount(), 1);
+    }
+
+    // Reading only the start: the transfer stops (the server sees its connection closed) once the start is
+    // enough or fills the cap, and the response carries what was read; a reply that ends first comes whole,
+    // and a refused status fails as it does for get().
+    void startRead_data()
+    {
+        QTest::addColumn<QString>("served");     // "stream", "endless", "short" or "refused"
+        QTest::addColumn<QString>("expected");   // what the body starts with; "" for a failure
+        QTest::addColumn<bool>("abandoned");
+        QTest::addRow("enough at the first line") << "stream" << "first\n" << true;
+        QTest::addRow("cap before enough") << "endless" << "xxxx" << true;
+        QTest::addRow("ends before enough") << "short" << "abc" << false;
+        QTest::addRow("refused status") << "refused" << "" << false;
+    }
+    void startRead()
+    {
+        QFETCH(QString, served);
+        QFETCH(QString, expected);
+        QFETCH(bool, abandoned);
+        constexpr qint64 kCap = 100'000;
+        const QByteArray whole = "first\n" + QByteArray(400'000, 'x');
+        FakeServer server;
+        if (served == "stream")
+            server.on("GET", "/p", FakeReply::text(whole).streamed(4096, 50ms));
+        else if (served == "endless")
+            server.on("GET", "/p", FakeReply::endless(QByteArray(16 * 1024, 'x'), 1ms));
+        else if (served == "short")
+            server.on("GET", "/p", FakeReply::text("abc"));
+        else
+            server.on("GET", "/p", FakeReply::withStatus(404));
+        QSignalSpy left(&server, &FakeServer::replyAbandoned);
+        const HttpClient client({.maxBodyBytes = kCap});
+        const bool startsPlain = served != "endless";
+        auto r = runTask(client.getStart(server.url("/p"), [startsPlain](const QByteArray &start) {
+            return startsPlain && start.contains('\n');
+        }), 20s);
+        if (expected.isEmpty()) {
+            const auto error = r.errorAs<HttpException>();
+            QVERIFY2(error, qPrintable(r.message()));
+            QCOMPARE(error->status(), 404);
+            return;
+        }
+        QVERIFY2(r.ok(), qPrintable(r.message()));
+        QVERIFY(r.value().body.startsWith(expected.toLatin1()));
+        QVERIFY(r.value().body.size() <= kCap);
+        if (!abandoned)
+            return;
+        QVERIFY(left.count() == 1 || left.wait());
+        if (served == "stream")
+            QVERIFY2(left.first().at(1).value<qsizetype>() < whole.size() / 2,
+                     qPrintable(QString::number(left.first().at(1).value<qsizetype>())));
     }
 
     // An endless gzip body unpacking to a thousand times what was sent: past its guard against

@@ -411,6 +411,23 @@ private Q_SLOTS:
         QCOMPARE(page.path(), QString("/profiles"));
     }
 
+    // A PIN store that cannot be read is said as every page says a failure, never in the reader's raw text.
+    void unreadablePinStoreIsSaidInWords()
+    {
+        ContainerBuilder setup;
+        const QString raw = QStringLiteral("Malformed JSON in the stored \"pin.hash\" at offset 0: illegal value");
+        auto container = setup.build({pinControllerProvider.overrideWith(
+            [raw](Ref) -> QCoro::Task<std::shared_ptr<PinController>> {
+                throw Exception(raw, Recovery::Permanent);
+                co_return std::shared_ptr<PinController>();
+            })});
+        SettingsPage page(*container);
+        auto *error = page.screen()->findChild<QLabel *>("settingsError");
+        QVERIFY(error);
+        QVERIFY(waitUntil([&] { return !error->text().isEmpty(); }));
+        QCOMPARE(error->text(), QStringLiteral("Error: The settings saved on this computer could not be read."));
+    }
+
 private:
     static int routerDepth(const SettingsPage &page) { return int(page.router->paths().size()); }
 };

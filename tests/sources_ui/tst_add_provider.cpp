@@ -1,5 +1,6 @@
 #include "test_main.h"
 #include "data/live/channel_loader.h"
+#include "data/live/playlist_check.h"
 #include "container_fixture.h"
 #include "data/sources/providers_notifier.h"
 #include "fake_emby_server.h"
@@ -11,12 +12,14 @@
 #include "platform/services.h"
 #include "task_wait.h"
 #include "ui/screens/sources/add_provider_screen.h"
+#include "ui/widgets/busy_indicator.h"
 #include "ui/widgets/form_state.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTest>
@@ -145,30 +148,40 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("error");
-        QTest::addRow("auth 0") << QByteArray(R"({"user_info":{"auth":0}})") << 200
+        QTest::addColumn<QByteArray>("retryAfter");  // the header's value, none when empty
+        QTest::addColumn<QString>("error");  // <server>: the server's address, <host>: its host and port
+        QTest::addRow("auth 0") << QByteArray(R"({"user_info":{"auth":0}})") << 200 << QByteArray()
                                 << "Authentication failed. Check username/password.";
-        QTest::addRow("auth text 0") << QByteArray(R"({"user_info":{"auth":"0"}})") << 200
+        QTest::addRow("auth text 0") << QByteArray(R"({"user_info":{"auth":"0"}})") << 200 << QByteArray()
                                      << "Authentication failed. Check username/password.";
-        QTest::addRow("no user_info") << QByteArray("{}") << 200
+        QTest::addRow("no user_info") << QByteArray("{}") << 200 << QByteArray()
                                       << "Invalid response (no user_info). Check server URL.";
-        QTest::addRow("html") << QByteArray("<html>panel</html>") << 200
-                              << "%1 did not answer as an Xtream Codes panel (its reply is not JSON). Check server URL.";
-        QTest::addRow("500") << QByteArray("{}") << 500 << "";
+        QTest::addRow("html") << QByteArray("<html>panel</html>") << 200 << QByteArray()
+                              << "<server> did not answer as an Xtream Codes panel (its reply is not JSON). Check server URL.";
+        QTest::addRow("JSON nested too deep")
+            << R"({"user_info":)" + QByteArray(2000, '[') + QByteArray(2000, ']') + "}" << 200 << QByteArray()
+            << "The server sent a reply that could not be read.";
+        QTest::addRow("too many requests, wait given")
+            << QByteArray("Too Many Requests") << 429 << QByteArray("300")
+            << "<host> is getting too many requests and asks to wait 5 minutes before trying again.";
+        QTest::addRow("500") << QByteArray("{}") << 500 << QByteArray() << "";
     }
     void xtreamFailuresLeaveTheFormAndAddNothing()
     {
         QFETCH(QByteArray, body);
         QFETCH(int, status);
+        QFETCH(QByteArray, retryAfter);
         QFETCH(QString, error);
         FakeServer http;
         FakeReply reply;
         reply.status = status;
         reply.body = body;
+        if (!retryAfter.isEmpty())
+            reply.withHeader("Retry-After", retryAfter);
         http.on("GET", "/player_api.php", reply);
         AddFixture f;
         f.type("xtream", "Server URL", http.url());
-        error = error.arg(http.url());
+        error.replace("<server>", http.url()).replace("<host>", http.url().mid(QStringLiteral("http://").size()));
         f.type("xtream", "Username", "bob");
         f.type("xtream", "Password", "pw");
         const QString shown = f.press("xtream");
@@ -274,13 +287,118 @@ private Q_SLOTS:
             QCOMPARE(list[0]->name, storedName);
             QCOMPARE(list[0]->m3uUrl, url.trimmed());
             QCOMPARE(list[0]->kind, ProviderKind::m3u);
-            // The live home's first load takes the line-up the check fetched: one GET in all.
+            // The check read only the playlist's start; the live home's first load fetches the list.
             const auto shown = runTask(f.container->readAsync(channelsProvider(list[0])));
             QVERIFY(shown.ok());
             QCOMPARE(shown.value().size(), 1);
             QCOMPARE(shown.value().first().name, QStringLiteral("One"));
-            QCOMPARE(http.requests().size(), 1);
+            QCOMPARE(http.requests().size(), 2);
         }
+    }
+
+    // The check reads the start of the playlist and lets go once its first entry is in: a big list costs
+    // a moment, and the source's first load fetches it whole.
+    void m3uCheckReadsOnlyThePlaylistsStart()
+    {
+        QByteArray playlist = "#EXTM3U\n";
+        for (int i = 0; i < 100'000; ++i)
+            playlist += "#EXTINF:-1 tvg-id=\"c" + QByteArray::number(i) + "\" group-title=\"News\",Channel "
+                        + QByteArray::number(i) + "\nhttp://127.0.0.1:1/" + QByteArray::number(i) + ".ts\n";
+        FakeServer http;
+        FakeReply reply = FakeReply::text(playlist, 200, "audio/x-mpegurl");
+        reply.streamed(32 * 1024, std::chrono::milliseconds(20));
+        http.on("GET", "/big.m3u", reply);
+        QSignalSpy left(&http, &FakeServer::replyAbandoned);
+        AddFixture f;
+        f.type("m3u", "M3U URL", http.url("/big.m3u"));
+        QCOMPARE(f.press("m3u"), QString());
+        QCOMPARE(f.stored().size(), 1);
+        QVERIFY(left.count() == 1 || left.wait());
+        QCOMPARE(left.first().at(0).toString(), QStringLiteral("/big.m3u"));
+        // Stopped at the first entry, before the most a check ever reads.
+        const qsizetype sent = left.first().at(1).value<qsizetype>();
+        QVERIFY2(sent < kPlaylistStartBytes, qPrintable(QString::number(sent)));
+    }
+
+    // Leaving the page or the form at any moment of a slow check stops it: the request is dropped (the
+    // server sees its connection closed), nothing is added and nothing is said.
+    void m3uCheckStopsWhenTheUserLeaves_data()
+    {
+        QTest::addColumn<QString>("moment");  // "waiting": no reply yet; "started": the header line only
+        QTest::addColumn<QString>("leave");   // "close", "dispose", "cover" or "tab"
+        for (const char *moment : {"waiting", "started"})
+            for (const char *leave : {"close", "dispose", "cover", "tab"})
+                QTest::addRow("%s, %s", moment, leave) << moment << leave;
+    }
+    void m3uCheckStopsWhenTheUserLeaves()
+    {
+        QFETCH(QString, moment);
+        QFETCH(QString, leave);
+        FakeServer http;
+        FakeReply slow = FakeReply::text("#EXTM3U\n#EXTINF:-1,One\nhttp://127.0.0.1:1/1.ts\n");
+        if (moment == "waiting")
+            slow.after(std::chrono::seconds(40));
+        else
+            slow.streamed(8, std::chrono::seconds(5));
+        http.on("GET", "/slow.m3u", slow);
+        QSignalSpy asked(&http, &FakeServer::requestReceived);
+        QSignalSpy left(&http, &FakeServer::replyAbandoned);
+        AddFixture f;
+        f.type("m3u", "M3U URL", http.url("/slow.m3u"));
+        f.screen->tabs()->setCurrentIndex(1);
+        f.screen->saveButton("m3u")->click();
+        QVERIFY(asked.wait());
+        if (moment == "started")
+            QTest::qWait(300);  // the header line on its way in
+        QVERIFY(f.screen->isBusy());
+        if (leave == "close")
+            f.screen.reset();
+        else if (leave == "dispose")
+            f.screen->dispose();
+        else if (leave == "cover")
+            f.screen->setCovered(true);
+        else
+            f.screen->tabs()->setCurrentIndex(0);
+        QVERIFY(left.count() == 1 || left.wait());
+        QCOMPARE(left.first().at(0).toString(), QStringLiteral("/slow.m3u"));
+        if (f.screen) {
+            QVERIFY(waitUntil([&f] { return !f.screen->isBusy(); }));
+            QCOMPARE(f.screen->form("m3u")->error(), QString());
+        }
+        QVERIFY(f.stored().isEmpty());
+    }
+
+    // While a save runs every form's button stands disabled with the spinner in place of its label.
+    void busyButtonsShowTheSpinner()
+    {
+        FakeServer http;
+        FakeReply slow = FakeReply::json(QJsonObject{{"user_info", QJsonObject{{"auth", 1}}}});
+        slow.after(std::chrono::milliseconds(400));
+        http.on("GET", "/player_api.php", slow);
+        AddFixture f;
+        f.screen->show();
+        f.type("xtream", "Server URL", http.url());
+        f.type("xtream", "Username", "bob");
+        QList<QPushButton *> buttons;
+        for (const char *tab : {"xtream", "m3u", "emby", "jellyfin", "plex"})
+            buttons << f.screen->saveButton(tab);
+        if (f.screen->embyConnectButton())
+            buttons << f.screen->embyConnectButton();
+        const auto spinnerOf = [](QPushButton *button) { return button->findChild<Spinner *>(); };
+        f.screen->saveButton("xtream")->click();
+        for (QPushButton *button : buttons) {
+            QVERIFY(spinnerOf(button) && !spinnerOf(button)->isHidden());
+            QVERIFY(!button->isEnabled());
+            QCOMPARE(button->text(), QString());
+        }
+        QVERIFY(waitUntil([&f] { return !f.screen->isBusy(); }));
+        QCOMPARE(f.screen->form("xtream")->error(), QString());
+        for (QPushButton *button : buttons) {
+            QVERIFY(spinnerOf(button)->isHidden());
+            QVERIFY(button->isEnabled());
+            QVERIFY(!button->text().isEmpty());
+        }
+        QCOMPARE(f.screen->saveButton("xtream")->text(), QStringLiteral("Test && Save"));
     }
 
     void embySignsInAndKeepsNoPassword()

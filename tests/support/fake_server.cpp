@@ -290,14 +290,22 @@ bool FakeServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
     if (!routed)
         reply = m_fallback(captured);
 
+    auto delivery = std::make_shared<Delivery>(Delivery{captured.path});
+    connect(socket, &QTcpSocket::disconnected, this, [this, delivery] {
+        if (delivery->done)
+            return;
+        delivery->done = true;
+        Q_EMIT replyAbandoned(delivery->path, delivery->bodyBytesSent);
+    });
     if (reply.neverAnswer)
         return true;
     QPointer<QTcpSocket> guarded(socket);
     const bool headOnly = captured.method == "HEAD";
     if (reply.delay.count() > 0)
-        QTimer::singleShot(reply.delay, this, [this, guarded, reply, headOnly] { respond(guarded, reply, headOnly); });
+        QTimer::singleShot(reply.delay, this,
+                           [this, guarded, reply, headOnly, delivery] { respond(guarded, reply, headOnly, delivery); });
     else
-        respond(guarded, reply, headOnly);
+        respond(guarded, reply, headOnly, delivery);
     return true;
 }
 
@@ -306,7 +314,8 @@ void FakeServer::missingHandler(const QHttpServerRequest &, QTcpSocket *)
     // handleRequest takes every request.
 }
 
-void FakeServer::respond(QPointer<QTcpSocket> socket, const FakeReply &reply, bool headOnly)
+void FakeServer::respond(QPointer<QTcpSocket> socket, const FakeReply &reply, bool headOnly,
+                         std::shared_ptr<Delivery> delivery)
 {
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)
         return;
@@ -320,16 +329,21 @@ void FakeServer::respond(QPointer<QTcpSocket> socket, const FakeReply &reply, bo
         head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     head += "\r\n";
     socket->write(head);
-    if (headOnly)
-        return;
-    if (reply.pieceBytes <= 0 && !chunked) {
-        socket->write(reply.body);
+    if (headOnly) {
+        delivery->done = true;
         return;
     }
-    sendPieces(socket, std::make_shared<const FakeReply>(reply), 0);
+    if (reply.pieceBytes <= 0 && !chunked) {
+        socket->write(reply.body);
+        delivery->bodyBytesSent = reply.body.size();
+        delivery->done = true;
+        return;
+    }
+    sendPieces(socket, std::make_shared<const FakeReply>(reply), 0, std::move(delivery));
 }
 
-void FakeServer::sendPieces(QPointer<QTcpSocket> socket, std::shared_ptr<const FakeReply> reply, qsizetype offset)
+void FakeServer::sendPieces(QPointer<QTcpSocket> socket, std::shared_ptr<const FakeReply> reply, qsizetype offset,
+                            std::shared_ptr<Delivery> delivery)
 {
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)
         return;
@@ -340,17 +354,20 @@ void FakeServer::sendPieces(QPointer<QTcpSocket> socket, std::shared_ptr<const F
     const QByteArray piece = waiting ? QByteArray() : reply->body.mid(offset, step);
     if (!piece.isEmpty())
         socket->write(chunked ? QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n" : piece);
+    delivery->bodyBytesSent += piece.size();
     qsizetype next = offset + piece.size();
     if (reply->repeats && next >= reply->body.size())
         next = 0;
     if (next >= reply->body.size()) {
+        delivery->done = true;
         if (reply->cutOff)
             socket->disconnectFromHost();
         else if (chunked)
             socket->write("0\r\n\r\n");
         return;
     }
-    QTimer::singleShot(reply->pieceInterval, this, [this, socket, reply, next] { sendPieces(socket, reply, next); });
+    QTimer::singleShot(reply->pieceInterval, this,
+                       [this, socket, reply, next, delivery] { sendPieces(socket, reply, next, delivery); });
 }
 
 }  // namespace velmora::test

@@ -110,6 +110,9 @@ public:
 
 Q_SIGNALS:
     void requestReceived(const velmora::test::CapturedRequest &request);
+    // The client closed the connection before the reply to path was all sent (or before it was answered);
+    // bodyBytesSent of its body had been written by then.
+    void replyAbandoned(const QString &path, qsizetype bodyBytesSent);
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -124,8 +127,17 @@ private:
         [[nodiscard]] bool matches(const CapturedRequest &request) const;
     };
 
-    void respond(QPointer<QTcpSocket> socket, const FakeReply &reply, bool headOnly);
-    void sendPieces(QPointer<QTcpSocket> socket, std::shared_ptr<const FakeReply> reply, qsizetype offset);
+    // How far the reply to one request has gone.
+    struct Delivery
+    {
+        QString path;
+        qsizetype bodyBytesSent = 0;
+        bool done = false;
+    };
+
+    void respond(QPointer<QTcpSocket> socket, const FakeReply &reply, bool headOnly, std::shared_ptr<Delivery> delivery);
+    void sendPieces(QPointer<QTcpSocket> socket, std::shared_ptr<const FakeReply> reply, qsizetype offset,
+                    std::shared_ptr<Delivery> delivery);
 
     void start(quint16 port);
 

@@ -1,7 +1,6 @@
 #include "data/live/channel_loader.h"
 
 #include "data/entry_limit.h"
-#include "data/live/checked_line_ups.h"
 #include "data/live/live_lists_background.h"
 #include "data/live/xtream_api.h"
 #include "platform/errors.h"
@@ -69,11 +68,7 @@ QCoro::Task<LineUp> loadChannels(IptvProviderPtr source)
 }
 
 const FutureProviderFamily<IptvProviderPtr, LineUp> channelsProvider(
-    [](Ref ref, IptvProviderPtr source) -> QCoro::Task<LineUp> {
-        if (std::optional<LineUp> checked = ref.read(checkedLineUpsProvider)->take(*source))
-            co_return std::move(*checked);
-        co_return co_await loadChannels(source);
-    },
+    [](Ref, IptvProviderPtr source) { return loadChannels(std::move(source)); },
     {.name = "channelsProvider"});
 
 VELMORA_INSTANTIATE_ELEMENTS(FUTURE, LineUp);

@@ -2,6 +2,7 @@
 
 #include "data/live/utf8_trim.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -123,6 +124,19 @@ std::optional<QString> optionalText(QByteArrayView value)
     return QString::fromUtf8(value);
 }
 
+enum class LineKind { Other, Entry, Address };
+
+// What a trimmed line is to the playlist: an entry's "#EXTINF" line, the address that completes a pending
+// entry, or anything else (the header, comments, blank lines).
+LineKind kindOf(QByteArrayView line)
+{
+    if (line.startsWith("#EXTINF"))
+        return LineKind::Entry;
+    if (line.isEmpty() || line.startsWith('#'))
+        return LineKind::Other;
+    return LineKind::Address;
+}
+
 // Calls onEntry(entry line, URL line) for every entry of the playlist, in order.
 template<typename OnEntry>
 void forEachEntry(QByteArrayView utf8, OnEntry &&onEntry)
@@ -139,18 +153,19 @@ void forEachEntry(QByteArrayView utf8, OnEntry &&onEntry)
         const QByteArrayView line = trimUtf8(QByteArrayView(p, lineEnd - p));
         p = lineEnd + 1;
 
-        if (line.isEmpty() || line.startsWith("#EXTM3U"))
-            continue;
-        if (line.startsWith("#EXTINF")) {
+        switch (kindOf(line)) {
+        case LineKind::Entry:
             pendingEntry = line;
             entryPending = true;
-            continue;
+            break;
+        case LineKind::Address:
+            if (entryPending)
+                onEntry(pendingEntry, line);
+            entryPending = false;
+            break;
+        case LineKind::Other:
+            break;
         }
-        if (line.startsWith('#'))
-            continue;
-        if (entryPending)
-            onEntry(pendingEntry, line);
-        entryPending = false;
     }
 }
 
@@ -223,6 +238,34 @@ QList<M3uChannel> M3uParser::parse(const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
     return parse(QByteArrayView(utf8));
+}
+
+bool M3uFirstEntry::foundIn(QByteArrayView start, bool complete)
+{
+    while (m_read < start.size()) {
+        qsizetype lineEnd = start.indexOf('\n', std::max(m_read, m_searched));
+        if (lineEnd < 0 && !complete) {
+            // A line still coming is searched from where this search ended.
+            m_searched = start.size();
+            return false;
+        }
+        if (lineEnd < 0)
+            lineEnd = start.size();
+        const QByteArrayView line = trimUtf8(start.sliced(m_read, lineEnd - m_read));
+        m_read = lineEnd + 1;
+        switch (kindOf(line)) {
+        case LineKind::Entry:
+            m_entryPending = true;
+            break;
+        case LineKind::Address:
+            if (m_entryPending)
+                return true;
+            break;
+        case LineKind::Other:
+            break;
+        }
+    }
+    return false;
 }
 
 }  // namespace velmora

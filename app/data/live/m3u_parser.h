@@ -33,4 +33,20 @@ private:
                                                  QHash<QByteArrayView, QString> &groups);
 };
 
+// Whether a playlist that arrives in pieces has begun an entry, each line read once: the check of an address
+// before its whole playlist is fetched.
+class M3uFirstEntry
+{
+public:
+    // Reads the lines of start (the playlist so far, longer at each call) that were not read before; true
+    // once one completes an entry as parse() takes them. complete: start is the whole playlist, so its
+    // last line counts without a line feed.
+    [[nodiscard]] bool foundIn(QByteArrayView start, bool complete = false);
+
+private:
+    qsizetype m_read = 0;      // where the next line starts
+    qsizetype m_searched = 0;  // how far a line feed has been looked for
+    bool m_entryPending = false;
+};
+
 }  // namespace velmora

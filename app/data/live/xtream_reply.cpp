@@ -20,10 +20,14 @@ QJsonDocument decodeReply(const QByteArray &body, const QString &action)
     QJsonParseError error;
     QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError) {
-        throw MalformedReply(QStringLiteral("Malformed JSON in the reply to %1: %2 at byte %3")
-                            .arg(describe(action), error.errorString())
-                            .arg(error.offset),
-                        Recovery::Permanent);
+        const QString message = QStringLiteral("Malformed JSON in the reply to %1: %2 at byte %3")
+                                    .arg(describe(action), error.errorString())
+                                    .arg(error.offset);
+        // Nested past what the reader takes is JSON all the same: a reply that could not be read, not a sign
+        // that the address is no panel.
+        if (error.error == QJsonParseError::DeepNesting)
+            throw Exception(message, Recovery::Permanent);
+        throw MalformedReply(message, Recovery::Permanent);
     }
     return document;
 }

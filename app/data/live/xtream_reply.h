@@ -15,7 +15,8 @@ namespace velmora::xtream {
 // except the account reply, whose wrong shape is the server refusing to speak the protocol.
 
 // A reply that is no JSON at all: the address answered, but not as a player API does (a web page, a
-// login form). Its message says where in the text decoding stopped.
+// login form). Its message says where in the text decoding stopped. JSON nested deeper than the reader
+// takes is no such reply: it fails as a plain Exception.
 class MalformedReply : public Exception
 {
 public:

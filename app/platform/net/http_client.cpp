@@ -59,6 +59,7 @@ struct Prepared
     std::optional<CancelToken> cancel;
     BufferWatch bufferWatch;
     QString expectedDocument;
+    StartRead enough;      // set: only the start of the body is read (getStart)
     QString description;   // "GET <url>", redacted only when it becomes a message
     bool savedSignIn = false;
     bool followRedirects = true;
@@ -182,10 +183,36 @@ std::optional<HttpException> transferOutcome(const QNetworkReply *reply, const R
     return std::nullopt;
 }
 
+// Judges a reply whose reading was stopped once its start was in: what conclude does, with the start for
+// the body and no word of the transfer that was cut on purpose.
+HttpResponse concludeStart(const QNetworkReply *reply, const Prepared &prepared, StartSink &start)
+{
+    HttpResponse response;
+    response.status = statusOf(reply);
+    response.headers = headersOf(reply);
+    response.url = reply->url();
+    if (redirectTarget(prepared, response))
+        return response;
+    if (!prepared.accept(response.status)) {
+        HttpException refused = statusFailure(response.status, prepared.description, std::move(start.memory.body),
+                                              response.headers);
+        refused.setSavedSignIn(prepared.savedSignIn);
+        throw refused;
+    }
+    response.body = std::move(start.memory.body);
+    if (!prepared.expectedDocument.isEmpty() && isWebPage(response.body))
+        throw HttpException(HttpFailure::Other,
+                            QStringLiteral("The address answered with a web page, not a %1").arg(prepared.expectedDocument),
+                            Recovery::Permanent);
+    return response;
+}
+
 // Judges a reply that finished: the response, or the failure thrown.
 HttpResponse conclude(QNetworkReply *reply, const ReplyWatch *watch, const Prepared &prepared,
-                      FileSink *file, MemorySink *memory)
+                      FileSink *file, MemorySink *memory, StartSink *start)
 {
+    if (start && start->stopped)
+        return concludeStart(reply, prepared, *start);
     const auto failWith = [file](HttpException failure) {
         if (file)
             file->discard();
@@ -223,6 +250,21 @@ HttpResponse conclude(QNetworkReply *reply, const ReplyWatch *watch, const Prepa
     return response;
 }
 
+// Where the start of a reply goes as it arrives (getStart).
+std::shared_ptr<StartSink> readStart(QNetworkReply *reply, ReplyWatch *watch, const Prepared &prepared)
+{
+    auto start = std::make_shared<StartSink>();
+    start->memory.limit = prepared.maxBody;
+    start->memory.watch = prepared.bufferWatch;
+    start->enough = prepared.enough;
+    // A redirect's own page is never the start judged.
+    StatusFilter accept = [accept = prepared.accept, follow = prepared.followRedirects](int status) {
+        return !(follow && isRedirectStatus(status)) && accept(status);
+    };
+    feedStart(reply, watch, start, std::move(accept));
+    return start;
+}
+
 // Runs one attempt of a request to the end. It owns copies of everything it needs: the client that made it
 // may be gone by the time any co_await resumes.
 QCoro::Task<HttpResponse> performOnce(Prepared prepared, std::shared_ptr<FileSink> file)
@@ -236,7 +278,11 @@ QCoro::Task<HttpResponse> performOnce(Prepared prepared, std::shared_ptr<FileSin
     auto *watch = new ReplyWatch(reply, prepared.timeouts, !prepared.body.isEmpty(), prepared.description,
                                  prepared.cancel);
     std::shared_ptr<MemorySink> memory;
-    if (file) {
+    std::shared_ptr<StartSink> start;
+    if (prepared.enough) {
+        start = readStart(reply, watch, prepared);
+        memory = std::shared_ptr<MemorySink>(start, &start->memory);
+    } else if (file) {
         // A redirect's own page is never the file.
         StatusFilter accept = prepared.followRedirects
                                   ? StatusFilter([accept = prepared.accept](int status) {
@@ -259,7 +305,7 @@ QCoro::Task<HttpResponse> performOnce(Prepared prepared, std::shared_ptr<FileSin
                             QStringLiteral("Request cancelled: %1 (the network manager went away)").arg(prepared.description));
     }
     watch->stop();
-    co_return conclude(reply, watch, prepared, file.get(), memory.get());
+    co_return conclude(reply, watch, prepared, file.get(), memory.get(), start.get());
 }
 
 // Runs a request, waiting out a 429's Retry-After while that ends within the deadline (a minute for a
@@ -401,6 +447,14 @@ QCoro::Task<HttpResponse> HttpClient::send(const QByteArray &method, const QStri
 {
     const QUrl url = resolve(path, request.query);
     return perform(prepare(m_options, method, url, std::move(body), std::move(request)), nullptr);
+}
+
+QCoro::Task<HttpResponse> HttpClient::getStart(const QString &path, StartRead enough, RequestOptions request) const
+{
+    const QUrl url = resolve(path, request.query);
+    Prepared prepared = prepare(m_options, "GET", url, {}, std::move(request));
+    prepared.enough = std::move(enough);
+    return perform(std::move(prepared), nullptr);
 }
 
 QCoro::Task<HttpResponse> HttpClient::download(const QString &path, const QString &filePath,

@@ -11,6 +11,7 @@
 #include "platform/net/http_exception.h"
 #include "platform/net/http_options.h"
 #include "platform/net/http_response.h"
+#include "platform/net/start_read.h"
 
 #include <QCoroTask>
 
@@ -34,6 +35,12 @@ public:
     [[nodiscard]] QCoro::Task<HttpResponse> del(const QString &path, RequestOptions request = {}) const;
     [[nodiscard]] QCoro::Task<HttpResponse> send(const QByteArray &method, const QString &path, HttpBody body,
                                                  RequestOptions request = {}) const;
+
+    // GETs path but reads only the start of its body: until enough says the start read is enough, or it
+    // holds maxBodyBytes; the transfer then stops, its connection closed, and the response carries that start.
+    // A reply that ends sooner carries all of it. Failures, redirects and 429 waits are those of get().
+    [[nodiscard]] QCoro::Task<HttpResponse> getStart(const QString &path, StartRead enough,
+                                                     RequestOptions request = {}) const;
 
     // GETs path into filePath (folders made, file created or truncated when an accepted reply arrives).
     // The partial file is removed on any failure or cancellation. The response carries no body. No

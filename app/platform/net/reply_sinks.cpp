@@ -42,8 +42,8 @@ Drained readPieces(QNetworkReply *reply, qint64 held, qint64 limit, Take &&take)
     return Drained::All;
 }
 
-// Qt 6.4 reports a body that fails to decompress while it is read (its guard against decompression bombs
-// among them) without ever finishing the reply, which would then wait for a time-out and be tried again.
+}  // namespace
+
 void failOnDecompression(QNetworkReply *reply, ReplyWatch *watch)
 {
     // Queued: Qt emits this from inside a read, where the reply must not be aborted.
@@ -52,8 +52,6 @@ void failOnDecompression(QNetworkReply *reply, ReplyWatch *watch)
             watch->fail(decompressionFailure(reply));
     }, Qt::QueuedConnection);
 }
-
-}  // namespace
 
 std::optional<HttpException> drainFailure(Drained drained, const QNetworkReply *reply, const QString &description,
                                           qint64 limit)

@@ -75,6 +75,11 @@ struct MemorySink
 [[nodiscard]] std::optional<HttpException> drainFailure(Drained drained, const QNetworkReply *reply,
                                                         const QString &description, const FileSink *file);
 
+// Qt 6.4 reports a body that fails to decompress while it is read (its guard against decompression bombs
+// among them) without ever finishing the reply, which would then wait for a time-out and be tried again:
+// this fails the transfer at once.
+void failOnDecompression(QNetworkReply *reply, ReplyWatch *watch);
+
 // Accepted data goes straight to the file; a refused reply's body is kept for the exception up to a chunk,
 // and the transfer fails with the status as soon as it is longer (Qt would otherwise wait for it to be
 // read). Past the sink's limit the transfer fails (TooLarge).

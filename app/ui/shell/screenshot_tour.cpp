@@ -74,8 +74,9 @@ struct Stop
     // "...!click=name": clicks the shown control of that object name, each once the page has settled;
     // "!click=name:Label" the one of them whose text, tool tip or accessible name is Label, or the tab Label
     // of a tab widget ("+" for a blank); "!click=name@x,y" that point of a painted view (a guide's block).
-    // "!type=text" types text into the field last clicked in its turn; "!focus=name" gives the focus to the
-    // shown widget of that object name; "!key=name" presses a key (Down, Right, Tab...) on the focused one.
+    // "!type=text" types text ("{demo}" for the demo server's address) into the field last clicked in its
+    // turn; "!focus=name" gives the focus to the shown widget of that object name; "!key=name" presses a key
+    // (Down, Right, Tab...) on the focused one.
     struct Action
     {
         QString control;
@@ -131,7 +132,10 @@ void parseRoute(Stop &stop, QString route)
                 action.label = target.mid(colon + 1).replace(u'+', u' ');
             stop.clicks.append(action);
         } else if (part.startsWith(QLatin1String("type="))) {
-            stop.clicks.append({{}, {}, part.mid(5).replace(u'+', u' '), {}, {}, 0});
+            // "{demo}" stands for the demo server's address, which a run picks.
+            QString text = part.mid(5).replace(u'+', u' ');
+            text.replace(QLatin1String("{demo}"), qEnvironmentVariable("VELMORA_DEMO_URL"));
+            stop.clicks.append({{}, {}, text, {}, {}, 0});
         } else if (part.startsWith(QLatin1String("focus="))) {
             stop.clicks.append({{}, {}, {}, {}, part.mid(6), 0});
         } else if (part.startsWith(QLatin1String("seek="))) {

@@ -100,7 +100,7 @@ inline constexpr int focusAnimationMs = 140;
 // The home hub.
 inline constexpr int hubMaxWidth = 1180;      // the banners' column on wide windows
 inline constexpr int thinBar = 4;             // a determinate progress line inside a card
-inline constexpr int buttonSpinner = 16;      // a spinner standing in for a button's label
+inline constexpr int buttonSpinner = 18;      // a spinner standing in for a button's label
 inline constexpr int pageSpinner = 36;        // a page's short wait
 inline constexpr int chipHeight = 28;         // a status pill; its radius is half of it
 

@@ -3,6 +3,7 @@
 #include "platform/failure_text.h"
 #include "platform/net/redact.h"
 #include "ui/theme/text_role.h"
+#include "ui/widgets/busy_indicator.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QLabel>
@@ -43,9 +44,12 @@ void FormState::setBusy(bool busy)
     if (busy == m_busy)
         return;
     m_busy = busy;
-    for (const QPointer<QWidget> &control : m_controls)
-        if (control)
+    for (const QPointer<QWidget> &control : m_controls) {
+        if (auto *button = qobject_cast<BusyButton *>(control))
+            button->setBusy(busy);
+        else if (control)
             control->setEnabled(!busy);
+    }
     Q_EMIT busyChanged(busy);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// The busy and error state of a form: while busy its buttons are disabled; one error line under it, in
-// the theme's error colour, shows the last failure as plain text.
+// The busy and error state of a form: while busy its controls are disabled, and a BusyButton among them
+// shows the spinner in place of its label; one error line under it, in the theme's error colour, shows the
+// last failure as plain text.
 //
 //   m_form = new FormState(errorLine, {m_save, m_cancel}, this);
 //   m_form->run(save(), [](){ ... on success ... });

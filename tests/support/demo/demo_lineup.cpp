@@ -17,8 +17,10 @@ struct Seed
     int archiveDays;
 };
 
-const std::array<const char *, 8> kGroups = {"News", "Sports", "Movies", "Kids", "Documentary", "Music",
-                                             "Entertainment", "Regional"};
+// The last is longer than the live home's sidebar, as groups of real panels can be.
+const std::array<const char *, 8> kGroups = {
+    "News", "Sports", "Movies", "Kids", "Documentary", "Music", "Entertainment",
+    "Regional & Local Community Television from Every Corner of the Country"};
 
 // Made-up stations that read like real ones.
 const std::array<Seed, 40> kSeeds = {{

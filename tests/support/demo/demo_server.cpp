@@ -105,6 +105,10 @@ void DemoServer::addRoutes()
     on("GET", "/playlist.m3u", [base](const CapturedRequest &) {
         return FakeReply::text(plainPlaylist(smallLineup(), base), 200, "audio/x-mpegurl");
     });
+    // The same playlist from a server slow to answer: the add form's check while it waits.
+    on("GET", "/slow/playlist.m3u", [base](const CapturedRequest &) {
+        return FakeReply::text(plainPlaylist(smallLineup(), base), 200, "audio/x-mpegurl").after(std::chrono::seconds(20));
+    });
     on("GET", "/epg.xml", [base](const CapturedRequest &) {
         return FakeReply::text(guideXml(smallLineup(), base, QDateTime::currentDateTimeUtc()), 200, "application/xml");
     });

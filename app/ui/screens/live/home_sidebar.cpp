@@ -1,5 +1,6 @@
 #include "ui/screens/live/home_sidebar.h"
 
+#include "ui/screens/live/category_tile_delegate.h"
 #include "ui/theme/text_role.h"
 #include "ui/theme/theme_tokens.h"
 #include "ui/widgets/plain_label.h"
@@ -110,6 +111,9 @@ HomeSidebar::HomeSidebar(HomePickerActions actions, QWidget *parent)
     m_categories = new QListWidget(this);
     m_categories->setObjectName(QStringLiteral("homeCategories"));
     m_categories->setFrameShape(QFrame::NoFrame);
+    // Names elide in the rows, so the list never scrolls sideways.
+    m_categories->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_categories->setItemDelegate(new CategoryTileDelegate(m_categories));
     layout->addWidget(m_categories, 1);
 
     connect(m_sources, &QComboBox::activated, this, [this](int index) {
@@ -174,6 +178,8 @@ void HomeSidebar::setState(const HomePickerState &state)
                 continue;
             }
             item->setText(n.isEmpty() ? label : label + QStringLiteral("  ·  ") + n);
+            item->setData(CategoryTileDelegate::NameRole, label);
+            item->setData(CategoryTileDelegate::CountRole, n);
             item->setToolTip(label);
             m_rows.append(*category);
         }

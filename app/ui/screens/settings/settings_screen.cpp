@@ -69,7 +69,7 @@ void SettingsScreen::showPins(const AsyncValue<std::shared_ptr<PinController>> &
         return;
     }
     if (pins.hasError()) {
-        m_error->setText(QStringLiteral("Error: ") + pins.errorMessage());
+        m_error->setText(QStringLiteral("Error: ") + pins.errorWords());
         m_body->setCurrentWidget(m_error);
         return;
     }

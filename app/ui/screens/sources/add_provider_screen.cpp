@@ -1,13 +1,13 @@
 #include "ui/screens/sources/add_provider_screen.h"
 
-#include "data/live/channel_loader.h"
-#include "data/live/checked_line_ups.h"
+#include "data/live/playlist_check.h"
 #include "data/live/xtream_api.h"
 #include "data/live/xtream_reply.h"
 #include "data/servers/emby_jellyfin_client.h"
 #include "data/servers/plex_client.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/net/http_exception.h"
 #include "platform/services.h"
 #include "ui/router/router.h"
 #include "ui/screens/sources/emby_connect.h"
@@ -15,6 +15,7 @@
 #include "ui/screens/sources/source_forms.h"
 #include "ui/theme/text_role.h"
 #include "ui/theme/theme_tokens.h"
+#include "ui/widgets/busy_indicator.h"
 #include "ui/widgets/form_state.h"
 #include "ui/widgets/page_bar.h"
 #include "ui/widgets/plain_label.h"
@@ -129,6 +130,26 @@ AddProviderScreen::AddProviderScreen(ProviderContainer &container, QWidget *pare
     column->setSpacing(space3);
     column->addWidget(bar);
     column->addWidget(m_tabs, 1);
+    // The playlist check is for the form the user is on: another tab leaves it.
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this] { m_playlistCheck.cancel(); });
+}
+
+AddProviderScreen::~AddProviderScreen()
+{
+    // The tab widget goes after this class's members, and may report a last tab change on its way.
+    m_tabs->disconnect(this);
+    m_playlistCheck.cancel();
+}
+
+void AddProviderScreen::dispose()
+{
+    m_playlistCheck.cancel();
+}
+
+void AddProviderScreen::setCovered(bool covered)
+{
+    if (covered)
+        m_playlistCheck.cancel();
 }
 
 void AddProviderScreen::addTab(const QString &key, const QString &title, const QList<FieldSpec> &fields,
@@ -174,7 +195,7 @@ void AddProviderScreen::addTab(const QString &key, const QString &title, const Q
     layout->addWidget(error);
     m_errorLines.insert(key, error);
     // A lone "&" would be read as a shortcut mark.
-    auto *save = new QPushButton(QString(button).replace(QLatin1Char('&'), QLatin1String("&&")), page);
+    auto *save = new BusyButton(QString(button).replace(QLatin1Char('&'), QLatin1String("&&")), page);
     save->setObjectName(QStringLiteral("addProviderSave"));
     save->setProperty("variant", QStringLiteral("filled"));
     connect(save, &QPushButton::clicked, this, [this, key] { this->save(key); });
@@ -218,7 +239,7 @@ QWidget *AddProviderScreen::embyConnectCard()
         QStringLiteral("One sign-in adds every Emby server linked to your Emby account. Recommended."), card);
     blurb->setWordWrap(true);
     setTextRole(blurb, TextRole::Secondary);
-    m_connect = new QPushButton(QStringLiteral("Sign in with Emby Connect"), card);
+    m_connect = new BusyButton(QStringLiteral("Sign in with Emby Connect"), card);
     m_connect->setObjectName(QStringLiteral("embyConnectButton"));
     m_connect->setProperty("variant", QStringLiteral("filled"));
     connect(m_connect, &QPushButton::clicked, this, &AddProviderScreen::startEmbyConnect);
@@ -303,7 +324,7 @@ void AddProviderScreen::save(const QString &tab)
     // A dismissed server picker ends the save quietly, with the page left open.
     auto added = std::make_shared<bool>(true);
     QCoro::Task<> work = tab == kXtream ? saveXtream()
-                         : tab == kM3u  ? saveM3u()
+                         : tab == kM3u  ? saveM3u(added)
                          : tab == kPlex ? savePlex(added)
                                         : saveMediaServer(tab);
     form(tab)->run(std::move(work), [this, added] {
@@ -334,7 +355,7 @@ QCoro::Task<> AddProviderScreen::saveXtream()
     co_await addAll(notifier, std::move(record));
 }
 
-QCoro::Task<> AddProviderScreen::saveM3u()
+QCoro::Task<> AddProviderScreen::saveM3u(std::shared_ptr<bool> added)
 {
     const QString url = withDefaultScheme(text(kM3u, kM3uUrl));
     const QString name = text(kM3u, kName);
@@ -342,15 +363,24 @@ QCoro::Task<> AddProviderScreen::saveM3u()
     auto clock = m_watch.value(clockProvider);
     if (!startsWithHttp(url))
         throw Exception(QStringLiteral("Enter a valid http(s) URL"));
-    IptvProvider record = m3uRecord(name, url, clock->nowMs());
-    // Fetched now as the Xtream form tests its panel: a web page or an empty list is no playlist, and a
-    // source that can never show a channel is not added.
-    auto checked = m_watch.value(checkedLineUpsProvider);
-    LineUp entries = co_await loadChannels(std::make_shared<const IptvProvider>(record));
-    if (entries.isEmpty())
+    // Checked now as the Xtream form tests its panel: a web page or an empty list is no playlist, and a
+    // source that can never show a channel is not added. Only for as long as the user stays with the form.
+    m_playlistCheck = CancelToken();
+    const CancelToken left = m_playlistCheck;
+    bool found = false;
+    try {
+        found = co_await playlistHasEntries(url, left);
+    } catch (const HttpException &) {
+        if (!left.isCancelled())
+            throw;
+    }
+    if (left.isCancelled()) {
+        *added = false;
+        co_return;
+    }
+    if (!found)
         throw Exception(kNoChannelsAtAddress);
-    // The first load of the new source takes this line-up instead of fetching the playlist again.
-    checked->keep(record, std::move(entries));
+    IptvProvider record = m3uRecord(name, url, clock->nowMs());
     co_await addAll(notifier, std::move(record));
 }
 
