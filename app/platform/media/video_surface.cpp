@@ -29,6 +29,11 @@ bool VideoSurface::canRender()
     return QGuiApplication::platformName() != QLatin1String("offscreen");
 }
 
+MediaPlayer *VideoSurface::player() const
+{
+    return m_player;
+}
+
 void VideoSurface::setPlayer(MediaPlayer *player)
 {
     m_player = player;

@@ -24,7 +24,7 @@ public:
     [[nodiscard]] static bool canRender();
 
     void setPlayer(MediaPlayer *player);
-    [[nodiscard]] MediaPlayer *player() const { return m_player; }
+    [[nodiscard]] MediaPlayer *player() const;
     // Something opaque stands over the whole surface (see VideoBackEnd::setObscured).
     void setObscured(bool obscured);
     // See VideoBackEnd::uncover; the placeholder calls ready at once.
