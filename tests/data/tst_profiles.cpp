@@ -359,6 +359,9 @@ private Q_SLOTS:
         row("us/R under TV-14", "us/R", "TV-14", false);
         row("TVMA under TV-14", "TVMA", "TV-14", false);
         row("TV-Y7-FV under G", "TV-Y7-FV", "G", false);
+        row("TV-14-LV under PG", "TV-14-LV", "PG", false);
+        row("TV-MA-LSV under TV-14", "TV-MA-LSV", "TV-14", false);
+        row("TV-PG-D under PG", "TV-PG-D", "PG", true);
         row("PG‑13 with a non-breaking hyphen under PG", "PG‑13", "PG", false);
         row("TV-14 under the cap pg13", "TV-14", "pg13", true);
         // Age forms

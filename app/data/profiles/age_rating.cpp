@@ -37,8 +37,11 @@ QString withoutUsPrefixes(QString text)
 std::optional<AgeRating> onUsLadders(const QString &text)
 {
     static const QRegularExpression separators(QStringLiteral("[\\s\\-_\\x{2010}-\\x{2015}]"));
+    // Broadcast ratings carry content letters after the rating ("TV-14-LV", "TV-MA-LSV"); they do not move it.
+    static const QRegularExpression contentLetters(QStringLiteral("^(TV(?:Y7|Y|G|PG|14|MA))(?:FV|[DLSV])+$"));
     QString key = text;
     key.remove(separators);
+    key.replace(contentLetters, QStringLiteral("\\1"));
     const auto found = usLadders().constFind(key);
     if (found == usLadders().cend())
         return std::nullopt;
