@@ -829,12 +829,14 @@ private Q_SLOTS:
     }
 
     // A body cut off before its end fails as soon as the connection closes, however big it is, into memory
-    // and into a file, and says so; Qt 6.4 sometimes finishes such a reply as if it were whole.
+    // and into a file, and says so. Qt 6.4 finishes a reply whose connection closes at some moments as if it
+    // were whole: a body shorter than its length fails all the same. A chunked body is known cut only when Qt
+    // tells, which it does when the close finds everything sent already taken; "held" is cut just then.
     void cutBodyFailsAtOnce_data()
     {
         QTest::addColumn<int>("answer");
         QTest::addColumn<qint64>("bytes");
-        QTest::addRow("chunked, 3 MB") << int(MisbehavingServer::Answer::CutChunked) << qint64(3'000'000);
+        QTest::addRow("chunked, 3 MB, held") << int(MisbehavingServer::Answer::HeldChunked) << qint64(3'000'000);
         QTest::addRow("with a length, 3 MB") << int(MisbehavingServer::Answer::CutLength) << qint64(3'000'000);
         QTest::addRow("with a length, 20 KB") << int(MisbehavingServer::Answer::CutLength) << qint64(20'000);
     }
@@ -842,31 +844,42 @@ private Q_SLOTS:
     {
         QFETCH(int, answer);
         QFETCH(qint64, bytes);
-        MisbehavingServer server(MisbehavingServer::Answer(answer), bytes);
+        const auto kind = MisbehavingServer::Answer(answer);
+        MisbehavingServer list(kind, bytes);
+        MisbehavingServer film(kind, bytes);
         HttpClient client({.connectTimeout = 10s, .receiveTimeout = 30s});
-        const QString cutWords = QStringLiteral("The connection to 127.0.0.1:%1 was cut before the reply was complete. "
-                                                "Try again.")
-                                     .arg(QUrl(server.url("/")).port());
+        const auto cutWords = [](const MisbehavingServer &server) {
+            return QStringLiteral("The connection to 127.0.0.1:%1 was cut before the reply was complete. Try again.")
+                .arg(QUrl(server.url("/")).port());
+        };
+        const auto cutOnceTaken = [kind, bytes](MisbehavingServer &server, qint64 taken) {
+            if (kind == MisbehavingServer::Answer::HeldChunked && taken == bytes)
+                server.cut();
+        };
+        RequestOptions request;
+        request.bufferWatch = [&](qint64 held) { cutOnceTaken(list, held); };
         QElapsedTimer clock;
         clock.start();
-        auto r = runTask(client.get(server.url("/list")), 60s);
+        auto r = runTask(client.get(list.url("/list"), request), 60s);
         const auto error = r.errorAs<HttpException>();
         QVERIFY2(error, qPrintable(r.message()));
         QCOMPARE(error->failure(), HttpFailure::Cut);
         QVERIFY(error->isTransient());
         QVERIFY2(clock.elapsed() < 10'000, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(failureWords(r.error), cutWords);
-        QCOMPARE(server.requestCount(), 1);
+        QCOMPARE(failureWords(r.error), cutWords(list));
+        QCOMPARE(list.requestCount(), 1);
 
         QTemporaryDir dir;
         clock.restart();
-        auto file = runTask(client.download(server.url("/film.mkv"), dir.filePath("film.mkv")), 60s);
+        const DownloadProgress progress = [&](qint64 received, qint64) { cutOnceTaken(film, received); };
+        auto file = runTask(client.download(film.url("/film.mkv"), dir.filePath("film.mkv"), progress), 60s);
         const auto fileError = file.errorAs<HttpException>();
         QVERIFY2(fileError, qPrintable(file.message()));
         QCOMPARE(fileError->failure(), HttpFailure::Cut);
+        QCOMPARE(failureWords(file.error), cutWords(film));
         QVERIFY(!QFile::exists(dir.filePath("film.mkv")));
         QVERIFY2(clock.elapsed() < 10'000, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(server.requestCount(), 2);
+        QCOMPARE(film.requestCount(), 1);
     }
 
     void tooManyRequestsWaitsForRetryAfter_data()

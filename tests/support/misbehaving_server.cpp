@@ -44,6 +44,7 @@ QByteArray headFor(Answer answer, qint64 bodyBytes)
     case Answer::HeadersThenSilence:
         return head + "Content-Type: application/json\r\nContent-Length: 1000\r\n\r\n";
     case Answer::CutChunked:
+    case Answer::HeldChunked:
         return head + "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
     case Answer::CutLength:
         return head + "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(2 * bodyBytes)
@@ -73,7 +74,8 @@ public:
 
 private:
     [[nodiscard]] bool endless() const { return m_answer == Answer::Endless || m_answer == Answer::EndlessGzip; }
-    [[nodiscard]] bool cut() const { return m_answer == Answer::CutChunked || m_answer == Answer::CutLength; }
+    [[nodiscard]] bool closesItself() const { return m_answer == Answer::CutChunked || m_answer == Answer::CutLength; }
+    [[nodiscard]] bool finite() const { return closesItself() || m_answer == Answer::HeldChunked; }
 
     void readRequest()
     {
@@ -101,18 +103,18 @@ private:
         const qint64 size = std::min(m_left, kPieceBytes);
         m_left -= size;
         const QByteArray data(size, ' ');
-        return m_answer == Answer::CutChunked ? chunk(data) : data;
+        return m_answer == Answer::CutLength ? data : chunk(data);
     }
 
     void pump()
     {
-        if (!m_answering || (!endless() && !cut()))
+        if (!m_answering || (!endless() && !finite()))
             return;
         while (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesToWrite() < 2 * kPieceBytes
                && (endless() || m_left > 0))
             m_socket->write(nextPiece());
         // What is written still goes out before the connection closes.
-        if (cut() && m_left == 0 && m_socket->state() == QAbstractSocket::ConnectedState)
+        if (closesItself() && m_left == 0 && m_socket->state() == QAbstractSocket::ConnectedState)
             m_socket->disconnectFromHost();
     }
 
@@ -138,21 +140,24 @@ public:
     }
 
     std::promise<quint16> port;
+    QTcpServer *server = nullptr;   // lives on this thread while it runs
 
 protected:
     void run() override
     {
-        QTcpServer server;
-        if (!server.listen(QHostAddress::LocalHost, 0)) {
+        QTcpServer listener;
+        if (!listener.listen(QHostAddress::LocalHost, 0)) {
             port.set_value(0);
             return;
         }
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
-            while (QTcpSocket *socket = server.nextPendingConnection())
+        server = &listener;
+        QObject::connect(&listener, &QTcpServer::newConnection, &listener, [this, &listener] {
+            while (QTcpSocket *socket = listener.nextPendingConnection())
                 new Connection(socket, m_answer, m_bodyBytes, m_state);
         });
-        port.set_value(server.serverPort());
+        port.set_value(listener.serverPort());
         exec();
+        server = nullptr;
         // The sockets are the server's children and go with it, here on their own thread.
     }
 
@@ -175,6 +180,14 @@ MisbehavingServer::~MisbehavingServer()
 {
     m_thread->quit();
     m_thread->wait();
+}
+
+void MisbehavingServer::cut()
+{
+    QMetaObject::invokeMethod(m_thread->server, [server = m_thread->server] {
+        for (QTcpSocket *socket : server->findChildren<QTcpSocket *>())
+            socket->disconnectFromHost();
+    });
 }
 
 QString MisbehavingServer::url(const QString &path) const

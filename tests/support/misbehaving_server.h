@@ -23,6 +23,7 @@ public:
         HeadersThenSilence,  // the status line and headers announcing a body, then nothing
         CutChunked,          // bodyBytes in chunks, then the connection closes without the last chunk
         CutLength,           // Content-Length announces twice bodyBytes; bodyBytes go out, then the connection closes
+        HeldChunked,         // bodyBytes in chunks, then nothing more until cut() closes the connection
     };
 
     explicit MisbehavingServer(Answer answer = Answer::Endless, qint64 bodyBytes = 3'000'000);
@@ -34,6 +35,8 @@ public:
     // "http://127.0.0.1:<port>" followed by path; every path is answered alike.
     [[nodiscard]] QString url(const QString &path) const;
     [[nodiscard]] int requestCount() const { return m_state->requests.load(); }
+    // Closes every open connection, without the rest of any body.
+    void cut();
 
     struct State
     {
