@@ -7,7 +7,7 @@
 
 #include "bench_support.h"
 
-#include "endless_server.h"
+#include "misbehaving_server.h"
 #include "task_wait.h"
 
 #include "platform/net/http_client.h"
@@ -24,22 +24,22 @@ struct Case
 {
     const char *name;
     qint64 cap;
-    test::EndlessServer::Body body;
+    test::MisbehavingServer::Answer answer;
 };
 
 constexpr Case kCases[] = {
     // What any request costs first (the network manager, its HTTP thread, the server's thread).
-    {"endless_100kb_cap", 100'000, test::EndlessServer::Body::Plain},
-    {"endless_8mb_cap", 8'000'000, test::EndlessServer::Body::Plain},
-    {"endless_64mb_cap", 64'000'000, test::EndlessServer::Body::Plain},
-    {"endless_gzip_8mb_cap", 8'000'000, test::EndlessServer::Body::Gzip},
+    {"endless_100kb_cap", 100'000, test::MisbehavingServer::Answer::Endless},
+    {"endless_8mb_cap", 8'000'000, test::MisbehavingServer::Answer::Endless},
+    {"endless_64mb_cap", 64'000'000, test::MisbehavingServer::Answer::Endless},
+    {"endless_gzip_8mb_cap", 8'000'000, test::MisbehavingServer::Answer::EndlessGzip},
 };
 
 // In the child: one refused request; false when it was not refused. Qt's own guard against decompression
 // bombs may refuse the gzip body before the cap does.
 bool runCase(const Case &c)
 {
-    test::EndlessServer server(c.body);
+    test::MisbehavingServer server(c.answer);
     HttpClient client({.maxBodyBytes = c.cap});
     const double base = bench::startPeak();
     auto result = test::runTask(client.get(server.url(QStringLiteral("/live.ts"))), std::chrono::seconds(60));

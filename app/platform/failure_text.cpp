@@ -203,6 +203,8 @@ QString transferWords(const HttpException &e, const FailureSubject &subject)
         if (e.message().startsWith(QLatin1String("Failed host lookup")))
             return QStringLiteral("Can't reach %1: no server has that name.").arg(host);
         return QStringLiteral("Can't reach %1.").arg(host);
+    case HttpFailure::Cut:
+        return QStringLiteral("The connection to %1 was cut before the reply was complete. Try again.").arg(host);
     case HttpFailure::Tls:
         return QStringLiteral("Can't connect securely to %1 (certificate problem).").arg(host);
     case HttpFailure::Cancelled:
@@ -245,6 +247,8 @@ std::optional<HttpException> storedFailure(const QString &text)
         if (text.startsWith(QLatin1String(start)))
             return HttpException(HttpFailure::Connection, text);
     }
+    if (text.startsWith(QLatin1String("Reply cut short: ")))
+        return HttpException(HttpFailure::Cut, text);
     if (text.startsWith(QLatin1String("TLS handshake failed")))
         return HttpException(HttpFailure::Tls, text);
     if (text.startsWith(QLatin1String("Reply too large: ")))

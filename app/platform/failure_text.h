@@ -21,11 +21,11 @@ struct FailureSubject
     QString server;
 };
 
-// A sentence a user can act on: a refused login, a server out of reach, a time-out, a missing item or a
-// server that asks to wait (and for how long, when it said) says so and names the host (never a credential);
-// the server's own message is added when it sent one. A reply that could not be read (not JSON, nested too
-// deep, the wrong shape, cut short) says that; any other failure keeps its own words, short of the line and
-// column where a reader stopped. The raw text goes to the log.
+// A sentence a user can act on: a refused login, a server out of reach, a time-out, a connection cut before
+// the reply was complete, a missing item or a server that asks to wait (and for how long, when it said) says
+// so and names the host (never a credential); the server's own message is added when it sent one. A reply
+// that could not be read (not JSON, nested too deep, the wrong shape, cut short) says that; any other failure
+// keeps its own words, short of the line and column where a reader stopped. The raw text goes to the log.
 [[nodiscard]] QString failureWords(const std::exception_ptr &error);
 // The same, for a fetch of one known item: a missing item reads "The server no longer has this episode."
 // in place of the address it was looked for at, and a failure the client could not tell reads "Couldn't

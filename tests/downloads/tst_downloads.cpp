@@ -10,6 +10,7 @@
 #include "fake_emby_server.h"
 #include "fake_plex_server.h"
 #include "fake_server.h"
+#include "misbehaving_server.h"
 #include "json_key_orders.h"
 #include "source_builder.h"
 #include "task_wait.h"
@@ -328,6 +329,21 @@ private Q_SLOTS:
         const Download d = *f.find(QStringLiteral("s"));
         QCOMPARE(d.status, DownloadStatus::failed);
         QVERIFY2(d.error && d.error->endsWith(QStringLiteral("took too long to respond.")), qPrintable(d.error.value_or("-")));
+    }
+
+    // A film whose connection closes before its announced end is a failed download, never a complete one.
+    void cutDownloadFails()
+    {
+        MisbehavingServer server(MisbehavingServer::Answer::CutLength, 3'000'000);
+        Fixture f;
+        QVERIFY(f.enqueue(QStringLiteral("c"), server.url(QStringLiteral("/cut.mp4"))).ok());
+        QVERIFY(f.ended(QStringLiteral("c")));
+        const Download d = *f.find(QStringLiteral("c"));
+        QCOMPARE(d.status, DownloadStatus::failed);
+        QVERIFY2(d.error && d.error->endsWith(QStringLiteral("was cut before the reply was complete. Try again.")),
+                 qPrintable(d.error.value_or("-")));
+        QVERIFY(!QFile::exists(d.filePath));
+        QCOMPARE(f.container->read(localDownloadPathProvider(QStringLiteral("c"))), std::nullopt);
     }
 
     void cancelAndDeleteWhileRunning()

@@ -155,6 +155,10 @@ private Q_SLOTS:
             << "127.0.0.1:5 took too long to respond.";
         QTest::addRow("refused") << "Connection refused: GET http://127.0.0.1:1/a.ts (Connection refused)" << episode
                                  << "Can't reach 127.0.0.1:1.";
+        QTest::addRow("cut short")
+            << "Reply cut short: the connection for GET http://127.0.0.1:5/a.ts closed after 10 of the 20 bytes "
+               "announced, before the reply was complete"
+            << episode << "The connection to 127.0.0.1:5 was cut before the reply was complete. Try again.";
         QTest::addRow("disk full")
             << "Cannot write /home/ann/Documents/downloads/p1_vod_7.mp4: No space left on device" << "this film"
             << "The disk is full. Free some space and try again.";

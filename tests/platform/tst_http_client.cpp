@@ -1,11 +1,12 @@
 #include "test_main.h"
-#include "endless_server.h"
+#include "misbehaving_server.h"
 #include "fake_server.h"
 #include "task_wait.h"
 
 #include "platform/net/body_limit.h"
 #include "platform/failure_text.h"
 #include "platform/net/http_client.h"
+#include "platform/state/state.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -626,7 +627,7 @@ private Q_SLOTS:
         const auto kind = Peer(peer);
         FakeServer fake;
         fake.on("GET", "/live/alice/s3cret/7.ts", FakeReply::endless(QByteArray(64 * 1024, 'x'), 1ms));
-        EndlessServer endless;
+        MisbehavingServer endless;
         const QString url = kind == Peer::TestThread ? fake.url("/live/alice/s3cret/7.ts")
                                                      : endless.url("/live/alice/s3cret/7.ts");
         HttpClient client({.maxBodyBytes = cap});
@@ -703,7 +704,7 @@ private Q_SLOTS:
     // and a chunk. A download to a file fails alike.
     void decompressionBombFailsAtOnce()
     {
-        EndlessServer server(EndlessServer::Body::Gzip);
+        MisbehavingServer server(MisbehavingServer::Answer::EndlessGzip);
         constexpr qint64 cap = 64'000'000;
         HttpClient client({.receiveTimeout = 30s, .maxBodyBytes = cap});
         QList<qint64> held;
@@ -805,24 +806,61 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(dir.filePath("drip")).size(), qint64(100));
     }
 
-    // Once the body flows, a pause past the idle time-out fails the attempt, however long the receive
-    // time-out is; before the first byte the receive time-out alone counts.
-    void stalledBodyFailsAtTheIdleTimeout()
+    // No bytes for the idle time fail the attempt wherever the exchange is, from the moment the request goes
+    // out, however long the receive time-out is; another try would only wait as long again, so it is worth
+    // one more at most.
+    void silenceFailsAtTheIdleTimeout_data()
     {
-        FakeServer server;
-        server.on("GET", "/drip", FakeReply::text(QByteArray(40, 'd')).streamed(4, 600ms));
-        server.on("GET", "/late", FakeReply::text("late").after(600ms));
-        HttpClient client({.connectTimeout = 5s, .receiveTimeout = 5s, .idleTimeout = 250ms});
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("answer");  // a MisbehavingServer answer, or -1 for a body that stalls
+        QTest::addRow("never answers") << QByteArray("GET") << int(MisbehavingServer::Answer::Silent);
+        QTest::addRow("never answers a post") << QByteArray("POST") << int(MisbehavingServer::Answer::Silent);
+        QTest::addRow("headers, then nothing") << QByteArray("GET") << int(MisbehavingServer::Answer::HeadersThenSilence);
+        QTest::addRow("a body that stalls") << QByteArray("GET") << -1;
+    }
+    void silenceFailsAtTheIdleTimeout()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(int, answer);
+        MisbehavingServer misbehaving(answer < 0 ? MisbehavingServer::Answer::Silent : MisbehavingServer::Answer(answer));
+        FakeServer fake;
+        fake.on("GET", "/drip", FakeReply::text(QByteArray(40, 'd')).streamed(4, 1500ms));
+        const QString url = answer < 0 ? fake.url("/drip") : misbehaving.url("/list");
+        HttpClient client({.connectTimeout = 15s, .receiveTimeout = 120s, .idleTimeout = 300ms});
         QElapsedTimer clock;
         clock.start();
-        auto r = runTask(client.get(server.url("/drip")), 10s);
+        auto r = runTask(client.send(method, url, method == "POST" ? HttpBody::json(QJsonObject{{"a", 1}}) : HttpBody()),
+                         10s);
         const std::optional<HttpException> error = timeoutOf(r);
         QVERIFY2(error, qPrintable(r.message()));
-        QVERIFY(error->isTransient());
-        QVERIFY2(error->message().startsWith("Receive timeout") && error->message().contains("250 ms"),
+        QVERIFY2(error->message().startsWith("Receive timeout") && error->message().contains("300 ms"),
                  qPrintable(error->message()));
+        QVERIFY2(clock.elapsed() >= 250 && clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(error->recovery(), Recovery::Once);
+        QCOMPARE(answer < 0 ? int(fake.count("GET", "/drip")) : misbehaving.requestCount(), 1);
+        QCOMPARE(failureWords(r.error), QStringLiteral("127.0.0.1:%1 took too long to respond.")
+                                            .arg(QUrl(url).port()));
+    }
+
+    // A provider that reads from a silent server shows the failure after the idle time and tries once more,
+    // not ten times.
+    void silentServerIsTriedOnceMore()
+    {
+        MisbehavingServer server(MisbehavingServer::Answer::Silent);
+        const FutureProvider<int> silentProvider([&server](Ref) -> QCoro::Task<int> {
+            const HttpClient client({.connectTimeout = 15s, .receiveTimeout = 120s, .idleTimeout = 200ms});
+            co_return (co_await client.get(server.url("/list"))).status;
+        });
+        ProviderContainer container({}, RetryPolicy{10, 1ms, 1ms});
+        QElapsedTimer clock;
+        clock.start();
+        auto sub = container.listen(silentProvider, [](const auto *, const auto &) {});
+        QVERIFY(waitUntil([&] { return container.read(silentProvider).hasError(); }, 5s));
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY2(runTask(client.get(server.url("/late")), 10s).ok(), "the wait for the reply is the receive time-out's");
+        QVERIFY(waitUntil([&] { return server.requestCount() == 2; }, 5s));
+        QTest::qWait(1000);
+        QCOMPARE(server.requestCount(), 2);
+        QVERIFY(container.read(silentProvider).hasError());
     }
 
     // A chunked body whose connection closes before its last chunk is a failure, not a shorter body.
@@ -841,6 +879,60 @@ private Q_SLOTS:
         QVERIFY2(error, qPrintable(r.message()));
         QVERIFY2(error->isTransient(), qPrintable(error->message()));
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // A body cut off before its end fails as soon as the connection closes, however big it is, into memory
+    // and into a file, and says so. Qt 6.4 finishes a reply whose connection closes at some moments as if it
+    // were whole: a body shorter than its length fails all the same. A chunked body is known cut only when Qt
+    // tells, which it does when the close finds everything sent already taken; "held" is cut just then.
+    void cutBodyFailsAtOnce_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<qint64>("bytes");
+        QTest::addRow("chunked, 3 MB, held") << int(MisbehavingServer::Answer::HeldChunked) << qint64(3'000'000);
+        QTest::addRow("with a length, 3 MB") << int(MisbehavingServer::Answer::CutLength) << qint64(3'000'000);
+        QTest::addRow("with a length, 20 KB") << int(MisbehavingServer::Answer::CutLength) << qint64(20'000);
+    }
+    void cutBodyFailsAtOnce()
+    {
+        QFETCH(int, answer);
+        QFETCH(qint64, bytes);
+        const auto kind = MisbehavingServer::Answer(answer);
+        MisbehavingServer list(kind, bytes);
+        MisbehavingServer film(kind, bytes);
+        HttpClient client({.connectTimeout = 10s, .receiveTimeout = 30s});
+        const auto cutWords = [](const MisbehavingServer &server) {
+            return QStringLiteral("The connection to 127.0.0.1:%1 was cut before the reply was complete. Try again.")
+                .arg(QUrl(server.url("/")).port());
+        };
+        const auto cutOnceTaken = [kind, bytes](MisbehavingServer &server, qint64 taken) {
+            if (kind == MisbehavingServer::Answer::HeldChunked && taken == bytes)
+                server.cut();
+        };
+        RequestOptions request;
+        request.bufferWatch = [&](qint64 held) { cutOnceTaken(list, held); };
+        QElapsedTimer clock;
+        clock.start();
+        auto r = runTask(client.get(list.url("/list"), request), 60s);
+        const auto error = r.errorAs<HttpException>();
+        QVERIFY2(error, qPrintable(r.message()));
+        QCOMPARE(error->failure(), HttpFailure::Cut);
+        QVERIFY(error->isTransient());
+        QVERIFY2(clock.elapsed() < 10'000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(failureWords(r.error), cutWords(list));
+        QCOMPARE(list.requestCount(), 1);
+
+        QTemporaryDir dir;
+        clock.restart();
+        const DownloadProgress progress = [&](qint64 received, qint64) { cutOnceTaken(film, received); };
+        auto file = runTask(client.download(film.url("/film.mkv"), dir.filePath("film.mkv"), progress), 60s);
+        const auto fileError = file.errorAs<HttpException>();
+        QVERIFY2(fileError, qPrintable(file.message()));
+        QCOMPARE(fileError->failure(), HttpFailure::Cut);
+        QCOMPARE(failureWords(file.error), cutWords(film));
+        QVERIFY(!QFile::exists(dir.filePath("film.mkv")));
+        QVERIFY2(clock.elapsed() < 10'000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(film.requestCount(), 1);
     }
 
     void tooManyRequestsWaitsForRetryAfter_data()

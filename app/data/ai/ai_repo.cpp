@@ -22,10 +22,11 @@ using namespace std::chrono_literals;
 namespace {
 
 // One client for every repository: the settings change the headers, not the connection. A generated image
-// or a long answer takes longer than an account call.
+// or a long answer takes longer than an account call, and the service says nothing until it is done.
 const HttpClient &sharedClient()
 {
-    static const HttpClient client({.connectTimeout = 20s, .receiveTimeout = 60s, .deadline = 3min});
+    static const HttpClient client(
+        {.connectTimeout = 20s, .receiveTimeout = 60s, .deadline = 3min, .idleTimeout = 60s});
     return client;
 }
 

@@ -70,7 +70,7 @@ QCoro::Task<EpgIndex> loadEpgIndex(Ref ref, IptvProviderPtr source)
         } catch (...) {
             failure = std::current_exception();
         }
-        if (attempt >= retry.maxRetries || !isRetryableFailure(failure))
+        if (attempt >= retriesAllowed(failure, retry))
             break;
         co_await waitOrCancel(retry.delay(attempt), CancelToken());
     }

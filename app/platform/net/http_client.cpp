@@ -170,14 +170,17 @@ private:
     QPointer<QNetworkReply> m_reply;
 };
 
-// The failure of a finished reply, if it failed before its status could be judged.
+// The failure of a finished reply, if it failed before its status could be judged. received counts the body
+// bytes that came.
 std::optional<HttpException> transferOutcome(const QNetworkReply *reply, const ReplyWatch *watch,
-                                              const QString &description)
+                                              const QString &description, qint64 received)
 {
     if (watch->abortReason())
         return *watch->abortReason();
     if (isDecompressionFailure(reply))
         return decompressionFailure(reply);
+    if (statusOf(reply) > 0 && reply->error() == QNetworkReply::RemoteHostClosedError)
+        return cutReply(description, received, announcedLength(reply));
     if (statusOf(reply) == 0 || (reply->error() != QNetworkReply::NoError && !isStatusError(reply)))
         return transferFailure(reply, description);
     return std::nullopt;
@@ -207,6 +210,22 @@ HttpResponse concludeStart(const QNetworkReply *reply, const Prepared &prepared,
     return response;
 }
 
+// Whether a reply of this status to this method has a body its Content-Length counts.
+bool carriesBody(const QByteArray &method, int status)
+{
+    return method != "HEAD" && status >= 200 && status != 204 && status != 304;
+}
+
+// A body shorter than its Content-Length: Qt 6.4 finishes such a reply without an error when the connection
+// closes at some moments, as if the server had meant it.
+std::optional<HttpException> shortBody(const QNetworkReply *reply, const Prepared &prepared, qint64 received)
+{
+    const std::optional<qint64> announced = announcedLength(reply);
+    if (!announced || received >= *announced || !carriesBody(prepared.method, statusOf(reply)))
+        return std::nullopt;
+    return cutReply(prepared.description, received, announced);
+}
+
 // Judges a reply that finished: the response, or the failure thrown.
 HttpResponse conclude(QNetworkReply *reply, const ReplyWatch *watch, const Prepared &prepared,
                       FileSink *file, MemorySink *memory, StartSink *start)
@@ -218,7 +237,8 @@ HttpResponse conclude(QNetworkReply *reply, const ReplyWatch *watch, const Prepa
             file->discard();
         return failure;
     };
-    if (std::optional<HttpException> failure = transferOutcome(reply, watch, prepared.description))
+    const qint64 received = (memory ? memory->body.size() : file->received) + reply->bytesAvailable();
+    if (std::optional<HttpException> failure = transferOutcome(reply, watch, prepared.description, received))
         throw failWith(std::move(*failure));
 
     HttpResponse response;
@@ -239,6 +259,8 @@ HttpResponse conclude(QNetworkReply *reply, const ReplyWatch *watch, const Prepa
         throw failWith(std::move(refused));
     }
     if (memory) {
+        if (std::optional<HttpException> failure = shortBody(reply, prepared, memory->body.size()))
+            throw std::move(*failure);
         response.body = std::move(memory->body);
         if (!prepared.expectedDocument.isEmpty() && isWebPage(response.body))
             throw HttpException(HttpFailure::Other,
@@ -246,6 +268,8 @@ HttpResponse conclude(QNetworkReply *reply, const ReplyWatch *watch, const Prepa
                                 Recovery::Permanent);
     } else if (std::optional<HttpException> failure = drainFailure(file->complete(reply), reply, prepared.description, file)) {
         throw failWith(std::move(*failure));
+    } else if (std::optional<HttpException> cut = shortBody(reply, prepared, file->received)) {
+        throw failWith(std::move(*cut));
     }
     return response;
 }

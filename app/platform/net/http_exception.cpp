@@ -9,6 +9,7 @@ Recovery recoveryOf(HttpFailure failure, int status)
     switch (failure) {
     case HttpFailure::Timeout:
     case HttpFailure::Connection:
+    case HttpFailure::Cut:
         return Recovery::Transient;
     case HttpFailure::Status:
         return status >= 500 ? Recovery::Transient : Recovery::Permanent;

@@ -12,7 +12,8 @@ namespace velmora {
 enum class HttpFailure {
     Status,         // a reply came with a status the client's filter refuses
     Timeout,        // connect, send or receive time-out ("timeout", "timed out")
-    Connection,     // refused, host lookup, unreachable, closed
+    Connection,     // refused, host lookup, unreachable, closed before a reply
+    Cut,            // the connection closed before the reply was complete
     Tls,            // handshake or certificate
     Cancelled,      // the request's cancel token fired
     TooLarge,       // the reply passed the request's size cap
@@ -21,7 +22,8 @@ enum class HttpFailure {
     Other,
 };
 
-// Only what may pass is worth another try: a time-out, a connection that failed, a server's own error (5xx).
+// Only what may pass is worth another try: a time-out, a connection that failed or was cut, a server's own
+// error (5xx).
 [[nodiscard]] Recovery recoveryOf(HttpFailure failure, int status);
 
 class HttpException : public Exception

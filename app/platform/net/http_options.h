@@ -43,8 +43,9 @@ inline constexpr std::chrono::milliseconds kApiDeadline{std::chrono::seconds(60)
 inline constexpr std::chrono::milliseconds kListDeadline{std::chrono::minutes(10)};
 inline constexpr std::chrono::milliseconds kImageDeadline{std::chrono::seconds(30)};
 
-// The longest pause once a reply's body flows, unless the receive time-out is shorter: a server that stalls
-// in the middle of a list is given up well before the list's deadline. Downloads to a file keep their own.
+// The longest pause anywhere in an exchange, from the moment the request goes out, unless the send or receive
+// time-out is shorter: a server that takes a request and says nothing, or stalls in the middle of a list, is
+// given up well before the list's deadline. Downloads to a file keep their own.
 inline constexpr std::chrono::milliseconds kReadIdleTimeout{std::chrono::seconds(30)};
 
 // A client's settings. A time-out of zero means none. Connect covers reaching the server and, for
@@ -52,8 +53,8 @@ inline constexpr std::chrono::milliseconds kReadIdleTimeout{std::chrono::seconds
 // longest pause while waiting for or reading the reply. maxBodyBytes caps a reply read into memory
 // (zero: no cap), so an endless reply (a live stream where a document was expected) fails instead of
 // filling memory; downloads to a file are capped only by a request's own maxBodyBytes. deadline bounds the whole request (zero: none);
-// downloads to a file have none, only the silence time-outs. idleTimeout bounds the pauses in a reply read
-// into memory once its body has started (zero: only the receive time-out).
+// downloads to a file have none, only the silence time-outs. idleTimeout caps the send and receive time-outs
+// of a request whose reply is read into memory (zero: they alone count).
 struct HttpOptions
 {
     QString baseUrl{};

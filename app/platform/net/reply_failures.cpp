@@ -82,6 +82,25 @@ Phrase phraseOf(const QNetworkReply *reply)
 
 }  // namespace
 
+std::optional<qint64> announcedLength(const QNetworkReply *reply)
+{
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (!length.isValid() || (!encoding.isEmpty() && encoding != "identity"))
+        return std::nullopt;
+    return length.toLongLong();
+}
+
+HttpException cutReply(const QString &description, qint64 received, std::optional<qint64> announced)
+{
+    const QString part = announced ? QStringLiteral("%1 of the %2 bytes announced").arg(received).arg(*announced)
+                                   : QStringLiteral("%1 bytes").arg(received);
+    return HttpException(HttpFailure::Cut,
+                         QStringLiteral("Reply cut short: the connection for %1 closed after %2, before the reply "
+                                        "was complete")
+                             .arg(description, part));
+}
+
 HttpException transferFailure(const QNetworkReply *reply, const QString &description)
 {
     const Phrase phrase = phraseOf(reply);

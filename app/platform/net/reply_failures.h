@@ -9,6 +9,8 @@
 #include <QNetworkReply>
 #include <QString>
 
+#include <optional>
+
 namespace velmora {
 
 [[nodiscard]] int statusOf(const QNetworkReply *reply);
@@ -19,7 +21,13 @@ namespace velmora {
 // Qt reports a body it cannot decompress with a content error code (299), whatever the status was.
 [[nodiscard]] bool isDecompressionFailure(const QNetworkReply *reply);
 
+// The body length the reply announced, when its bytes are the ones read (no Content-Encoding); nothing
+// without a Content-Length.
+[[nodiscard]] std::optional<qint64> announcedLength(const QNetworkReply *reply);
+
 [[nodiscard]] HttpException transferFailure(const QNetworkReply *reply, const QString &description);
+// A reply whose connection closed before its end: received bytes of the body came, of announced when known.
+[[nodiscard]] HttpException cutReply(const QString &description, qint64 received, std::optional<qint64> announced);
 [[nodiscard]] HttpException decompressionFailure(const QNetworkReply *reply);
 [[nodiscard]] HttpException statusFailure(int status, const QString &description, QByteArray body,
                                           HttpHeaders headers);

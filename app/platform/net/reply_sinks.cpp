@@ -86,10 +86,7 @@ bool FileSink::write(const QByteArray &data, const QNetworkReply *reply)
     if (progress) {
         // The total is unknown without Content-Length, and also for a compressed body, whose length counts
         // other bytes than those written.
-        const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        const bool known = length.isValid() && (encoding.isEmpty() || encoding == "identity");
-        progress(received, known ? length.toLongLong() : -1);
+        progress(received, announcedLength(reply).value_or(-1));
     }
     return true;
 }

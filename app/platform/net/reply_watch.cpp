@@ -55,19 +55,9 @@ ReplyWatch::ReplyWatch(QNetworkReply *reply, PhaseTimeouts timeouts, bool hasBod
         connected();
         silence(Silence::Receiving);
     };
-    const auto bodyData = [this] {
-        m_replyFlowing = true;
-        connected();
-        silence(Silence::Receiving);
-    };
     connect(reply, &QNetworkReply::metaDataChanged, this, replyData);
-    connect(reply, &QNetworkReply::readyRead, this, bodyData);
-    connect(reply, &QNetworkReply::downloadProgress, this, [replyData, bodyData](qint64 received, qint64) {
-        if (received > 0)
-            bodyData();
-        else
-            replyData();
-    });
+    connect(reply, &QNetworkReply::readyRead, this, replyData);
+    connect(reply, &QNetworkReply::downloadProgress, this, replyData);
     // A redirect opens a new connection.
     connect(reply, &QNetworkReply::redirected, this, [this] {
         m_connected = false;
@@ -119,7 +109,7 @@ void ReplyWatch::silence(Silence phase)
     milliseconds limit = phase == Silence::Sending ? m_timeouts.send : m_timeouts.receive;
     if (phase == Silence::Sending && limit.count() <= 0)
         limit = m_timeouts.receive;   // no send limit: the wait for the reply bounds the upload
-    if (phase == Silence::Receiving && m_replyFlowing && m_timeouts.idle.count() > 0)
+    if (m_timeouts.idle.count() > 0)
         limit = limit.count() > 0 ? std::min(limit, m_timeouts.idle) : m_timeouts.idle;
     m_silenceLimit = limit;
     if (limit.count() > 0)
@@ -186,13 +176,18 @@ void ReplyWatch::silenceExpired()
 {
     if (m_done)
         return;
+    // Another try would wait as long again for a server that most likely stays silent.
     if (m_silence == Silence::Sending && m_timeouts.send.count() > 0) {
-        fail(HttpException(HttpFailure::Timeout, QStringLiteral("Send timeout: sending %1 timed out after %2 without progress")
-                                                     .arg(m_description, describeDuration(m_timeouts.send))));
+        fail(HttpException(HttpFailure::Timeout,
+                           QStringLiteral("Send timeout: sending %1 timed out after %2 without progress")
+                               .arg(m_description, describeDuration(m_silenceLimit)),
+                           Recovery::Once));
         return;
     }
-    fail(HttpException(HttpFailure::Timeout, QStringLiteral("Receive timeout: %1 timed out after %2 without data")
-                                                 .arg(m_description, describeDuration(m_silenceLimit))));
+    fail(HttpException(HttpFailure::Timeout,
+                       QStringLiteral("Receive timeout: %1 timed out after %2 without data")
+                           .arg(m_description, describeDuration(m_silenceLimit)),
+                       Recovery::Once));
 }
 
 void ReplyWatch::deadlineExpired()

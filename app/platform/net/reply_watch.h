@@ -10,11 +10,12 @@
 //   time-out again but at most 2 s). When no new connection was started at all, the request went out
 //   on an open one.
 // - silence: the longest pause while the body goes out (send) or while waiting for or reading the
-//   reply (receive). For a request without a body it runs from the start; with a body, from the first
-//   upload progress (or the start when there is no connect time-out).
+//   reply (receive), and never longer than idle: a server that takes the request and then says nothing,
+//   or sends its headers and then nothing, fails within idle. For a request without a body it runs from
+//   the start; with a body, from the first upload progress (or the start when there is no connect
+//   time-out).
 // - deadline: the whole request, from the start, whatever arrives meanwhile (a server that sends a byte
 //   now and then never trips the silence timer). Nothing is tried again after it: the time is up.
-// - idle: once reply data has come, the silence while reading is at most this.
 // When one fires, or the token is cancelled, the reply is aborted and the reason kept for the caller.
 
 #include "platform/net/cancel_token.h"
@@ -37,7 +38,7 @@ struct PhaseTimeouts
     std::chrono::milliseconds send{0};
     std::chrono::milliseconds receive{0};
     std::chrono::milliseconds deadline{0};
-    std::chrono::milliseconds idle{0};  // once reply data has come
+    std::chrono::milliseconds idle{0};  // caps send and receive
 };
 
 class ReplyWatch : public QObject
@@ -73,7 +74,6 @@ private:
     bool m_canProbe;
     QString m_description;
     bool m_connected = false;
-    bool m_replyFlowing = false;
     std::chrono::milliseconds m_silenceLimit{0};
     bool m_startedConnecting = false;
     bool m_done = false;

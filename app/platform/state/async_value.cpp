@@ -2,6 +2,8 @@
 
 #include "platform/failure_text.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 QString failureMessage(const std::exception_ptr &error)
@@ -41,6 +43,19 @@ bool isRetryableFailure(const std::exception_ptr &error)
         return e.isTransient();
     } catch (...) {
         return false;
+    }
+}
+
+int retriesAllowed(const std::exception_ptr &error, const RetryPolicy &policy)
+{
+    if (!isRetryableFailure(error))
+        return 0;
+    try {
+        std::rethrow_exception(error);
+    } catch (const Exception &e) {
+        return e.recovery() == Recovery::Once ? std::min(1, policy.maxRetries) : policy.maxRetries;
+    } catch (...) {
+        return 0;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/errors.h"
 #include "platform/failure_text.h"
+#include "platform/state/retry_policy.h"
 
 #include <QString>
 
@@ -24,6 +25,9 @@ QString failureSentence(const std::exception_ptr &error);
 QString failureSentence(const std::exception_ptr &error, const FailureSubject &subject);
 // Whether the state container computes a build that failed this way again (a transient velmora::Exception).
 bool isRetryableFailure(const std::exception_ptr &error);
+// How many times it does so under policy: never for a failure that is not retryable, once for one that took a
+// long wait, else as often as the policy says.
+int retriesAllowed(const std::exception_ptr &error, const RetryPolicy &policy);
 
 template<typename T>
 class AsyncValue

@@ -131,10 +131,10 @@ void ElementBase::clearBuildScope()
 
 void ElementBase::buildFailed(const std::exception_ptr &error, std::uint64_t generation)
 {
-    if (!m_container || m_disposed || !isRetryableFailure(error))
+    if (!m_container || m_disposed)
         return;
     const RetryPolicy &policy = m_container->retryPolicy();
-    if (m_retries >= policy.maxRetries)
+    if (m_retries >= retriesAllowed(error, policy))
         return;
     const auto delay = policy.delay(m_retries);
     ++m_retries;
