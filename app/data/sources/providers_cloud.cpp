@@ -4,6 +4,7 @@
 #include "data/sources/providers_cloud.h"
 
 #include "data/account/auth/account_record.h"
+#include "data/sources/playlist_address.h"
 
 #include <cmath>
 #include <limits>
@@ -92,9 +93,15 @@ OrderedJsonObject recordBody(const IptvProvider &provider, const QString &owner)
 
 }  // namespace
 
-bool ProvidersCloud::travels(const IptvProvider &provider)
+bool ProvidersCloud::hasRecord(const IptvProvider &provider)
 {
     return !provider.shared && (provider.kind == ProviderKind::xtream || provider.kind == ProviderKind::m3u);
+}
+
+bool ProvidersCloud::travels(const IptvProvider &provider)
+{
+    // A masked address would take the sign-in from every device's copy.
+    return hasRecord(provider) && !playlistAddressMasked(provider);
 }
 
 QCoro::Task<QList<IptvProvider>> ProvidersCloud::pull()
