@@ -27,18 +27,16 @@ bool firstIsShared(const SourceList &list, const QString &id)
     return first != list.end() && (*first)->shared;
 }
 
-// The source as it stands when it goes, so a change sent late never puts back an older one.
-QCoro::Task<> sendSource(std::weak_ptr<ProvidersNotifier> weak, SyncRepo &repo, OutboxEntry entry)
+// The source as it is stored when it goes, so a change sent late never puts back an older one; read
+// from the store, so one entry it cannot read keeps no other source from the account.
+QCoro::Task<> sendSource(std::shared_ptr<ProviderStore> store, SyncRepo &repo, OutboxEntry entry)
 {
     ProvidersCloud &cloud = repo.area<ProvidersCloud>();
     if (entry.op == OutboxEntry::Op::Remove) {
         co_await cloud.confirmRemove(entry.itemId);
         co_return;
     }
-    auto notifier = weak.lock();
-    if (!notifier)
-        throw Exception(QStringLiteral("The sources are not loaded"));
-    const SourceList sources = co_await notifier->future();
+    const SourceList sources = co_await store->loadReadable();
     auto source = std::find_if(sources.begin(), sources.end(), [&](const auto &s) { return s->id == entry.itemId; });
     if (source != sources.end())
         co_await cloud.confirmUpsert(**source);
@@ -112,14 +110,13 @@ QCoro::Task<SourceList> ProvidersNotifier::build(Ref ref)
     auto prefs = co_await ref.watchAsync(sharedPrefsProvider);
     auto store = m_store;
     auto sync = m_sync;
-    std::weak_ptr<ProvidersNotifier> weak = std::static_pointer_cast<ProvidersNotifier>(shared_from_this());
     bindStoreOutbox(ref, m_outbox,
                     {.prefs = std::move(prefs),
                      .repo = sync,
                      .key = prefkeys::providersOutbox.text(),
                      .idField = kOutboxIdField,
                      .what = QStringLiteral("sources")},
-                    [weak](SyncRepo &repo, OutboxEntry entry) { return sendSource(weak, repo, std::move(entry)); });
+                    [store](SyncRepo &repo, OutboxEntry entry) { return sendSource(store, repo, std::move(entry)); });
 
     SourceList list = co_await store->load();
     // Sources whose copy in the account lost a secret this device still holds: that copy is mended.

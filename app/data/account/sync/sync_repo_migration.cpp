@@ -18,14 +18,6 @@ namespace velmora {
 
 namespace {
 
-// The synchronised profile's entry as its store reads it: its own, or the older unscoped one that the
-// store moves there on its first build.
-QString syncedEntry(const PrefStore &prefs, const PrefKey &key)
-{
-    const QString scoped = key.of(Profile::builtInDefault().id);
-    return prefs.contains(scoped) ? scoped : key.text();
-}
-
 QString syncedOutbox(const PrefKey &key)
 {
     return key.of(Profile::builtInDefault().id);
@@ -42,7 +34,7 @@ QStringList storedSourceIds(const PrefStore &prefs)
     for (const QJsonValue &v : doc->array()) {
         try {
             // The stored form holds no secrets: the outbox sends each source as its store holds it.
-            if (v.isObject() && ProvidersCloud::hasRecord(IptvProvider::fromJson(v.toObject())))
+            if (v.isObject() && ProvidersCloud::travels(IptvProvider::fromJson(v.toObject())))
                 ids.append(v.toObject().value(QStringLiteral("id")).toString());
         } catch (const ProgrammingError &) {
         }
@@ -53,8 +45,8 @@ QStringList storedSourceIds(const PrefStore &prefs)
 // Entries that are no position are skipped.
 QStringList storedPositionKeys(const PrefStore &prefs)
 {
-    const std::optional<QJsonDocument> doc = prefs.getJson(syncedEntry(prefs, prefkeys::playbackPositions),
-                                                           JsonShape::Object, ShapeFailure::Malformed);
+    const std::optional<QJsonDocument> doc =
+        prefs.getJson(prefkeys::playbackPositions.text(), JsonShape::Object, ShapeFailure::Malformed);
     if (!doc)
         return {};
     QStringList keys;
@@ -93,9 +85,10 @@ QCoro::Task<> SyncRepo::migrateLocalToCloud()
 
     // Everything is read before anything is queued, so a malformed value aborts with nothing queued.
     const QStringList sources = storedSourceIds(prefs);
-    const QStringList favorites =
-        readStoredIdList(prefs, syncedEntry(prefs, prefkeys::favorites), ShapeFailure::Malformed);
-    const QStringList recents = readStoredIdList(prefs, syncedEntry(prefs, prefkeys::recents), ShapeFailure::Malformed);
+    // The unscoped entries of before profiles: once the built-in profile's stores have moved them to its
+    // own entries, the changes made there travel as they are made, and these are gone.
+    const QStringList favorites = readStoredIdList(prefs, prefkeys::favorites.text(), ShapeFailure::Malformed);
+    const QStringList recents = readStoredIdList(prefs, prefkeys::recents.text(), ShapeFailure::Malformed);
     const QStringList positions = storedPositionKeys(prefs);
     // A style the account holds already wins; one it may hold (the look-up failed) is left alone when the
     // change goes.
