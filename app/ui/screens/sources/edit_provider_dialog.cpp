@@ -4,6 +4,7 @@
 #include "platform/net/redact.h"
 #include "ui/screens/sources/source_forms.h"
 #include "ui/theme/text_role.h"
+#include "ui/theme/theme_tokens.h"
 #include "ui/widgets/dialog_wait.h"
 #include "ui/widgets/plain_label.h"
 
@@ -44,6 +45,7 @@ EditProviderDialog::EditProviderDialog(const IptvProvider &source, QWidget *pare
     }
     if (playlistAddressMasked(source)) {
         // The masked address cannot sign in: it is never shown back as a value to keep.
+        setMinimumWidth(tokens::dialogWidth);
         m_address = new QLineEdit(this);
         m_address->setObjectName(QStringLiteral("editProviderAddress"));
         m_address->setPlaceholderText(redact(source.m3uUrl.value_or(QString())));
