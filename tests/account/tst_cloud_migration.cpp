@@ -164,14 +164,26 @@ private Q_SLOTS:
         QCOMPARE(account.server.records("recents").size(), qsizetype(3));
     }
 
+    // The account's style stays, whether the sign-in's look-up found it or failed and the change that
+    // was queued in its stead finds it when it goes.
+    void cloudSubtitleStyleIsNotOverwritten_data()
+    {
+        QTest::addColumn<bool>("lookUpFails");
+        QTest::addRow("found at the sign-in") << false;
+        QTest::addRow("look-up failed at the sign-in") << true;
+    }
     void cloudSubtitleStyleIsNotOverwritten()
     {
+        QFETCH(bool, lookUpFails);
         AccountFixture account;
+        if (lookUpFails)
+            account.server.fail("GET", "/api/collections/subtitle_prefs/*", 500, {}, 1);
         const QString alice = account.server.addUser(kEmail, kPassword);
         account.server.seed("subtitle_prefs", {{"owner", alice}, {"data", QJsonObject{{"fontSize", 20}}}});
         account.prefs->setDouble("subs_bg_opacity", 0.9);
         auto container = account.container();
         QVERIFY(signIn(*container).ok());
+        QCOMPARE(account.prefs->getString("subtitle_prefs_outbox").value_or(QString()).contains("if_none"), lookUpFails);
         buildStores(*container);
         QVERIFY(waitUntil([&] { return container->notifier(subtitlePrefsProvider)->outbox().entries().isEmpty(); }));
         QCOMPARE(account.server.records("subtitle_prefs").size(), qsizetype(1));
