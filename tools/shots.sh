@@ -10,6 +10,7 @@ read -r -a routes <<< "${SHOTS_ROUTES:-}"
 [ ${#routes[@]} -gt 0 ] || routes=(
   root=/ root-narrow=/@899 root-update=/!click=hubCardAction live=/live live-narrow=/live@899 add=/add movies=/movies series=/series settings=/settings devices=/devices@signed-in
   recordings=/recordings profiles=/profiles providers-manage=/providers/manage plex-watchlist=/plex/watchlist
+  providers-manage-lost=/providers/manage@lost-playlist providers-manage-lost-edit=/providers/manage@lost-playlist!click=providerEdit
   add-m3u=/add!click=addProviderTabs:M3U add-error=/add!click=addProviderField:Server+URL!type=http://127.0.0.1:9!click=addProviderSave add-emby=/add!click=addProviderTabs:Emby
   add-jellyfin=/add!click=addProviderTabs:Jellyfin add-plex=/add!click=addProviderTabs:Plex
   add-busy=/add!click=addProviderTabs:M3U!click=addProviderField:M3U+URL!type={demo}/slow/playlist.m3u!click=addProviderSave

@@ -3,10 +3,19 @@
 #include "test_main.h"
 #include "account_fixture.h"
 #include "data/account/auth/auth_notifier.h"
+#include "data/account/sync/cloud_notice.h"
+#include "data/account/sync/cloud_outbox.h"
 #include "data/account/sync/sync_repo.h"
 #include "data/favorites/favorites_cloud.h"
+#include "data/favorites/favorites_notifier.h"
+#include "data/favorites/recents_notifier.h"
+#include "data/live/channel_loader.h"
+#include "data/playback/playback_notifier.h"
+#include "data/settings/subtitle_prefs_notifier.h"
+#include "data/sources/playlist_address.h"
 #include "data/sources/provider_store.h"
 #include "data/sources/providers_notifier.h"
+#include "fake_server.h"
 #include "record_fields.h"
 #include "source_builder.h"
 #include "task_wait.h"
@@ -28,6 +37,73 @@ const QString kStoredSources =
     R"({"id":"j1","name":"Films","kind":"jellyfin","server":"http://jf","username":"bob","password":null,)"
     R"("connectionLimit":5,"m3uUrl":null,"shared":false,"token":null,"userId":"u","plexMachineId":null}])";
 
+// A provider's playlist behind its own sign-in, as "get.php" serves it.
+struct SignedPlaylist
+{
+    FakeServer http;
+    QString address = http.url("/get.php?username=u1&password=pw-9&type=m3u");
+    QString masked = http.url("/get.php?username=***&password=***&type=m3u");
+
+    SignedPlaylist()
+    {
+        http.on("GET", "/get.php", [](const CapturedRequest &request) {
+            if (request.queryValue("username") != "u1" || request.queryValue("password") != "pw-9")
+                return FakeReply::withStatus(401);
+            return FakeReply::text("#EXTM3U\n#EXTINF:-1,One\nhttp://127.0.0.1:9/one.ts\n");
+        });
+    }
+};
+
+std::optional<QJsonObject> providerRecord(const FakeAccountServer &server, const QString &id)
+{
+    for (const QJsonObject &record : server.records("providers"))
+        if (record.value("clientId").toString() == id)
+            return record;
+    return std::nullopt;
+}
+
+QString cloudAddress(const FakeAccountServer &server, const QString &id)
+{
+    const auto record = providerRecord(server, id);
+    return record ? record->value("m3uUrl").toString() : QString();
+}
+
+IptvProviderPtr sourceOf(ProviderContainer &container, const QString &id)
+{
+    const auto list = runTask(container.readAsync(providersProvider));
+    if (!list.ok())
+        return nullptr;
+    for (const auto &source : list.value())
+        if (source->id == id)
+            return source;
+    return nullptr;
+}
+
+// Loads the source's channels as the live-TV page would: their names, or the failure's words.
+QString lineUpOf(ProviderContainer &container, const QString &id)
+{
+    const IptvProviderPtr source = sourceOf(container, id);
+    if (!source)
+        return QStringLiteral("no source ") + id;
+    const auto channels = runTask(container.readAsync(channelsProvider(source)));
+    if (!channels.ok())
+        return channels.message();
+    QStringList names;
+    for (const Channel &channel : channels.value())
+        names << channel.name;
+    return names.join(',');
+}
+
+// The stores whose outboxes take the first upload, built as the screens build them after a sign-in.
+void buildStores(ProviderContainer &container)
+{
+    (void)runTask(container.readAsync(providersProvider));
+    (void)runTask(container.readAsync(favoritesProvider));
+    (void)runTask(container.readAsync(recentsProvider));
+    (void)runTask(container.readAsync(playbackProvider));
+    (void)runTask(container.readAsync(subtitlePrefsProvider));
+}
+
 }  // namespace
 
 class TestCloudMigration : public QObject
@@ -40,6 +116,8 @@ class TestCloudMigration : public QObject
     }
 
 private Q_SLOTS:
+    void init() { CloudOutbox::backOff.base = std::chrono::milliseconds(50); }
+
     void signInUploadsTheLocalData()
     {
         AccountFixture account;
@@ -48,14 +126,21 @@ private Q_SLOTS:
         account.credentials->put(ProviderStore::credentialKey("x1", "password"), "keychain-pw");
         account.prefs->setString("favorites", R"(["x1:1","x1:2"])");
         account.prefs->setString("recents", R"(["x1:new","x1:mid","x1:old"])");
-        account.prefs->setString("playback_positions",
-                                 R"({"x1:vod:5":{"p":90,"d":600,"t":1,"n":"Film"},"x1:vod:bad":{"d":3}})");
+        account.prefs->setString("playback_positions", R"({"x1:vod:5":{"p":90,"d":600,"t":1,"n":"Film"}})");
         account.prefs->setDouble("subs_font_size", 40);
         account.prefs->setInt("subs_text_color", 0xFFFF0000);
         auto container = account.container();
 
         auto r = signIn(*container);
         QVERIFY2(r.ok(), qPrintable(r.message()));
+        QCOMPARE(account.prefs->getBool("pb_migrated_v1"), std::optional<bool>(true));
+        buildStores(*container);
+        QVERIFY(waitUntil([&] {
+            return account.server.records("playback_positions").size() == 1
+                && account.server.records("subtitle_prefs").size() == 1
+                && account.server.records("recents").size() == 3 && account.server.records("favorites").size() == 2
+                && !account.server.records("providers").isEmpty();
+        }));
         const auto providers = account.server.records("providers");
         QCOMPARE(field(providers, "clientId"), QStringList{"x1"});   // the Jellyfin source stays local
         QCOMPARE(providers[0].value("password").toString(), QString("keychain-pw"));
@@ -66,28 +151,41 @@ private Q_SLOTS:
         const auto positions = account.server.records("playback_positions");
         QCOMPARE(field(positions, "key"), QStringList{"x1:vod:5"});
         QCOMPARE(positions[0].value("positionMs").toInteger(), qint64(90000));
-        const auto subtitles = account.server.records("subtitle_prefs");
-        QCOMPARE(subtitles.size(), qsizetype(1));
-        const QJsonObject style = subtitles[0].value("data").toObject();
-        QCOMPARE(style.keys(), (QStringList{"fontSize", "textColor"}));
+        const QJsonObject style = account.server.records("subtitle_prefs")[0].value("data").toObject();
         QCOMPARE(style.value("fontSize").toDouble(), 40.0);
         QCOMPARE(style.value("textColor").toInteger(), qint64(0xFFFF0000));
-        QCOMPARE(account.prefs->getBool("pb_migrated_v1"), std::optional<bool>(true));
 
         // Done once: the next sign-in sends nothing more.
         QVERIFY(runTask(container->notifier(authProvider)->signOut()).ok());
         QVERIFY(signIn(*container).ok());
+        buildStores(*container);
+        QVERIFY(waitUntil([&] { return container->notifier(favoritesProvider)->outbox().entries().isEmpty(); }));
         QCOMPARE(account.server.records("favorites").size(), qsizetype(2));
+        QCOMPARE(account.server.records("recents").size(), qsizetype(3));
     }
 
+    // The account's style stays, whether the sign-in's look-up found it or failed and the change that
+    // was queued in its stead finds it when it goes.
+    void cloudSubtitleStyleIsNotOverwritten_data()
+    {
+        QTest::addColumn<bool>("lookUpFails");
+        QTest::addRow("found at the sign-in") << false;
+        QTest::addRow("look-up failed at the sign-in") << true;
+    }
     void cloudSubtitleStyleIsNotOverwritten()
     {
+        QFETCH(bool, lookUpFails);
         AccountFixture account;
+        if (lookUpFails)
+            account.server.fail("GET", "/api/collections/subtitle_prefs/*", 500, {}, 1);
         const QString alice = account.server.addUser(kEmail, kPassword);
         account.server.seed("subtitle_prefs", {{"owner", alice}, {"data", QJsonObject{{"fontSize", 20}}}});
         account.prefs->setDouble("subs_bg_opacity", 0.9);
         auto container = account.container();
         QVERIFY(signIn(*container).ok());
+        QCOMPARE(account.prefs->getString("subtitle_prefs_outbox").value_or(QString()).contains("if_none"), lookUpFails);
+        buildStores(*container);
+        QVERIFY(waitUntil([&] { return container->notifier(subtitlePrefsProvider)->outbox().entries().isEmpty(); }));
         QCOMPARE(account.server.records("subtitle_prefs").size(), qsizetype(1));
         const QJsonObject kept = account.server.records("subtitle_prefs")[0].value("data").toObject();
         QCOMPARE(kept.keys(), QStringList{"fontSize"});
@@ -119,9 +217,9 @@ private Q_SLOTS:
         QVERIFY(r.failed());
         QVERIFY(container->read(authProvider).hasError());
         QVERIFY(!account.prefs->contains("pb_migrated_v1"));
-        // Nothing went out half-way.
-        QVERIFY(account.server.records("providers").isEmpty());
-        QVERIFY(account.server.records("favorites").isEmpty());
+        // Nothing was queued half-way.
+        QVERIFY(account.prefs->keys("providers_outbox").isEmpty());
+        QVERIFY(account.prefs->keys("favorites_outbox").isEmpty());
 
         account.prefs->remove(key);
         auto again = runTask(runTask(container->readAsync(syncRepoProvider)).value()->migrateLocalToCloud());
@@ -142,27 +240,40 @@ private Q_SLOTS:
         auto container = account.container();
         auto r = signIn(*container);
         QVERIFY2(r.ok(), qPrintable(r.message()));
+        QVERIFY(account.prefs->getBool("pb_migrated_v1").value_or(false));
+        // The list the store cannot read leaves it in its error state; its readable sources still go.
+        buildStores(*container);
+        QVERIFY(container->read(providersProvider).hasError());
+        QVERIFY(waitUntil([&] { return account.server.records("providers").size() == 1; }));
         const auto providers = account.server.records("providers");
         QCOMPARE(field(providers, "clientId"), QStringList{"x1"});
         QCOMPARE(providers[0].value("password").toString(), QString("keychain-pw"));
-        QCOMPARE(field(account.server.records("favorites"), "channelId"), QStringList{"x1:1"});
-        QVERIFY(account.prefs->getBool("pb_migrated_v1").value_or(false));
+        QVERIFY(waitUntil([&] { return field(account.server.records("favorites"), "channelId") == QStringList{"x1:1"}; }));
         QCOMPARE(*account.prefs->getString("providers"), stored);  // left as it was
     }
 
-    // A source the server refused: nothing else goes and the upload is not marked done, so the next run
-    // sends everything once.
-    void aRefusedSourceLeavesTheUploadUndone()
+    // A source the server refuses for good is said once, naming what did not reach the account; the rest
+    // of the upload still goes, and the sign-in stays a success.
+    void aRefusedSourceIsSaidAndTheRestStillGoes()
     {
         AccountFixture account;
         account.server.addUser(kEmail, kPassword);
         account.prefs->setString("providers", kStoredSources);
         account.prefs->setString("favorites", R"(["x1:1"])");
-        account.server.http().on("POST", "/api/collections/providers/records", FakeReply::withStatus(400));
+        account.server.fail("POST", "/api/collections/providers/records", 400, FakeAccountServer::kCreateFailed);
         auto container = account.container();
         QVERIFY(signIn(*container).ok());
-        QVERIFY(account.server.records("favorites").isEmpty());
-        QVERIFY(!account.prefs->contains("pb_migrated_v1"));
+        QVERIFY(container->read(authProvider).value()->signedIn);
+        QVERIFY(account.prefs->getBool("pb_migrated_v1").value_or(false));
+        buildStores(*container);
+        QVERIFY(waitUntil([&] { return field(account.server.records("favorites"), "channelId") == QStringList{"x1:1"}; }));
+        QVERIFY(waitUntil([&] { return container->notifier(providersProvider)->outbox().entries().isEmpty(); }));
+        QVERIFY(account.server.records("providers").isEmpty());
+        const CloudNotice notice = container->read(cloudNoticeProvider);
+        QCOMPARE(notice.serial, quint64(1));
+        QVERIFY2(notice.message.startsWith("The account server refused a change of your sources"),
+                 qPrintable(notice.message));
+        QVERIFY(!notice.message.contains("keychain-pw"));
     }
 
     void migrationDoneSkipsEverything()
@@ -176,6 +287,153 @@ private Q_SLOTS:
         QVERIFY(signIn(*container).ok());
         QVERIFY(account.server.records("providers").isEmpty());
         QVERIFY(account.server.records("favorites").isEmpty());
+    }
+
+    // A playlist whose address carries its sign-in: the account holds the whole address, and every device
+    // keeps it in its keychain and plays it, through the sign-in's rebuild and restarts.
+    void aPlaylistKeepsItsSignInOnEveryDevice()
+    {
+        AccountFixture account;
+        const QString alice = account.server.addUser(kEmail, kPassword);
+        SignedPlaylist playlist;
+        QVERIFY(runTask(ProviderStore(account.prefs, account.credentials).save({sources::m3u("m1", playlist.address).ptr()})).ok());
+        {
+            auto container = account.container();
+            QVERIFY(runTask(container->readAsync(providersProvider)).ok());
+            QVERIFY(signIn(*container).ok());
+            QVERIFY(waitUntil([&] { return !cloudAddress(account.server, "m1").isEmpty(); }));
+            QCOMPARE(cloudAddress(account.server, "m1"), playlist.address);
+            QCOMPARE(sourceOf(*container, "m1")->m3uUrl, playlist.address);
+        }
+        ContainerBuilder other;
+        other.withAccountServer(account.server).signedInAs(account.server, alice);
+        for (const ContainerBuilder *device : {&account.setup, &other}) {
+            for (int start = 0; start < 2; ++start) {
+                auto container = device->build();
+                QCOMPARE(sourceOf(*container, "m1")->m3uUrl, playlist.address);
+                QCOMPARE(lineUpOf(*container, "m1"), QString("One"));
+                QCOMPARE(device->credentials()->entries().value("providers.m1.m3uUrl"), playlist.address);
+                QVERIFY(!device->prefs()->getString("providers")->contains("pw-9"));
+            }
+        }
+        QCOMPARE(cloudAddress(account.server, "m1"), playlist.address);
+    }
+
+    // The account's copy of a playlist masked by an older version: a device whose keychain still holds
+    // the whole address mends the copy; one without it says so and never asks the provider with the mask.
+    void aMaskedCopyFromBeforeIsMendedOrSaidLost_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::addRow("the keychain holds the address") << true;
+        QTest::addRow("no device holds it") << false;
+    }
+    void aMaskedCopyFromBeforeIsMendedOrSaidLost()
+    {
+        QFETCH(bool, held);
+        AccountFixture account;
+        const QString alice = account.addSignedInUser(kEmail, kPassword);
+        account.prefs->setBool("pb_migrated_v1", true);
+        SignedPlaylist playlist;
+        account.server.seed("providers", {{"owner", alice}, {"clientId", "m1"}, {"name", "Playlist"}, {"kind", "m3u"},
+                                          {"server", ""}, {"username", ""}, {"password", ""},
+                                          {"connectionLimit", 5}, {"m3uUrl", playlist.masked}});
+        if (held)
+            QVERIFY(runTask(ProviderStore(account.prefs, account.credentials).save({sources::m3u("m1", playlist.address).ptr()})).ok());
+        for (int start = 0; start < 2; ++start) {
+            auto container = account.container();
+            if (held) {
+                QCOMPARE(sourceOf(*container, "m1")->m3uUrl, playlist.address);
+                QCOMPARE(lineUpOf(*container, "m1"), QString("One"));
+                QVERIFY(waitUntil([&] { return cloudAddress(account.server, "m1") == playlist.address; }));
+                QCOMPARE(account.credentials->entries().value("providers.m1.m3uUrl"), playlist.address);
+                continue;
+            }
+            const IptvProviderPtr lost = sourceOf(*container, "m1");
+            QVERIFY(playlistAddressMasked(*lost));
+            QCOMPARE(lineUpOf(*container, "m1"), playlistAddressLostText());
+            QCOMPARE(playlist.http.count("GET", "/get.php"), qsizetype(0));
+            // A rename reaches the account; the masked address is never written back.
+            const QString name = QStringLiteral("Renamed %1").arg(start);
+            QVERIFY(runTask(container->notifier(providersProvider)->updateProvider(lost->copyWith(name, 5))).ok());
+            QVERIFY(waitUntil([&] { return providerRecord(account.server, "m1")->value("name").toString() == name; }));
+            QCOMPARE(cloudAddress(account.server, "m1"), playlist.masked);
+            QVERIFY(!account.credentials->entries().contains("providers.m1.m3uUrl"));
+        }
+        if (held)
+            return;
+        // Entered again, the address is whole everywhere.
+        auto container = account.container();
+        IptvProvider entered = *sourceOf(*container, "m1");
+        entered.m3uUrl = playlist.address;
+        QVERIFY(runTask(container->notifier(providersProvider)->updateProvider(entered)).ok());
+        QVERIFY(waitUntil([&] { return cloudAddress(account.server, "m1") == playlist.address; }));
+        QCOMPARE(providerRecord(account.server, "m1")->value("name").toString(), QString("Renamed 1"));
+        QCOMPARE(account.credentials->entries().value("providers.m1.m3uUrl"), playlist.address);
+        QCOMPARE(lineUpOf(*container, "m1"), QString("One"));
+    }
+
+    // The first sign-in while the account server fails its collections: the sign-in succeeds, and every
+    // kind of data reaches the account once the fault clears, across restarts, and so the other device.
+    void theFirstUploadOutlastsAFailingServer()
+    {
+        AccountFixture account;
+        const QString alice = account.server.addUser(kEmail, kPassword);
+        SignedPlaylist playlist;
+        QVERIFY(runTask(ProviderStore(account.prefs, account.credentials)
+                            .save({sources::xtream("x1", "http://127.0.0.1:9", "bob").password("keychain-pw").ptr(),
+                                   sources::m3u("m1", playlist.address).ptr()}))
+                    .ok());
+        account.prefs->setString("favorites", R"(["x1:1","x1:2"])");
+        account.prefs->setString("recents", R"(["x1:2","m1:0"])");
+        account.prefs->setString("playback_positions", R"({"x1:vod:5":{"p":90,"d":600,"t":1,"n":"Film"}})");
+        for (const QString collection : {"providers", "favorites", "recents", "playback_positions"})
+            account.server.fail("*", "/api/collections/" + collection + "/*", 500);
+        {
+            auto container = account.container();
+            QVERIFY(runTask(container->readAsync(providersProvider)).ok());
+            auto r = signIn(*container);
+            QVERIFY2(r.ok(), qPrintable(r.message()));
+            QVERIFY(container->read(authProvider).value()->signedIn);
+            QVERIFY(account.prefs->getBool("pb_migrated_v1").value_or(false));
+            buildStores(*container);
+            QVERIFY(waitUntil([&] { return account.server.http().count("GET", "/api/collections/recents/records") > 0; }));
+        }
+        QVERIFY(account.server.records("providers").isEmpty());
+        QVERIFY(account.server.records("favorites").isEmpty());
+
+        // Restarted while the server still fails, then the fault clears.
+        {
+            auto container = account.container();
+            buildStores(*container);
+            account.server.clearFaults();
+            QVERIFY(waitUntil([&] {
+                return account.server.records("providers").size() == 2 && account.server.records("favorites").size() == 2
+                    && account.server.records("recents").size() == 2
+                    && account.server.records("playback_positions").size() == 1;
+            }));
+        }
+        QCOMPARE(cloudAddress(account.server, "m1"), playlist.address);
+        QCOMPARE(providerRecord(account.server, "x1")->value("password").toString(), QString("keychain-pw"));
+
+        ContainerBuilder other;
+        other.withAccountServer(account.server).signedInAs(account.server, alice);
+        for (const ContainerBuilder *device : {&account.setup, &other}) {
+            for (int start = 0; start < 2; ++start) {
+                auto container = device->build();
+                buildStores(*container);
+                QVERIFY(waitUntil([&] {
+                    const auto favorites = container->read(favoritesProvider);
+                    const auto recents = container->read(recentsProvider);
+                    return favorites.valueOrNull() && recents.valueOrNull()
+                        && QSet<QString>(favorites.valueOrNull()->cbegin(), favorites.valueOrNull()->cend())
+                               == QSet<QString>{"x1:1", "x1:2"}
+                        && *recents.valueOrNull() == QStringList{"x1:2", "m1:0"};
+                }));
+                QVERIFY(container->read(playbackProvider).valueOrNull()->contains("x1:vod:5"));
+                QCOMPARE(lineUpOf(*container, "m1"), QString("One"));
+                QCOMPARE(sourceOf(*container, "x1")->password, std::optional<QString>("keychain-pw"));
+            }
+        }
     }
 
     void aSourceComesBackFromTheCloud()

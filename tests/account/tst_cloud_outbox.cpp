@@ -14,6 +14,7 @@
 #include "task_wait.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QTest>
 
 using namespace velmora;
@@ -180,6 +181,40 @@ private Q_SLOTS:
         QCOMPARE(device.notice().serial, quint64(1));
         QVERIFY2(device.notice().message.contains(FakeAccountServer::kCreateFailed), qPrintable(device.notice().message));
         QVERIFY(server.records("favorites").isEmpty());
+    }
+
+    // Changes queued into the stored queue from outside (the first sign-in's upload) beside a live
+    // outbox, at each moment of its life: none is lost to the live queue's next write, and all go.
+    void changesQueuedBesideALiveOutboxAllGo_data()
+    {
+        QTest::addColumn<QString>("moment");
+        QTest::addRow("idle") << "idle";
+        QTest::addRow("sending a change") << "sending";
+        QTest::addRow("waiting to try again") << "retrying";
+    }
+    void changesQueuedBesideALiveOutboxAllGo()
+    {
+        QFETCH(QString, moment);
+        FakeAccountServer server;
+        const QString alice = server.addUser("alice@example.com", "pw-123456");
+        SyncingDevice device(server, alice);
+        if (moment == "sending")
+            server.delay("*", kFavorites, std::chrono::milliseconds(300));
+        if (moment == "retrying")
+            server.fail("*", kFavorites, 500);
+        QVERIFY(device.toggle("a"));
+        if (moment == "idle")
+            QVERIFY(waitUntil([&] { return device.settled(); }));
+        else
+            QVERIFY(waitUntil([&] { return server.http().count("GET", "/api/collections/favorites/records") > 0; }));
+
+        CloudOutbox::postStored(*device.setup.prefs(), "favorites_outbox.default", "channelId", alice,
+                                {{OutboxEntry::Op::Add, "m1", 1}, {OutboxEntry::Op::Add, "m2", 2}});
+        QVERIFY(device.toggle("b"));
+        server.clearFaults();
+        QVERIFY(waitUntil([&] { return cloudFavorites(server) == QStringList{"a", "b", "m1", "m2"}; }));
+        QVERIFY(waitUntil([&] { return device.settled(); }));
+        QVERIFY(device.setup.prefs()->getObjectOrEmpty("favorites_outbox.default").value("entries").toArray().isEmpty());
     }
 
     void anotherAccountNeverGetsTheChanges()

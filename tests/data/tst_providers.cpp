@@ -1,6 +1,7 @@
 #include "test_main.h"
 #include "data/sources/providers_cloud.h"
 #include "data/sources/providers_notifier.h"
+#include "platform/net/redact.h"
 #include "container_fixture.h"
 #include "json_key_orders.h"
 #include "source_builder.h"
@@ -257,6 +258,35 @@ private Q_SLOTS:
         QVERIFY(!f.credentials->entries().contains("providers.M.m3uUrl"));
         QVERIFY(runTask(notifier->remove("N")).ok());
         QVERIFY(!f.credentials->entries().contains("providers.N.m3uUrl"));
+    }
+
+    // A copy from the account that lost a secret (written masked or without its password by an older
+    // version) takes this device's where it was made from it, and is mended; the keychain keeps every entry.
+    void aCloudCopyThatLostASecretKeepsTheLocalOne()
+    {
+        const QString whole = "http://p.example/get.php?username=u1&password=pw-9";
+        const QString other = "http://q.example/get.php?username=u2&password=pw-7";
+        SourcesFixture f;
+        f.sync->signedIn = false;
+        f.storeLocal({sources::m3u("M", whole), sources::m3u("N", other), xtream("X", "http://x", "u")});
+        QVERIFY(f.load().ok());
+        f.sync->signedIn = true;
+        IptvProvider lostPassword = xtream("X", "http://x", "u");
+        lostPassword.password.reset();
+        f.sync->cloud = {sources::m3u("M", redact(whole)), sources::m3u("N", redact(whole)), lostPassword};
+        for (int start = 0; start < 2; ++start) {
+            f.restart();
+            const SourceList list = f.load().value();
+            QCOMPARE(list[0]->m3uUrl, whole);
+            QCOMPARE(list[1]->m3uUrl, redact(whole));  // another address's mask: lost, never completed
+            QCOMPARE(list[2]->password, QStringLiteral("secret-X"));
+            QCOMPARE(f.credentials->entries().value("providers.M.m3uUrl"), whole);
+            QCOMPARE(f.credentials->entries().value("providers.N.m3uUrl"), other);
+            QCOMPARE(f.credentials->entries().value("providers.X.password"), QStringLiteral("secret-X"));
+            QVERIFY(!f.prefs->getString("providers")->contains("pw-9"));
+        }
+        QVERIFY(waitUntil([&] { return f.sync->upserted.contains("M") && f.sync->upserted.contains("X"); }));
+        QVERIFY(!f.sync->upserted.contains("N"));
     }
 
     void corruptListIsAnErrorAndOverwritesNothing_data()

@@ -57,6 +57,27 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QCOMPARE(redact(text), expected);
+        QVERIFY(!hasMaskedCredentials(text) || text == expected);
+        QCOMPARE(hasMaskedCredentials(expected), expected != text);
+    }
+
+    // A masked copy is told from an address that merely holds the mask's characters elsewhere.
+    void tellsAMaskedCopy_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("masked");
+        QTest::addRow("password masked") << "http://h/get.php?username=u&password=***&type=m3u" << true;
+        QTest::addRow("user info masked") << "http://***@h/list.m3u" << true;
+        QTest::addRow("whole address") << "http://h/get.php?username=u&password=p" << false;
+        QTest::addRow("mask in the path") << "http://h/list***.m3u?username=u" << false;
+        QTest::addRow("mask in another value") << "http://h/get.php?name=***&password=p" << false;
+        QTest::addRow("longer value") << "http://h/get.php?password=****" << false;
+    }
+    void tellsAMaskedCopy()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, masked);
+        QCOMPARE(hasMaskedCredentials(text), masked);
     }
 };
 

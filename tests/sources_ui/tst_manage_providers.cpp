@@ -1,5 +1,6 @@
 #include "test_main.h"
 #include "container_fixture.h"
+#include "data/sources/playlist_address.h"
 #include "data/sources/providers_notifier.h"
 #include "source_builder.h"
 #include "task_wait.h"
@@ -211,6 +212,36 @@ private Q_SLOTS:
         plex.kind = ProviderKind::plex;
         EditProviderDialog dialog(plex);
         QVERIFY(!dialog.connectionsField());
+    }
+
+    // A playlist whose stored address lost its sign-in says so on its tile, and its edit dialog takes the
+    // whole address again.
+    void aPlaylistThatLostItsSignInTakesItsAddressAgain()
+    {
+        const QString masked = "http://p.example/get.php?username=***&password=***";
+        const QString whole = "http://p.example/get.php?username=u1&password=pw-9";
+        ManageFixture f({sources::m3u("m", masked).name("Lost"), sources::m3u("p", "http://p.example/open.m3u")});
+        QCOMPARE(labelTexts(f.screen.get(), "providerAddressLost"), QStringList{playlistAddressLostText()});
+        QVERIFY(!EditProviderDialog(*f.stored()[1]).addressField());
+
+        f.button("providerEdit")->click();
+        QPointer<EditProviderDialog> dialog = openDialog<EditProviderDialog>();
+        QVERIFY(dialog && dialog->addressField());
+        QVERIFY(dialog->addressField()->text().isEmpty());
+        QCOMPARE(dialog->addressProblem()->text(), playlistAddressLostText());
+        auto *save = dialog->findChild<QPushButton *>("editProviderSave");
+        for (const auto &[typed, problem] : {std::pair{QString(), QString("Enter a valid http(s) URL")},
+                                             std::pair{masked, playlistAddressLostText()}}) {
+            dialog->addressField()->setText(typed);
+            save->click();
+            QVERIFY(dialog && dialog->isVisible());
+            QCOMPARE(dialog->addressProblem()->text(), problem);
+        }
+        dialog->addressField()->setText(" " + whole + " ");
+        save->click();
+        QVERIFY(waitUntil([&] { return f.stored()[0]->m3uUrl == whole; }));
+        QCOMPARE(f.stored()[0]->name, QString("Lost"));
+        QVERIFY(waitUntil([&] { return labelTexts(f.screen.get(), "providerAddressLost").isEmpty(); }));
     }
 
     void removeAsksFirst()

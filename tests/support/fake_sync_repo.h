@@ -98,6 +98,7 @@ private:
             return m_fake.push(QStringLiteral("subtitlePrefs:"));
         }
         QCoro::Task<> confirmPush(QJsonObject data) override { return push(data); }
+        QCoro::Task<> confirmCreate(QJsonObject data) override { return push(data); }
         QCoro::Task<std::optional<QJsonObject>> pull(std::optional<CancelToken>) override
         {
             m_fake.calls << QStringLiteral("pull:subtitlePrefs");

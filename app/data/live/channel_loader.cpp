@@ -3,6 +3,7 @@
 #include "data/entry_limit.h"
 #include "data/live/live_lists_background.h"
 #include "data/live/xtream_api.h"
+#include "data/sources/playlist_address.h"
 #include "platform/errors.h"
 #include "platform/net/body_limit.h"
 #include "platform/net/http_client.h"
@@ -29,6 +30,9 @@ QCoro::Task<LineUp> loadM3u(IptvProviderPtr source)
 {
     if (!source->m3uUrl || source->m3uUrl->isEmpty())
         throw ProgrammingError(QStringLiteral("The M3U source \"%1\" has no playlist URL").arg(source->name));
+    // A masked address would only be refused by the provider, in words of its own.
+    if (playlistAddressMasked(*source))
+        throw ProgrammingError(playlistAddressLostText());
     // Playlists of big providers take a while to arrive; the receive time-out only bounds a stall, and the
     // cap stops a live stream's address typed where the playlist's belongs.
     const HttpClient http(HttpOptions{

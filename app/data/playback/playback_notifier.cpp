@@ -84,7 +84,7 @@ QCoro::Task<PlaybackPositions> PlaybackNotifier::build(Ref ref)
                     {.prefs = deps.prefs,
                      .repo = deps.profileSync(),
                      .key = deps.profileKey(prefkeys::playbackPositionsOutbox),
-                     .idField = QStringLiteral("key"),
+                     .idField = kOutboxIdField,
                      .what = QStringLiteral("resume positions")},
                     [weak](SyncRepo &repo, OutboxEntry entry) { return sendPosition(weak, repo, std::move(entry)); });
     if (auto cloud = deps.profileCloud()) {

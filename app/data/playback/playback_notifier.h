@@ -34,6 +34,8 @@ public:
 
     // The changes on their way to the account.
     [[nodiscard]] const CloudOutbox &outbox() const { return *m_outbox; }
+    // The item key's name in the outbox's stored entries.
+    static inline const QString kOutboxIdField = QStringLiteral("key");
 
 private:
     QCoro::Task<> persist(PlaybackPositions positions) override;

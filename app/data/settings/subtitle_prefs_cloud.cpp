@@ -34,6 +34,14 @@ QCoro::Task<> SubtitlePrefsCloud::confirmPush(QJsonObject data)
     co_await m_repo.upsertConfirmed(kSubtitlePrefs, kEveryRecord, recordBody(data, m_repo.owner()));
 }
 
+QCoro::Task<> SubtitlePrefsCloud::confirmCreate(QJsonObject data)
+{
+    // Sent again after a lost reply, it finds the record it made.
+    const QList<QJsonObject> found = co_await m_repo.listConfirmed(kSubtitlePrefs, kEveryRecord);
+    if (found.isEmpty())
+        co_await m_repo.createConfirmed(kSubtitlePrefs, recordBody(data, m_repo.owner()));
+}
+
 QCoro::Task<std::optional<QJsonObject>> SubtitlePrefsCloud::pull(std::optional<CancelToken> cancel)
 {
     const std::optional<QJsonObject> found = co_await m_repo.findFirst(kSubtitlePrefs, kEveryRecord, std::move(cancel));

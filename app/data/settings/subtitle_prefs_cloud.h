@@ -19,6 +19,8 @@ public:
     [[nodiscard]] virtual QCoro::Task<> push(QJsonObject data);
     // The form an outbox sends: its failures reach it, and sending it again does no harm.
     [[nodiscard]] virtual QCoro::Task<> confirmPush(QJsonObject data);
+    // As confirmPush, only while the account holds no record.
+    [[nodiscard]] virtual QCoro::Task<> confirmCreate(QJsonObject data);
     // None when there is no record, it is malformed or the look-up fails or is cancelled.
     [[nodiscard]] virtual QCoro::Task<std::optional<QJsonObject>> pull(std::optional<CancelToken> cancel = std::nullopt);
 

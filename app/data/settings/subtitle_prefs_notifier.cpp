@@ -20,17 +20,18 @@ T entryOr(T fallback, Read read)
     }
 }
 
-// The account holds one record of them: its outbox entries all name it.
-const QString kOutboxItem = QStringLiteral("subtitle_prefs");
-
 // The settings as they stand when they go, so a change sent late never puts back an older one.
-QCoro::Task<> sendPrefs(std::weak_ptr<SubtitlePrefsNotifier> weak, SyncRepo &repo)
+QCoro::Task<> sendPrefs(std::weak_ptr<SubtitlePrefsNotifier> weak, SyncRepo &repo, OutboxEntry entry)
 {
     auto notifier = weak.lock();
     if (!notifier)
         throw Exception(QStringLiteral("The subtitle settings are not loaded"));
     const SubtitlePrefs record = co_await notifier->future();
-    co_await repo.area<SubtitlePrefsCloud>().confirmPush(record.toJson());
+    SubtitlePrefsCloud &cloud = repo.area<SubtitlePrefsCloud>();
+    if (entry.itemId == SubtitlePrefsNotifier::kFirstUploadItem)
+        co_await cloud.confirmCreate(record.toJson());
+    else
+        co_await cloud.confirmPush(record.toJson());
 }
 
 }  // namespace
@@ -78,9 +79,9 @@ QCoro::Task<SubtitlePrefs> SubtitlePrefsNotifier::build(Ref ref)
                     {.prefs = deps.prefs,
                      .repo = deps.profileSync(),
                      .key = prefkeys::subtitlePrefsOutbox.text(),
-                     .idField = QStringLiteral("record"),
+                     .idField = kOutboxIdField,
                      .what = QStringLiteral("subtitle and playback settings")},
-                    [weak](SyncRepo &repo, OutboxEntry) { return sendPrefs(weak, repo); });
+                    [weak](SyncRepo &repo, OutboxEntry entry) { return sendPrefs(weak, repo, std::move(entry)); });
     auto sync = deps.profileCloud();
     if (!sync)
         co_return local;

@@ -2,8 +2,9 @@
 
 // The subtitle and playback preferences: nine device-wide entries, replaced by the account's cloud copy on
 // load for the built-in profile and mirrored to it on every change through an outbox
-// ("subtitle_prefs_outbox", one entry {"record": "subtitle_prefs"}, see CloudOutbox); while a change made
-// here has not reached the account, the local entries win over its copy.
+// ("subtitle_prefs_outbox", one entry {"record": "subtitle_prefs"}, see CloudOutbox; the first sign-in's
+// upload is {"record": "subtitle_prefs_if_none"}); while a change made here has not reached the account,
+// the local entries win over its copy.
 
 #include "data/account/sync/cloud_outbox.h"
 #include "data/account/sync/sync_repo.h"
@@ -35,6 +36,12 @@ public:
 
     // The changes on their way to the account.
     [[nodiscard]] const CloudOutbox &outbox() const { return *m_outbox; }
+    // The record's name in the outbox's stored entries.
+    static inline const QString kOutboxIdField = QStringLiteral("record");
+    // The entry of a change that goes to the account's record: it replaces the record.
+    static inline const QString kOutboxItem = QStringLiteral("subtitle_prefs");
+    // The entry of the first sign-in's upload: it makes the account's record only when there is none.
+    static inline const QString kFirstUploadItem = QStringLiteral("subtitle_prefs_if_none");
 
 private:
     QCoro::Task<> change(SubtitlePrefs::Changes changes);

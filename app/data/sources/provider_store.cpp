@@ -1,5 +1,6 @@
 #include "data/sources/provider_store.h"
 
+#include "data/sources/playlist_address.h"
 #include "data/store/pref_keys.h"
 #include "platform/errors.h"
 #include "platform/json_values.h"
@@ -31,14 +32,6 @@ const QString kToken = QStringLiteral("token");
 // preferences keep it with the secrets masked.
 const QString kM3uUrl = QStringLiteral("m3uUrl");
 
-// The M3U address when it carries credentials.
-std::optional<QString> secretAddress(const IptvProvider &source)
-{
-    if (source.kind != ProviderKind::m3u || !source.m3uUrl || redact(*source.m3uUrl) == *source.m3uUrl)
-        return std::nullopt;
-    return source.m3uUrl;
-}
-
 QJsonArray encode(const SourceList &sources)
 {
     QJsonArray array;
@@ -46,11 +39,19 @@ QJsonArray encode(const SourceList &sources)
         QJsonObject json = source->toJson();
         json.insert(kPassword, QJsonValue::Null);
         json.insert(kToken, QJsonValue::Null);
-        if (const std::optional<QString> address = secretAddress(*source))
+        if (const std::optional<QString> address = secretPlaylistAddress(*source))
             json.insert(kM3uUrl, redact(*address));
         array.append(json);
     }
     return array;
+}
+
+// The stored masked address, whole again when the credential store holds the address it was made from.
+std::optional<QString> completedAddress(const QString &masked, const std::optional<QString> &kept)
+{
+    if (kept && completesPlaylistAddress(masked, *kept))
+        return kept;
+    return masked;
 }
 
 std::optional<QString> textField(const QJsonObject &json, const QString &key)
@@ -99,16 +100,13 @@ QCoro::Task<SourceList> ProviderStore::load()
         moved = moved || inPrefsPassword || inPrefsToken;
         record.password = co_await adoptCredential(credentials, credentialKey(record.id, kPassword), inPrefsPassword);
         record.token = co_await adoptCredential(credentials, credentialKey(record.id, kToken), inPrefsToken);
-        if (record.kind == ProviderKind::m3u && record.m3uUrl) {
-            const std::optional<QString> inPrefsAddress = secretAddress(record);
-            // A masked address is completed from the credential store; one kept in the clear moves there.
-            if (inPrefsAddress || record.m3uUrl->contains(QStringLiteral("***"))) {
-                moved = moved || inPrefsAddress;
-                const std::optional<QString> address =
-                    co_await adoptCredential(credentials, credentialKey(record.id, kM3uUrl), inPrefsAddress);
-                if (address)
-                    record.m3uUrl = address;
-            }
+        const std::optional<QString> inPrefsAddress = secretPlaylistAddress(record);
+        // A masked address is completed from the credential store; one kept in the clear moves there.
+        if (inPrefsAddress || playlistAddressMasked(record)) {
+            moved = moved || inPrefsAddress;
+            const std::optional<QString> address =
+                co_await adoptCredential(credentials, credentialKey(record.id, kM3uUrl), inPrefsAddress);
+            record.m3uUrl = completedAddress(*record.m3uUrl, address);
         }
         sources.append(std::make_shared<const IptvProvider>(std::move(record)));
     }
@@ -143,6 +141,11 @@ QCoro::Task<SourceList> ProviderStore::loadReadable()
                 value = co_await credentials->read(key);
             (password ? record->password : record->token) = value;
         }
+        if (playlistAddressMasked(*record)) {
+            const QString key = credentialKey(record->id, kM3uUrl);
+            const std::optional<QString> address = co_await credentials->read(key);
+            record->m3uUrl = completedAddress(*record->m3uUrl, address);
+        }
         sources.append(std::make_shared<const IptvProvider>(std::move(*record)));
     }
     co_return sources;
@@ -171,9 +174,10 @@ QCoro::Task<> ProviderStore::save(SourceList sources)
             else
                 co_await credentials->remove(credentialKey(source->id, field));
         }
-        if (const std::optional<QString> address = secretAddress(*source))
+        // A masked address says nothing of the whole one: what the credential store holds stays.
+        if (const std::optional<QString> address = secretPlaylistAddress(*source))
             co_await credentials->write(credentialKey(source->id, kM3uUrl), *address);
-        else if (source->kind == ProviderKind::m3u)
+        else if (source->kind == ProviderKind::m3u && !playlistAddressMasked(*source))
             co_await credentials->remove(credentialKey(source->id, kM3uUrl));
     }
     const QStringList before = storedIds();

@@ -3,7 +3,8 @@
 // The configured sources under "providers": the JSON list of the records, in list order, with each
 // source's "password" and "token" null there and held in the credential store as
 // "providers.<id>.password" / "providers.<id>.token"; an M3U address with a user name or password is
-// masked there and held whole as "providers.<id>.m3uUrl".
+// masked there and held whole as "providers.<id>.m3uUrl" (see playlist_address.h); a masked address is
+// completed from there when it was made from the address held.
 
 #include "data/sources/iptv_provider.h"
 #include "platform/services.h"
@@ -31,7 +32,8 @@ public:
     // The stored sources that can be read, with their credentials, skipping every entry that is no source
     // record; writes nothing. Malformed JSON gives an empty list.
     [[nodiscard]] QCoro::Task<SourceList> loadReadable();
-    // Writes the credentials first, then the list; the credentials of sources no longer listed go.
+    // Writes the credentials first, then the list; the credentials of sources no longer listed go. A masked
+    // address (an older copy from the account) leaves the whole one in the credential store.
     [[nodiscard]] QCoro::Task<> save(SourceList sources);
 
     [[nodiscard]] static QString credentialKey(const QString &id, const QString &field);

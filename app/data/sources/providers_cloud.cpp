@@ -4,6 +4,7 @@
 #include "data/sources/providers_cloud.h"
 
 #include "data/account/auth/account_record.h"
+#include "data/sources/playlist_address.h"
 
 #include <cmath>
 #include <limits>
@@ -97,6 +98,19 @@ bool ProvidersCloud::travels(const IptvProvider &provider)
     return !provider.shared && (provider.kind == ProviderKind::xtream || provider.kind == ProviderKind::m3u);
 }
 
+// A masked address would take the sign-in from every device's copy: such a source changes the rest of
+// its record, and makes none.
+std::optional<OrderedJsonObject> ProvidersCloud::sendable(const IptvProvider &provider, bool &updateOnly) const
+{
+    if (!travels(provider))
+        return std::nullopt;
+    OrderedJsonObject body = recordBody(provider, m_repo.owner());
+    updateOnly = playlistAddressMasked(provider);
+    if (updateOnly)
+        body.object.remove(QStringLiteral("m3uUrl"));
+    return body;
+}
+
 QCoro::Task<QList<IptvProvider>> ProvidersCloud::pull()
 {
     QList<IptvProvider> result;
@@ -117,18 +131,33 @@ QCoro::Task<QList<IptvProvider>> ProvidersCloud::pull()
 
 QCoro::Task<> ProvidersCloud::upsert(IptvProvider provider)
 {
-    if (!travels(provider))
+    bool updateOnly = false;
+    const std::optional<OrderedJsonObject> body = sendable(provider, updateOnly);
+    if (!body)
         co_return;
     const QString filter = SyncRepo::whereEquals(kClientId, provider.id);
-    co_await m_repo.upsert(kProviders, filter, recordBody(provider, m_repo.owner()));
+    if (!updateOnly) {
+        co_await m_repo.upsert(kProviders, filter, *body);
+        co_return;
+    }
+    if (const std::optional<QJsonObject> found = co_await m_repo.findFirst(kProviders, filter))
+        co_await m_repo.updateConfirmed(kProviders, recordText(*found, QStringLiteral("id")), *body);
 }
 
 QCoro::Task<> ProvidersCloud::confirmUpsert(IptvProvider provider)
 {
-    if (!travels(provider))
+    bool updateOnly = false;
+    const std::optional<OrderedJsonObject> body = sendable(provider, updateOnly);
+    if (!body)
         co_return;
     const QString filter = SyncRepo::whereEquals(kClientId, provider.id);
-    co_await m_repo.upsertConfirmed(kProviders, filter, recordBody(provider, m_repo.owner()));
+    if (!updateOnly) {
+        co_await m_repo.upsertConfirmed(kProviders, filter, *body);
+        co_return;
+    }
+    const QList<QJsonObject> found = co_await m_repo.listConfirmed(kProviders, filter);
+    if (!found.isEmpty())
+        co_await m_repo.updateConfirmed(kProviders, recordText(found.first(), QStringLiteral("id")), *body);
 }
 
 QCoro::Task<> ProvidersCloud::confirmRemove(QString id)

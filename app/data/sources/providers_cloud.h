@@ -16,7 +16,7 @@ public:
     // Own sources plus enabled shared ones. The own list's failure reaches the caller; the shared list's
     // is ignored.
     [[nodiscard]] virtual QCoro::Task<QList<IptvProvider>> pull();
-    // Only Xtream and M3U sources that are not shared travel to the cloud. Failures reach the caller.
+    // Only sources that travel are sent; a masked playlist address never is. Failures reach the caller.
     [[nodiscard]] virtual QCoro::Task<> upsert(IptvProvider provider);
     [[nodiscard]] virtual QCoro::Task<> remove(QString id);
 
@@ -29,6 +29,10 @@ public:
     [[nodiscard]] static bool travels(const IptvProvider &provider);
 
 private:
+    // The record's body, none for a source that does not travel; updateOnly for one whose playlist
+    // address is masked, sent without it.
+    [[nodiscard]] std::optional<OrderedJsonObject> sendable(const IptvProvider &provider, bool &updateOnly) const;
+
     SyncRepo &m_repo;
 };
 

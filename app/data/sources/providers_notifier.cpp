@@ -1,6 +1,7 @@
 #include "data/sources/providers_notifier.h"
 
 #include "data/account/sync/store_outbox.h"
+#include "data/sources/playlist_address.h"
 #include "data/sources/providers_cloud.h"
 #include "data/store/pref_keys.h"
 #include "platform/state/instantiate.h"
@@ -26,21 +27,36 @@ bool firstIsShared(const SourceList &list, const QString &id)
     return first != list.end() && (*first)->shared;
 }
 
-// The source as it stands when it goes, so a change sent late never puts back an older one.
-QCoro::Task<> sendSource(std::weak_ptr<ProvidersNotifier> weak, SyncRepo &repo, OutboxEntry entry)
+// The source as it is stored when it goes, so a change sent late never puts back an older one; read
+// from the store, so one entry it cannot read keeps no other source from the account.
+QCoro::Task<> sendSource(std::shared_ptr<ProviderStore> store, SyncRepo &repo, OutboxEntry entry)
 {
     ProvidersCloud &cloud = repo.area<ProvidersCloud>();
     if (entry.op == OutboxEntry::Op::Remove) {
         co_await cloud.confirmRemove(entry.itemId);
         co_return;
     }
-    auto notifier = weak.lock();
-    if (!notifier)
-        throw Exception(QStringLiteral("The sources are not loaded"));
-    const SourceList sources = co_await notifier->future();
+    const SourceList sources = co_await store->loadReadable();
     auto source = std::find_if(sources.begin(), sources.end(), [&](const auto &s) { return s->id == entry.itemId; });
     if (source != sources.end())
         co_await cloud.confirmUpsert(**source);
+}
+
+// A copy from the account that lost a secret (an older version wrote a masked address, or no password)
+// takes this device's: whether it did.
+bool keepLocalSecrets(IptvProvider &fromCloud, const IptvProvider &here)
+{
+    bool kept = false;
+    if (playlistAddressMasked(fromCloud) && here.m3uUrl && completesPlaylistAddress(*fromCloud.m3uUrl, *here.m3uUrl)) {
+        fromCloud.m3uUrl = here.m3uUrl;
+        kept = true;
+    }
+    if (fromCloud.kind == ProviderKind::xtream && !fromCloud.password && here.password
+        && fromCloud.server == here.server && fromCloud.username == here.username) {
+        fromCloud.password = here.password;
+        kept = true;
+    }
+    return kept;
 }
 
 }  // namespace
@@ -70,16 +86,19 @@ SourceList ProvidersNotifier::deduplicate(const SourceList &sources)
     return slots;
 }
 
-SourceList ProvidersNotifier::mergeCloud(const SourceList &local, const QList<IptvProvider> &cloud)
+SourceList ProvidersNotifier::mergeCloud(const SourceList &local, const QList<IptvProvider> &cloud, QStringList *mended)
 {
     SourceList merged = local;
     for (const IptvProvider &c : cloud) {
-        auto record = std::make_shared<const IptvProvider>(c);
         auto it = std::find_if(merged.begin(), merged.end(), [&](const auto &s) { return s->id == c.id; });
-        if (it != merged.end())
-            *it = record;
-        else
-            merged.append(record);
+        if (it == merged.end()) {
+            merged.append(std::make_shared<const IptvProvider>(c));
+            continue;
+        }
+        IptvProvider taken = c;
+        if (keepLocalSecrets(taken, **it) && mended)
+            mended->append(c.id);
+        *it = std::make_shared<const IptvProvider>(std::move(taken));
     }
     return merged;
 }
@@ -91,16 +110,17 @@ QCoro::Task<SourceList> ProvidersNotifier::build(Ref ref)
     auto prefs = co_await ref.watchAsync(sharedPrefsProvider);
     auto store = m_store;
     auto sync = m_sync;
-    std::weak_ptr<ProvidersNotifier> weak = std::static_pointer_cast<ProvidersNotifier>(shared_from_this());
     bindStoreOutbox(ref, m_outbox,
                     {.prefs = std::move(prefs),
                      .repo = sync,
                      .key = prefkeys::providersOutbox.text(),
-                     .idField = QStringLiteral("id"),
+                     .idField = kOutboxIdField,
                      .what = QStringLiteral("sources")},
-                    [weak](SyncRepo &repo, OutboxEntry entry) { return sendSource(weak, repo, std::move(entry)); });
+                    [store](SyncRepo &repo, OutboxEntry entry) { return sendSource(store, repo, std::move(entry)); });
 
     SourceList list = co_await store->load();
+    // Sources whose copy in the account lost a secret this device still holds: that copy is mended.
+    QStringList mended;
     if (sync->isSignedIn()) {
         try {
             // The pull may or may not hold the changes waiting as it starts: they count as waiting either way.
@@ -110,7 +130,7 @@ QCoro::Task<SourceList> ProvidersNotifier::build(Ref ref)
             for (const OutboxEntry &entry : waitingBefore + m_outbox->entries())
                 waiting.insert(entry.itemId);
             cloud.removeIf([&](const IptvProvider &source) { return waiting.contains(source.id); });
-            list = mergeCloud(list, cloud);
+            list = mergeCloud(list, cloud, &mended);
         } catch (...) {
             // The cloud copy is optional; the local list stands.
         }
@@ -125,6 +145,8 @@ QCoro::Task<SourceList> ProvidersNotifier::build(Ref ref)
                 co_await bestEffort(sync->area<ProvidersCloud>().remove(s->id));
     }
     co_await store->save(result);
+    for (const QString &id : std::as_const(mended))
+        post(OutboxEntry::Op::Add, id);
     co_return result;
 }
 

@@ -30,10 +30,15 @@ public:
     // First holder of a key wins; a later shared source replaces an unshared holder in its place.
     [[nodiscard]] static SourceList deduplicate(const SourceList &sources);
     // Local sources in order; a cloud source with a known id replaces it in place, a new id is appended.
-    [[nodiscard]] static SourceList mergeCloud(const SourceList &local, const QList<IptvProvider> &cloud);
+    // A cloud copy that lost a secret the local source holds (a masked playlist address, no password)
+    // keeps the local one; the ids of those go to mended.
+    [[nodiscard]] static SourceList mergeCloud(const SourceList &local, const QList<IptvProvider> &cloud,
+                                               QStringList *mended = nullptr);
 
     // The changes on their way to the account.
     [[nodiscard]] const CloudOutbox &outbox() const { return *m_outbox; }
+    // The source id's name in the outbox's stored entries.
+    static inline const QString kOutboxIdField = QStringLiteral("id");
 
 private:
     QCoro::Task<> persist(SourceList list) override;

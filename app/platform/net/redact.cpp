@@ -31,7 +31,26 @@ const QRegularExpression &userInfo()
     return re;
 }
 
+bool anyMatchHolds(const QRegularExpression &re, const QString &text, const QString &masked)
+{
+    for (QRegularExpressionMatchIterator it = re.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (match.captured(0).mid(match.capturedLength(1)) == masked)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+bool hasMaskedCredentials(const QString &text)
+{
+    if (!text.contains(kHidden))
+        return false;
+    return anyMatchHolds(credentialQuery(), text, kHidden)
+        || anyMatchHolds(userInfo(), text, kHidden + QLatin1Char('@'))
+        || anyMatchHolds(xtreamPath(), text, kHidden + QLatin1Char('/') + kHidden);
+}
 
 QString redact(const QString &text)
 {

@@ -96,12 +96,14 @@ struct Stop
     bool plexSignedOut = false;  // "/plex/watchlist@plex-signed-out": no Plex account linked for this picture
     bool firstFilm = false;    // "/movie-detail@first-film": the library's first film is the argument
     bool firstSeries = false;  // "/series-detail@first-series": the library's first series is the argument
+    // "/providers/manage@lost-playlist": a playlist whose address lost its sign-in is listed for this picture.
+    bool lostPlaylist = false;
     // "/play@moment": the stream's wait comes before the actions, and the picture a settle after the last,
     // for what shows only a moment (the banner after a zap).
     bool moment = false;
 };
 
-// Splits "<path>[@first-source|@first-film|@first-series|@<width>|@mini|@episode|@recording|@dead|@stall|@moment|@plex-signed-out][!click=name[:label][@x,y]|!type=text|!focus=name|!key=name|!seek=ms]...".
+// Splits "<path>[@first-source|@first-film|@first-series|@<width>|@mini|@episode|@recording|@dead|@stall|@moment|@plex-signed-out|@lost-playlist][!click=name[:label][@x,y]|!type=text|!focus=name|!key=name|!seek=ms]...".
 
 // Whether w is the control a "!click" names: by its text, tool tip or accessible name.
 bool answersTo(const QWidget *w, const QString &label)
@@ -175,6 +177,8 @@ void parseRoute(Stop &stop, QString route)
             stop.text = option.mid(5).replace(u'+', u' ');
         else if (option == QLatin1String("plex-signed-out"))
             stop.plexSignedOut = true;
+        else if (option == QLatin1String("lost-playlist"))
+            stop.lostPlaylist = true;
         else if (option == QLatin1String("moment"))
             stop.moment = true;
         else
@@ -323,6 +327,13 @@ private:
                 });
                 return;
             }
+            if (stop.lostPlaylist) {
+                m_watch.run(addLostPlaylistThenPush(index), [this, index](const QString &why) {
+                    qWarning("screenshot tour: adding the lost playlist failed: %s", qPrintable(why));
+                    settle(index);
+                });
+                return;
+            }
             if (stop.firstFilm || stop.firstSeries) {
                 m_watch.run(pushFirstTitle(index), [this, index](const QString &why) {
                     qWarning("screenshot tour: no title to open: %s", qPrintable(why));
@@ -370,6 +381,24 @@ private:
             co_return;
         if (account.signedIn())
             m_plexToRelink = account;
+        if (Router *router = m_app->router())
+            router->push(m_stops[index].path);
+        settle(index);
+    }
+
+    // Removed once the picture is taken.
+    QCoro::Task<> addLostPlaylistThenPush(qsizetype index)
+    {
+        const QPointer<ScreenshotTour> self(this);
+        IptvProvider lost;
+        lost.id = QStringLiteral("tour-lost-playlist");
+        lost.name = QStringLiteral("Family playlist");
+        lost.kind = ProviderKind::m3u;
+        lost.m3uUrl = QStringLiteral("http://playlist.example/get.php?username=***&password=***&type=m3u_plus");
+        co_await m_watch.container().notifier(providersProvider)->add(lost);
+        if (!self || !m_app)
+            co_return;
+        m_lostPlaylistId = lost.id;
         if (Router *router = m_app->router())
             router->push(m_stops[index].path);
         settle(index);
@@ -508,6 +537,12 @@ private:
             if (const std::optional<PlexAccount> relink = std::exchange(m_plexToRelink, std::nullopt)) {
                 m_watch.run(m_watch.container().notifier(plexAccountProvider)->setToken(*relink->token, relink->email),
                             [](const QString &why) { qWarning("screenshot tour: relinking Plex failed: %s", qPrintable(why)); });
+            }
+            if (const QString lost = std::exchange(m_lostPlaylistId, QString()); !lost.isEmpty()) {
+                for (QDialog *dialog : m_window->findChildren<QDialog *>())
+                    dialog->reject();
+                m_watch.run(m_watch.container().notifier(providersProvider)->remove(lost),
+                            [](const QString &why) { qWarning("screenshot tour: removing the lost playlist failed: %s", qPrintable(why)); });
             }
             if (std::exchange(m_signedInForStop, false)) {
                 m_watch.run(m_watch.container().notifier(authProvider)->signOut(),
@@ -665,6 +700,7 @@ private:
     QElapsedTimer m_sinceStart;
     QSize m_ownSize;
     bool m_signedInForStop = false;
+    QString m_lostPlaylistId;
     std::optional<PlexAccount> m_plexToRelink;
     Watch m_watch;
 };

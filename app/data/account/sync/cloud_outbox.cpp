@@ -56,6 +56,8 @@ void CloudOutbox::bind(Binding binding)
     m_bound = true;
     if (m_loadedKey != m_binding.key)
         load();
+    else
+        takeUpStored();
     const QString account = m_binding.repo ? m_binding.repo->userId().value_or(QString()) : QString();
     if (!account.isEmpty() && account != m_owner) {
         // Changes of another account never go to this one.
@@ -74,46 +76,89 @@ void CloudOutbox::unbind()
     m_bound = false;
 }
 
-void CloudOutbox::load()
+CloudOutbox::StoredQueue CloudOutbox::readStored(const PrefStore &prefs, const QString &key, const QString &idField)
 {
-    m_loadedKey = m_binding.key;
-    m_entries.clear();
-    m_owner.clear();
-    ++m_revision;
-    const QJsonObject stored = m_binding.prefs->getObjectOrEmpty(m_binding.key);
+    StoredQueue queue;
+    const QJsonObject stored = prefs.getObjectOrEmpty(key);
     // Our own entry: anything unreadable in it is a change that can no longer be told, and is let go.
-    m_owner = stored.value(kOutboxOwner).toString();
+    queue.owner = stored.value(kOutboxOwner).toString();
     for (const QJsonValue &value : stored.value(kOutboxEntries).toArray()) {
         const QJsonObject entry = value.toObject();
         const std::optional<OutboxEntry::Op> op = opNamed(entry.value(kOutboxOp).toString());
-        const QString itemId = entry.value(m_binding.idField).toString();
+        const QString itemId = entry.value(idField).toString();
         if (op && !itemId.isEmpty())
-            m_entries.append({*op, itemId, entry.value(kOutboxAt).toInteger()});
+            queue.entries.append({*op, itemId, entry.value(kOutboxAt).toInteger()});
     }
+    return queue;
 }
 
-void CloudOutbox::save() const
+void CloudOutbox::writeStored(PrefStore &prefs, const QString &key, const QString &idField, const StoredQueue &queue)
 {
-    if (!m_binding.prefs)
-        return;
-    if (m_entries.isEmpty() && m_owner.isEmpty()) {
-        m_binding.prefs->remove(m_binding.key);
+    if (queue.entries.isEmpty() && queue.owner.isEmpty()) {
+        prefs.remove(key);
         return;
     }
     QJsonArray entries;
-    for (const OutboxEntry &entry : m_entries)
-        entries.append(QJsonObject{{kOutboxOp, opName(entry.op)}, {m_binding.idField, entry.itemId}, {kOutboxAt, entry.atMs}});
-    const JsonOrder order{kOutboxOwner, {kOutboxEntries, JsonOrder::each({kOutboxOp, m_binding.idField, kOutboxAt})}};
-    m_binding.prefs->setJson(m_binding.key, QJsonObject{{kOutboxOwner, m_owner}, {kOutboxEntries, entries}}, order);
+    for (const OutboxEntry &entry : queue.entries)
+        entries.append(QJsonObject{{kOutboxOp, opName(entry.op)}, {idField, entry.itemId}, {kOutboxAt, entry.atMs}});
+    const JsonOrder order{kOutboxOwner, {kOutboxEntries, JsonOrder::each({kOutboxOp, idField, kOutboxAt})}};
+    prefs.setJson(key, QJsonObject{{kOutboxOwner, queue.owner}, {kOutboxEntries, entries}}, order);
+}
+
+void CloudOutbox::replaceWaiting(QList<OutboxEntry> &entries, OutboxEntry entry, qsizetype from)
+{
+    for (qsizetype i = entries.size() - 1; i >= from; --i)
+        if (entries[i].itemId == entry.itemId)
+            entries.removeAt(i);
+    entries.append(std::move(entry));
+}
+
+void CloudOutbox::postStored(PrefStore &prefs, const QString &key, const QString &idField, const QString &account,
+                             const QList<OutboxEntry> &entries)
+{
+    StoredQueue queue = readStored(prefs, key, idField);
+    if (!queue.owner.isEmpty() && queue.owner != account)
+        queue.entries.clear();
+    queue.owner = account;
+    for (const OutboxEntry &entry : entries)
+        replaceWaiting(queue.entries, entry, 0);
+    writeStored(prefs, key, idField, queue);
+}
+
+QString CloudOutbox::storedText() const
+{
+    return m_binding.prefs->getString(m_binding.key).value_or(QString());
+}
+
+void CloudOutbox::load()
+{
+    m_loadedKey = m_binding.key;
+    StoredQueue queue = readStored(*m_binding.prefs, m_binding.key, m_binding.idField);
+    m_owner = std::move(queue.owner);
+    m_entries = std::move(queue.entries);
+    m_storedText = storedText();
+    ++m_revision;
+}
+
+void CloudOutbox::takeUpStored()
+{
+    if (m_binding.prefs && m_loadedKey == m_binding.key && storedText() != m_storedText)
+        load();
+}
+
+void CloudOutbox::save()
+{
+    if (!m_binding.prefs)
+        return;
+    writeStored(*m_binding.prefs, m_binding.key, m_binding.idField, {m_owner, m_entries});
+    m_storedText = storedText();
 }
 
 void CloudOutbox::post(OutboxEntry entry)
 {
+    takeUpStored();
     // The change under way stays: its reply decides what it did.
-    for (qsizetype i = m_entries.size() - 1; i >= (m_sending ? 1 : 0); --i)
-        if (m_entries[i].itemId == entry.itemId)
-            m_entries.removeAt(i);
-    m_entries.append(std::move(entry));
+    replaceWaiting(m_entries, std::move(entry), m_sending ? 1 : 0);
     ++m_revision;
     if (m_owner.isEmpty() && m_binding.repo)
         m_owner = m_binding.repo->userId().value_or(QString());
@@ -206,7 +251,10 @@ QCoro::Task<> CloudOutbox::drain()
 {
     auto self = shared_from_this();
     m_sending = true;
-    while (m_bound && !m_entries.isEmpty()) {
+    while (m_bound) {
+        takeUpStored();
+        if (m_entries.isEmpty())
+            break;
         const std::shared_ptr<SyncRepo> repo = m_binding.repo;
         if (!repo || !repo->isSignedIn()) {
             // Signed out on purpose, nobody is waiting to hear it; an expired sign-in keeps its account.
@@ -250,6 +298,7 @@ QCoro::Task<> CloudOutbox::drain()
             break;
         }
         m_failures = 0;
+        takeUpStored();
         if (!m_entries.isEmpty() && m_entries.first() == entry) {
             m_entries.removeFirst();
             ++m_revision;

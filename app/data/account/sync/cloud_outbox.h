@@ -46,6 +46,9 @@ public:
     using Confirmed = std::function<void(const OutboxEntry &entry)>;
     using Notice = std::function<void(const QString &message)>;
 
+    // The item id's name in the stored entries of the channel favourites and recents.
+    static inline const QString kChannelIdField = QStringLiteral("channelId");
+
     struct Binding
     {
         std::shared_ptr<PrefStore> prefs;
@@ -55,7 +58,7 @@ public:
         Confirmed confirmed;  // after the stored queue has let the entry go
         Notice notice;
         QString what;  // what the changes are of, for a refusal's notice: "favourites"
-        QString idField = QStringLiteral("channelId");  // the item id's name in the stored entries
+        QString idField = kChannelIdField;  // the item id's name in the stored entries
     };
 
     // The longest a server's Retry-After holds the queue back.
@@ -72,6 +75,11 @@ public:
 
     // Queues a change (replacing the item's change not yet sent), stores the queue, sends when it may.
     void post(OutboxEntry entry);
+    // Queues changes of the account into the stored queue under key, as post would, whether or not an
+    // outbox has it bound now: one that has takes them up before it next sends or queues, one bound later
+    // reads them. A queue of another account is dropped first.
+    static void postStored(PrefStore &prefs, const QString &key, const QString &idField, const QString &account,
+                           const QList<OutboxEntry> &entries);
     // The changes not yet confirmed, oldest first.
     [[nodiscard]] const QList<OutboxEntry> &entries() const { return m_entries; }
     // Counts every change of the queue, so a merge can tell whether it raced one.
@@ -84,9 +92,22 @@ public:
 private:
     enum class Outcome { Sent, Retry, SignedOut, Refused };
 
+    struct StoredQueue
+    {
+        QString owner;
+        QList<OutboxEntry> entries;
+    };
+
     [[nodiscard]] static Outcome outcomeOf(const std::exception_ptr &failure);
+    [[nodiscard]] static StoredQueue readStored(const PrefStore &prefs, const QString &key, const QString &idField);
+    static void writeStored(PrefStore &prefs, const QString &key, const QString &idField, const StoredQueue &queue);
+    // Appends the entry, dropping the item's entries from index from on.
+    static void replaceWaiting(QList<OutboxEntry> &entries, OutboxEntry entry, qsizetype from);
+    [[nodiscard]] QString storedText() const;
     void load();
-    void save() const;
+    // Reads the stored queue again when another writer changed it (postStored).
+    void takeUpStored();
+    void save();
     [[nodiscard]] static QString waitingForSignIn();
     void say(const QString &message);
     void kick();
@@ -99,6 +120,8 @@ private:
     Binding m_binding;
     bool m_bound = false;
     QString m_loadedKey;
+    // The stored queue's text as this outbox last read or wrote it.
+    QString m_storedText;
     QString m_owner;
     QList<OutboxEntry> m_entries;
     quint64 m_revision = 0;

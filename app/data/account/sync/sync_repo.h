@@ -66,10 +66,11 @@ public:
         if (m_connection)
             m_connection->markMigrationDone();
     }
-    // The one-time upload of local data after the first sign-in: the sources (with their credentials),
-    // the unscoped legacy favourites, recents and positions, and the subtitle style when the cloud has
-    // none. A legacy value of the wrong shape aborts it before anything is sent, and it runs again at the
-    // next sign-in.
+    // The one-time upload of local data after the first sign-in: the sources (sent with their credentials),
+    // the unscoped legacy favourites, recents and positions, and the subtitle style unless the cloud has
+    // one, queued on the stores' outboxes and marked done once queued; the outboxes send them when their
+    // stores are up. A legacy value of the wrong shape aborts it before anything is queued, and it runs
+    // again at the next sign-in.
     [[nodiscard]] virtual QCoro::Task<> migrateLocalToCloud();
 
     // --- The cloud-collection API. Signed out, a look-up finds nothing and a change does nothing.

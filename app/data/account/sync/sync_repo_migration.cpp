@@ -1,13 +1,16 @@
-// The one-time upload of what the machine held before the first sign-in.
+// The one-time upload of what the machine held before the first sign-in: queued on the stores' outboxes
+// like every later change, so it is sent in order, again until the server takes it, and after a restart.
 
 #include "data/account/sync/sync_repo.h"
 
-#include "data/favorites/favorites_cloud.h"
-#include "data/playback/playback_cloud.h"
+#include "data/account/sync/cloud_outbox.h"
+#include "data/playback/playback_notifier.h"
+#include "data/profiles/profile.h"
 #include "data/profiles/profile_entries.h"
 #include "data/settings/subtitle_prefs_cloud.h"
-#include "data/sources/provider_store.h"
+#include "data/settings/subtitle_prefs_notifier.h"
 #include "data/sources/providers_cloud.h"
+#include "data/sources/providers_notifier.h"
 #include "data/store/pref_keys.h"
 #include "platform/errors.h"
 
@@ -15,41 +18,60 @@ namespace velmora {
 
 namespace {
 
+QString syncedOutbox(const PrefKey &key)
+{
+    return key.of(Profile::builtInDefault().id);
+}
+
+// The sources that have a record in the account; an entry that is no source stays on the machine.
+QStringList storedSourceIds(const PrefStore &prefs)
+{
+    const std::optional<QJsonDocument> doc =
+        prefs.getJson(prefkeys::providers.text(), JsonShape::Array, ShapeFailure::Malformed);
+    QStringList ids;
+    if (!doc)
+        return ids;
+    for (const QJsonValue &v : doc->array()) {
+        try {
+            // The stored form holds no secrets: the outbox sends each source as its store holds it.
+            if (v.isObject() && ProvidersCloud::travels(IptvProvider::fromJson(v.toObject())))
+                ids.append(v.toObject().value(QStringLiteral("id")).toString());
+        } catch (const ProgrammingError &) {
+        }
+    }
+    return ids;
+}
+
 // Entries that are no position are skipped.
-QList<std::pair<QString, PlaybackPosition>> storedPositions(const PrefStore &prefs)
+QStringList storedPositionKeys(const PrefStore &prefs)
 {
     const std::optional<QJsonDocument> doc =
         prefs.getJson(prefkeys::playbackPositions.text(), JsonShape::Object, ShapeFailure::Malformed);
     if (!doc)
         return {};
-    QList<std::pair<QString, PlaybackPosition>> positions;
+    QStringList keys;
     const QJsonObject object = doc->object();
     for (auto it = object.begin(); it != object.end(); ++it) {
         try {
-            if (it.value().isObject())
-                positions.append({it.key(), PlaybackPosition::fromJson(it.value().toObject())});
+            if (it.value().isObject()) {
+                (void)PlaybackPosition::fromJson(it.value().toObject());
+                keys.append(it.key());
+            }
         } catch (const ProgrammingError &) {
         }
     }
-    return positions;
+    return keys;
 }
 
-// The device's subtitle style, only the entries that are there; empty when there are none or one is of
-// the wrong type.
-QJsonObject storedSubtitleStyle(const PrefStore &prefs)
+// Whether the device holds a subtitle style of its own: any of its entries, of the right type.
+bool hasStoredSubtitleStyle(const PrefStore &prefs)
 {
-    QJsonObject style;
     try {
-        if (const auto fontSize = prefs.getDouble(prefkeys::subsFontSize.text()))
-            style.insert(QStringLiteral("fontSize"), *fontSize);
-        if (const auto bgOpacity = prefs.getDouble(prefkeys::subsBgOpacity.text()))
-            style.insert(QStringLiteral("bgOpacity"), *bgOpacity);
-        if (const auto textColor = prefs.getInt(prefkeys::subsTextColor.text()))
-            style.insert(QStringLiteral("textColor"), *textColor);
+        return prefs.getDouble(prefkeys::subsFontSize.text()) || prefs.getDouble(prefkeys::subsBgOpacity.text())
+            || prefs.getInt(prefkeys::subsTextColor.text());
     } catch (const ProgrammingError &) {
-        return {};
+        return false;
     }
-    return style;
 }
 
 }  // namespace
@@ -59,45 +81,44 @@ QCoro::Task<> SyncRepo::migrateLocalToCloud()
     if (!m_connection || !isSignedIn() || migrationDone())
         co_return;
     auto connection = m_connection;
-    const PrefStore &prefs = *connection->prefs();
+    PrefStore &prefs = *connection->prefs();
 
-    // Everything is read before anything is sent, so a malformed value aborts without a partial upload
-    // (a second run would double the favourites).
-    const std::optional<QJsonDocument> storedSources =
-        prefs.getJson(prefkeys::providers.text(), JsonShape::Array, ShapeFailure::Malformed);
+    // Everything is read before anything is queued, so a malformed value aborts with nothing queued.
+    const QStringList sources = storedSourceIds(prefs);
+    // The unscoped entries of before profiles: once the built-in profile's stores have moved them to its
+    // own entries, the changes made there travel as they are made, and these are gone.
     const QStringList favorites = readStoredIdList(prefs, prefkeys::favorites.text(), ShapeFailure::Malformed);
     const QStringList recents = readStoredIdList(prefs, prefkeys::recents.text(), ShapeFailure::Malformed);
-    const QList<std::pair<QString, PlaybackPosition>> positions = storedPositions(prefs);
-
-    // Through the provider store, so the passwords come from the credential store: the raw entry holds
-    // none, and an empty cloud password would win the next merge. An entry that is no source stays on the
-    // machine; the others go.
-    SourceList sources;
-    if (storedSources && !storedSources->array().isEmpty()) {
-        ProviderStore store(connection->prefs(), connection->credentials());
-        sources = co_await store.loadReadable();
+    const QStringList positions = storedPositionKeys(prefs);
+    // A style the account holds already wins; one it may hold (the look-up failed) is left alone when the
+    // change goes.
+    bool style = hasStoredSubtitleStyle(prefs);
+    if (style) {
+        const std::optional<QJsonObject> cloudStyle = co_await area<SubtitlePrefsCloud>().pull();
+        style = !cloudStyle;
     }
-    // Sources go first and by id, so a run that stops here sends the same again next time without
-    // doubling anything; nothing else is sent, and the upload is not marked done, until they all went.
-    for (const auto &source : sources) {
-        try {
-            co_await area<ProvidersCloud>().upsert(*source);
-        } catch (...) {
-            co_return;
-        }
-    }
-    for (const QString &id : favorites)
-        co_await area<FavoritesCloud>().add(id);
-    // Oldest first: each push stamps "now", so the newest one ends up newest in the cloud too.
-    for (auto it = recents.crbegin(); it != recents.crend(); ++it)
-        co_await area<RecentsCloud>().push(*it);
-    for (const auto &entry : positions)
-        co_await area<PlaybackCloud>().push(entry.first, entry.second);
+    const QString account = owner();
+    if (account.isEmpty() || !isSignedIn())
+        co_return;
 
-    const std::optional<QJsonObject> cloudStyle = co_await area<SubtitlePrefsCloud>().pull();
-    const QJsonObject style = storedSubtitleStyle(prefs);
-    if (!cloudStyle && !style.isEmpty())
-        co_await area<SubtitlePrefsCloud>().push(style);
+    const auto queue = [&](const QString &key, const QString &idField, OutboxEntry::Op op, const QStringList &ids) {
+        QList<OutboxEntry> entries;
+        for (const QString &id : ids)
+            entries.append({op, id, nextStampMs()});
+        if (!entries.isEmpty())
+            CloudOutbox::postStored(prefs, key, idField, account, entries);
+    };
+    const QString channelId = CloudOutbox::kChannelIdField;
+    queue(prefkeys::providersOutbox.text(), ProvidersNotifier::kOutboxIdField, OutboxEntry::Op::Add, sources);
+    queue(syncedOutbox(prefkeys::favoritesOutbox), channelId, OutboxEntry::Op::Add, favorites);
+    // Oldest first: each play is stamped now, so the newest one ends up newest in the account too.
+    queue(syncedOutbox(prefkeys::recentsOutbox), channelId, OutboxEntry::Op::Played,
+          QStringList(recents.crbegin(), recents.crend()));
+    queue(syncedOutbox(prefkeys::playbackPositionsOutbox), PlaybackNotifier::kOutboxIdField, OutboxEntry::Op::Add,
+          positions);
+    if (style)
+        queue(prefkeys::subtitlePrefsOutbox.text(), SubtitlePrefsNotifier::kOutboxIdField, OutboxEntry::Op::Add,
+              {SubtitlePrefsNotifier::kFirstUploadItem});
 
     connection->markMigrationDone();
 }

@@ -1,7 +1,10 @@
 #include "ui/screens/sources/edit_provider_dialog.h"
 
+#include "data/sources/playlist_address.h"
+#include "platform/net/redact.h"
 #include "ui/screens/sources/source_forms.h"
 #include "ui/theme/text_role.h"
+#include "ui/theme/theme_tokens.h"
 #include "ui/widgets/dialog_wait.h"
 #include "ui/widgets/plain_label.h"
 
@@ -40,8 +43,22 @@ EditProviderDialog::EditProviderDialog(const IptvProvider &source, QWidget *pare
         m_connectionsProblem->setObjectName(QStringLiteral("editProviderConnectionsProblem"));
         column->addWidget(m_connectionsProblem);
     }
+    if (playlistAddressMasked(source)) {
+        // The masked address cannot sign in: it is never shown back as a value to keep.
+        setMinimumWidth(tokens::dialogWidth);
+        m_address = new QLineEdit(this);
+        m_address->setObjectName(QStringLiteral("editProviderAddress"));
+        m_address->setPlaceholderText(redact(source.m3uUrl.value_or(QString())));
+        column->addWidget(plainLabel(QStringLiteral("M3U URL"), this));
+        column->addWidget(m_address);
+        m_addressProblem = fieldProblemLine(this);
+        m_addressProblem->setObjectName(QStringLiteral("editProviderAddressProblem"));
+        m_addressProblem->setText(playlistAddressLostText());
+        m_addressProblem->show();
+        column->addWidget(m_addressProblem);
+    }
     // A field's complaint is about what it held: a change takes it away.
-    for (QLineEdit *field : {m_name, m_connections})
+    for (QLineEdit *field : {m_name, m_connections, m_address})
         if (field)
             connect(field, &QLineEdit::textEdited, this, [this] { showProblems(false); });
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -83,9 +100,11 @@ bool EditProviderDialog::showProblems(bool check)
     const std::optional<QString> name = check ? editNameProblem(m_name->text()) : std::nullopt;
     const std::optional<QString> connections =
         check && m_connections ? editConnectionsProblem(m_connections->text()) : std::nullopt;
+    const std::optional<QString> address = check && m_address ? editPlaylistAddressProblem(m_address->text()) : std::nullopt;
     show(m_nameProblem, name);
     show(m_connectionsProblem, connections);
-    return !name && !connections;
+    show(m_addressProblem, address);
+    return !name && !connections && !address;
 }
 
 QCoro::Task<std::optional<IptvProvider>> EditProviderDialog::ask(QWidget *parent, IptvProvider source)
@@ -99,6 +118,8 @@ QCoro::Task<std::optional<IptvProvider>> EditProviderDialog::ask(QWidget *parent
         const QString limit = shown->m_connections ? shown->m_connections->text()
                                                    : QString::number(source.connectionLimit);
         edited = source.copyWith(name, parseConnectionsText(limit));
+        if (shown->m_address)
+            edited->m3uUrl = withDefaultScheme(shown->m_address->text());
     });
     co_await openAndWait(shown);
     co_return edited;

@@ -1,6 +1,7 @@
 #pragma once
 
-// "Edit provider": the name, and for an Xtream source its connection limit.
+// "Edit provider": the name, for an Xtream source its connection limit, and for a playlist whose address
+// lost its sign-in the address typed again.
 
 #include "data/sources/iptv_provider.h"
 
@@ -24,6 +25,8 @@ public:
     [[nodiscard]] QLineEdit *connectionsField() const { return m_connections; }
     [[nodiscard]] QLabel *nameProblem() const { return m_nameProblem; }
     [[nodiscard]] QLabel *connectionsProblem() const { return m_connectionsProblem; }
+    [[nodiscard]] QLineEdit *addressField() const { return m_address; }
+    [[nodiscard]] QLabel *addressProblem() const { return m_addressProblem; }
 
     // The edited copy; none when cancelled. Save closes only once every field passes.
     [[nodiscard]] static QCoro::Task<std::optional<IptvProvider>> ask(QWidget *parent, IptvProvider source);
@@ -37,6 +40,8 @@ private:
     QLineEdit *m_connections = nullptr;
     QLabel *m_nameProblem = nullptr;
     QLabel *m_connectionsProblem = nullptr;
+    QLineEdit *m_address = nullptr;
+    QLabel *m_addressProblem = nullptr;
 };
 
 }  // namespace velmora

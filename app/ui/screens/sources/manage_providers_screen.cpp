@@ -1,6 +1,7 @@
 #include "ui/screens/sources/manage_providers_screen.h"
 
 #include "data/catalogue/provider_health.h"
+#include "data/sources/playlist_address.h"
 #include "platform/net/redact.h"
 #include "ui/screens/sources/edit_provider_dialog.h"
 #include "ui/screens/sources/provider_pools.h"
@@ -220,6 +221,13 @@ QWidget *ManageProvidersScreen::tile(const IptvProviderPtr &source)
     subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setTextRole(subtitle, TextRole::Secondary);
     texts->addWidget(subtitle);
+    if (playlistAddressMasked(*source)) {
+        QLabel *lost = plainLabel(playlistAddressLostText(), row);
+        lost->setObjectName(QStringLiteral("providerAddressLost"));
+        lost->setWordWrap(true);
+        setTextRole(lost, TextRole::Error);
+        texts->addWidget(lost);
+    }
     layout->addLayout(texts, 1);
     const QString id = source->id;
     auto *edit = new IconButton(LineGlyph::pencil, QStringLiteral("Edit"), row);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/sources/playlist_address.h"
 #include "platform/errors.h"
 #include "platform/net/redact.h"
 
@@ -22,6 +23,16 @@ std::optional<QString> editNameProblem(const QString &typed)
 {
     if (typed.trimmed().isEmpty())
         return QStringLiteral("Enter a name");
+    return std::nullopt;
+}
+
+std::optional<QString> editPlaylistAddressProblem(const QString &typed)
+{
+    const QString address = withDefaultScheme(typed);
+    if (typed.trimmed().isEmpty() || !startsWithHttp(address))
+        return QStringLiteral("Enter a valid http(s) URL");
+    if (hasMaskedCredentials(address))
+        return playlistAddressLostText();
     return std::nullopt;
 }
 

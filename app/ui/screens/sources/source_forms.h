@@ -18,6 +18,8 @@ namespace velmora {
 // must be a whole number from 1 to 99 (the edit form refuses what the add form would round).
 [[nodiscard]] std::optional<QString> editNameProblem(const QString &typed);
 [[nodiscard]] std::optional<QString> editConnectionsProblem(const QString &typed);
+// A playlist address typed again must be a whole http(s) address.
+[[nodiscard]] std::optional<QString> editPlaylistAddressProblem(const QString &typed);
 
 // The trimmed display name, or the kind's own name when that is empty.
 [[nodiscard]] QString displayNameOr(const QString &typed, const QString &fallback);
