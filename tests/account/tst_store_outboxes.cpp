@@ -114,6 +114,25 @@ Kind positionKind(Action change)
     };
 }
 
+// Whether every change the device queued for the account has been confirmed: its outboxes hold no entry.
+bool outboxesEmpty(const PrefStore &prefs)
+{
+    for (const QString &key : prefs.keys())
+        if (key.contains(QLatin1String("_outbox")) && !prefs.getObjectOrEmpty(key).value("entries").toArray().isEmpty())
+            return false;
+    return true;
+}
+
+// The writes the server was sent to a collection's records.
+qsizetype writesTo(const FakeAccountServer &server, const QString &collection)
+{
+    qsizetype writes = 0;
+    for (const CapturedRequest &request : server.http().requests())
+        if (request.method != "GET" && request.path.startsWith("/api/collections/" + collection + "/records"))
+            ++writes;
+    return writes;
+}
+
 QString hiddenChannels(const QJsonObject &data)
 {
     QStringList ids;
@@ -251,17 +270,20 @@ private Q_SLOTS:
         QVERIFY(kind.load(*device));
         QCOMPARE(kind.local(*device), after);
 
-        QVERIFY(waitUntil([&] { return kind.cloud(server) == after; }));
+        // Confirmed by the device, not only stored by the server: a device gone before the reply sends again.
+        QVERIFY(waitUntil([&] { return kind.cloud(server) == after && outboxesEmpty(*setup.prefs()); }));
         ContainerBuilder otherSetup;
         otherSetup.withAccountServer(server).signedInAs(server, alice);
         auto other = otherSetup.build();
         QVERIFY(kind.load(*other));
         QCOMPARE(kind.local(*other), after);
         // Confirmed, the change is sent no more.
+        server.http().clearRequests();
         device.reset();
         device = setup.build();
         QVERIFY(kind.load(*device));
         QCOMPARE(kind.local(*device), after);
+        QCOMPARE(writesTo(server, kind.collection), 0);
     }
 };
 

@@ -243,7 +243,7 @@ private Q_SLOTS:
         static std::atomic<bool> onWorker = false;
         setBackgroundProbe([](const char *job) {
             if (QByteArray(job) == "favorites merge")
-                onWorker = QThread::currentThread() != qApp->thread();
+                onWorker = QThread::currentThread() != QCoreApplication::instance()->thread();
         });
         QCOMPARE(runTask(f.container->readAsync(favoritesProvider)).value().size(), local.size());
         QVERIFY(waitUntil([&] { return f.container->read(favoritesProvider).value().value().size() == local.size() + 10; }));

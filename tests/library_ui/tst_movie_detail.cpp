@@ -21,6 +21,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -190,11 +191,14 @@ private Q_SLOTS:
         QCOMPARE(f.played[0].url, QStringLiteral("http://127.0.0.1:9/trailer.mp4"));
     }
 
-    // One press on "Downloaded" asks first; only "Delete" deletes the file and the record.
+    // One press on "Downloaded" asks first, naming the film; only "Delete" deletes the file and the record.
     void deletingADownloadAsksFirst()
     {
         DetailFixture f;
-        const VodItem film = libraryFilm(QStringLiteral("f1"), QStringLiteral("Arrival at Dawn"));
+        // Made at run time, as a title read from a server is: a literal's text is never freed, so a copy
+        // released once too often would go unseen.
+        const QString title = QStringLiteral("Arrival at ") + QString::number(2019);
+        const VodItem film = libraryFilm(QStringLiteral("f1"), title);
         Download done = storedFilmDownload(film, DownloadStatus::completed, f.files.path());
         f.setup.prefs()->setJson(QStringLiteral("downloads.v1.default"), QJsonArray{done.toJson()});
         f.start();
@@ -205,6 +209,7 @@ private Q_SLOTS:
             button->click();
             ConfirmDialog *dialog = nullptr;
             QTRY_VERIFY((dialog = f.window->findChild<ConfirmDialog *>()) && dialog->isVisible());
+            QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("dialogMessage"))->text(), title);
             (confirm ? dialog->confirmButton() : dialog->cancelButton())->click();
             QTRY_VERIFY(!f.window->findChild<ConfirmDialog *>() || !f.window->findChild<ConfirmDialog *>()->isVisible());
             if (!confirm) {

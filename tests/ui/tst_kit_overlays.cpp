@@ -3,13 +3,16 @@
 #include "ui/screens/player/api_key_dialog.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/dialog_wait.h"
 #include "ui/widgets/form_state.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/state_view.h"
 
 #include <QCoroTimer>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QTest>
@@ -241,6 +244,38 @@ private Q_SLOTS:
         flushDeletes();
         QVERIFY(!parent.findChild<ConfirmDialog *>());  // deleted on close
         QVERIFY(!parent.findChild<QWidget *>(QStringLiteral("dialogScrim")));
+    }
+
+    // A dialog awaited through the wait helper answers once: with its result, or as rejected when it goes
+    // unanswered with its window, so its caller's coroutine is never left suspended.
+    void waitedDialogAnswersOnce_data()
+    {
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<int>("expected");
+        QTest::addRow("accepted") << true << int(QDialog::Accepted);
+        QTest::addRow("its window deleted under it") << false << int(QDialog::Rejected);
+    }
+
+    void waitedDialogAnswersOnce()
+    {
+        QFETCH(bool, answered);
+        QFETCH(int, expected);
+        QPointer<QWidget> window = new QWidget;
+        window->resize(800, 600);
+        window->show();
+        QPointer<QDialog> dialog = new QDialog(window);
+        QTimer::singleShot(0, this, [&] {
+            if (answered)
+                dialog->accept();
+            else
+                delete window.data();
+        });
+        auto code = runTask(openAndWait(dialog), 10s);
+        QVERIFY(code.ok());
+        QCOMPARE(code.value(), expected);
+        flushDeletes();  // an answered dialog's own deletion answers nobody again
+        QVERIFY(!dialog);
+        delete window.data();
     }
 
     // A dialog opened on its own (not through the confirm or wait helpers) dims the window the same way.

@@ -43,7 +43,9 @@ QCoro::Task<QByteArray> downloadFeed(QString url, GuideDownloadLimits limits)
                              .receiveTimeout = kGuideReceiveTimeout,
                              .maxBodyBytes = limits.maxBytes,
                              .deadline = limits.deadline});
-    HttpResponse reply = co_await client.get(url, {.expectedDocument = QStringLiteral("guide")});
+    // A named value: GCC 12 destroys an aggregate temporary inside a co_await expression twice.
+    RequestOptions request{.expectedDocument = QStringLiteral("guide")};
+    HttpResponse reply = co_await client.get(url, std::move(request));
     co_return std::move(reply.body);
 }
 

@@ -39,7 +39,9 @@ QCoro::Task<LineUp> loadM3u(IptvProviderPtr source)
         .connectTimeout = 15s, .receiveTimeout = 120s, .maxBodyBytes = kMaxPlaylistBytes, .deadline = kListDeadline});
     HttpResponse reply;
     try {
-        reply = co_await http.get(*source->m3uUrl, {.expectedDocument = QStringLiteral("playlist")});
+        // A named value: GCC 12 destroys an aggregate temporary inside a co_await expression twice.
+        RequestOptions request{.expectedDocument = QStringLiteral("playlist")};
+        reply = co_await http.get(*source->m3uUrl, std::move(request));
     } catch (const HttpException &e) {
         if (e.failure() != HttpFailure::TooLarge)
             throw;

@@ -167,6 +167,7 @@ public:
         if (body.capacity() - body.size() < qsizetype(simdjson::SIMDJSON_PADDING))
             body.reserve(body.size() + qsizetype(simdjson::SIMDJSON_PADDING));
         m_begin = body.constData();
+        allowNesting(parser, std::size_t(body.size()));
         check(parser.iterate(m_begin, std::size_t(body.size()), std::size_t(body.capacity())).get(m_document));
         m_started = true;
     }
@@ -174,6 +175,7 @@ public:
     Reader(const char *begin, std::size_t size, std::size_t capacity, sj::parser &parser)
         : m_begin(begin)
     {
+        allowNesting(parser, size);
         check(parser.iterate(begin, size, capacity).get(m_document));
         m_started = true;
     }
@@ -520,6 +522,14 @@ private:
             result.real = number.get_double();
             break;
         }
+    }
+
+    // simdjson counts the document as a level of its own, and its checking builds hold it to the depth
+    // its parser was made for: a parser is made for one level more than this reader walks.
+    void allowNesting(sj::parser &parser, std::size_t length)
+    {
+        if (parser.max_depth() <= std::size_t(kMaxNesting))
+            check(parser.allocate(std::max(length, parser.capacity()), std::size_t(kMaxNesting) + 1));
     }
 
     struct OpenContainer

@@ -3,7 +3,8 @@
 // A confirmation: a title, a message, "Cancel" and a filled confirm button. Escape cancels; Enter presses
 // nothing unless the caller asks for it (a stray Enter from a remote must not delete anything).
 //
-//   if (!co_await ConfirmDialog::ask(this, {.title = "Sign out?", .confirmLabel = "Sign out"})) co_return;
+//   ConfirmOptions question{.title = "Sign out?", .confirmLabel = "Sign out"};   // named: GCC 12 destroys an
+//   if (!co_await ConfirmDialog::ask(this, std::move(question))) co_return;      // aggregate temporary twice
 //   if (!self) co_return;
 
 #include <QCoroTask>

@@ -1,7 +1,8 @@
 #pragma once
 
-// Opens a dialog that deletes itself on close and waits for its result code. What the caller needs of
-// it is read in a slot on accepted or finished: those fire before the deferred delete.
+// Opens a dialog that deletes itself on close and waits for its result code; one deleted unanswered (its
+// window gone) answers QDialog::Rejected. What the caller needs of it is read in a slot on accepted or
+// finished: those fire before the deferred delete, and never for a dialog deleted unanswered.
 
 #include <QCoroTask>
 

@@ -67,8 +67,10 @@ QCoro::Task<bool> SessionsRepo::heartbeat() const
     if (options.headers.isEmpty())
         co_return true;
     try {
-        const HttpResponse reply =
-            co_await m_http.post(QStringLiteral("/api/velmora/sessions/heartbeat"), HttpBody{}, std::move(options));
+        // A named value: GCC 12 destroys an aggregate temporary inside a co_await expression twice.
+        HttpBody noBody;
+        const HttpResponse reply = co_await m_http.post(QStringLiteral("/api/velmora/sessions/heartbeat"),
+                                                        std::move(noBody), std::move(options));
         co_return !(reply.status == 401 && replyError(reply) == kRevoked);
     } catch (...) {
         co_return true;

@@ -91,7 +91,7 @@ TvHubScreen::TvHubScreen(ProviderContainer &container, QWidget *parent, ImageSou
     connectActions();
     new SpatialFocus(this);
     connect(&AppForeground::instance(), &AppForeground::resumed, this, &TvHubScreen::returnToForeground);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         if (old && isAncestorOf(old) && !(now && isAncestorOf(now)))
             m_leftFrom = old;
         if (now && m_banner->isAncestorOf(now))
@@ -100,7 +100,12 @@ TvHubScreen::TvHubScreen(ProviderContainer &container, QWidget *parent, ImageSou
     watchProviders();
 }
 
-TvHubScreen::~TvHubScreen() = default;
+TvHubScreen::~TvHubScreen()
+{
+    // The QWidget destructor deletes the children after this one has run, and moving the focus off them
+    // fires focusChanged: the handler, which writes this page's members, must be gone by then.
+    disconnect(m_focusWatch);
+}
 
 void TvHubScreen::buildColumn(QWidget *column, ImageSource *images)
 {

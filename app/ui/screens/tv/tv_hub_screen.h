@@ -96,6 +96,7 @@ private:
     bool m_loading = true;
     bool m_checkedOnce = false;
     QPointer<QWidget> m_leftFrom;  // what had the focus when it left the page
+    QMetaObject::Connection m_focusWatch;
 
     // What the rails show, row by row, after the rating cap.
     QList<ContinueItem> m_shownContinue;

@@ -104,10 +104,12 @@ QCoro::Task<> DownloadButton::enqueue(bool announce)
 QCoro::Task<> DownloadButton::removeAfterAsking()
 {
     const QPointer<DownloadButton> self(this);
-    const bool confirmed = co_await ConfirmDialog::ask(this, {.title = QStringLiteral("Delete download?"),
-                                                              .message = m_film.title,
-                                                              .confirmLabel = QStringLiteral("Delete"),
-                                                              .destructive = true});
+    // A named value: GCC 12 destroys an aggregate temporary inside a co_await expression twice.
+    ConfirmOptions question{.title = QStringLiteral("Delete download?"),
+                            .message = m_film.title,
+                            .confirmLabel = QStringLiteral("Delete"),
+                            .destructive = true};
+    const bool confirmed = co_await ConfirmDialog::ask(this, std::move(question));
     if (!self || !confirmed)
         co_return;
     co_await m_watch.notifier(downloadsProvider)->remove(m_film.id);
