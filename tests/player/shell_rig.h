@@ -142,6 +142,12 @@ struct ShellRig
     {
         home.server.delay("POST", QStringLiteral("/api/collections/connection_leases/*"), wait, 1);
     }
+    // Holds the next lease long enough for a press to land before it, when that is the moment tried.
+    void holdNextLeaseFor(Moment moment)
+    {
+        if (moment == Moment::beforeLease)
+            holdNextLease(std::chrono::milliseconds(600));
+    }
     [[nodiscard]] QList<QJsonObject> startsOf(const QString &channelId) const
     {
         QList<QJsonObject> starts;

@@ -30,8 +30,7 @@ private Q_SLOTS:
         QFETCH(Moment, moment);
         ShellRig rig;
         const Channel channel = rig.live(streamFor(moment));
-        if (moment == Moment::beforeLease)
-            rig.holdNextLease(600ms);
+        rig.holdNextLeaseFor(moment);
         rig.router->push(routes::play, channel);
         PlayerScreen *full = rig.fullPlayer();
         QVERIFY(reach(moment, full->playback(), [full] { return full->errorText(); }));
@@ -54,8 +53,7 @@ private Q_SLOTS:
         QFETCH(Moment, moment);
         ShellRig rig;
         const Channel channel = rig.live(streamFor(moment));
-        if (moment == Moment::beforeLease)
-            rig.holdNextLease(600ms);
+        rig.holdNextLeaseFor(moment);
         rig.showMini(channel);
         QVERIFY(reach(moment, rig.overlay->playback(), [&] { return rig.overlay->failureText(); }));
         const std::shared_ptr<MediaPlayer> engine = rig.overlay->player();
@@ -77,8 +75,7 @@ private Q_SLOTS:
     {
         QFETCH(Moment, moment);
         ShellRig rig;
-        if (moment == Moment::beforeLease)
-            rig.holdNextLease(600ms);
+        rig.holdNextLeaseFor(moment);
         rig.router->push(routes::play, rig.live(streamFor(moment)));
         PlayerScreen *full = rig.fullPlayer();
         QVERIFY(reach(moment, full->playback(), [full] { return full->errorText(); }));

@@ -49,8 +49,7 @@ private Q_SLOTS:
         ShellRig rig;
         const Channel left = rig.live(streamFor(moment));
         const Channel next = rig.live(2);
-        if (moment == Moment::beforeLease)
-            rig.holdNextLease(600ms);
+        rig.holdNextLeaseFor(moment);
         rig.router->push(routes::play, left);
         PlayerScreen *page = rig.fullPlayer();
         QVERIFY(reach(moment, page->playback(), [page] { return page->errorText(); }));
@@ -101,8 +100,7 @@ private Q_SLOTS:
         QVERIFY(reach(Moment::playing, page->playback(), [page] { return page->errorText(); }));
         const std::shared_ptr<MediaPlayer> engine = page->playback().player();
 
-        if (moment == Moment::beforeLease)
-            rig.holdNextLease(600ms);
+        rig.holdNextLeaseFor(moment);
         page->playLiveChannel(rig.live(first));
         QVERIFY(reach(moment, page->playback(), [page] { return page->errorText(); }));
         QTest::qWait(pauseMs);
