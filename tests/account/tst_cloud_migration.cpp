@@ -439,7 +439,7 @@ private Q_SLOTS:
     void aSourceComesBackFromTheCloud()
     {
         AccountFixture account;
-        account.server.addUser(kEmail, kPassword);
+        const QString alice = account.server.addUser(kEmail, kPassword);
         {
             auto container = account.container();
             QVERIFY(signIn(*container).ok());
@@ -451,9 +451,9 @@ private Q_SLOTS:
             QVERIFY(waitUntil([&] { return field(account.server.records("providers"), "clientId") == QStringList{"x9"}; }));
         }
         // Another machine: nothing local but the sign-in.
-        account.prefs->remove("providers");
-        QVERIFY(runTask(account.credentials->remove(ProviderStore::credentialKey("x9", "password"))).ok());
-        auto container = account.container();
+        ContainerBuilder other;
+        other.withAccountServer(account.server).signedInAs(account.server, alice);
+        auto container = other.build();
         auto list = runTask(container->readAsync(providersProvider));
         QVERIFY2(list.ok(), qPrintable(list.message()));
         QCOMPARE(list.value().size(), qsizetype(1));

@@ -36,11 +36,16 @@ private:
         {
             if (m_fake.pullFails)
                 throw Exception(QStringLiteral("cloud down"));
-            co_return m_fake.cloud;
+            // A copy: QCoro moves from a member named in co_return.
+            QList<IptvProvider> copy = m_fake.cloud;
+            co_return copy;
         }
+        // The account's copy takes what is sent, as the server would.
         QCoro::Task<> upsert(IptvProvider p) override
         {
             m_fake.upserted << p.id;
+            m_fake.cloud.removeIf([&](const IptvProvider &c) { return c.id == p.id; });
+            m_fake.cloud.append(p);
             co_return;
         }
         QCoro::Task<> remove(QString id) override
@@ -53,6 +58,7 @@ private:
         QCoro::Task<> confirmRemove(QString id) override
         {
             m_fake.deleted << id;
+            m_fake.cloud.removeIf([&](const IptvProvider &c) { return c.id == id; });
             co_return;
         }
         FakeSyncRepo &m_fake;
