@@ -18,6 +18,7 @@
 #include "fake_server.h"
 #include "record_fields.h"
 #include "source_builder.h"
+#include "syncing_device.h"
 #include "task_wait.h"
 
 #include <QDateTime>
@@ -119,14 +120,6 @@ PlaybackPosition positionAt(qint64 seconds, qint64 atMs)
 {
     return {.positionSeconds = seconds, .durationSeconds = 3600, .updatedAtMs = atMs, .title = "Film",
             .seriesKey = std::nullopt};
-}
-
-bool changesSent(const PrefStore &prefs)
-{
-    for (const QString &key : prefs.keys())
-        if (key.contains(QLatin1String("_outbox")) && !prefs.getObjectOrEmpty(key).value("entries").toArray().isEmpty())
-            return false;
-    return true;
 }
 
 QStringList sorted(QStringList ids)
@@ -272,7 +265,7 @@ private Q_SLOTS:
             QVERIFY(runTask(positions->save("b:vod:1", positionAt(40, now - 120'000))).ok());
             QVERIFY(runTask(positions->save("both:vod:1", positionAt(500, now))).ok());
             QVERIFY(runTask(positions->save("both:vod:2", positionAt(200, now - 120'000))).ok());
-            QVERIFY(waitUntil([&] { return changesSent(*bSetup.prefs()); }));
+            QVERIFY(waitUntil([&] { return outboxesEmpty(*bSetup.prefs()); }));
         }
 
         // Device A, signed out: its changes go nowhere yet.
@@ -318,7 +311,7 @@ private Q_SLOTS:
             account.server.clearFaults();
             account.server.setDown(false);
         }
-        QVERIFY(waitUntil([&] { return changesSent(*account.prefs); }));
+        QVERIFY(waitUntil([&] { return outboxesEmpty(*account.prefs); }));
 
         QCOMPARE(cloudIds(account.server, "favorites", "channelId"), kAllFavorites);
         QCOMPARE(cloudIds(account.server, "recents", "channelId"), kAllRecents);

@@ -10,6 +10,7 @@
 #include "data/settings/subtitle_prefs_notifier.h"
 #include "data/sources/providers_notifier.h"
 #include "fake_account_server.h"
+#include "syncing_device.h"
 #include "task_wait.h"
 
 #include <QDateTime>
@@ -112,15 +113,6 @@ Kind positionKind(Action change)
                 return record ? QString::number(record->value("positionMs").toInteger() / 1000) : kNone;
             },
     };
-}
-
-// Whether every change the device queued for the account has been confirmed: its outboxes hold no entry.
-bool outboxesEmpty(const PrefStore &prefs)
-{
-    for (const QString &key : prefs.keys())
-        if (key.contains(QLatin1String("_outbox")) && !prefs.getObjectOrEmpty(key).value("entries").toArray().isEmpty())
-            return false;
-    return true;
 }
 
 // The writes the server was sent to a collection's records.
