@@ -29,6 +29,8 @@ QString readOrCreateDeviceId(PrefStore &prefs, const Clock &clock)
         return *stored;
     const QString id = madeId(clock);
     prefs.setString(kDeviceIdPrefKey, id);
+    // Servers may hear of it at once: it must be the same at the next start.
+    prefs.sync();
     return id;
 }
 

@@ -18,8 +18,11 @@
 #include "fake_server.h"
 #include "record_fields.h"
 #include "source_builder.h"
+#include "syncing_device.h"
 #include "task_wait.h"
 
+#include <QDateTime>
+#include <QJsonArray>
 #include <QTest>
 
 using namespace velmora;
@@ -104,7 +107,60 @@ void buildStores(ProviderContainer &container)
     (void)runTask(container.readAsync(subtitlePrefsProvider));
 }
 
+enum class Install { Current, BeforeProfiles };
+enum class Server { Healthy, Failing, Restarting };
+
+// The one kind of data of each: kept on one device only, kept on both, and for positions a later one on
+// either side.
+const QStringList kAllFavorites{"a:1", "a:2", "b:1", "both:1"};
+const QStringList kAllRecents{"a:r1", "a:r2", "b:r1", "both:r"};
+const QMap<QString, qint64> kAllPositions{{"a:vod:1", 90}, {"b:vod:1", 40}, {"both:vod:1", 500}, {"both:vod:2", 300}};
+
+PlaybackPosition positionAt(qint64 seconds, qint64 atMs)
+{
+    return {.positionSeconds = seconds, .durationSeconds = 3600, .updatedAtMs = atMs, .title = "Film",
+            .seriesKey = std::nullopt};
+}
+
+QStringList sorted(QStringList ids)
+{
+    ids.sort();
+    return ids;
+}
+
+// Each channel or item once, as the account holds them.
+QStringList cloudIds(const FakeAccountServer &server, const QString &collection, const QString &field)
+{
+    return sorted(velmora::test::field(server.records(collection), field));
+}
+
+QMap<QString, qint64> cloudPositions(const FakeAccountServer &server)
+{
+    QMap<QString, qint64> positions;
+    for (const QJsonObject &record : server.records("playback_positions"))
+        positions.insert(record.value("key").toString(), record.value("positionMs").toInteger() / 1000);
+    return positions;
+}
+
+// What a device's stores show once their merges are done: favourites, recents (as a set) and positions.
+bool deviceHoldsAll(ProviderContainer &container)
+{
+    const auto favorites = container.read(favoritesProvider);
+    const auto recents = container.read(recentsProvider);
+    const auto positions = container.read(playbackProvider);
+    if (!favorites.valueOrNull() || !recents.valueOrNull() || !positions.valueOrNull())
+        return false;
+    QMap<QString, qint64> seconds;
+    for (auto it = positions.valueOrNull()->cbegin(); it != positions.valueOrNull()->cend(); ++it)
+        seconds.insert(it.key(), it.value().positionSeconds);
+    return sorted(*favorites.valueOrNull()) == kAllFavorites && sorted(*recents.valueOrNull()) == kAllRecents
+        && seconds == kAllPositions;
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Install)
+Q_DECLARE_METATYPE(Server)
 
 class TestCloudMigration : public QObject
 {
@@ -118,15 +174,25 @@ class TestCloudMigration : public QObject
 private Q_SLOTS:
     void init() { CloudOutbox::backOff.base = std::chrono::milliseconds(50); }
 
+    // The built-in profile's entries as a current install keeps them, or unscoped as before profiles.
+    static void entryForms()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addRow("current install") << ".default";
+        QTest::addRow("install from before profiles") << "";
+    }
+
+    void signInUploadsTheLocalData_data() { entryForms(); }
     void signInUploadsTheLocalData()
     {
+        QFETCH(QString, suffix);
         AccountFixture account;
         account.server.addUser(kEmail, kPassword);
         account.prefs->setString("providers", kStoredSources);
         account.credentials->put(ProviderStore::credentialKey("x1", "password"), "keychain-pw");
-        account.prefs->setString("favorites", R"(["x1:1","x1:2"])");
-        account.prefs->setString("recents", R"(["x1:new","x1:mid","x1:old"])");
-        account.prefs->setString("playback_positions", R"({"x1:vod:5":{"p":90,"d":600,"t":1,"n":"Film"}})");
+        account.prefs->setString("favorites" + suffix, R"(["x1:1","x1:2"])");
+        account.prefs->setString("recents" + suffix, R"(["x1:new","x1:mid","x1:old"])");
+        account.prefs->setString("playback_positions" + suffix, R"({"x1:vod:5":{"p":90,"d":600,"t":1,"n":"Film"}})");
         account.prefs->setDouble("subs_font_size", 40);
         account.prefs->setInt("subs_text_color", 0xFFFF0000);
         auto container = account.container();
@@ -162,6 +228,107 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return container->notifier(favoritesProvider)->outbox().entries().isEmpty(); }));
         QCOMPARE(account.server.records("favorites").size(), qsizetype(2));
         QCOMPARE(account.server.records("recents").size(), qsizetype(3));
+    }
+
+    // Favourites, recents and positions made signed out on device A reach the account at its first sign-in,
+    // whatever the server does meanwhile, and so device B, which signed in before with data of its own: on
+    // both devices and in the account everything once, a position the later of its two copies.
+    void theFirstSignInCarriesWhatWasMadeSignedOut_data()
+    {
+        QTest::addColumn<Install>("install");
+        QTest::addColumn<Server>("server");
+        for (const auto &[installName, install] :
+             {std::pair{"current install", Install::Current}, std::pair{"install from before profiles", Install::BeforeProfiles}})
+            for (const auto &[serverName, server] : {std::pair{"server healthy", Server::Healthy},
+                                                     std::pair{"server failing", Server::Failing},
+                                                     std::pair{"server restarting", Server::Restarting}})
+                QTest::addRow("%s, %s", installName, serverName) << install << server;
+    }
+    void theFirstSignInCarriesWhatWasMadeSignedOut()
+    {
+        QFETCH(Install, install);
+        QFETCH(Server, server);
+        AccountFixture account;
+        const QString alice = account.server.addUser(kEmail, kPassword);
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+
+        ContainerBuilder bSetup;
+        bSetup.withAccountServer(account.server).signedInAs(account.server, alice);
+        {
+            auto b = bSetup.build();
+            buildStores(*b);
+            for (const QString id : {"b:1", "both:1"})
+                QVERIFY(runTask(b->notifier(favoritesProvider)->toggle(id)).ok());
+            for (const QString id : {"b:r1", "both:r"})
+                QVERIFY(runTask(b->notifier(recentsProvider)->push(id)).ok());
+            auto positions = b->notifier(playbackProvider);
+            QVERIFY(runTask(positions->save("b:vod:1", positionAt(40, now - 120'000))).ok());
+            QVERIFY(runTask(positions->save("both:vod:1", positionAt(500, now))).ok());
+            QVERIFY(runTask(positions->save("both:vod:2", positionAt(200, now - 120'000))).ok());
+            QVERIFY(waitUntil([&] { return outboxesEmpty(*bSetup.prefs()); }));
+        }
+
+        // Device A, signed out: its changes go nowhere yet.
+        auto a = account.container();
+        if (install == Install::Current) {
+            buildStores(*a);
+            for (const QString id : {"a:1", "both:1", "a:2"})
+                QVERIFY(runTask(a->notifier(favoritesProvider)->toggle(id)).ok());
+            for (const QString id : {"a:r1", "both:r", "a:r2"})
+                QVERIFY(runTask(a->notifier(recentsProvider)->push(id)).ok());
+            auto positions = a->notifier(playbackProvider);
+            QVERIFY(runTask(positions->save("a:vod:1", positionAt(90, now - 60'000))).ok());
+            QVERIFY(runTask(positions->save("both:vod:1", positionAt(100, 1000))).ok());
+            QVERIFY(runTask(positions->save("both:vod:2", positionAt(300, now + 60'000))).ok());
+            QVERIFY(account.prefs->contains("favorites.default"));
+        } else {
+            account.prefs->setString("favorites", R"(["a:1","both:1","a:2"])");
+            account.prefs->setString("recents", R"(["a:r2","both:r","a:r1"])");
+            account.prefs->setString("playback_positions",
+                                     QStringLiteral(R"({"a:vod:1":{"p":90,"d":3600,"t":%1,"n":"Film"},)"
+                                                    R"("both:vod:1":{"p":100,"d":3600,"t":1000,"n":"Film"},)"
+                                                    R"("both:vod:2":{"p":300,"d":3600,"t":%2,"n":"Film"}})")
+                                         .arg(now - 60'000)
+                                         .arg(now + 60'000));
+        }
+        QVERIFY(account.server.records("favorites").size() == 2 && account.server.records("recents").size() == 2);
+
+        if (server == Server::Failing)
+            for (const QString collection : {"favorites", "recents", "playback_positions"})
+                account.server.fail("*", "/api/collections/" + collection + "/*", 500);
+        auto r = signIn(*a);
+        QVERIFY2(r.ok(), qPrintable(r.message()));
+        if (server == Server::Restarting)
+            account.server.setDown(true);
+        buildStores(*a);
+        if (server != Server::Healthy) {
+            QTest::qWait(300);
+            QCOMPARE(cloudIds(account.server, "favorites", "channelId"), (QStringList{"b:1", "both:1"}));
+            // Restarted before the server is back, then it is.
+            a.reset();
+            a = account.container();
+            buildStores(*a);
+            account.server.clearFaults();
+            account.server.setDown(false);
+        }
+        QVERIFY(waitUntil([&] { return outboxesEmpty(*account.prefs); }));
+
+        QCOMPARE(cloudIds(account.server, "favorites", "channelId"), kAllFavorites);
+        QCOMPARE(cloudIds(account.server, "recents", "channelId"), kAllRecents);
+        QCOMPARE(account.server.records("playback_positions").size(), qsizetype(kAllPositions.size()));
+        QCOMPARE(cloudPositions(account.server), kAllPositions);
+        a.reset();
+        for (const ContainerBuilder *device : {&account.setup, &bSetup}) {
+            for (int start = 0; start < 2; ++start) {
+                auto container = device->build();
+                buildStores(*container);
+                QVERIFY2(waitUntil([&] { return deviceHoldsAll(*container); }),
+                         device == &bSetup ? "device B" : "device A");
+            }
+        }
+        QCOMPARE(cloudIds(account.server, "favorites", "channelId"), kAllFavorites);
+        QCOMPARE(account.server.records("recents").size(), qsizetype(kAllRecents.size()));
+        QCOMPARE(cloudPositions(account.server), kAllPositions);
     }
 
     // The account's style stays, whether the sign-in's look-up found it or failed and the change that
@@ -201,6 +368,9 @@ private Q_SLOTS:
         QTest::addRow("recents an object") << "recents" << R"({"a":1})";
         QTest::addRow("favourites of numbers") << "favorites" << "[1,2]";
         QTest::addRow("positions a list") << "playback_positions" << "[]";
+        QTest::addRow("own favourites not JSON") << "favorites.default" << "[\"a\"";
+        QTest::addRow("own recents an object") << "recents.default" << R"({"a":1})";
+        QTest::addRow("own positions a list") << "playback_positions.default" << "[]";
         QTest::addRow("providers not a list") << "providers" << R"({"id":"x"})";
     }
     void malformedLegacyValueAbortsAndRunsAgain()
@@ -210,7 +380,8 @@ private Q_SLOTS:
         AccountFixture account;
         account.server.addUser(kEmail, kPassword);
         account.prefs->setString("providers", kStoredSources);
-        account.prefs->setString("favorites", R"(["x1:1"])");
+        if (!key.startsWith("favorites"))
+            account.prefs->setString("favorites.default", R"(["x1:1"])");
         account.prefs->setString(key, value);
         auto container = account.container();
         auto r = signIn(*container);
@@ -236,7 +407,7 @@ private Q_SLOTS:
         stored.insert(1, R"(7,{"id":"odd","name":"Odd","kind":"satellite"},)");
         account.prefs->setString("providers", stored);
         account.credentials->put(ProviderStore::credentialKey("x1", "password"), "keychain-pw");
-        account.prefs->setString("favorites", R"(["x1:1"])");
+        account.prefs->setString("favorites.default", R"(["x1:1"])");
         auto container = account.container();
         auto r = signIn(*container);
         QVERIFY2(r.ok(), qPrintable(r.message()));
@@ -259,7 +430,7 @@ private Q_SLOTS:
         AccountFixture account;
         account.server.addUser(kEmail, kPassword);
         account.prefs->setString("providers", kStoredSources);
-        account.prefs->setString("favorites", R"(["x1:1"])");
+        account.prefs->setString("favorites.default", R"(["x1:1"])");
         account.server.fail("POST", "/api/collections/providers/records", 400, FakeAccountServer::kCreateFailed);
         auto container = account.container();
         QVERIFY(signIn(*container).ok());
@@ -282,7 +453,7 @@ private Q_SLOTS:
         account.server.addUser(kEmail, kPassword);
         account.prefs->setBool("pb_migrated_v1", true);
         account.prefs->setString("providers", kStoredSources);
-        account.prefs->setString("favorites", R"(["x1:1"])");
+        account.prefs->setString("favorites.default", R"(["x1:1"])");
         auto container = account.container();
         QVERIFY(signIn(*container).ok());
         QVERIFY(account.server.records("providers").isEmpty());
@@ -374,8 +545,10 @@ private Q_SLOTS:
 
     // The first sign-in while the account server fails its collections: the sign-in succeeds, and every
     // kind of data reaches the account once the fault clears, across restarts, and so the other device.
+    void theFirstUploadOutlastsAFailingServer_data() { entryForms(); }
     void theFirstUploadOutlastsAFailingServer()
     {
+        QFETCH(QString, suffix);
         AccountFixture account;
         const QString alice = account.server.addUser(kEmail, kPassword);
         SignedPlaylist playlist;
@@ -383,9 +556,9 @@ private Q_SLOTS:
                             .save({sources::xtream("x1", "http://127.0.0.1:9", "bob").password("keychain-pw").ptr(),
                                    sources::m3u("m1", playlist.address).ptr()}))
                     .ok());
-        account.prefs->setString("favorites", R"(["x1:1","x1:2"])");
-        account.prefs->setString("recents", R"(["x1:2","m1:0"])");
-        account.prefs->setString("playback_positions", R"({"x1:vod:5":{"p":90,"d":600,"t":1,"n":"Film"}})");
+        account.prefs->setString("favorites" + suffix, R"(["x1:1","x1:2"])");
+        account.prefs->setString("recents" + suffix, R"(["x1:2","m1:0"])");
+        account.prefs->setString("playback_positions" + suffix, R"({"x1:vod:5":{"p":90,"d":600,"t":1,"n":"Film"}})");
         for (const QString collection : {"providers", "favorites", "recents", "playback_positions"})
             account.server.fail("*", "/api/collections/" + collection + "/*", 500);
         {
@@ -439,7 +612,7 @@ private Q_SLOTS:
     void aSourceComesBackFromTheCloud()
     {
         AccountFixture account;
-        account.server.addUser(kEmail, kPassword);
+        const QString alice = account.server.addUser(kEmail, kPassword);
         {
             auto container = account.container();
             QVERIFY(signIn(*container).ok());
@@ -451,9 +624,9 @@ private Q_SLOTS:
             QVERIFY(waitUntil([&] { return field(account.server.records("providers"), "clientId") == QStringList{"x9"}; }));
         }
         // Another machine: nothing local but the sign-in.
-        account.prefs->remove("providers");
-        QVERIFY(runTask(account.credentials->remove(ProviderStore::credentialKey("x9", "password"))).ok());
-        auto container = account.container();
+        ContainerBuilder other;
+        other.withAccountServer(account.server).signedInAs(account.server, alice);
+        auto container = other.build();
         auto list = runTask(container->readAsync(providersProvider));
         QVERIFY2(list.ok(), qPrintable(list.message()));
         QCOMPARE(list.value().size(), qsizetype(1));

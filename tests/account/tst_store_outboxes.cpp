@@ -10,6 +10,7 @@
 #include "data/settings/subtitle_prefs_notifier.h"
 #include "data/sources/providers_notifier.h"
 #include "fake_account_server.h"
+#include "syncing_device.h"
 #include "task_wait.h"
 
 #include <QDateTime>
@@ -112,15 +113,6 @@ Kind positionKind(Action change)
                 return record ? QString::number(record->value("positionMs").toInteger() / 1000) : kNone;
             },
     };
-}
-
-// Whether every change the device queued for the account has been confirmed: its outboxes hold no entry.
-bool outboxesEmpty(const PrefStore &prefs)
-{
-    for (const QString &key : prefs.keys())
-        if (key.contains(QLatin1String("_outbox")) && !prefs.getObjectOrEmpty(key).value("entries").toArray().isEmpty())
-            return false;
-    return true;
 }
 
 // The writes the server was sent to a collection's records.
@@ -284,6 +276,78 @@ private Q_SLOTS:
         QVERIFY(kind.load(*device));
         QCOMPARE(kind.local(*device), after);
         QCOMPARE(writesTo(server, kind.collection), 0);
+    }
+
+    // A source removed on device B leaves device A at its next merge, with its keychain entries, unless A
+    // changed it meanwhile: then A's change brings it back to the account and to B.
+    void aSourceRemovedOnOneDeviceLeavesTheOther_data()
+    {
+        QTest::addColumn<int>("onA");  // 0: left alone, 1: edited, 2: edited while the server is down
+        QTest::addRow("left alone on A") << 0;
+        QTest::addRow("edited on A meanwhile") << 1;
+        QTest::addRow("edited on A while the server is down") << 2;
+    }
+    void aSourceRemovedOnOneDeviceLeavesTheOther()
+    {
+        QFETCH(int, onA);
+        FakeAccountServer server;
+        const QString alice = server.addUser("alice@example.com", "pw-123456");
+        for (const QString id : {"s1", "s2"})
+            server.seed("providers", {{"owner", alice}, {"clientId", id}, {"name", "Source " + id}, {"kind", "xtream"},
+                                      {"server", "http://127.0.0.1:9/" + id}, {"username", "u"}, {"password", "pw-" + id},
+                                      {"connectionLimit", 2}, {"m3uUrl", ""}});
+        ContainerBuilder aSetup;
+        ContainerBuilder bSetup;
+        for (ContainerBuilder *setup : {&aSetup, &bSetup})
+            setup->withAccountServer(server).signedInAs(server, alice);
+        const auto sourceNames = [](ProviderContainer &c) {
+            const auto list = runTask(c.readAsync(providersProvider));
+            QStringList names;
+            if (list.ok())
+                for (const auto &source : list.value())
+                    names << source->name;
+            return names;
+        };
+        auto a = aSetup.build();
+        QCOMPARE(sourceNames(*a), (QStringList{"Source s1", "Source s2"}));
+        QCOMPARE(aSetup.credentials()->entries().value("providers.s1.password"), QString("pw-s1"));
+        {
+            auto b = bSetup.build();
+            QCOMPARE(sourceNames(*b), (QStringList{"Source s1", "Source s2"}));
+            QVERIFY(runTask(b->notifier(providersProvider)->remove("s1")).ok());
+            QVERIFY(waitUntil([&] { return outboxesEmpty(*bSetup.prefs()); }));
+        }
+        QVERIFY(!firstRecord(server, "providers", "clientId", "s1"));
+
+        if (onA == 2)
+            server.setDown(true);
+        if (onA > 0) {
+            const auto state = a->read(providersProvider);
+            IptvProvider edited = *state.valueOrNull()->first();
+            edited.name = "Edited on A";
+            QVERIFY(runTask(a->notifier(providersProvider)->updateProvider(edited)).ok());
+        }
+        if (onA == 2) {
+            a.reset();
+            a = aSetup.build();
+            QCOMPARE(sourceNames(*a), (QStringList{"Edited on A", "Source s2"}));
+            server.setDown(false);
+        }
+        const QStringList expected = onA == 0 ? QStringList{"Source s2"} : QStringList{"Edited on A", "Source s2"};
+        QVERIFY(waitUntil([&] { return outboxesEmpty(*aSetup.prefs()); }));
+        for (int start = 0; start < 2; ++start) {
+            a.reset();
+            a = aSetup.build();
+            QCOMPARE(sourceNames(*a), expected);
+        }
+        QCOMPARE(aSetup.credentials()->entries().contains("providers.s1.password"), onA > 0);
+        QCOMPARE(bool(firstRecord(server, "providers", "clientId", "s1")), onA > 0);
+        // Back on B after the sources it kept.
+        const QStringList onB = onA == 0 ? QStringList{"Source s2"} : QStringList{"Source s2", "Edited on A"};
+        for (int start = 0; start < 2; ++start) {
+            auto b = bSetup.build();
+            QCOMPARE(sourceNames(*b), onB);
+        }
     }
 };
 

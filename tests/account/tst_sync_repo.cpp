@@ -102,7 +102,7 @@ private Q_SLOTS:
         QVERIFY(runTask(repo->area<ProvidersCloud>().pull()).value().isEmpty());
         QVERIFY(runTask(repo->area<FavoritesCloud>().pull()).value().isEmpty());
         QVERIFY(!runTask(repo->area<ChannelPrefsCloud>().pull("a")).value());
-        account.prefs->setString("favorites", R"(["a:1"])");
+        account.prefs->setString("favorites.default", R"(["a:1"])");
         QVERIFY(runTask(repo->migrateLocalToCloud()).ok());
         QVERIFY(!repo->migrationDone());
         QCOMPARE(account.server.http().requests().size(), qsizetype(0));

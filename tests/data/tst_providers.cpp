@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include <optional>
+
 using namespace velmora;
 using namespace velmora::test;
 
@@ -36,11 +38,16 @@ private:
         {
             if (m_fake.pullFails)
                 throw Exception(QStringLiteral("cloud down"));
-            co_return m_fake.cloud;
+            // A copy: QCoro moves from a member named in co_return.
+            QList<IptvProvider> copy = m_fake.cloud;
+            co_return copy;
         }
+        // The account's copy takes what is sent, as the server would.
         QCoro::Task<> upsert(IptvProvider p) override
         {
             m_fake.upserted << p.id;
+            m_fake.cloud.removeIf([&](const IptvProvider &c) { return c.id == p.id; });
+            m_fake.cloud.append(p);
             co_return;
         }
         QCoro::Task<> remove(QString id) override
@@ -53,6 +60,7 @@ private:
         QCoro::Task<> confirmRemove(QString id) override
         {
             m_fake.deleted << id;
+            m_fake.cloud.removeIf([&](const IptvProvider &c) { return c.id == id; });
             co_return;
         }
         FakeSyncRepo &m_fake;
@@ -103,6 +111,75 @@ private Q_SLOTS:
         const SourceList list = f.load().value();
         QCOMPARE(ids(list), (QStringList{"A", "B"}));
         QCOMPARE(list[0]->name, QStringLiteral("A from cloud"));
+    }
+
+    // Three-way against the account's own sources at the last merge (known), with the changes waiting.
+    void mergeIsThreeWay_data()
+    {
+        QTest::addColumn<QStringList>("local");
+        QTest::addColumn<QStringList>("cloud");
+        QTest::addColumn<std::optional<QSet<QString>>>("known");
+        QTest::addColumn<QStringList>("waiting");
+        QTest::addColumn<QStringList>("merged");
+        const std::optional<QSet<QString>> never;
+        QTest::newRow("never merged: nothing is removed") << QStringList{"A", "B"} << QStringList{"B", "C"} << never
+                                                         << QStringList{} << QStringList{"A", "B", "C"};
+        QTest::newRow("removed from the account elsewhere")
+            << QStringList{"A", "B"} << QStringList{"B"} << std::optional(QSet<QString>{"A", "B"}) << QStringList{}
+            << QStringList{"B"};
+        QTest::newRow("changed here since, kept") << QStringList{"A", "B"} << QStringList{"B"}
+                                                  << std::optional(QSet<QString>{"A", "B"}) << QStringList{"A"}
+                                                  << QStringList{"A", "B"};
+        QTest::newRow("added here, not yet sent") << QStringList{"A", "N"} << QStringList{"A"}
+                                                  << std::optional(QSet<QString>{"A"}) << QStringList{"N"}
+                                                  << QStringList{"A", "N"};
+        QTest::newRow("added here while signed out") << QStringList{"A", "N"} << QStringList{"A"}
+                                                     << std::optional(QSet<QString>{"A"}) << QStringList{}
+                                                     << QStringList{"A", "N"};
+        QTest::newRow("removed here since, stays removed")
+            << QStringList{"B"} << QStringList{"A", "B"} << std::optional(QSet<QString>{"A", "B"}) << QStringList{}
+            << QStringList{"B"};
+        QTest::newRow("removal waiting") << QStringList{"B"} << QStringList{"A", "B"} << std::optional(QSet<QString>{"B"})
+                                         << QStringList{"A"} << QStringList{"B"};
+        QTest::newRow("added elsewhere") << QStringList{"A"} << QStringList{"A", "C"} << std::optional(QSet<QString>{"A"})
+                                         << QStringList{} << QStringList{"A", "C"};
+        QTest::newRow("a shared source the account no longer offers stays")
+            << QStringList{"shared_S", "A"} << QStringList{"A"} << std::optional(QSet<QString>{"A", "shared_S"})
+            << QStringList{} << QStringList{"shared_S", "A"};
+    }
+    void mergeIsThreeWay()
+    {
+        QFETCH(QStringList, local);
+        QFETCH(QStringList, cloud);
+        QFETCH(std::optional<QSet<QString>>, known);
+        QFETCH(QStringList, waiting);
+        QFETCH(QStringList, merged);
+        const auto source = [](const QString &id) { return xtream(id, "http://" + id, "u", id.startsWith("shared_")); };
+        SourceList here;
+        for (const QString &id : local)
+            here.append(std::make_shared<const IptvProvider>(source(id)));
+        QList<IptvProvider> account;
+        for (const QString &id : cloud)
+            account.append(source(id));
+        QList<OutboxEntry> pending;
+        for (const QString &id : waiting)
+            pending.append({local.contains(id) ? OutboxEntry::Op::Add : OutboxEntry::Op::Remove, id, 1});
+        QCOMPARE(ids(ProvidersNotifier::mergeCloud(here, account, known, pending)), merged);
+    }
+
+    // The account's sources as this device last knew them outlive a restart; a source removed elsewhere
+    // goes with its keychain entries.
+    void aSourceRemovedElsewhereGoesWithItsSecrets()
+    {
+        SourcesFixture f;
+        f.sync->cloud = {xtream("A", "http://a", "u"), xtream("B", "http://b", "u")};
+        QCOMPARE(ids(f.load().value()), (QStringList{"A", "B"}));
+        QCOMPARE(f.credentials->entries().value("providers.A.password"), QStringLiteral("secret-A"));
+        f.sync->cloud.removeFirst();
+        f.restart();
+        QCOMPARE(ids(f.load().value()), QStringList{"B"});
+        QVERIFY(!f.credentials->entries().contains("providers.A.password"));
+        QCOMPARE(ids(runTask(ProviderStore(f.prefs, f.credentials).load()).value()), QStringList{"B"});
     }
 
     void signedOutOrFailingCloudKeepsLocal()

@@ -97,6 +97,8 @@ ContainerBuilder &ContainerBuilder::withPersistedAuth(const QString &token, cons
 
 ContainerBuilder &ContainerBuilder::signedInAs(const FakeAccountServer &server, const QString &userId)
 {
+    // An install that signed in has made its first sign-in's upload.
+    m_prefs->setBool(kMigratedPrefKey, true);
     return withPersistedAuth(server.tokenFor(userId), QJsonObject{{"model", server.userRecord(userId)}});
 }
 

@@ -53,7 +53,8 @@ public:
     ContainerBuilder &withSources(const QList<IptvProvider> &sources);
     ContainerBuilder &withAccountServer(const FakeAccountServer &server);
     ContainerBuilder &withPersistedAuth(const QString &token, const QJsonObject &entry);
-    // A persisted sign-in of the server's user, restored by the next container.
+    // A persisted sign-in of the server's user, restored by the next container; the first sign-in's upload
+    // counts as done, as it is on an install that signed in.
     ContainerBuilder &signedInAs(const FakeAccountServer &server, const QString &userId);
 
     [[nodiscard]] std::vector<ProviderOverride> overrides() const;

@@ -67,6 +67,8 @@ public:
     // The underlying server: captured requests, and raw routes that bypass faults.
     [[nodiscard]] FakeServer &http() { return m_http; }
     [[nodiscard]] const FakeServer &http() const { return m_http; }
+    // Down, as while the server restarts: connections are refused; up again, every record is as it was.
+    void setDown(bool down) { m_http.setDown(down); }
 
     // --- Users -----------------------------------------------------------------------------------
     // Adds a "users" record and returns its id. fields are stored on the record as given (e.g. "name",

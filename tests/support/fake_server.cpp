@@ -6,6 +6,7 @@
 #include <QHttpServerRequest>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
@@ -266,8 +267,27 @@ bool FakeServer::Route::matches(const CapturedRequest &request) const
     return request.path == path;
 }
 
+void FakeServer::setDown(bool down)
+{
+    if (down == m_down)
+        return;
+    m_down = down;
+    if (!down) {
+        listen(QHostAddress::LocalHost, m_port);
+        return;
+    }
+    for (QTcpServer *server : servers())
+        server->close();
+    for (QTcpSocket *socket : findChildren<QTcpSocket *>())
+        socket->abort();
+}
+
 bool FakeServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
+    if (m_down) {
+        socket->abort();
+        return true;
+    }
     CapturedRequest captured;
     captured.method = methodName(request.method());
     captured.path = request.url().path();

@@ -107,6 +107,9 @@ public:
     [[nodiscard]] qsizetype count(const QByteArray &method, const QString &path) const;
     [[nodiscard]] CapturedRequest last() const;
     void clearRequests() { m_requests.clear(); }
+    // A server restarting: while down it takes no connection (refused) and drops the ones open without a
+    // reply; up again it listens on the same port.
+    void setDown(bool down);
 
 Q_SIGNALS:
     void requestReceived(const velmora::test::CapturedRequest &request);
@@ -143,6 +146,7 @@ private:
 
     quint16 m_port = 0;
     bool m_tls = false;
+    bool m_down = false;
     std::vector<Route> m_routes;
     Handler m_fallback;
     QList<CapturedRequest> m_requests;

@@ -12,6 +12,8 @@
 #include "record_fields.h"
 #include "task_wait.h"
 
+#include <QJsonArray>
+
 namespace velmora::test {
 
 struct SyncingDevice
@@ -67,6 +69,15 @@ struct SyncingDevice
     }
     [[nodiscard]] CloudNotice notice() const { return container->read(cloudNoticeProvider); }
 };
+
+// Whether every change the device queued for the account has been confirmed: its outboxes hold no entry.
+inline bool outboxesEmpty(const PrefStore &prefs)
+{
+    for (const QString &key : prefs.keys())
+        if (key.contains(QLatin1String("_outbox")) && !prefs.getObjectOrEmpty(key).value("entries").toArray().isEmpty())
+            return false;
+    return true;
+}
 
 // A channel may hold several records (two devices, a change sent again as an earlier run of the app
 // ended): the account's favourites are their set.

@@ -33,6 +33,12 @@ bool registerTestFile(const char *sourceFile, AppKind kind, TestRun run)
     return true;
 }
 
+bool registerTestChild(const char *name, AppKind kind, TestRun run)
+{
+    registry()[name] = {kind, run};
+    return true;
+}
+
 }  // namespace velmora::test
 
 int main(int argc, char **argv)

@@ -14,6 +14,9 @@ enum class AppKind { Core, Widgets };
 using TestRun = int (*)(int argc, char **argv);
 
 bool registerTestFile(const char *sourceFile, AppKind kind, TestRun run);
+// A process a test starts of its own executable (one it kills, say): "<executable> <name> <arguments>" runs
+// run with the arguments after the program's name.
+bool registerTestChild(const char *name, AppKind kind, TestRun run);
 
 template<typename Class>
 int runTestClass(int argc, char **argv)
@@ -42,3 +45,8 @@ int runTestClasses(int argc, char **argv)
     }
 #define VELMORA_TEST_MAIN(...) VELMORA_TEST_REGISTER(::velmora::test::AppKind::Widgets, __VA_ARGS__)
 #define VELMORA_TEST_GUILESS_MAIN(...) VELMORA_TEST_REGISTER(::velmora::test::AppKind::Core, __VA_ARGS__)
+#define VELMORA_TEST_CHILD(name, run)                                                                             \
+    namespace {                                                                                                    \
+    [[maybe_unused]] const bool VELMORA_TEST_NAME(velmoraTestChildRegistered, __COUNTER__) =                       \
+        ::velmora::test::registerTestChild(name, ::velmora::test::AppKind::Core, run);                             \
+    }

@@ -52,6 +52,7 @@ QCoro::Task<> AiSettingsNotifier::save(AiSettings settings)
     m_prefs->setBool(prefkeys::aiEnableImages.text(), settings.enableImages);
     m_prefs->setBool(prefkeys::aiEnableText.text(), settings.enableText);
     m_prefs->setBool(prefkeys::aiEnableEmbeds.text(), settings.enableEmbeddings);
+    m_prefs->sync();
     setData(std::move(settings));
 }
 

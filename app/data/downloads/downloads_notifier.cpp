@@ -302,6 +302,7 @@ QCoro::Task<> DownloadsNotifier::save(QString profileId, ListChange change)
             co_return;
     }
     saveAside(profileId, change);
+    m_deps.prefs->sync();
 }
 
 void DownloadsNotifier::saveAside(const QString &profileId, const ListChange &change)

@@ -89,6 +89,7 @@ private:
     QCoro::Task<> waitForEnd(QString key);
     void stopTransfers();
     QCoro::Task<> persist(Downloads downloads) override;
+    [[nodiscard]] PrefStore *storage() const override { return m_deps.prefs.get(); }
     void write(const QString &profileId, const Downloads &downloads);
     [[nodiscard]] QString folder(const QString &profileId) const;
     [[nodiscard]] qint64 nowMs() const;

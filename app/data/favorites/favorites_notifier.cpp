@@ -1,5 +1,6 @@
 #include "data/favorites/favorites_notifier.h"
 
+#include "data/account/sync/known_cloud.h"
 #include "data/favorites/channel_outbox.h"
 #include "data/favorites/cloud_merge.h"
 #include "data/favorites/favorites_cloud.h"
@@ -18,34 +19,7 @@ namespace velmora {
 
 namespace {
 
-const QString kKnownOwner = QStringLiteral("owner");
 const QString kKnownChannelIds = QStringLiteral("channelIds");
-
-std::optional<QSet<QString>> readKnownCloud(const PrefStore &prefs, const QString &key, const QString &owner)
-{
-    const QJsonObject stored = prefs.getObjectOrEmpty(key);
-    if (!stored.contains(kKnownChannelIds) || stored.value(kKnownOwner).toString() != owner)
-        return std::nullopt;
-    QSet<QString> ids;
-    for (const QJsonValue &id : stored.value(kKnownChannelIds).toArray())
-        ids.insert(id.toString());
-    return ids;
-}
-
-void writeKnownCloud(PrefStore &prefs, const QString &key, const QString &owner, const QSet<QString> &ids)
-{
-    QStringList sorted(ids.cbegin(), ids.cend());
-    std::sort(sorted.begin(), sorted.end());
-    prefs.setJson(key, QJsonObject{{kKnownOwner, owner}, {kKnownChannelIds, QJsonArray::fromStringList(sorted)}});
-}
-
-void applyConfirmed(QSet<QString> &ids, const OutboxEntry &entry)
-{
-    if (entry.op == OutboxEntry::Op::Add)
-        ids.insert(entry.itemId);
-    else if (entry.op == OutboxEntry::Op::Remove)
-        ids.remove(entry.itemId);
-}
 
 // Whether the account's copy lacks a favourite it had when this device last looked.
 bool dropsLocal(const QStringList &local, const QSet<QString> &pulled, const std::optional<QSet<QString>> &known)
@@ -94,11 +68,8 @@ void FavoritesNotifier::confirmed(const OutboxEntry &entry)
     const StoreDeps &deps = m_deps;
     if (!deps.prefs || !deps.sync)
         return;
-    const QString key = deps.profileKey(prefkeys::favoritesInCloud);
-    const QString owner = deps.sync->owner();
-    QSet<QString> known = readKnownCloud(*deps.prefs, key, owner).value_or(QSet<QString>{});
-    applyConfirmed(known, entry);
-    writeKnownCloud(*deps.prefs, key, owner, known);
+    recordConfirmed(*deps.prefs, deps.profileKey(prefkeys::favoritesInCloud), kKnownChannelIds, deps.sync->owner(),
+                    entry);
 }
 
 QCoro::Task<> FavoritesNotifier::mergeCloud(quint64 epoch, std::shared_ptr<SyncRepo> cloud)
@@ -108,7 +79,7 @@ QCoro::Task<> FavoritesNotifier::mergeCloud(quint64 epoch, std::shared_ptr<SyncR
     const QString knownKey = deps.profileKey(prefkeys::favoritesInCloud);
     const QString owner = cloud->owner();
     // The pull may or may not hold the changes waiting as it starts: they count as waiting either way.
-    const std::optional<QSet<QString>> known = readKnownCloud(*deps.prefs, knownKey, owner);
+    const std::optional<QSet<QString>> known = readKnownCloud(*deps.prefs, knownKey, kKnownChannelIds, owner);
     const QList<OutboxEntry> waitingBefore = m_outbox->entries();
     m_confirmedDuringPull.clear();
     m_pulling = true;
@@ -149,7 +120,7 @@ QCoro::Task<> FavoritesNotifier::mergeCloud(quint64 epoch, std::shared_ptr<SyncR
     QSet<QString> nowKnown = pulled;
     for (const OutboxEntry &entry : std::as_const(m_confirmedDuringPull))
         applyConfirmed(nowKnown, entry);
-    writeKnownCloud(*deps.prefs, knownKey, owner, nowKnown);
+    writeKnownCloud(*deps.prefs, knownKey, kKnownChannelIds, owner, nowKnown);
 }
 
 QCoro::Task<> FavoritesNotifier::persist(QStringList ids)

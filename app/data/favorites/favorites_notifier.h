@@ -35,6 +35,7 @@ public:
 
 private:
     QCoro::Task<> persist(QStringList ids) override;
+    [[nodiscard]] PrefStore *storage() const override { return m_deps.prefs.get(); }
     QCoro::Task<> mergeCloud(quint64 epoch, std::shared_ptr<SyncRepo> cloud);
     void confirmed(const OutboxEntry &entry);
 

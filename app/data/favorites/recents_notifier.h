@@ -31,6 +31,7 @@ public:
 
 private:
     QCoro::Task<> persist(QStringList ids) override;
+    [[nodiscard]] PrefStore *storage() const override { return m_deps.prefs.get(); }
     QCoro::Task<> mergeCloud(quint64 epoch, std::shared_ptr<SyncRepo> cloud);
 
     StoreDeps m_deps;

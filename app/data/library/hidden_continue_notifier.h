@@ -27,6 +27,7 @@ public:
 
 private:
     QCoro::Task<> persist(QStringList keys) override;
+    [[nodiscard]] PrefStore *storage() const override { return m_prefs.get(); }
     [[nodiscard]] QString key() const;
 
     std::shared_ptr<PrefStore> m_prefs;

@@ -39,12 +39,14 @@ QStringList RecentSearches::add(PrefStore &prefs, const QString &providerId, con
             next.append(entry);
     }
     prefs.setJson(key(providerId, profileId), QJsonArray::fromStringList(next));
+    prefs.sync();
     return next;
 }
 
 void RecentSearches::clear(PrefStore &prefs, const QString &providerId, const QString &profileId)
 {
     prefs.remove(key(providerId, profileId));
+    prefs.sync();
 }
 
 }  // namespace velmora

@@ -33,6 +33,7 @@ public:
 private:
     // Saves over a failed build too, once the build took the stores.
     QCoro::Task<> persist(ChannelPrefs prefs) override;
+    [[nodiscard]] PrefStore *storage() const override { return m_deps.prefs.get(); }
     QCoro::Task<> save(ChannelPrefs prefs);
     // Every change travels, whichever profile is current.
     [[nodiscard]] Push mirror();

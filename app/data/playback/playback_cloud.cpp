@@ -67,6 +67,20 @@ QCoro::Task<> PlaybackCloud::confirmPush(QString key, PlaybackPosition position)
     co_await m_repo.upsertConfirmed(kPlaybackPositions, SyncRepo::whereEquals(kKey, key), body);
 }
 
+QCoro::Task<> PlaybackCloud::confirmPushUnlessNewer(QString key, PlaybackPosition position)
+{
+    const QString filter = SyncRepo::whereEquals(kKey, key);
+    const QList<QJsonObject> found = co_await m_repo.listConfirmed(kPlaybackPositions, filter);
+    for (const QJsonObject &record : found)
+        if (parseServerTime(recordText(record, QStringLiteral("updated"))).value_or(0) >= position.updatedAtMs)
+            co_return;
+    const OrderedJsonObject body = recordBody(key, position, m_repo.owner());
+    if (found.isEmpty())
+        co_await m_repo.createConfirmed(kPlaybackPositions, body);
+    else
+        co_await m_repo.updateConfirmed(kPlaybackPositions, recordText(found.first(), QStringLiteral("id")), body);
+}
+
 QCoro::Task<> PlaybackCloud::confirmRemove(QString key)
 {
     co_await m_repo.removeEveryConfirmed(kPlaybackPositions, SyncRepo::whereEquals(kKey, key));

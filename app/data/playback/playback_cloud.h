@@ -23,6 +23,8 @@ public:
 
     // The forms an outbox sends: their failures reach it, and sending one again does no harm.
     [[nodiscard]] virtual QCoro::Task<> confirmPush(QString key, PlaybackPosition position);
+    // As confirmPush, unless the account's record of the key was updated at or after the position's "t".
+    [[nodiscard]] virtual QCoro::Task<> confirmPushUnlessNewer(QString key, PlaybackPosition position);
     // Removes every record of the key.
     [[nodiscard]] virtual QCoro::Task<> confirmRemove(QString key);
 

@@ -45,7 +45,11 @@ QCoro::Task<> sendPosition(std::weak_ptr<PlaybackNotifier> weak, SyncRepo &repo,
         throw Exception(QStringLiteral("The resume positions are not loaded"));
     const PlaybackPositions positions = co_await notifier->future();
     const auto position = positions.constFind(entry.itemId);
-    if (position != positions.constEnd())
+    if (position == positions.constEnd())
+        co_return;
+    if (entry.op == OutboxEntry::Op::AddIfNewer)
+        co_await cloud.confirmPushUnlessNewer(entry.itemId, *position);
+    else
         co_await cloud.confirmPush(entry.itemId, *position);
 }
 
@@ -54,9 +58,12 @@ QCoro::Task<> sendPosition(std::weak_ptr<PlaybackNotifier> weak, SyncRepo &repo,
 PlaybackPositions PlaybackNotifier::mergeCloud(PlaybackPositions local, const PlaybackPositions &cloud,
                                                const QList<OutboxEntry> &pending)
 {
+    // A change made here keeps its item out of the merge until it is sent; an upload of what was kept
+    // before signing in merges as the rest, the newer copy winning.
     QSet<QString> waiting;
     for (const OutboxEntry &entry : pending)
-        waiting.insert(entry.itemId);
+        if (entry.op != OutboxEntry::Op::AddIfNewer)
+            waiting.insert(entry.itemId);
     for (auto it = cloud.begin(); it != cloud.end(); ++it) {
         if (waiting.contains(it.key()))
             continue;

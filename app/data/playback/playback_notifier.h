@@ -28,7 +28,8 @@ public:
     QCoro::Task<> clear(QString key);
 
     // A pulled entry wins when there is no local one or the local one is older; a tie keeps the local one.
-    // A key with a change still waiting (pending) keeps its local entry, or its absence.
+    // A key with a change still waiting (pending) keeps its local entry, or its absence; a waiting upload of
+    // what was kept before the first sign-in (AddIfNewer) does not.
     [[nodiscard]] static PlaybackPositions mergeCloud(PlaybackPositions local, const PlaybackPositions &cloud,
                                                       const QList<OutboxEntry> &pending = {});
 
@@ -39,6 +40,7 @@ public:
 
 private:
     QCoro::Task<> persist(PlaybackPositions positions) override;
+    [[nodiscard]] PrefStore *storage() const override { return m_deps.prefs.get(); }
     void post(OutboxEntry::Op op, const QString &key);
 
     StoreDeps m_deps;

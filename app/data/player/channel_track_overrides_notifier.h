@@ -37,6 +37,7 @@ private:
     QCoro::Task<> update(QString channelId, std::function<ChannelTrackOverride(std::optional<ChannelTrackOverride>)> next);
 
     QCoro::Task<> persist(ChannelTrackOverrides overrides) override;
+    [[nodiscard]] PrefStore *storage() const override { return m_deps.prefs.get(); }
 
     StoreDeps m_deps;
 };

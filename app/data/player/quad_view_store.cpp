@@ -46,11 +46,13 @@ int QuadViewStore::connectionBudget() const
 void QuadViewStore::setConnectionBudget(int budget)
 {
     m_prefs->setInt(kQuadBudgetKey, std::clamp(budget, 2, 4));
+    m_prefs->sync();
 }
 
 void QuadViewStore::saveLastLayout(const QStringList &ids)
 {
     m_prefs->setJson(kQuadLastLayoutKey, QJsonArray::fromStringList(ids));
+    m_prefs->sync();
 }
 
 bool QuadViewStore::hasLastLayout() const
@@ -94,6 +96,7 @@ void QuadViewStore::storePresets(const QList<QuadPreset> &presets)
         array.append(QJsonObject{{QStringLiteral("name"), preset.name},
                                  {QStringLiteral("ids"), QJsonArray::fromStringList(preset.ids)}});
     m_prefs->setJson(kQuadPresetsKey, array, JsonOrder::each({"name", "ids"}));
+    m_prefs->sync();
 }
 
 std::optional<QString> QuadViewStore::savePreset(const QString &name, const QStringList &ids)

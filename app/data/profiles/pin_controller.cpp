@@ -58,15 +58,17 @@ PinLock::Attempts PinLock::attempts() const
     return read;
 }
 
+// Every change of a PIN ends here: a wrong entry counts even if the program is killed right after it.
 void PinLock::storeAttempts(const Attempts &attempts)
 {
     if (attempts.failures == 0) {
         m_prefs->remove(m_attemptsKey);
-        return;
+    } else {
+        const QJsonObject entry{{QLatin1String("failures"), attempts.failures},
+                                {QLatin1String("until"), double(attempts.untilMs)}};
+        m_prefs->setJson(m_attemptsKey, entry);
     }
-    const QJsonObject entry{{QLatin1String("failures"), attempts.failures},
-                            {QLatin1String("until"), double(attempts.untilMs)}};
-    m_prefs->setJson(m_attemptsKey, entry);
+    m_prefs->sync();
 }
 
 int PinLock::failures() const

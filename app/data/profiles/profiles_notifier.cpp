@@ -95,6 +95,7 @@ QCoro::Task<> ProfilesNotifier::remove(QString id)
     };
     co_await mutate(change);
     removeProfileEntries(*m_deps.prefs, id);
+    m_deps.prefs->sync();
     if (!mounted())
         co_return;
     auto current = ref().notifier(currentProfileIdProvider);
@@ -118,6 +119,7 @@ QCoro::Task<> CurrentProfileIdNotifier::set(QString id)
     const Ref r = ref();
     std::shared_ptr<PrefStore> prefs = co_await r.readAsync(sharedPrefsProvider);
     prefs->setString(prefkeys::currentProfile.text(), id);
+    prefs->sync();
     setState(id);
 }
 

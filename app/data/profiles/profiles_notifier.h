@@ -26,6 +26,7 @@ public:
 
 private:
     QCoro::Task<> persist(QList<Profile> profiles) override;
+    [[nodiscard]] PrefStore *storage() const override { return m_deps.prefs.get(); }
 
     StoreDeps m_deps;
     std::shared_ptr<Clock> m_clock;

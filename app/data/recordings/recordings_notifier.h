@@ -58,6 +58,7 @@ private:
     // Applies a change to the record of id (nothing when it is gone), publishes and writes.
     QCoro::Task<> finish(QString id, Recording::Changes changes);
     QCoro::Task<> persist(Recordings recordings) override;
+    [[nodiscard]] PrefStore *storage() const override { return m_deps.prefs.get(); }
     void write(const Recordings &recordings);
     [[nodiscard]] QString folder() const;
 

@@ -38,6 +38,7 @@ QCoro::Task<> PlexAccountNotifier::setToken(QString token, std::optional<QString
     co_await m_credentials->write(kPlexAccountTokenCredential, token);
     if (email)
         m_prefs->setString(prefkeys::plexAccountEmail.text(), *email);
+    m_prefs->sync();
     setData(PlexAccount{token, email});
 }
 
@@ -48,6 +49,7 @@ QCoro::Task<> PlexAccountNotifier::signOut()
     co_await m_credentials->remove(kPlexAccountTokenCredential);
     m_prefs->remove(prefkeys::plexAccountEmail.text());
     m_prefs->remove(prefkeys::plexAccountToken.text());
+    m_prefs->sync();
     setData(PlexAccount{});
 }
 

@@ -46,6 +46,7 @@ public:
 private:
     QCoro::Task<> change(SubtitlePrefs::Changes changes);
     QCoro::Task<> persist(SubtitlePrefs record) override;
+    [[nodiscard]] PrefStore *storage() const override { return m_deps.prefs.get(); }
 
     StoreDeps m_deps;
     std::shared_ptr<CloudOutbox> m_outbox = std::make_shared<CloudOutbox>();

@@ -37,6 +37,8 @@ public:
     [[nodiscard]] QCoro::Task<> save(SourceList sources);
 
     [[nodiscard]] static QString credentialKey(const QString &id, const QString &field);
+    // Where the list is written.
+    [[nodiscard]] PrefStore *prefs() const { return m_prefs.get(); }
 
 private:
     [[nodiscard]] QStringList storedIds() const;

@@ -1,11 +1,14 @@
 #include "data/sources/providers_notifier.h"
 
+#include "data/account/sync/known_cloud.h"
 #include "data/account/sync/store_outbox.h"
 #include "data/sources/playlist_address.h"
 #include "data/sources/providers_cloud.h"
 #include "data/store/pref_keys.h"
 #include "platform/state/instantiate.h"
 #include "platform/store/best_effort.h"
+
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -86,55 +89,132 @@ SourceList ProvidersNotifier::deduplicate(const SourceList &sources)
     return slots;
 }
 
-SourceList ProvidersNotifier::mergeCloud(const SourceList &local, const QList<IptvProvider> &cloud, QStringList *mended)
+SourceList ProvidersNotifier::mergeCloud(const SourceList &local, const QList<IptvProvider> &cloud,
+                                         const std::optional<QSet<QString>> &known, const QList<OutboxEntry> &pending,
+                                         QStringList *mended)
 {
-    SourceList merged = local;
-    for (const IptvProvider &c : cloud) {
-        auto it = std::find_if(merged.begin(), merged.end(), [&](const auto &s) { return s->id == c.id; });
-        if (it == merged.end()) {
-            merged.append(std::make_shared<const IptvProvider>(c));
+    QSet<QString> waiting;
+    for (const OutboxEntry &entry : pending)
+        waiting.insert(entry.itemId);
+    // Of two records of one id, the later one counts.
+    QHash<QString, qsizetype> inCloud;
+    for (qsizetype i = 0; i < cloud.size(); ++i)
+        if (!waiting.contains(cloud[i].id))
+            inCloud.insert(cloud[i].id, i);
+    const auto knownBefore = [&known](const QString &id) { return known && known->contains(id); };
+
+    SourceList merged;
+    QSet<QString> seen;
+    for (const auto &source : local) {
+        seen.insert(source->id);
+        const auto found = inCloud.constFind(source->id);
+        if (found == inCloud.cend()) {
+            // Gone from the account since this device last saw it there, and not changed here since.
+            if (!source->shared && !waiting.contains(source->id) && knownBefore(source->id))
+                continue;
+            merged.append(source);
             continue;
         }
-        IptvProvider taken = c;
-        if (keepLocalSecrets(taken, **it) && mended)
-            mended->append(c.id);
-        *it = std::make_shared<const IptvProvider>(std::move(taken));
+        IptvProvider taken = cloud[*found];
+        if (keepLocalSecrets(taken, *source) && mended)
+            mended->append(taken.id);
+        merged.append(std::make_shared<const IptvProvider>(std::move(taken)));
+    }
+    for (const IptvProvider &first : cloud) {
+        if (seen.contains(first.id) || !inCloud.contains(first.id))
+            continue;
+        seen.insert(first.id);
+        const IptvProvider &c = cloud[inCloud.value(first.id)];
+        // Removed here since the last merge: the removal stands.
+        if (!c.shared && knownBefore(c.id))
+            continue;
+        merged.append(std::make_shared<const IptvProvider>(c));
     }
     return merged;
+}
+
+void ProvidersNotifier::confirmed(const OutboxEntry &entry)
+{
+    if (m_pulls > 0)
+        m_confirmedDuringPulls.append(entry);
+    if (m_prefs && m_sync)
+        recordConfirmed(*m_prefs, prefkeys::providersInCloud.text(), kKnownIdsField, m_sync->owner(), entry);
+}
+
+QCoro::Task<SourceList> ProvidersNotifier::mergeWithCloud(SourceList local, std::shared_ptr<SyncRepo> sync,
+                                                          QStringList &mended)
+{
+    auto self = keepAlive();
+    auto prefs = m_prefs;
+    const QString knownKey = prefkeys::providersInCloud.text();
+    const QString owner = sync->owner();
+    const std::optional<QSet<QString>> known = readKnownCloud(*prefs, knownKey, kKnownIdsField, owner);
+    // The pull may or may not hold the changes waiting as it starts: they count as waiting either way.
+    const QList<OutboxEntry> waitingBefore = m_outbox->entries();
+    const qsizetype confirmedFrom = m_confirmedDuringPulls.size();
+    ++m_pulls;
+    const auto pullEnds = qScopeGuard([this] {
+        if (--m_pulls == 0)
+            m_confirmedDuringPulls.clear();
+    });
+    QList<IptvProvider> cloud;
+    try {
+        cloud = co_await sync->area<ProvidersCloud>().pull();
+    } catch (...) {
+        co_return local;  // the cloud copy is optional; the local list stands
+    }
+    QSet<QString> pulledOwn;
+    for (const IptvProvider &source : std::as_const(cloud))
+        if (!source.shared)
+            pulledOwn.insert(source.id);
+    const QList<OutboxEntry> waiting = waitingBefore + m_outbox->entries();
+    const bool dropsLocal = known && std::any_of(local.cbegin(), local.cend(), [&](const auto &source) {
+        return !source->shared && known->contains(source->id) && !pulledOwn.contains(source->id);
+    });
+    if (dropsLocal) {
+        // A token the server no longer takes reads as an account without sources.
+        try {
+            co_await sync->confirmSignIn(true);
+        } catch (...) {
+            co_return local;
+        }
+    }
+    SourceList merged = mergeCloud(local, cloud, known, waiting, &mended);
+    QSet<QString> nowKnown = pulledOwn;
+    for (qsizetype i = confirmedFrom; i < m_confirmedDuringPulls.size(); ++i)
+        applyConfirmed(nowKnown, m_confirmedDuringPulls[i]);
+    writeKnownCloud(*prefs, knownKey, kKnownIdsField, owner, nowKnown);
+    co_return merged;
 }
 
 QCoro::Task<SourceList> ProvidersNotifier::build(Ref ref)
 {
     m_store = co_await ref.watchAsync(providerStoreProvider);
     m_sync = co_await ref.watchAsync(syncRepoProvider);
-    auto prefs = co_await ref.watchAsync(sharedPrefsProvider);
+    m_prefs = co_await ref.watchAsync(sharedPrefsProvider);
     auto store = m_store;
     auto sync = m_sync;
-    bindStoreOutbox(ref, m_outbox,
-                    {.prefs = std::move(prefs),
-                     .repo = sync,
-                     .key = prefkeys::providersOutbox.text(),
-                     .idField = kOutboxIdField,
-                     .what = QStringLiteral("sources")},
-                    [store](SyncRepo &repo, OutboxEntry entry) { return sendSource(store, repo, std::move(entry)); });
+    if (sync) {
+        CloudOutbox::Binding binding;
+        binding.prefs = m_prefs;
+        binding.key = prefkeys::providersOutbox.text();
+        binding.repo = sync;
+        binding.send = [store](SyncRepo &repo, OutboxEntry entry) { return sendSource(store, repo, std::move(entry)); };
+        std::weak_ptr<AsyncNotifier<SourceList>> weak = weak_from_this();
+        binding.confirmed = [weak](const OutboxEntry &entry) {
+            if (auto self = weak.lock())
+                static_cast<ProvidersNotifier &>(*self).confirmed(entry);
+        };
+        binding.what = QStringLiteral("sources");
+        binding.idField = kOutboxIdField;
+        bindStoreOutbox(ref, m_outbox, std::move(binding));
+    }
 
     SourceList list = co_await store->load();
     // Sources whose copy in the account lost a secret this device still holds: that copy is mended.
     QStringList mended;
-    if (sync->isSignedIn()) {
-        try {
-            // The pull may or may not hold the changes waiting as it starts: they count as waiting either way.
-            const QList<OutboxEntry> waitingBefore = m_outbox->entries();
-            QList<IptvProvider> cloud = co_await sync->area<ProvidersCloud>().pull();
-            QSet<QString> waiting;
-            for (const OutboxEntry &entry : waitingBefore + m_outbox->entries())
-                waiting.insert(entry.itemId);
-            cloud.removeIf([&](const IptvProvider &source) { return waiting.contains(source.id); });
-            list = mergeCloud(list, cloud, &mended);
-        } catch (...) {
-            // The cloud copy is optional; the local list stands.
-        }
-    }
+    if (sync->isSignedIn())
+        list = co_await mergeWithCloud(std::move(list), sync, mended);
     const SourceList result = deduplicate(list);
     if (result.size() < list.size()) {
         QStringList kept;

@@ -5,6 +5,11 @@
 // goes to the account through an outbox ("providers_outbox", entries by "id", see CloudOutbox): sent
 // again until the server confirms it, and meanwhile the account's copy of that source is left out of the
 // merge. The outbox names sources only; their credentials stay in the credential store.
+//
+// The merge is three-way: "providers_cloud" holds the ids of the account's own sources as this device
+// last knew them ({"owner": "<account id>", "ids": [...]}, see known_cloud.h), so a source removed from the
+// account elsewhere goes here too (with its keychain entries), and one removed here does not come back.
+// Until the first merge knows them, nothing counts as removed.
 
 #include "data/account/sync/cloud_outbox.h"
 #include "data/account/sync/sync_repo.h"
@@ -30,23 +35,37 @@ public:
     // First holder of a key wins; a later shared source replaces an unshared holder in its place.
     [[nodiscard]] static SourceList deduplicate(const SourceList &sources);
     // Local sources in order; a cloud source with a known id replaces it in place, a new id is appended.
-    // A cloud copy that lost a secret the local source holds (a masked playlist address, no password)
-    // keeps the local one; the ids of those go to mended.
+    // Against known, the account's own sources at the last merge (none: not known): a local source the
+    // account lost since goes, and an own source of the account removed here since does not come; a source
+    // with a change waiting (pending) keeps its local form, or its absence. Shared sources are the
+    // account's: merged two-way. A cloud copy that lost a secret the local source holds (a masked playlist
+    // address, no password) keeps the local one; the ids of those go to mended.
     [[nodiscard]] static SourceList mergeCloud(const SourceList &local, const QList<IptvProvider> &cloud,
-                                               QStringList *mended = nullptr);
+                                               const std::optional<QSet<QString>> &known,
+                                               const QList<OutboxEntry> &pending, QStringList *mended = nullptr);
 
     // The changes on their way to the account.
     [[nodiscard]] const CloudOutbox &outbox() const { return *m_outbox; }
     // The source id's name in the outbox's stored entries.
     static inline const QString kOutboxIdField = QStringLiteral("id");
+    // The source ids' name in the last known account copy.
+    static inline const QString kKnownIdsField = QStringLiteral("ids");
 
 private:
     QCoro::Task<> persist(SourceList list) override;
+    [[nodiscard]] PrefStore *storage() const override { return m_store ? m_store->prefs() : nullptr; }
     void post(OutboxEntry::Op op, const QString &id);
+    // The local list merged with the account's copy; the local list when the pull fails.
+    QCoro::Task<SourceList> mergeWithCloud(SourceList local, std::shared_ptr<SyncRepo> sync, QStringList &mended);
+    void confirmed(const OutboxEntry &entry);
 
     std::shared_ptr<ProviderStore> m_store;
     std::shared_ptr<SyncRepo> m_sync;
     std::shared_ptr<CloudOutbox> m_outbox = std::make_shared<CloudOutbox>();
+    std::shared_ptr<PrefStore> m_prefs;
+    // The changes confirmed while merges wait for their pulls, laid over what they pulled.
+    QList<OutboxEntry> m_confirmedDuringPulls;
+    int m_pulls = 0;
 };
 
 extern const AsyncNotifierProvider<ProvidersNotifier> providersProvider;

@@ -37,6 +37,8 @@ inline constexpr PrefKey playbackPositions{u"playback_positions", KeyScope::Prof
 // the account server (see CloudOutbox).
 inline constexpr PrefKey playbackPositionsOutbox{u"playback_positions_outbox", KeyScope::Profile};
 inline constexpr PrefKey providersOutbox{u"providers_outbox", KeyScope::Device};
+// The account's own sources as this device last knew them (see ProvidersNotifier).
+inline constexpr PrefKey providersInCloud{u"providers_cloud", KeyScope::Device};
 inline constexpr PrefKey subtitlePrefsOutbox{u"subtitle_prefs_outbox", KeyScope::Device};
 inline constexpr PrefKey channelPrefsOutbox{u"channel_prefs_outbox", KeyScope::Source};
 inline constexpr PrefKey downloads{u"downloads.v1", KeyScope::Profile};
@@ -103,6 +105,7 @@ inline constexpr std::array kPrefKeys{
     prefkeys::playbackPositions,
     prefkeys::playbackPositionsOutbox,
     prefkeys::providersOutbox,
+    prefkeys::providersInCloud,
     prefkeys::subtitlePrefsOutbox,
     prefkeys::channelPrefsOutbox,
     prefkeys::downloads,

@@ -68,7 +68,8 @@ public:
     // Every key that begins with prefix, sorted.
     [[nodiscard]] QStringList keys(const QString &prefix = {}) const;
 
-    // Writes pending changes to permanent storage now.
+    // Writes pending changes to permanent storage now, so they outlive the process however it ends. Cheap
+    // when nothing waits: the writes since the last sync share it. Every store operation ends with one.
     virtual void sync() {}
 
 protected:

@@ -13,6 +13,16 @@ SettingsPrefStore::SettingsPrefStore(const QString &iniFilePath)
 {
 }
 
+void SettingsPrefStore::sync()
+{
+    m_settings->sync();
+    // QSettings keeps the first failure; the file's state is told once.
+    if (m_settings->status() != QSettings::NoError && !m_failureSaid) {
+        m_failureSaid = true;
+        qWarning("settings: %s could not be written", qPrintable(m_settings->fileName()));
+    }
+}
+
 std::optional<QVariant> SettingsPrefStore::read(const QString &key) const
 {
     if (!m_settings->contains(key))

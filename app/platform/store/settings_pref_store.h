@@ -16,7 +16,7 @@ public:
     SettingsPrefStore();
     explicit SettingsPrefStore(const QString &iniFilePath);
 
-    void sync() override { m_settings->sync(); }
+    void sync() override;
 
 protected:
     [[nodiscard]] std::optional<QVariant> read(const QString &key) const override;
@@ -26,6 +26,7 @@ protected:
 
 private:
     std::unique_ptr<QSettings> m_settings;
+    bool m_failureSaid = false;
 };
 
 }  // namespace velmora

@@ -3,11 +3,13 @@
 // The base of a store: an asynchronous notifier whose changes are read-modify-writes of its value, run one
 // at a time so two changes started together never lose one another's. Every change takes one form
 // (mutate): wait for the store's turn, take the current value, change it, write it locally, publish it,
-// then push it to the account server, best effort.
+// then push it to the account server, best effort. A change completes only once the preference store
+// has it on disk, its queued push included: one sync for all the change wrote.
 
 #include "platform/errors.h"
 #include "platform/state/state.h"
 #include "platform/store/best_effort.h"
+#include "platform/store/pref_store.h"
 
 #include <functional>
 #include <optional>
@@ -29,6 +31,8 @@ protected:
 
     // Writes a value locally; when it throws, nothing is published or pushed.
     [[nodiscard]] virtual QCoro::Task<> persist(S value) = 0;
+    // Where persist writes; none before the store is built.
+    [[nodiscard]] virtual PrefStore *storage() const = 0;
 
     // The published value, or none when the change changed nothing.
     [[nodiscard]] QCoro::Task<std::optional<S>> mutate(Change change, Push push = {}, From from = From::Built)
@@ -52,6 +56,8 @@ protected:
             if (pushing)
                 co_await bestEffort(std::move(*pushing));
         }
+        if (PrefStore *prefs = storage())
+            prefs->sync();
         co_return next;
     }
 

@@ -17,6 +17,7 @@ QCoro::Task<> ThemeModeController::set(ThemeMode mode)
     auto self = keepAlive();
     co_await future();
     m_prefs->setString(kKey, themeModeText(mode));
+    m_prefs->sync();
     setData(mode);
 }
 

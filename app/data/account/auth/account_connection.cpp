@@ -154,6 +154,8 @@ bool AccountConnection::migrationDone() const
 void AccountConnection::markMigrationDone() const
 {
     m_prefs->setBool(kMigratedPrefKey, true);
+    // With the changes it queued.
+    m_prefs->sync();
 }
 
 }  // namespace velmora

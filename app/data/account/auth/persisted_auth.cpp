@@ -56,11 +56,13 @@ QCoro::Task<> writePersistedSignIn(std::shared_ptr<PrefStore> prefs, std::shared
 {
     co_await credentials->write(kAuthTokenCredentialKey, signIn.token);
     writeEntry(*prefs, QJsonObject{{kModel, withoutSecretFields(signIn.model)}});
+    prefs->sync();
 }
 
 QCoro::Task<> removePersistedSignIn(std::shared_ptr<PrefStore> prefs, std::shared_ptr<CredentialStore> credentials)
 {
     prefs->remove(kAuthPrefKey);
+    prefs->sync();
     co_await credentials->remove(kAuthTokenCredentialKey);
 }
 

@@ -21,6 +21,7 @@ QCoro::Task<> RememberedSignInNotifier::remember(QString email, QString name)
         remembered.name = name;
         m_prefs->setString(prefkeys::authLastName.text(), name);
     }
+    m_prefs->sync();
     setData(remembered);
 }
 

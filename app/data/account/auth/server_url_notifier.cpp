@@ -28,6 +28,7 @@ QCoro::Task<> ServerUrlNotifier::set(QString url)
     auto self = keepAlive();
     co_await future();
     m_prefs->setString(kServerUrlPrefKey, url);
+    m_prefs->sync();
     setData(url);
     ref().invalidate(syncRepoProvider);
 }

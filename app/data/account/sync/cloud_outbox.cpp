@@ -24,7 +24,8 @@ const QString kOutboxAt = QStringLiteral("at");
 
 std::optional<OutboxEntry::Op> opNamed(const QString &name)
 {
-    for (OutboxEntry::Op op : {OutboxEntry::Op::Add, OutboxEntry::Op::Remove, OutboxEntry::Op::Played})
+    for (OutboxEntry::Op op :
+         {OutboxEntry::Op::Add, OutboxEntry::Op::AddIfNewer, OutboxEntry::Op::Remove, OutboxEntry::Op::Played})
         if (CloudOutbox::opName(op) == name)
             return op;
     return std::nullopt;
@@ -36,6 +37,7 @@ QString CloudOutbox::opName(OutboxEntry::Op op)
 {
     switch (op) {
     case OutboxEntry::Op::Add: return QStringLiteral("add");
+    case OutboxEntry::Op::AddIfNewer: return QStringLiteral("add_if_newer");
     case OutboxEntry::Op::Remove: return QStringLiteral("remove");
     case OutboxEntry::Op::Played: break;
     }

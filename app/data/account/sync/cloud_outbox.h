@@ -8,8 +8,8 @@
 // channel besides the one under way, and sending a change twice must do no harm.
 //
 // Stored form (one JSON object under the store's own key, e.g. "favorites_outbox.<profile id>"):
-//   {"owner": "<account id>", "entries": [{"op": "add" | "remove" | "played", "channelId": "<id>",
-//                                          "at": <epoch ms of the change>}]}
+//   {"owner": "<account id>", "entries": [{"op": "add" | "add_if_newer" | "remove" | "played",
+//                                          "channelId": "<id>", "at": <epoch ms of the change>}]}
 // "owner" is the account the changes were made under: bound to another account, the queue is dropped.
 
 #include "platform/state/retry_policy.h"
@@ -29,7 +29,9 @@ class SyncRepo;
 
 struct OutboxEntry
 {
-    enum class Op { Add, Remove, Played };
+    // AddIfNewer: an add that leaves the account's copy alone where it is newer than this device's (the
+    // first sign-in's upload of what was kept before).
+    enum class Op { Add, AddIfNewer, Remove, Played };
 
     Op op = Op::Add;
     QString itemId;

@@ -67,10 +67,10 @@ public:
             m_connection->markMigrationDone();
     }
     // The one-time upload of local data after the first sign-in: the sources (sent with their credentials),
-    // the unscoped legacy favourites, recents and positions, and the subtitle style unless the cloud has
-    // one, queued on the stores' outboxes and marked done once queued; the outboxes send them when their
-    // stores are up. A legacy value of the wrong shape aborts it before anything is queued, and it runs
-    // again at the next sign-in.
+    // the built-in profile's favourites, recents and positions (its own entries, or the unscoped ones of an
+    // install from before profiles), and the subtitle style unless the cloud has one, queued on the stores'
+    // outboxes and marked done once queued; the outboxes send them when their stores are up. A value of the
+    // wrong shape aborts it before anything is queued, and it runs again at the next sign-in.
     [[nodiscard]] virtual QCoro::Task<> migrateLocalToCloud();
 
     // --- The cloud-collection API. Signed out, a look-up finds nothing and a change does nothing.

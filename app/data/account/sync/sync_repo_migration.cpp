@@ -23,6 +23,14 @@ QString syncedOutbox(const PrefKey &key)
     return key.of(Profile::builtInDefault().id);
 }
 
+// The built-in profile's entry as its store reads it: its own, or, until that store first ran, the unscoped
+// one of an install from before profiles.
+QString syncedEntry(const PrefStore &prefs, const PrefKey &key)
+{
+    const QString own = key.of(Profile::builtInDefault().id);
+    return prefs.contains(own) ? own : key.text();
+}
+
 // The sources that have a record in the account; an entry that is no source stays on the machine.
 QStringList storedSourceIds(const PrefStore &prefs)
 {
@@ -45,8 +53,8 @@ QStringList storedSourceIds(const PrefStore &prefs)
 // Entries that are no position are skipped.
 QStringList storedPositionKeys(const PrefStore &prefs)
 {
-    const std::optional<QJsonDocument> doc =
-        prefs.getJson(prefkeys::playbackPositions.text(), JsonShape::Object, ShapeFailure::Malformed);
+    const std::optional<QJsonDocument> doc = prefs.getJson(syncedEntry(prefs, prefkeys::playbackPositions),
+                                                           JsonShape::Object, ShapeFailure::Malformed);
     if (!doc)
         return {};
     QStringList keys;
@@ -85,10 +93,11 @@ QCoro::Task<> SyncRepo::migrateLocalToCloud()
 
     // Everything is read before anything is queued, so a malformed value aborts with nothing queued.
     const QStringList sources = storedSourceIds(prefs);
-    // The unscoped entries of before profiles: once the built-in profile's stores have moved them to its
-    // own entries, the changes made there travel as they are made, and these are gone.
-    const QStringList favorites = readStoredIdList(prefs, prefkeys::favorites.text(), ShapeFailure::Malformed);
-    const QStringList recents = readStoredIdList(prefs, prefkeys::recents.text(), ShapeFailure::Malformed);
+    // What the built-in profile holds now: made while signed out, none of it was queued. Only that profile
+    // travels, whichever is current.
+    const QStringList favorites =
+        readStoredIdList(prefs, syncedEntry(prefs, prefkeys::favorites), ShapeFailure::Malformed);
+    const QStringList recents = readStoredIdList(prefs, syncedEntry(prefs, prefkeys::recents), ShapeFailure::Malformed);
     const QStringList positions = storedPositionKeys(prefs);
     // A style the account holds already wins; one it may hold (the look-up failed) is left alone when the
     // change goes.
@@ -114,8 +123,9 @@ QCoro::Task<> SyncRepo::migrateLocalToCloud()
     // Oldest first: each play is stamped now, so the newest one ends up newest in the account too.
     queue(syncedOutbox(prefkeys::recentsOutbox), channelId, OutboxEntry::Op::Played,
           QStringList(recents.crbegin(), recents.crend()));
-    queue(syncedOutbox(prefkeys::playbackPositionsOutbox), PlaybackNotifier::kOutboxIdField, OutboxEntry::Op::Add,
-          positions);
+    // The account may hold a later position of the same item, from another device: the newer one stays.
+    queue(syncedOutbox(prefkeys::playbackPositionsOutbox), PlaybackNotifier::kOutboxIdField,
+          OutboxEntry::Op::AddIfNewer, positions);
     if (style)
         queue(prefkeys::subtitlePrefsOutbox.text(), SubtitlePrefsNotifier::kOutboxIdField, OutboxEntry::Op::Add,
               {SubtitlePrefsNotifier::kFirstUploadItem});
