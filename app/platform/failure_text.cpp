@@ -338,4 +338,20 @@ QString failureWords(const std::exception_ptr &error, const FailureSubject &subj
     }
 }
 
+QString newAddressFailureWords(const std::exception_ptr &error, const QString &noun)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpException &e) {
+        if (e.failure() == HttpFailure::Status && (e.status() == 404 || e.status() == 410)) {
+            const Target target = targetOf(e.message());
+            const QString host = target.host.isEmpty() ? QStringLiteral("The server") : target.host;
+            qInfo().noquote() << "failure:" << failureText(error);
+            return QStringLiteral("%1 has no %2 at that address. Check the address and try again.").arg(host, noun);
+        }
+    } catch (...) {
+    }
+    return failureWords(error, FailureSubject{.item = QStringLiteral("this ") + noun, .server = {}});
+}
+
 }  // namespace velmora

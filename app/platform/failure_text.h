@@ -33,6 +33,10 @@ struct FailureSubject
 [[nodiscard]] QString failureWords(const std::exception_ptr &error, const FailureSubject &subject);
 [[nodiscard]] QString failureWords(const std::exception_ptr &error, const QString &item);
 
+// The same, for an address being added ("playlist"): what it should hold was never there, so a missing one
+// reads "127.0.0.1:8080 has no playlist at that address. Check the address and try again."
+[[nodiscard]] QString newAddressFailureWords(const std::exception_ptr &error, const QString &noun);
+
 // The words of a failure text kept from an earlier run, raw client message or sentence, as failureWords
 // gives them for that failure; a text of any other kind is kept as it stands.
 [[nodiscard]] QString storedFailureWords(const QString &text, const FailureSubject &subject = {});

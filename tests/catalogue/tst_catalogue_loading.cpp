@@ -1,7 +1,11 @@
 #include "test_main.h"
 #include "data/catalogue/catalogue_loader.h"
 #include "data/catalogue/catalogue_progress.h"
+#include "data/catalogue/collections_provider.h"
+#include "data/catalogue/item_extras.h"
+#include "data/library/continue_watching.h"
 #include "data/catalogue/provider_health.h"
+#include "data/sources/providers_notifier.h"
 #include "background_jobs.h"
 #include "container_fixture.h"
 #include "fake_emby_server.h"
@@ -17,11 +21,17 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
+#include <limits>
+
 using namespace velmora;
 using namespace velmora::test;
 using namespace std::chrono_literals;
 
 namespace {
+
+// A stated total of 0 in the table of totals.
+constexpr int kStatesZero = std::numeric_limits<int>::min();
 
 IptvProviderPtr mediaServer(ProviderKind kind, const QString &url, const QString &token,
                             std::optional<QString> userId = std::nullopt, const QString &id = QStringLiteral("ms"))
@@ -285,7 +295,9 @@ private Q_SLOTS:
                  (QStringList{"2.1 Two-one", "2.1 Two-one again", "2.2 Two-two", "1.1 One-one"}));
         QCOMPARE(detail.value().episodes(2).first().ext, QStringLiteral("mkv"));
         // Read on a worker, never on the UI thread.
-        QCOMPARE(jobs.names(), (QStringList{"emby list", "emby list", "emby episodes"}));
+        // Each list is asked on past its one page, to the empty one.
+        QCOMPARE(jobs.names(), (QStringList{"emby list", "emby list", "emby list", "emby list", "emby episodes",
+                                            "emby episodes"}));
         QVERIFY(jobs.allOff(QThread::currentThread()));
     }
 
@@ -316,16 +328,18 @@ private Q_SLOTS:
                 pages << r.queryValue("StartIndex") + "+" + r.queryValue("Limit");
         QCOMPARE(pages, (QStringList{"0+500", "500+500", "1000+500"}));
 
-        // A library that fills its last page ends at the server's total, without asking for an empty page.
+        // A library that fills its last page costs a request more: only an empty page ends a run of full ones.
         for (int i = 1250; i < 1500; ++i)
             emby.addMovie(QStringLiteral("Film %1").arg(i, 4, 10, QChar(u'0')), 2000, 60);
         m_server->clearRequests();
         f.restart();
         QCOMPARE(f.films(source).value().size(), 1500);
-        QCOMPARE(m_server->requests().size(), 3);
+        QCOMPARE(m_server->requests().size(), 4);
     }
 
-    void embyServerIgnoringTheStartFails()
+    // A server that ignores where a page starts sends its first page again: the list ends there, with what
+    // came, and is not asked for again.
+    void embyServerIgnoringTheStartEndsTheList()
     {
         FakeEmbyServer emby(*m_server);
         const QString user = emby.addUser("alice", "secret");
@@ -335,73 +349,142 @@ private Q_SLOTS:
         m_server->on("GET", "*", FakeReply::json(QJsonObject{{"Items", page}}));
         Fixture f;
         const auto films = f.films(mediaServer(ProviderKind::emby, emby.url(), emby.tokenFor(user), user));
-        QVERIFY(!films.ok());
-        QVERIFY2(films.message().contains("first page"), qPrintable(films.message()));
-        // A failed list no longer counts as arriving.
+        QVERIFY2(films.ok(), qPrintable(films.message()));
+        QCOMPARE(films.value().size(), 500);
+        QCOMPARE(m_server->requests().size(), 2);
+        // A list that ended no longer counts as arriving.
         QVERIFY(!f.container->read(catalogueProgressProvider).of(CatalogueList::films));
     }
 
-    // A server that caps each reply at 300 titles is read on to the total it states; one whose pages run
-    // out before that total fails in words naming the source.
-    void listsReadToTheirStatedTotal_data()
+    // Whatever total a server states (Jellyfin 10.11 a few too many, older releases one too few, lists by
+    // name 0) and however few entries it sends a reply (a server capping at 300), every entry arrives: no
+    // failure, no retry, at most one request past the last page that held something.
+    void everyEntryArrivesWhateverTheStatedTotal_data()
     {
         QTest::addColumn<int>("kind");
-        QTest::addColumn<int>("overstated");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("statedOffset");  // what the total states beyond what is held; kStatesZero: 0
+        QTest::addColumn<int>("cap");           // the most a reply holds; 0: what was asked
+        const QList<QPair<const char *, int>> totals{
+            {"exact", 0}, {"3 more", 3}, {"1 fewer", -1}, {"500 fewer", -500}, {"0", kStatesZero}};
         for (const ProviderKind kind : {ProviderKind::emby, ProviderKind::jellyfin, ProviderKind::plex}) {
-            const QByteArray name = providerKindName(kind).toUtf8();
-            QTest::addRow("%s read whole", name.constData()) << int(kind) << 0;
-            QTest::addRow("%s ending short", name.constData()) << int(kind) << 250;
+            for (const char *list : {"films", "series", "episodes", "collection"}) {
+                for (const auto &[said, offset] : totals) {
+                    for (const int cap : {0, 300}) {
+                        QTest::addRow("%s %s, total %s%s", qPrintable(providerKindName(kind)), list, said,
+                                      cap ? ", replies capped at 300" : "")
+                            << int(kind) << QString::fromLatin1(list) << offset << cap;
+                    }
+                }
+            }
         }
     }
-    void listsReadToTheirStatedTotal()
+    void everyEntryArrivesWhateverTheStatedTotal()
     {
         QFETCH(int, kind);
-        QFETCH(int, overstated);
+        QFETCH(QString, list);
+        QFETCH(int, statedOffset);
+        QFETCH(int, cap);
+        // Past a page of 500 and one of 300; the episodes in two seasons of 400 and 171.
+        constexpr int kHeld = 571;
+        constexpr int kFirstSeason = 400;
         const bool plexServer = ProviderKind(kind) == ProviderKind::plex;
-        const int held = 1250 - overstated;
+        const auto stated = [statedOffset](qint64 held) { return statedOffset == kStatesZero ? 0 : held + statedOffset; };
+        const auto name = [](int i) { return QStringLiteral("Title %1").arg(i, 4, 10, QChar(u'0')); };
         FakeEmbyServer emby(*m_server, "/emby");
         FakePlexServer plex(*m_server, "/plex");
-        IptvProviderPtr source;
+        IptvProvider source;
+        QString parent;  // the series or collection whose entries are read
         if (plexServer) {
-            const QString section = plex.addSection("Films", "movie");
-            for (int i = 0; i < held; ++i)
-                plex.addMovie(section, QStringLiteral("Film %1").arg(i, 4, 10, QChar(u'0')), 2000, 60);
-            plex.capSectionRepliesAt(300);
-            plex.overstateSectionTotalsBy(overstated);
-            source = mediaServer(ProviderKind::plex, plex.url(), plex.token());
+            const QString section = plex.addSection(list == "series" || list == "episodes" ? "Shows" : "Films",
+                                                    list == "series" || list == "episodes" ? "show" : "movie");
+            QStringList films;
+            if (list == "episodes") {
+                parent = plex.addShow(section, "Long Show", 2000);
+                const QString first = plex.addSeason(parent, 1);
+                const QString second = plex.addSeason(parent, 2);
+                for (int i = 0; i < kHeld; ++i)
+                    plex.addEpisode(i < kFirstSeason ? first : second, i + 1, name(i), 60);
+            } else {
+                for (int i = 0; i < kHeld; ++i)
+                    films << (list == "series" ? plex.addShow(section, name(i), 2000) : plex.addMovie(section, name(i), 2000, 60));
+            }
+            if (list == "collection")
+                parent = plex.addCollection(section, "Everything", films);
+            if (cap)
+                plex.capRepliesAt(cap);
+            plex.stateTotalsAs(stated);
+            source = sources::mediaServer(ProviderKind::plex, "ms", plex.url(), plex.token());
         } else {
             const QString user = emby.addUser("alice", "secret");
-            for (int i = 0; i < held; ++i)
-                emby.addMovie(QStringLiteral("Film %1").arg(i, 4, 10, QChar(u'0')), 2000, 60);
-            emby.capRepliesAt(300);
-            emby.overstateTotalsBy(overstated);
-            source = mediaServer(ProviderKind(kind), emby.url(), emby.tokenFor(user), user);
+            QStringList films;
+            if (list == "episodes") {
+                parent = emby.addSeries("Long Show", 2000);
+                const QString first = emby.addSeason(parent, 1);
+                const QString second = emby.addSeason(parent, 2);
+                for (int i = 0; i < kHeld; ++i)
+                    emby.addEpisode(i < kFirstSeason ? first : second, i + 1, name(i), 60);
+            } else {
+                for (int i = 0; i < kHeld; ++i)
+                    films << (list == "series" ? emby.addSeries(name(i), 2000) : emby.addMovie(name(i), 2000, 60));
+            }
+            if (list == "collection")
+                parent = emby.addCollection("Everything", films);
+            if (cap)
+                emby.capRepliesAt(cap);
+            emby.stateTotalsAs(stated);
+            source = sources::mediaServer(ProviderKind(kind), "ms", emby.url(), emby.tokenFor(user), user);
         }
         Fixture f;
-        const auto films = f.films(source);
-        QStringList starts;
+        f.setup.withSources({source});
+        f.restart();
+        const IptvProviderPtr listed = runTask(f.container->readAsync(providersProvider)).value().first();
+
+        QStringList arrived;
+        if (list == "films") {
+            const auto films = f.films(listed);
+            QVERIFY2(films.ok(), qPrintable(films.message()));
+            arrived = titles(films.value());
+        } else if (list == "series") {
+            const auto series = f.seriesList(listed);
+            QVERIFY2(series.ok(), qPrintable(series.message()));
+            arrived = titles(series.value());
+        } else if (list == "episodes") {
+            SeriesItem series;
+            series.nativeId = parent;
+            const auto detail = f.detail(listed, series);
+            QVERIFY2(detail.ok(), qPrintable(detail.message()));
+            QCOMPARE(detail.value().episodes(1).size(), kFirstSeason);
+            for (const auto &[season, episodes] : detail.value().seasons())
+                arrived += titles(episodes);
+        } else {
+            const auto films = runTask(f.container->readAsync(collectionItemsProvider(CollectionItemsKey{parent, "ms"})));
+            QVERIFY2(films.ok(), qPrintable(films.message()));
+            for (const MovieEntry &film : films.value())
+                arrived << film.item.title;
+        }
+        QStringList expected;
+        for (int i = 0; i < kHeld; ++i)
+            expected << name(i);
+        QCOMPARE(arrived, expected);
+
+        // No page was asked twice (a retry would), and each list took at most one request past its entries.
+        const int page = cap ? cap : 500;
+        QHash<QString, QList<qint64>> starts;
         for (const CapturedRequest &r : m_server->requests()) {
-            if (r.path.endsWith("/Items"))
-                starts << r.queryValue("StartIndex");
-            else if (r.path.endsWith("/all"))
-                starts << r.queryValue("X-Plex-Container-Start") + "+" + r.queryValue("X-Plex-Container-Size");
+            if (r.path.endsWith("/Items") || r.path.endsWith("/Episodes")) {
+                starts[r.path + r.queryValue("ParentId")] << r.queryValue("StartIndex").toLongLong();
+            } else if (r.path.endsWith("/all") || r.path.endsWith("/children")) {
+                QCOMPARE(r.header("X-Plex-Container-Size"), QByteArray("500"));
+                starts[r.path] << r.header("X-Plex-Container-Start").toLongLong();
+            }
         }
-        if (overstated) {
-            QVERIFY(films.failed());
-            const QString words = QStringLiteral("The film list of \"ms\" ended after 1000 of its 1250 entries; it was "
-                                                 "not loaded.");
-            QCOMPARE(failureWords(films.error), words);
-            // It asked past the last full page, and ended at the empty one.
-            QCOMPARE(starts.last(), plexServer ? QStringLiteral("1000+500") : QStringLiteral("1000"));
-            return;
+        for (auto it = starts.cbegin(); it != starts.cend(); ++it) {
+            QList<qint64> sorted = it.value();
+            std::sort(sorted.begin(), sorted.end());
+            QVERIFY2(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end(), qPrintable(it.key()));
+            QVERIFY2(sorted.size() <= kHeld / page + 2, qPrintable(it.key() + ": " + QString::number(sorted.size())));
         }
-        QVERIFY2(films.ok(), qPrintable(films.message()));
-        QCOMPARE(films.value().size(), 1250);
-        QCOMPARE(films.value().first().title, QStringLiteral("Film 0000"));
-        QCOMPARE(films.value().last().title, QStringLiteral("Film 1249"));
-        // Plex is asked for the whole section first, as a server that caps nothing sends it at once.
-        QCOMPARE(starts, plexServer ? (QStringList{"+", "300+500", "600+500", "900+500", "1200+500"})
-                                    : (QStringList{"0", "300", "600", "900", "1200"}));
     }
 
     // A reply of another form than the JSON asked for (Plex's XML, a sign-in page) says so; the log has
@@ -489,8 +572,9 @@ private Q_SLOTS:
         QVERIFY2(detail.ok(), qPrintable(detail.message()));
         QCOMPARE(detail.value().seasonNumbers(), (QList<int>{2, 1}));
         QCOMPARE(episodeLines(detail.value()), (QStringList{"2.1 Early", "2.3 Late", "1.1 Start"}));
-        QCOMPARE(jobs.names(), (QStringList{"plex list", "plex list", "plex seasons", "plex episodes", "plex episodes",
-                                            "plex episodes"}));
+        QCOMPARE(jobs.names(), (QStringList{"plex list", "plex list", "plex list", "plex list", "plex seasons",
+                                            "plex seasons", "plex episodes", "plex episodes", "plex episodes",
+                                            "plex episodes", "plex episodes"}));
         QVERIFY(jobs.allOff(QThread::currentThread()));
 
         plex.setFields(first, {{"index", "one"}});
@@ -498,6 +582,46 @@ private Q_SLOTS:
         auto bad = f.detail(source, series.value().first());
         QVERIFY(bad.failed());
         QVERIFY2(bad.message().contains("index"), qPrintable(bad.message()));
+    }
+
+    // Plex servers warn of a list request without its container size, and later ones refuse it (400): every
+    // list request carries its start and size, the first page included, and every list loads.
+    void plexListsCarryTheirWindow()
+    {
+        FakePlexServer plex(*m_server);
+        plex.seedLibrary();
+        plex.requireContainerSize();
+        Fixture f;
+        f.setup.withSources({sources::mediaServer(ProviderKind::plex, "ms", plex.url(), plex.token())});
+        f.restart();
+        const IptvProviderPtr source = runTask(f.container->readAsync(providersProvider)).value().first();
+
+        const auto films = f.films(source);
+        QVERIFY2(films.ok(), qPrintable(films.message()));
+        QCOMPARE(films.value().size(), 6);
+        const auto series = f.seriesList(source);
+        QVERIFY2(series.ok(), qPrintable(series.message()));
+        QCOMPARE(titles(series.value()), (QStringList{"Harbor Street", "Quiet Hours"}));
+        const auto detail = f.detail(source, series.value().first());
+        QVERIFY2(detail.ok(), qPrintable(detail.message()));
+        QCOMPARE(episodeLines(detail.value()).size(), 6);
+        const auto collections = runTask(f.container->readAsync(allCollectionsProvider));
+        QVERIFY2(collections.ok() && collections.value().size() == 1, qPrintable(collections.message()));
+        const auto members = runTask(
+            f.container->readAsync(collectionItemsProvider(CollectionItemsKey{collections.value().first().item.id, "ms"})));
+        QCOMPARE(members.value().size(), 2);
+        const auto similar = runTask(f.container->readAsync(similarMoviesProvider(ItemRefKey{films.value().first().nativeId, source})));
+        QCOMPARE(similar.value().size(), 5);
+        const auto onDeck = runTask(f.container->readAsync(continueWatchingProvider));
+        QVERIFY2(onDeck.ok() && onDeck.value().size() == 2, qPrintable(onDeck.message()));
+
+        for (const CapturedRequest &r : m_server->requests()) {
+            const bool item = r.path.count(u'/') == 3 && r.path.startsWith("/library/metadata/");
+            if (item || r.path.contains("/thumb/"))
+                continue;
+            QVERIFY2(!r.header("X-Plex-Container-Size").isEmpty() && !r.header("X-Plex-Container-Start").isEmpty(),
+                     qPrintable(r.path));
+        }
     }
 
     void health()

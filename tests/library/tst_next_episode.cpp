@@ -31,10 +31,12 @@ struct ShowFixture : LibraryFixture
         start({embySource()});
     }
     [[nodiscard]] QString seriesKey() const { return QStringLiteral("emby1:series:") + seriesId; }
+    // How often the episode list was read from its start (each reading asks for pages until an empty one).
     [[nodiscard]] qsizetype episodeRequests() const
     {
-        return std::count_if(http.requests().cbegin(), http.requests().cend(),
-                             [](const CapturedRequest &r) { return r.path.endsWith(QLatin1String("/Episodes")); });
+        return std::count_if(http.requests().cbegin(), http.requests().cend(), [](const CapturedRequest &r) {
+            return r.path.endsWith(QLatin1String("/Episodes")) && r.queryValue(QStringLiteral("StartIndex")) == QLatin1String("0");
+        });
     }
 };
 

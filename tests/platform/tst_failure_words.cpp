@@ -8,6 +8,7 @@
 #include "platform/net/http_exception.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonArray>
@@ -244,7 +245,9 @@ private Q_SLOTS:
     void waitAndUnreadableReplies_data()
     {
         QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("retryAfter");  // "<in 3 minutes>" stands for that HTTP date
+        // "<in 3 minutes>" stands for that HTTP date as servers write it, "<... RFC 850>" and "<... asctime>" for
+        // the older forms the standard also gives.
+        QTest::addColumn<QByteArray>("retryAfter");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("words");  // "<host>": the server's host and port
         const QString asksToWait = QStringLiteral("<host> is getting too many requests and asks to wait %1 before trying again.");
@@ -254,6 +257,12 @@ private Q_SLOTS:
         QTest::addRow("429, minutes") << 429 << QByteArray("600") << QByteArray() << asksToWait.arg("10 minutes");
         QTest::addRow("429, hours") << 429 << QByteArray("7200") << QByteArray() << asksToWait.arg("2 hours");
         QTest::addRow("429, a date") << 429 << QByteArray("<in 3 minutes>") << QByteArray() << asksToWait.arg("3 minutes");
+        QTest::addRow("429, a date, RFC 850") << 429 << QByteArray("<in 3 minutes, RFC 850>") << QByteArray()
+                                              << asksToWait.arg("3 minutes");
+        QTest::addRow("429, a date, asctime") << 429 << QByteArray("<in 3 minutes, asctime>") << QByteArray()
+                                              << asksToWait.arg("3 minutes");
+        QTest::addRow("429, a date far off") << 429 << QByteArray("Wed, 21 Oct 2099 07:28:00 GMT") << QByteArray()
+                                             << asksToWait.arg("24 hours");
         QTest::addRow("429, no wait said") << 429 << QByteArray() << QByteArray("Too Many Requests")
                                            << asksToWait.arg("a while");
         QTest::addRow("429, unreadable wait, own words")
@@ -271,8 +280,15 @@ private Q_SLOTS:
         QFETCH(QString, words);
         FakeServer server;
         FakeReply reply = FakeReply::text(body, status);
+        const QDateTime soon = QDateTime::currentDateTimeUtc().addSecs(180);
+        const auto written = [&soon](const char *format) { return QLocale::c().toString(soon, QString::fromLatin1(format)).toLatin1(); };
         if (retryAfter == "<in 3 minutes>")
-            retryAfter = QDateTime::currentDateTimeUtc().addSecs(180).toString(Qt::RFC2822Date).toLatin1();
+            retryAfter = written("ddd, dd MMM yyyy HH:mm:ss") + " GMT";
+        else if (retryAfter == "<in 3 minutes, RFC 850>")
+            retryAfter = written("dddd, dd-MMM-yy HH:mm:ss") + " GMT";
+        else if (retryAfter == "<in 3 minutes, asctime>")
+            retryAfter = written("ddd MMM ") + QByteArray::number(soon.date().day()).rightJustified(2, ' ')
+                         + written(" HH:mm:ss yyyy");
         if (!retryAfter.isEmpty())
             reply.withHeader("Retry-After", retryAfter);
         server.on("GET", "/x", reply);

@@ -1,5 +1,6 @@
 #include "test_main.h"
 #include "misbehaving_server.h"
+#include "scaled_time_outs.h"
 #include "fake_server.h"
 #include "task_wait.h"
 
@@ -8,7 +9,9 @@
 #include "platform/net/http_client.h"
 #include "platform/state/state.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -806,49 +809,62 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(dir.filePath("drip")).size(), qint64(100));
     }
 
-    // No bytes for the idle time fail the attempt wherever the exchange is, from the moment the request goes
-    // out, however long the receive time-out is; another try would only wait as long again, so it is worth
-    // one more at most.
-    void silenceFailsAtTheIdleTimeout_data()
+    // A server may take its whole receive time-out to send the first byte of its reply, counted from the
+    // moment the request goes out; once the reply has begun, no bytes for the idle time fail it. Another try
+    // would only wait as long again, so a silence is worth one more at most.
+    void silenceFailsAtItsTimeOut_data()
     {
         QTest::addColumn<QByteArray>("method");
-        QTest::addColumn<int>("answer");  // a MisbehavingServer answer, or -1 for a body that stalls
-        QTest::addRow("never answers") << QByteArray("GET") << int(MisbehavingServer::Answer::Silent);
-        QTest::addRow("never answers a post") << QByteArray("POST") << int(MisbehavingServer::Answer::Silent);
-        QTest::addRow("headers, then nothing") << QByteArray("GET") << int(MisbehavingServer::Answer::HeadersThenSilence);
-        QTest::addRow("a body that stalls") << QByteArray("GET") << -1;
+        QTest::addColumn<int>("answer");  // a MisbehavingServer answer; -1: a body that stalls, -2: a late first byte
+        QTest::addColumn<int>("failsAfterMs");  // 0: it loads
+        QTest::addRow("never answers") << QByteArray("GET") << int(MisbehavingServer::Answer::Silent) << 1200;
+        QTest::addRow("never answers a post") << QByteArray("POST") << int(MisbehavingServer::Answer::Silent) << 1200;
+        QTest::addRow("headers, then nothing") << QByteArray("GET") << int(MisbehavingServer::Answer::HeadersThenSilence)
+                                              << 300;
+        QTest::addRow("a body that stalls") << QByteArray("GET") << -1 << 300;
+        QTest::addRow("first byte after the idle time") << QByteArray("GET") << -2 << 0;
     }
-    void silenceFailsAtTheIdleTimeout()
+    void silenceFailsAtItsTimeOut()
     {
         QFETCH(QByteArray, method);
         QFETCH(int, answer);
+        QFETCH(int, failsAfterMs);
         MisbehavingServer misbehaving(answer < 0 ? MisbehavingServer::Answer::Silent : MisbehavingServer::Answer(answer));
         FakeServer fake;
         fake.on("GET", "/drip", FakeReply::text(QByteArray(40, 'd')).streamed(4, 1500ms));
-        const QString url = answer < 0 ? fake.url("/drip") : misbehaving.url("/list");
-        HttpClient client({.connectTimeout = 15s, .receiveTimeout = 120s, .idleTimeout = 300ms});
+        fake.on("GET", "/late", FakeReply::text("worth the wait").after(700ms));
+        const QString url = answer == -1 ? fake.url("/drip") : answer == -2 ? fake.url("/late") : misbehaving.url("/list");
+        HttpClient client({.connectTimeout = 15s, .receiveTimeout = 1200ms, .idleTimeout = 300ms});
         QElapsedTimer clock;
         clock.start();
         auto r = runTask(client.send(method, url, method == "POST" ? HttpBody::json(QJsonObject{{"a", 1}}) : HttpBody()),
                          10s);
+        if (!failsAfterMs) {
+            QVERIFY2(r.ok(), qPrintable(r.message()));
+            QCOMPARE(r.value().text(), QStringLiteral("worth the wait"));
+            return;
+        }
         const std::optional<HttpException> error = timeoutOf(r);
         QVERIFY2(error, qPrintable(r.message()));
-        QVERIFY2(error->message().startsWith("Receive timeout") && error->message().contains("300 ms"),
+        QVERIFY2(error->message().startsWith("Receive timeout")
+                     && error->message().contains(QStringLiteral("%1 ms").arg(failsAfterMs)),
                  qPrintable(error->message()));
-        QVERIFY2(clock.elapsed() >= 250 && clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= failsAfterMs - 50 && clock.elapsed() < failsAfterMs + 2500,
+                 qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(error->recovery(), Recovery::Once);
         QCOMPARE(answer < 0 ? int(fake.count("GET", "/drip")) : misbehaving.requestCount(), 1);
         QCOMPARE(failureWords(r.error), QStringLiteral("127.0.0.1:%1 took too long to respond.")
                                             .arg(QUrl(url).port()));
     }
 
-    // A provider that reads from a silent server shows the failure after the idle time and tries once more,
-    // not ten times.
+    // A provider that reads from a silent server shows the failure after its receive time-out and tries once
+    // more, not ten times. The time-outs run at 1/200 of their length: 120 s take 600 ms.
     void silentServerIsTriedOnceMore()
     {
+        const ScaledTimeOuts fast(1.0 / 200);
         MisbehavingServer server(MisbehavingServer::Answer::Silent);
         const FutureProvider<int> silentProvider([&server](Ref) -> QCoro::Task<int> {
-            const HttpClient client({.connectTimeout = 15s, .receiveTimeout = 120s, .idleTimeout = 200ms});
+            const HttpClient client({.connectTimeout = 15s, .receiveTimeout = 120s, .deadline = kListDeadline});
             co_return (co_await client.get(server.url("/list"))).status;
         });
         ProviderContainer container({}, RetryPolicy{10, 1ms, 1ms});
@@ -856,9 +872,9 @@ private Q_SLOTS:
         clock.start();
         auto sub = container.listen(silentProvider, [](const auto *, const auto &) {});
         QVERIFY(waitUntil([&] { return container.read(silentProvider).hasError(); }, 5s));
-        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= 550 && clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(waitUntil([&] { return server.requestCount() == 2; }, 5s));
-        QTest::qWait(1000);
+        QTest::qWait(1500);
         QCOMPARE(server.requestCount(), 2);
         QVERIFY(container.read(silentProvider).hasError());
     }
@@ -940,6 +956,9 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("retryAfter");
         QTest::addColumn<bool>("waited");
         QTest::addRow("seconds") << QByteArray("1") << true;
+        // "<in 2 s>": the HTTP date two seconds from now, as servers write it (Qt's own reading refuses "GMT").
+        QTest::addRow("an HTTP date") << QByteArray("<in 2 s>") << true;
+        QTest::addRow("an HTTP date past the deadline") << QByteArray("Wed, 21 Oct 2099 07:28:00 GMT") << false;
         QTest::addRow("past the deadline") << QByteArray("30") << false;
         QTest::addRow("none") << QByteArray() << false;
     }
@@ -947,6 +966,11 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, retryAfter);
         QFETCH(bool, waited);
+        if (retryAfter == "<in 2 s>")
+            retryAfter = QLocale::c()
+                             .toString(QDateTime::currentDateTimeUtc().addSecs(2), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss"))
+                             .toLatin1()
+                         + " GMT";
         FakeServer server;
         int calls = 0;
         server.on("GET", "/busy", [&](const CapturedRequest &) {

@@ -153,21 +153,23 @@ private Q_SLOTS:
         auto episodes = runTask(client.episodes(northern));
         QCOMPARE(episodes.value().size(), 6);
         QCOMPARE(library.http.last().path, "/Shows/" + northern + "/Episodes");
-        QCOMPARE(library.http.last().queryKeys(), (QList<QString>{"UserId", "Fields"}));
+        QCOMPARE(library.http.last().queryKeys(), (QList<QString>{"UserId", "Fields", "StartIndex", "Limit"}));
         QCOMPARE(library.http.last().queryValue("Fields"),
                  QString("Overview,UserData,RunTimeTicks,IndexNumber,ParentIndexNumber,PremiereDate,ImageTags,"
                          "OfficialRating"));
 
         auto collections = runTask(client.collections());
         QCOMPARE(names(collections.value()), QStringList{"The Dawn Collection"});
+        // Read on to the empty page after the one that held them.
         QCOMPARE(library.http.last().rawQuery,
-                 QString("IncludeItemTypes=BoxSet&Recursive=true&SortBy=SortName&SortOrder=Ascending&Limit=200"
-                         "&Fields=ChildCount%2COverview"));
+                 QString("IncludeItemTypes=BoxSet&Recursive=true&SortBy=SortName&SortOrder=Ascending&StartIndex=1"
+                         "&Limit=200&Fields=ChildCount%2COverview"));
         const QString dawn = collections.value().first().value("Id").toString();
         auto members = runTask(client.collectionItems(dawn));
         QCOMPARE(names(members.value()), (QStringList{"Arrival at Dawn", "Harbour Lights"}));
         QCOMPARE(library.http.last().queryKeys(),
-                 (QList<QString>{"ParentId", "Recursive", "IncludeItemTypes", "SortBy", "SortOrder", "Fields"}));
+                 (QList<QString>{"ParentId", "Recursive", "IncludeItemTypes", "SortBy", "SortOrder", "Fields",
+                                 "StartIndex", "Limit"}));
         QCOMPARE(library.http.last().queryValue("SortBy"), QString("PremiereDate,SortName"));
 
         const QString arrival = movies.value().first().value("Id").toString();

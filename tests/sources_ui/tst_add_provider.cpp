@@ -164,6 +164,9 @@ private Q_SLOTS:
         QTest::addRow("too many requests, wait given")
             << QByteArray("Too Many Requests") << 429 << QByteArray("300")
             << "<host> is getting too many requests and asks to wait 5 minutes before trying again.";
+        QTest::addRow("too many requests, an HTTP date")
+            << QByteArray("Too Many Requests") << 429 << QByteArray("Wed, 21 Oct 2099 07:28:00 GMT")
+            << "<host> is getting too many requests and asks to wait 24 hours before trying again.";
         QTest::addRow("500") << QByteArray("{}") << 500 << QByteArray() << "";
     }
     void xtreamFailuresLeaveTheFormAndAddNothing()
@@ -294,6 +297,76 @@ private Q_SLOTS:
             QCOMPARE(shown.value().first().name, QStringLiteral("One"));
             QCOMPARE(http.requests().size(), 2);
         }
+    }
+
+    // An address being added that the server knows nothing of was never a playlist there.
+    void m3uAddressTheServerDoesNotHave_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addRow("404") << 404;
+        QTest::addRow("410") << 410;
+    }
+    void m3uAddressTheServerDoesNotHave()
+    {
+        QFETCH(int, status);
+        FakeServer http;
+        http.on("GET", "/list.m3u", FakeReply::text("Not Found", status));
+        AddFixture f;
+        f.type("m3u", "M3U URL", http.url("/list.m3u"));
+        QCOMPARE(f.press("m3u"), QStringLiteral("127.0.0.1:%1 has no playlist at that address. Check the address and "
+                                                "try again.")
+                                     .arg(QUrl(http.url()).port()));
+        QVERIFY(f.stored().isEmpty());
+    }
+
+    // Return in the last field of a form saves, as the button does.
+    void returnInTheLastFieldSaves_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("lastField");
+        QTest::addRow("xtream") << "xtream" << 0 << "Connections";
+        QTest::addRow("m3u") << "m3u" << 1 << "M3U URL";
+        QTest::addRow("emby") << "emby" << 2 << "Password";
+        QTest::addRow("jellyfin") << "jellyfin" << 3 << "Password";
+        QTest::addRow("plex") << "plex" << 4 << "Plex password";
+    }
+    void returnInTheLastFieldSaves()
+    {
+        QFETCH(QString, tab);
+        QFETCH(int, index);
+        QFETCH(QString, lastField);
+        FakeServer http;
+        http.on("GET", "/player_api.php", FakeReply::json(QJsonObject{{"user_info", QJsonObject{{"auth", 1}}}}));
+        http.on("GET", "/list.m3u", FakeReply::text("#EXTM3U\n#EXTINF:-1,One\nhttp://127.0.0.1:1/1.ts\n"));
+        FakeServer mediaHttp;
+        FakeEmbyServer media(mediaHttp);
+        media.addUser("alice", "pw-1");
+        PlexAccountService plex;
+        plex.tv.addAccount("al@example.com", "pw", "al@example.com", "al");
+        plex.serve({{"Den", "m-1", "http://127.0.0.1:32400"}});
+        AddFixture f;
+        f.screen->tabs()->setCurrentIndex(index);
+        if (tab == "xtream") {
+            f.type(tab, "Server URL", http.url());
+            f.type(tab, "Username", "bob");
+            f.type(tab, "Password", "pw");
+        } else if (tab == "m3u") {
+            f.type(tab, "M3U URL", http.url("/list.m3u"));
+        } else if (tab == "plex") {
+            f.type(tab, "Plex email or username", "al@example.com");
+            f.type(tab, "Plex password", "pw");
+        } else {
+            f.type(tab, "Server URL", mediaHttp.url());
+            f.type(tab, "Username", "alice");
+            f.type(tab, "Password", "pw-1");
+        }
+        QLineEdit *last = f.screen->field(tab, lastField);
+        QVERIFY(last);
+        QTest::keyClick(last, Qt::Key_Return);
+        QVERIFY(waitUntil([&f] { return !f.screen->isBusy() && !f.stored().isEmpty(); }, std::chrono::seconds(20)));
+        QCOMPARE(f.screen->form(tab)->error(), QString());
+        QCOMPARE(f.stored().size(), 1);
     }
 
     // The check reads the start of the playlist and lets go once its first entry is in: a big list costs

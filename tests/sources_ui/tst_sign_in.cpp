@@ -418,7 +418,8 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::clipboard()->text(), kSupportMailbox);
     }
 
-    void loginShowsTheServerAndTheRawFailure()
+    // A refused password reads as on the onboarding screen, not as the account server's refusal.
+    void loginShowsTheServerAndSaysAPasswordWasWrong()
     {
         AccountFixture account;
         account.server.addUser("al@example.com", "pw-1");
@@ -429,8 +430,7 @@ private Q_SLOTS:
         screen.passwordField()->setText("wrong");
         screen.signInButton()->click();
         QVERIFY(waitUntil([&screen] { return !screen.form()->isBusy(); }));
-        QVERIFY(!screen.form()->error().isEmpty());
-        QVERIFY(screen.form()->error() != "Wrong email or password.");
+        QCOMPARE(screen.form()->error(), QStringLiteral("Wrong email or password."));
         screen.passwordField()->setText("pw-1");
         screen.signInButton()->click();
         QVERIFY(waitUntil([&screen] { return !screen.form()->isBusy(); }));

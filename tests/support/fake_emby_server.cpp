@@ -333,7 +333,23 @@ std::optional<QString> FakeEmbyServer::userOfRequest(const CapturedRequest &requ
     return *it;
 }
 
+QHash<QString, int> FakeEmbyServer::episodeCounts() const
+{
+    QHash<QString, int> counts;
+    for (const QJsonObject &item : m_items) {
+        if (item.value(QLatin1String("Type")) == QLatin1String("Episode"))
+            ++counts[item.value(QLatin1String("SeriesId")).toString()];
+    }
+    return counts;
+}
+
 QJsonObject FakeEmbyServer::withUserData(QJsonObject item, const QString &userId) const
+{
+    return withUserData(std::move(item), userId, episodeCounts());
+}
+
+QJsonObject FakeEmbyServer::withUserData(QJsonObject item, const QString &userId,
+                                         const QHash<QString, int> &episodeCounts) const
 {
     const QString id = item.value(QLatin1String("Id")).toString();
     const qint64 position = m_resumeTicks.value(id);
@@ -348,11 +364,7 @@ QJsonObject FakeEmbyServer::withUserData(QJsonObject item, const QString &userId
         data.insert(QStringLiteral("LastPlayedDate"), QStringLiteral("2026-01-05T20:15:00.0000000Z"));
     }
     if (item.value(QLatin1String("Type")) == QLatin1String("Series"))
-        data.insert(QStringLiteral("UnplayedItemCount"),
-                    int(std::count_if(m_items.cbegin(), m_items.cend(), [&](const QJsonObject &other) {
-                        return other.value(QLatin1String("SeriesId")) == id
-                               && other.value(QLatin1String("Type")) == QLatin1String("Episode");
-                    })));
+        data.insert(QStringLiteral("UnplayedItemCount"), episodeCounts.value(id));
     item.insert(QStringLiteral("UserData"), data);
     return item;
 }
@@ -360,52 +372,76 @@ QJsonObject FakeEmbyServer::withUserData(QJsonObject item, const QString &userId
 QList<QJsonObject> FakeEmbyServer::itemsWhere(const std::function<bool(const QJsonObject &)> &keep,
                                               const QString &userId) const
 {
+    const QHash<QString, int> counts = episodeCounts();
+    QList<QJsonObject> items;
+    for (QJsonObject &item : itemsWhere(keep))
+        items.append(withUserData(std::move(item), userId, counts));
+    return items;
+}
+
+QList<QJsonObject> FakeEmbyServer::itemsWhere(const std::function<bool(const QJsonObject &)> &keep) const
+{
     QList<QJsonObject> items;
     for (const QString &id : m_order) {
         const QJsonObject &item = m_items[id];
         if (keep(item))
-            items.append(withUserData(item, userId));
+            items.append(item);
     }
     return items;
 }
 
 FakeReply FakeEmbyServer::list(const QList<QJsonObject> &items, qsizetype limit, qsizetype start,
-                               qsizetype totalOverstated)
+                               const QString &userId) const
 {
+    // The user's data only on what goes out: a library of thousands would cost a page's time many times over.
+    const QHash<QString, int> counts = userId.isEmpty() ? QHash<QString, int>() : episodeCounts();
     QJsonArray array;
     for (qsizetype i = std::max<qsizetype>(start, 0); i < items.size(); ++i) {
         if (limit >= 0 && array.size() >= limit)
             break;
-        array.append(items[i]);
+        array.append(userId.isEmpty() ? items[i] : withUserData(items[i], userId, counts));
     }
+    const qint64 total = m_statedTotal ? m_statedTotal(items.size()) : items.size();
     return FakeReply::json(QJsonObject{{QStringLiteral("Items"), array},
-                                       {QStringLiteral("TotalRecordCount"), int(items.size() + totalOverstated)},
+                                       {QStringLiteral("TotalRecordCount"), double(total)},
                                        {QStringLiteral("StartIndex"), int(start)}});
 }
 
-FakeReply FakeEmbyServer::itemsReply(const CapturedRequest &request, const QString &userId) const
+FakeReply FakeEmbyServer::page(const CapturedRequest &request, const QList<QJsonObject> &items,
+                               const QString &userId) const
 {
-    const QStringList types = request.queryValue(QStringLiteral("IncludeItemTypes")).split(u',', Qt::SkipEmptyParts);
-    const QString parent = request.queryValue(QStringLiteral("ParentId"));
-    QList<QJsonObject> items = itemsWhere(
-        [&](const QJsonObject &item) {
-            if (!types.isEmpty() && !types.contains(item.value(QLatin1String("Type")).toString()))
-                return false;
-            if (parent.isEmpty())
-                return true;
-            return item.value(QLatin1String("ParentId")) == parent
-                   || item.value(QLatin1String("BoxSetIds")).toArray().contains(parent);
-        },
-        userId);
-    if (request.queryValue(QStringLiteral("SortBy")).startsWith(QLatin1String("SortName")))
-        std::stable_sort(items.begin(), items.end(), [](const auto &a, const auto &b) { return sortName(a) < sortName(b); });
     bool limited = false;
     qsizetype limit = request.queryValue(QStringLiteral("Limit")).toLongLong(&limited);
     if (!limited)
         limit = -1;
     if (m_replyCap >= 0 && (limit < 0 || limit > m_replyCap))
         limit = m_replyCap;
-    return list(items, limit, request.queryValue(QStringLiteral("StartIndex")).toLongLong(), m_totalOverstated);
+    return list(items, limit, request.queryValue(QStringLiteral("StartIndex")).toLongLong(), userId);
+}
+
+FakeReply FakeEmbyServer::itemsReply(const CapturedRequest &request, const QString &userId) const
+{
+    const QStringList types = request.queryValue(QStringLiteral("IncludeItemTypes")).split(u',', Qt::SkipEmptyParts);
+    const QString parent = request.queryValue(QStringLiteral("ParentId"));
+    QList<QJsonObject> items = itemsWhere([&](const QJsonObject &item) {
+        if (!types.isEmpty() && !types.contains(item.value(QLatin1String("Type")).toString()))
+            return false;
+        if (parent.isEmpty())
+            return true;
+        return item.value(QLatin1String("ParentId")) == parent
+               || item.value(QLatin1String("BoxSetIds")).toArray().contains(parent);
+    });
+    if (request.queryValue(QStringLiteral("SortBy")).startsWith(QLatin1String("SortName"))) {
+        QList<std::pair<QString, qsizetype>> keys;
+        for (qsizetype i = 0; i < items.size(); ++i)
+            keys.append({sortName(items[i]), i});
+        std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        QList<QJsonObject> sorted;
+        for (const auto &key : keys)
+            sorted.append(items[key.second]);
+        items = std::move(sorted);
+    }
+    return page(request, items, userId);
 }
 
 FakeReply FakeEmbyServer::handle(const CapturedRequest &request)
@@ -526,11 +562,12 @@ FakeReply FakeEmbyServer::handle(const CapturedRequest &request)
     if (n == 3 && is(0, "Shows") && is(2, "Episodes")) {
         if (!m_items.contains(parts[1]))
             return notFound();
-        return list(itemsWhere(
-            [&](const QJsonObject &item) {
-                return item.value(QLatin1String("SeriesId")) == parts[1] && item.value(QLatin1String("Type")) == QLatin1String("Episode");
-            },
-            *user));
+        return page(request,
+                    itemsWhere([&](const QJsonObject &item) {
+                        return item.value(QLatin1String("SeriesId")) == parts[1]
+                               && item.value(QLatin1String("Type")) == QLatin1String("Episode");
+                    }),
+                    *user);
     }
     if (n == 3 && is(0, "Items") && is(2, "Similar")) {
         const QJsonObject item = m_items.value(parts[1]);

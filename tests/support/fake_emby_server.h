@@ -20,6 +20,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace velmora::test {
 
 class FakeEmbyServer
@@ -43,10 +45,11 @@ public:
     [[nodiscard]] FakeServer &http() { return m_http; }
     [[nodiscard]] const QString &prefix() const { return m_prefix; }
     void readKeysAs(Keys keys) { m_keys = keys; }
-    // Film and series lists send at most this many items a reply, whatever the Limit asked (-1: no cap).
+    // Item lists (films, series, collections and their films) and a series' episodes send at most this many
+    // items a reply, whatever the Limit asked (-1: no cap).
     void capRepliesAt(qsizetype items) { m_replyCap = items; }
-    // Lists say they hold this many more items than they do.
-    void overstateTotalsBy(qsizetype items) { m_totalOverstated = items; }
+    // The "TotalRecordCount" lists state, from what they hold (real servers state more, fewer or 0).
+    void stateTotalsAs(std::function<qint64(qint64 held)> stated) { m_statedTotal = std::move(stated); }
     void setPosterPainter(PosterPainter painter) { m_poster = std::move(painter); }
 
     // Returns the user id (32 hex digits, as the servers make them).
@@ -85,10 +88,20 @@ private:
     [[nodiscard]] std::optional<QString> userOfRequest(const CapturedRequest &request) const;
     [[nodiscard]] FakeReply itemsReply(const CapturedRequest &request, const QString &userId) const;
     [[nodiscard]] QJsonObject withUserData(QJsonObject item, const QString &userId) const;
+    [[nodiscard]] QJsonObject withUserData(QJsonObject item, const QString &userId,
+                                           const QHash<QString, int> &episodeCounts) const;
+    // Series id -> how many episodes it has.
+    [[nodiscard]] QHash<QString, int> episodeCounts() const;
+    // In the order added, with the user's data, or as stored.
     [[nodiscard]] QList<QJsonObject> itemsWhere(const std::function<bool(const QJsonObject &)> &keep,
                                                 const QString &userId) const;
-    [[nodiscard]] static FakeReply list(const QList<QJsonObject> &items, qsizetype limit = -1, qsizetype start = 0,
-                                        qsizetype totalOverstated = 0);
+    [[nodiscard]] QList<QJsonObject> itemsWhere(const std::function<bool(const QJsonObject &)> &keep) const;
+    // With a user, the items go out with that user's data.
+    [[nodiscard]] FakeReply list(const QList<QJsonObject> &items, qsizetype limit = -1, qsizetype start = 0,
+                                 const QString &userId = {}) const;
+    // The part of items the request's StartIndex and Limit pick, within the reply cap.
+    [[nodiscard]] FakeReply page(const CapturedRequest &request, const QList<QJsonObject> &items,
+                                 const QString &userId) const;
     QString nextId();
 
     struct User
@@ -102,7 +115,7 @@ private:
     FakeMedia m_media;
     Keys m_keys = Keys::any;
     qsizetype m_replyCap = -1;
-    qsizetype m_totalOverstated = 0;
+    std::function<qint64(qint64)> m_statedTotal;
     PosterPainter m_poster = plainPoster;
     QHash<QString, User> m_users;
     QHash<QString, QString> m_tokens;   // token -> user id

@@ -307,8 +307,8 @@ FakeReply FakePlexServer::container(const QString &listName, const QList<QJsonOb
     return FakeReply::json(QJsonObject{{QStringLiteral("MediaContainer"), extra}});
 }
 
-FakeReply FakePlexServer::sectionPart(const CapturedRequest &request, const QList<QJsonObject> &items,
-                                      QJsonObject extra) const
+FakeReply FakePlexServer::listPart(const CapturedRequest &request, const QString &listName,
+                                   const QList<QJsonObject> &items, QJsonObject extra) const
 {
     // Plex reads the window from the query or from headers of the same names.
     const auto window = [&](const char *name) -> std::optional<qsizetype> {
@@ -321,15 +321,18 @@ FakeReply FakePlexServer::sectionPart(const CapturedRequest &request, const QLis
     };
     const std::optional<qsizetype> start = window("X-Plex-Container-Start");
     std::optional<qsizetype> size = window("X-Plex-Container-Size");
-    if (m_sectionCap >= 0 && (!size || *size > m_sectionCap))
-        size = m_sectionCap;
+    if (!size && m_sizeRequired)
+        return FakeReply::text("<html><head><title>Bad Request</title></head><body><h1>400 Bad Request</h1></body></html>",
+                               400, "text/html");
+    if (m_replyCap >= 0 && (!size || *size > m_replyCap))
+        size = m_replyCap;
     if (!start && !size)
-        return container(QStringLiteral("Metadata"), items, std::move(extra));
+        return container(listName, items, std::move(extra));
     const qsizetype from = std::clamp<qsizetype>(start.value_or(0), 0, items.size());
     const qsizetype count = std::min<qsizetype>(size.value_or(items.size()), items.size() - from);
     extra.insert(QStringLiteral("offset"), int(from));
-    extra.insert(QStringLiteral("totalSize"), int(items.size() + m_sectionTotalOverstated));
-    return container(QStringLiteral("Metadata"), items.mid(from, count), std::move(extra));
+    extra.insert(QStringLiteral("totalSize"), int(m_statedTotal ? m_statedTotal(items.size()) : items.size()));
+    return container(listName, items.mid(from, count), std::move(extra));
 }
 
 FakeReply FakePlexServer::handle(const CapturedRequest &request)
@@ -373,7 +376,8 @@ FakeReply FakePlexServer::handle(const CapturedRequest &request)
         return ts.isEmpty() ? FakeReply::withStatus(503) : FakeServer::fileReply(request, ts, "video/mp2t");
     }
     if (path == QLatin1String("/library/sections")) {
-        return container(QStringLiteral("Directory"), m_sections, {{QStringLiteral("title1"), QStringLiteral("Plex Library")}});
+        return listPart(request, QStringLiteral("Directory"), m_sections,
+                        {{QStringLiteral("title1"), QStringLiteral("Plex Library")}});
     }
     if (n == 4 && parts[0] == QLatin1String("library") && parts[1] == QLatin1String("sections")) {
         const int section = parts[2].toInt();
@@ -388,20 +392,17 @@ FakeReply FakePlexServer::handle(const CapturedRequest &request)
                 return item.value(QLatin1String("librarySectionID")).toInt() == section
                        && item.value(QLatin1String("type")) == wanted;
             });
-            return sectionPart(request, all, {{QStringLiteral("librarySectionID"), section}});
+            return listPart(request, QStringLiteral("Metadata"), all, {{QStringLiteral("librarySectionID"), section}});
         }
         if (parts[3] == QLatin1String("collections"))
-            return container(QStringLiteral("Metadata"), itemsWhere([&](const QJsonObject &item) {
-                                 return item.value(QLatin1String("librarySectionID")).toInt() == section
-                                        && item.value(QLatin1String("type")) == QLatin1String("collection");
-                             }));
+            return listPart(request, QStringLiteral("Metadata"), itemsWhere([&](const QJsonObject &item) {
+                                return item.value(QLatin1String("librarySectionID")).toInt() == section
+                                       && item.value(QLatin1String("type")) == QLatin1String("collection");
+                            }));
     }
     if (path == QLatin1String("/library/onDeck")) {
         QList<QJsonObject> deck = itemsWhere([](const QJsonObject &item) { return item.contains(QLatin1String("viewOffset")); });
-        const int size = request.queryValue(QStringLiteral("X-Plex-Container-Size")).toInt();
-        if (size > 0 && deck.size() > size)
-            deck.resize(size);
-        return container(QStringLiteral("Metadata"), deck);
+        return listPart(request, QStringLiteral("Metadata"), deck);
     }
     if (n >= 3 && parts[0] == QLatin1String("library") && parts[1] == QLatin1String("metadata")) {
         const QString key = parts[2];
@@ -425,21 +426,18 @@ FakeReply FakePlexServer::handle(const CapturedRequest &request)
                 QList<QJsonObject> members;
                 for (const QString &member : m_collections.value(key))
                     members.append(m_items.value(member));
-                return container(QStringLiteral("Metadata"), members);
+                return listPart(request, QStringLiteral("Metadata"), members);
             }
-            return container(QStringLiteral("Metadata"), itemsWhere([&](const QJsonObject &item) {
-                                 return item.value(QLatin1String("parentRatingKey")) == key;
-                             }));
+            return listPart(request, QStringLiteral("Metadata"), itemsWhere([&](const QJsonObject &item) {
+                                return item.value(QLatin1String("parentRatingKey")) == key;
+                            }));
         }
         if (n == 4 && parts[3] == QLatin1String("similar")) {
             const QJsonValue type = m_items.value(key).value(QLatin1String("type"));
             QList<QJsonObject> similar = itemsWhere([&](const QJsonObject &item) {
                 return item.value(QLatin1String("type")) == type && item.value(QLatin1String("ratingKey")) != key;
             });
-            const int size = request.queryValue(QStringLiteral("X-Plex-Container-Size")).toInt();
-            if (size > 0 && similar.size() > size)
-                similar.resize(size);
-            return container(QStringLiteral("Metadata"), similar);
+            return listPart(request, QStringLiteral("Metadata"), similar);
         }
     }
     return FakeReply::text("Not Found", 404, "text/html");

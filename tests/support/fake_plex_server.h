@@ -20,6 +20,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace velmora::test {
 
 class FakePlexServer
@@ -57,18 +59,21 @@ public:
     // Two sections (films, shows), six films, two shows with seasons and episodes, a collection, extras,
     // items on deck.
     void seedLibrary();
-    // A section's reply holds at most this many items (-1: no cap), with "offset" and "totalSize" as a
-    // part of a section does; X-Plex-Container-Start and -Size pick the part.
-    void capSectionRepliesAt(qsizetype items) { m_sectionCap = items; }
-    // A part of a section says the whole holds this many more items than it does.
-    void overstateSectionTotalsBy(qsizetype items) { m_sectionTotalOverstated = items; }
+    // A list's reply (sections, section items, collections, children, on-deck, similar) holds at most this
+    // many items (-1: no cap), with "offset" and "totalSize" as a part of a list does; X-Plex-Container-Start
+    // and -Size (query or headers) pick the part.
+    void capRepliesAt(qsizetype items) { m_replyCap = items; }
+    // The "totalSize" a part states, from what the whole list holds (real servers state more or fewer).
+    void stateTotalsAs(std::function<qint64(qint64 held)> stated) { m_statedTotal = std::move(stated); }
+    // As servers of later releases: a list request without X-Plex-Container-Size is refused with 400.
+    void requireContainerSize(bool required = true) { m_sizeRequired = required; }
 
 private:
     [[nodiscard]] FakeReply handle(const CapturedRequest &request);
     [[nodiscard]] FakeReply container(const QString &listName, const QList<QJsonObject> &items,
                                       QJsonObject extra = {}) const;
-    [[nodiscard]] FakeReply sectionPart(const CapturedRequest &request, const QList<QJsonObject> &items,
-                                        QJsonObject extra) const;
+    [[nodiscard]] FakeReply listPart(const CapturedRequest &request, const QString &listName,
+                                     const QList<QJsonObject> &items, QJsonObject extra = {}) const;
     [[nodiscard]] QList<QJsonObject> itemsWhere(const std::function<bool(const QJsonObject &)> &keep) const;
     [[nodiscard]] QJsonObject media(const QString &ratingKey, qint64 durationMs) const;
     QString nextKey();
@@ -84,8 +89,9 @@ private:
     QStringList m_order;
     QHash<QString, QStringList> m_collections;   // collection key -> members
     QHash<QString, QList<QJsonObject>> m_extras;
-    qsizetype m_sectionCap = -1;
-    qsizetype m_sectionTotalOverstated = 0;
+    qsizetype m_replyCap = -1;
+    std::function<qint64(qint64)> m_statedTotal;
+    bool m_sizeRequired = false;
     int m_serial = 100;
 };
 

@@ -1,7 +1,7 @@
 #include "data/catalogue/catalogue_loader.h"
 
 #include "data/catalogue/catalogue_limits.h"
-#include "data/catalogue/list_paging.h"
+#include "data/catalogue/page_reading.h"
 #include "data/catalogue/server_records.h"
 #include "data/catalogue/xtream_catalogue_background.h"
 #include "data/live/xtream_api.h"
@@ -54,30 +54,56 @@ QCoro::Task<QList<QString>> plexSectionKeys(const PlexClient &client, QString se
 QCoro::Task<SeriesDetail> embySeriesDetail(SeriesDetailKey key, std::optional<CancelToken> cancel)
 {
     const EmbyJellyfinClient client = EmbyJellyfinClient::fromProvider(*key.provider);
-    QByteArray body = co_await client.episodesReply(key.series.nativeId, std::move(cancel));
-    requireJsonObjectReply(body, QStringLiteral("the episodes of ") + key.series.nativeId);
-    auto work = [body = std::move(body)]() mutable { return server_records::embySeriesDetail(std::move(body)); };
-    co_return co_await runInBackground("emby episodes", std::move(work));
+    const QString seriesId = key.series.nativeId;
+    const QString what = QStringLiteral("the episodes of ") + seriesId;
+    auto fetch = [client, seriesId, cancel, what](qsizetype start) -> QCoro::Task<paging::ListPage<Episode>> {
+        QByteArray body = co_await client.episodesReply(seriesId, start, cancel);
+        co_return co_await readPageOnWorker(std::move(body), server_records::embyEpisodesPage, "emby episodes", what,
+                                            WrongShape::fails);
+    };
+    // The task is made before the await: GCC 12 destroys the arguments of an awaited call twice.
+    QCoro::Task<QList<Episode>> reading = paging::readPages(paging::PagedList<Episode>(what), std::move(fetch));
+    QList<Episode> episodes = co_await std::move(reading);
+    SeriesDetail detail;
+    for (Episode &episode : episodes)
+        detail.season(episode.season).append(std::move(episode));
+    detail.sortEpisodes();
+    co_return detail;
+}
+
+// The children of a Plex show or season, page after page, read by read.
+template <typename Record, typename Read>
+QCoro::Task<QList<Record>> plexChildren(PlexClient client, QString key, Read read, const char *job,
+                                        typename paging::PagedList<Record>::KeyOf keyOf,
+                                        std::optional<CancelToken> cancel)
+{
+    const QString what = QStringLiteral("the children of ") + key;
+    auto fetch = [client, key, read, job, what, cancel](qsizetype start) -> QCoro::Task<paging::ListPage<Record>> {
+        QByteArray body = co_await client.childrenReply(key, start, cancel);
+        co_return co_await readPageOnWorker(std::move(body), read, job, what, WrongShape::fails);
+    };
+    QCoro::Task<QList<Record>> reading = paging::readPages(paging::PagedList<Record>(what, std::move(keyOf)), std::move(fetch));
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<SeriesDetail> plexSeriesDetail(SeriesDetailKey key, std::optional<CancelToken> cancel)
 {
     const PlexClient client = PlexClient::fromProvider(*key.provider);
-    QByteArray seasonsBody = co_await client.childrenReply(key.series.nativeId, cancel);
-    requireJsonObjectReply(seasonsBody, QStringLiteral("the seasons of ") + key.series.nativeId);
-    auto readSeasons = [body = std::move(seasonsBody)]() mutable { return server_records::plexSeasons(std::move(body)); };
-    const QList<server_records::PlexSeason> seasons = co_await runInBackground("plex seasons", std::move(readSeasons));
+    const auto seasonKey = [](const server_records::PlexSeason &season) { return season.ratingKey.value_or(QString()); };
+    QCoro::Task<QList<server_records::PlexSeason>> readingSeasons = plexChildren<server_records::PlexSeason>(
+        client, key.series.nativeId, server_records::plexSeasonsPage, "plex seasons", seasonKey, cancel);
+    const QList<server_records::PlexSeason> seasons = co_await std::move(readingSeasons);
     SeriesDetail detail;
     for (const server_records::PlexSeason &season : seasons) {
         // A season without a key has no episodes to ask for, and so no entry.
         if (!season.ratingKey)
             continue;
-        QByteArray body = co_await client.childrenReply(*season.ratingKey, cancel);
-        requireJsonObjectReply(body, QStringLiteral("the episodes of ") + *season.ratingKey);
-        auto readEpisodes = [body = std::move(body), number = season.number]() mutable {
-            return server_records::plexEpisodes(std::move(body), number);
+        const auto read = [number = season.number](QByteArray body) {
+            return server_records::plexEpisodesPage(std::move(body), number);
         };
-        QList<Episode> episodes = co_await runInBackground("plex episodes", std::move(readEpisodes));
+        QCoro::Task<QList<Episode>> reading = plexChildren<Episode>(client, *season.ratingKey, read, "plex episodes",
+                                                                    paging::nativeIdOf<Episode>, cancel);
+        QList<Episode> episodes = co_await std::move(reading);
         if (!episodes.isEmpty())
             detail.season(season.number).append(std::move(episodes));
     }
@@ -100,25 +126,15 @@ struct ListRecipe
     const char *list;
 };
 
-// One reply of a list read on a worker. A reply of another form than a JSON object, or one without the
-// list, fails in the words of kNotALibraryList; what it was goes to the log under `what`.
-template <typename Record, typename Context>
-QCoro::Task<server_records::ListPage<Record>> readPage(
-    QByteArray body, Context context, server_records::ListPage<Record> (*read)(QByteArray, const Context &),
-    const char *job, QString what)
+// After each page but the last: the count so far against the limit, and progress.
+template <typename Record>
+std::function<void(const paging::PagedList<Record> &)> pageCheck(const char *list, PageProgress progress)
 {
-    requireJsonObjectReply(body, what);
-    // A named task: GCC 12 destroys the captures of a lambda made inside a co_await expression twice.
-    auto work = [body = std::move(body), context = std::move(context), read]() mutable {
-        return read(std::move(body), context);
+    return [list, progress = std::move(progress)](const paging::PagedList<Record> &read) {
+        checkCatalogueCount(read.size(), list);
+        if (progress)
+            progress(read.size(), read.progressTotal());
     };
-    try {
-        co_return co_await runInBackground(job, std::move(work));
-    } catch (const CatalogueTooLarge &) {
-        throw;
-    } catch (const ProgrammingError &shape) {
-        failNotALibraryList(what, shape.message());
-    }
 }
 
 template <typename Record>
@@ -127,19 +143,20 @@ QCoro::Task<QList<Record>> loadEmbyList(const IptvProvider &source, ListRecipe<R
     const EmbyJellyfinClient client = EmbyJellyfinClient::fromProvider(source);
     const server_records::EmbyListContext context{source.id, client.imageUrls()};
     const QString what = QStringLiteral("the %1 of \"%2\"").arg(QString::fromLatin1(recipe.list), source.name);
-    PagedList<Record> list(recipe.list, EmbyJellyfinClient::kListPageSize);
-    for (;;) {
-        QByteArray body = co_await (client.*recipe.embyReply)(list.size());
-        if (!list.take(co_await readPage(std::move(body), context, recipe.embyRead, "emby list", what)))
-            break;
-        if (progress)
-            progress(list.size(), list.total());
-    }
-    co_return std::move(list).whole(source.name);
+    auto fetch = [client, context, recipe, what](qsizetype start) -> QCoro::Task<paging::ListPage<Record>> {
+        QByteArray body = co_await (client.*recipe.embyReply)(start);
+        const auto read = [context, recipe](QByteArray text) { return recipe.embyRead(std::move(text), context); };
+        co_return co_await readPageOnWorker(std::move(body), read, "emby list", what);
+    };
+    QCoro::Task<QList<Record>> reading = paging::readPages(paging::PagedList<Record>(what), std::move(fetch),
+                                                           paging::OnPageFailure::fail,
+                                                           pageCheck<Record>(recipe.list, std::move(progress)));
+    QList<Record> records = co_await std::move(reading);
+    checkCatalogueCount(records.size(), recipe.list);
+    co_return records;
 }
 
-// Plex sends a section whole unless it caps its replies; a reply that holds part of it says how much the
-// whole holds, and the rest is asked for from where it ended.
+// Each section of the kind, page after page, one section after another.
 template <typename Record>
 QCoro::Task<QList<Record>> loadPlexList(const IptvProvider &source, ListRecipe<Record> recipe)
 {
@@ -149,15 +166,18 @@ QCoro::Task<QList<Record>> loadPlexList(const IptvProvider &source, ListRecipe<R
     QList<Record> records;
     for (const QString &key : keys) {
         const QString what = QStringLiteral("section %1 of \"%2\"").arg(key, source.name);
-        PagedList<Record> section(recipe.list, 0);
-        std::optional<qsizetype> start;
-        for (;;) {
+        auto fetch = [client, context, recipe, key, what](qsizetype start) -> QCoro::Task<paging::ListPage<Record>> {
             QByteArray body = co_await client.sectionItemsReply(key, recipe.plexType, start);
-            if (!section.take(co_await readPage(std::move(body), context, recipe.plexRead, "plex list", what)))
-                break;
-            start = section.size();
-        }
-        records += std::move(section).whole(source.name);
+            const auto read = [context, recipe](QByteArray text) { return recipe.plexRead(std::move(text), context); };
+            co_return co_await readPageOnWorker(std::move(body), read, "plex list", what);
+        };
+        const qsizetype before = records.size();
+        const char *list = recipe.list;
+        QCoro::Task<QList<Record>> reading = paging::readPages(
+            paging::PagedList<Record>(what), std::move(fetch), paging::OnPageFailure::fail,
+            std::function<void(const paging::PagedList<Record> &)>(
+                [before, list](const paging::PagedList<Record> &read) { checkCatalogueCount(before + read.size(), list); }));
+        records += co_await std::move(reading);
         checkCatalogueCount(records.size(), recipe.list);
     }
     co_return records;

@@ -19,8 +19,8 @@
 namespace velmora {
 
 // Any failing request or reply of the wrong shape fails the whole load; nothing partial is returned. A list
-// that comes in pages is read to the total its replies state (one that ends short fails), and tells progress
-// after each page but the last.
+// that comes in pages is read to its end whatever total its replies state (data/servers/list_pages.h), and
+// tells progress after each page but the last.
 [[nodiscard]] QCoro::Task<QList<VodItem>> loadVodItems(IptvProviderPtr source, PageProgress progress = {});
 [[nodiscard]] QCoro::Task<QList<SeriesItem>> loadSeriesList(IptvProviderPtr source, PageProgress progress = {});
 // The series' requests end when cancel fires.

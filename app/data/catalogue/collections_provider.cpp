@@ -1,7 +1,8 @@
 #include "data/catalogue/collections_provider.h"
 
 #include "data/catalogue/extras_mapping.h"
-#include "data/catalogue/server_mapping.h"
+#include "data/catalogue/page_reading.h"
+#include "data/catalogue/server_records.h"
 #include "data/servers/emby_jellyfin_client.h"
 #include "data/servers/plex_client.h"
 #include "data/sources/providers_notifier.h"
@@ -74,6 +75,45 @@ QCoro::Task<QList<CollectionEntry>> allCollections(Ref ref)
     co_return entries;
 }
 
+// A collection's films, page after page, as the client sends them and readPage reads them. A first page that
+// fails gives none, a later one ends the list with what came.
+template <typename Client, typename Context>
+QCoro::Task<QList<VodItem>> collectionFilms(Client client, Context context, QString collectionId, const char *job,
+                                            paging::ListPage<VodItem> (*readPage)(QByteArray, const Context &))
+{
+    const QString what = QStringLiteral("the films of collection %1").arg(collectionId);
+    auto fetch = [client, context, collectionId, what, job,
+                  readPage](qsizetype start) -> QCoro::Task<paging::ListPage<VodItem>> {
+        QByteArray body = co_await client.collectionItemsReply(collectionId, start);
+        const auto read = [context, readPage](QByteArray text) { return readPage(std::move(text), context); };
+        co_return co_await readPageOnWorker(std::move(body), read, job, what);
+    };
+    try {
+        QCoro::Task<QList<VodItem>> reading = paging::readPages(paging::PagedList<VodItem>(what), std::move(fetch),
+                                                                paging::OnPageFailure::keepWhatCame);
+        co_return co_await std::move(reading);
+    } catch (const Exception &) {
+    } catch (const ProgrammingError &) {
+    }
+    co_return QList<VodItem>{};
+}
+
+QCoro::Task<QList<VodItem>> embyCollectionFilms(IptvProviderPtr source, QString collectionId)
+{
+    const EmbyJellyfinClient client = EmbyJellyfinClient::fromProvider(*source);
+    server_records::EmbyListContext context{source->id, client.imageUrls()};
+    co_return co_await collectionFilms(client, std::move(context), std::move(collectionId), "emby collection",
+                                       &server_records::embyFilmsPage);
+}
+
+QCoro::Task<QList<VodItem>> plexCollectionFilms(IptvProviderPtr source, QString collectionKey)
+{
+    const PlexClient client = PlexClient::fromProvider(*source);
+    server_records::PlexListContext context{source->id, client.imageUrls()};
+    co_return co_await collectionFilms(client, std::move(context), std::move(collectionKey), "plex collection",
+                                       &server_records::plexFilmsPage);
+}
+
 QCoro::Task<QList<MovieEntry>> collectionItems(Ref ref, CollectionItemsKey key)
 {
     const SourceList sources = co_await ref.watchAsync(providersProvider);
@@ -82,27 +122,23 @@ QCoro::Task<QList<MovieEntry>> collectionItems(Ref ref, CollectionItemsKey key)
     if (found == sources.end())
         throw Exception(QStringLiteral("Provider not found"));
     const IptvProviderPtr source = *found;
-    QList<MovieEntry> films;
+    QList<VodItem> members;
     switch (source->kind) {
     case ProviderKind::emby:
-    case ProviderKind::jellyfin: {
-        const EmbyJellyfinClient client = EmbyJellyfinClient::fromProvider(*source);
-        QByteArray body = co_await client.collectionItemsReply(key.nativeId);
-        for (VodItem &film : server_mapping::embyFilmsOf(*source, client, std::move(body)))
-            films.append({std::move(film), source});
+    case ProviderKind::jellyfin:
+        members = co_await embyCollectionFilms(source, key.nativeId);
         break;
-    }
-    case ProviderKind::plex: {
-        const PlexClient client = PlexClient::fromProvider(*source);
-        QByteArray body = co_await client.collectionItemsReply(key.nativeId);
-        for (VodItem &film : server_mapping::plexFilmsOf(*source, client, std::move(body)))
-            films.append({std::move(film), source});
+    case ProviderKind::plex:
+        members = co_await plexCollectionFilms(source, key.nativeId);
         break;
-    }
     case ProviderKind::xtream:
     case ProviderKind::m3u:
         break;
     }
+    QList<MovieEntry> films;
+    films.reserve(members.size());
+    for (VodItem &film : members)
+        films.append({std::move(film), source});
     co_return films;
 }
 

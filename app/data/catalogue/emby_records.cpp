@@ -613,6 +613,24 @@ ListPage<SeriesItem> embySeriesPage(QByteArray body, const EmbyListContext &cont
     return page;
 }
 
+ListPage<Episode> embyEpisodesPage(QByteArray body)
+{
+    return xtream::json::mapReply(std::move(body), "/Shows/Episodes", [](QByteArray &text, const QString &) {
+        ListPage<Episode> page;
+        EmbyItemReading items;
+        items.item = [&](server_json::Reader &reader, server_json::sj::object &object) {
+            page.records.append(emby_reading::readEpisode(reader, object));
+        };
+        items.beginRuns = [](const JsonListBatches &, int) {};
+        items.runItem = [&](qsizetype, int, server_json::Reader &reader, server_json::sj::object &object) {
+            page.records.append(emby_reading::readEpisode(reader, object));
+        };
+        items.total = [&page](qint64 count) { page.total = count; };
+        readEmbyItems(text, emby_reading::noItems(), 1, items);
+        return page;
+    });
+}
+
 SeriesDetail embySeriesDetail(QByteArray body)
 {
     return xtream::json::mapReply(std::move(body), "/Shows/Episodes", [](QByteArray &text, const QString &) {
@@ -635,6 +653,7 @@ VELMORA_JSON_KERNEL_DECLARE(QList<VodItem> embyFilms(QByteArray body, const Emby
                             QList<SeriesItem> embySeries(QByteArray body, const EmbyListContext &context);
                             ListPage<VodItem> embyFilmsPage(QByteArray body, const EmbyListContext &context);
                             ListPage<SeriesItem> embySeriesPage(QByteArray body, const EmbyListContext &context);
+                            ListPage<Episode> embyEpisodesPage(QByteArray body);
                             SeriesDetail embySeriesDetail(QByteArray body);)
 
 QList<VodItem> embyFilms(QByteArray body, const EmbyListContext &context)
@@ -655,6 +674,11 @@ ListPage<VodItem> embyFilmsPage(QByteArray body, const EmbyListContext &context)
 ListPage<SeriesItem> embySeriesPage(QByteArray body, const EmbyListContext &context)
 {
     return VELMORA_JSON_KERNEL_PICK(::velmora::server_records, embySeriesPage)(std::move(body), context);
+}
+
+ListPage<Episode> embyEpisodesPage(QByteArray body)
+{
+    return VELMORA_JSON_KERNEL_PICK(::velmora::server_records, embyEpisodesPage)(std::move(body));
 }
 
 SeriesDetail embySeriesDetail(QByteArray body)

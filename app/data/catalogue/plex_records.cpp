@@ -190,8 +190,14 @@ ListPage<SeriesItem> plexSeriesPage(QByteArray body, const PlexListContext &cont
 
 QList<PlexSeason> plexSeasons(QByteArray body)
 {
+    return plexSeasonsPage(std::move(body)).records;
+}
+
+ListPage<PlexSeason> plexSeasonsPage(QByteArray body)
+{
     return xtream::json::mapReply(std::move(body), "/children", [](QByteArray &text, const QString &) {
-        QList<PlexSeason> seasons;
+        ListPage<PlexSeason> page;
+        QList<PlexSeason> &seasons = page.records;
         plex_reading::forEachMetadata(text, [&](server_json::Reader &reader, server_json::sj::object &object) {
             PlexSeason season;
             server_json::forEachMember(reader, object, [&](std::string_view key, server_json::sj::value value) {
@@ -203,15 +209,21 @@ QList<PlexSeason> plexSeasons(QByteArray body)
                     reader.skip(value);
             });
             seasons.append(std::move(season));
-        });
-        return seasons;
+        }, &page.total);
+        return page;
     });
 }
 
 QList<Episode> plexEpisodes(QByteArray body, int season)
 {
+    return plexEpisodesPage(std::move(body), season).records;
+}
+
+ListPage<Episode> plexEpisodesPage(QByteArray body, int season)
+{
     return xtream::json::mapReply(std::move(body), "/children", [season](QByteArray &text, const QString &) {
-        QList<Episode> episodes;
+        ListPage<Episode> page;
+        QList<Episode> &episodes = page.records;
         plex_reading::forEachMetadata(text, [&](server_json::Reader &reader, server_json::sj::object &object) {
             Episode episode;
             episode.season = season;
@@ -233,8 +245,8 @@ QList<Episode> plexEpisodes(QByteArray body, int season)
                     reader.skip(value);
             });
             episodes.append(std::move(episode));
-        });
-        return episodes;
+        }, &page.total);
+        return page;
     });
 }
 

@@ -7,6 +7,7 @@
 // list that are no objects are skipped.
 
 #include "data/catalogue/catalogue_records.h"
+#include "data/servers/list_pages.h"
 #include "data/servers/server_image_urls.h"
 
 #include <QByteArray>
@@ -36,16 +37,13 @@ struct PlexListContext
 [[nodiscard]] QList<SeriesItem> embySeries(QByteArray body, const EmbyListContext &context);
 // One page of a paged list: its records and the count of the whole list the reply states (Emby and
 // Jellyfin "TotalRecordCount", Plex "totalSize"; none when absent or no count).
-template <typename Record>
-struct ListPage
-{
-    QList<Record> records;
-    std::optional<qint64> total;
-};
+using paging::ListPage;
 [[nodiscard]] ListPage<VodItem> embyFilmsPage(QByteArray body, const EmbyListContext &context);
 [[nodiscard]] ListPage<SeriesItem> embySeriesPage(QByteArray body, const EmbyListContext &context);
 // The episodes by "ParentIndexNumber", each season sorted by number.
 [[nodiscard]] SeriesDetail embySeriesDetail(QByteArray body);
+// One page of a series' episodes, in the reply's order.
+[[nodiscard]] ListPage<Episode> embyEpisodesPage(QByteArray body);
 
 // Replies whose "MediaContainer" object holds a "Metadata" list (missing gives an empty list).
 [[nodiscard]] QList<VodItem> plexFilms(QByteArray body, const PlexListContext &context);
@@ -59,8 +57,10 @@ struct PlexSeason
     std::optional<QString> ratingKey;
 };
 [[nodiscard]] QList<PlexSeason> plexSeasons(QByteArray body);
+[[nodiscard]] ListPage<PlexSeason> plexSeasonsPage(QByteArray body);
 // One season's episodes in the reply's order.
 [[nodiscard]] QList<Episode> plexEpisodes(QByteArray body, int season);
+[[nodiscard]] ListPage<Episode> plexEpisodesPage(QByteArray body, int season);
 
 // Epoch milliseconds of an ISO-8601 date and time (floored before 1970; no zone is UTC; offsets up to
 // ±14:00); none for anything else.

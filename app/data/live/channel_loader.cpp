@@ -33,8 +33,9 @@ QCoro::Task<LineUp> loadM3u(IptvProviderPtr source)
     // A masked address would only be refused by the provider, in words of its own.
     if (playlistAddressMasked(*source))
         throw ProgrammingError(playlistAddressLostText());
-    // Playlists of big providers take a while to arrive; the receive time-out only bounds a stall, and the
-    // cap stops a live stream's address typed where the playlist's belongs.
+    // A big provider's panel may build the playlist before it sends a byte: the receive time-out bounds that
+    // wait, the client's idle time-out a stall once the reply flows, and the cap stops a live stream's address
+    // typed where the playlist's belongs.
     const HttpClient http(HttpOptions{
         .connectTimeout = 15s, .receiveTimeout = 120s, .maxBodyBytes = kMaxPlaylistBytes, .deadline = kListDeadline});
     HttpResponse reply;

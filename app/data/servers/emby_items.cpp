@@ -35,11 +35,23 @@ std::optional<QJsonDocument> lenientParse(const QByteArray &body)
 
 std::optional<QList<EmbyItem>> itemsOf(const QByteArray &body)
 {
+    std::optional<paging::ListPage<EmbyItem>> page = itemsPageOf(body);
+    if (!page)
+        return std::nullopt;
+    return std::move(page->records);
+}
+
+std::optional<paging::ListPage<EmbyItem>> itemsPageOf(const QByteArray &body)
+{
     const QJsonDocument document = parseJson(body, QStringLiteral("server reply"));
-    const QJsonValue items = document.object().value(QLatin1String("Items"));
+    const QJsonObject reply = document.object();
+    const QJsonValue items = reply.value(QLatin1String("Items"));
     if (!document.isObject() || !items.isArray())
         return std::nullopt;
-    return itemObjectsOf(items.toArray());
+    paging::ListPage<EmbyItem> page{itemObjectsOf(items.toArray()), std::nullopt};
+    if (const QJsonValue total = reply.value(QLatin1String("TotalRecordCount")); total.isDouble())
+        page.total = jsonValueAsInt(total);
+    return page;
 }
 
 QList<EmbyItem> listOrItems(const QByteArray &body)

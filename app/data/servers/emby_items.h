@@ -3,6 +3,8 @@
 // Reading Emby and Jellyfin replies: the item lists the client hands over and the chapter marks. Pure, so
 // the fuzzer drives them with any bytes.
 
+#include "data/servers/list_pages.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -31,6 +33,8 @@ namespace emby {
 // The objects of the reply's "Items" list. none when the body is no JSON object or has no "Items" list;
 // malformed JSON throws Exception.
 [[nodiscard]] std::optional<QList<EmbyItem>> itemsOf(const QByteArray &body);
+// The same, with the count of the whole list the reply states ("TotalRecordCount").
+[[nodiscard]] std::optional<paging::ListPage<EmbyItem>> itemsPageOf(const QByteArray &body);
 // The reply itself when it is a list, else its "Items" list, else empty (never throws).
 [[nodiscard]] QList<EmbyItem> listOrItems(const QByteArray &body);
 // The item's "Chapters": objects whose "StartPositionTicks" is a number that is not negative, in order;

@@ -35,6 +35,14 @@ QList<QPair<QString, QString>> libraryQuery(const QString &type, qsizetype start
             {QStringLiteral("SortOrder"), QStringLiteral("Ascending")}};
 }
 
+// The page of a list that begins at start, as the servers read it.
+QList<QPair<QString, QString>> pageOf(QList<QPair<QString, QString>> query, qsizetype start, int size)
+{
+    query.append({QStringLiteral("StartIndex"), QString::number(start)});
+    query.append({QStringLiteral("Limit"), QString::number(size)});
+    return query;
+}
+
 }  // namespace
 
 EmbyJellyfinClient::EmbyJellyfinClient(QString baseUrl, std::optional<QString> token, std::optional<QString> userId,
@@ -101,12 +109,39 @@ QCoro::Task<QByteArray> EmbyJellyfinClient::replyBody(QString path, QList<QPair<
 
 QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::itemList(QString path, QList<QPair<QString, QString>> query) const
 {
+    paging::ListPage<EmbyItem> page = co_await itemPage(std::move(path), std::move(query));
+    co_return std::move(page.records);
+}
+
+QCoro::Task<paging::ListPage<EmbyItem>> EmbyJellyfinClient::itemPage(QString path,
+                                                                     QList<QPair<QString, QString>> query) const
+{
     const QByteArray body = co_await replyBody(path, std::move(query));
     requireJsonObjectReply(body, path);
-    auto items = emby::itemsOf(body);
-    if (!items)
+    auto page = emby::itemsPageOf(body);
+    if (!page)
         failNotALibraryList(path, QStringLiteral("The server's reply has no Items list"));
-    co_return std::move(*items);
+    co_return std::move(*page);
+}
+
+QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::pagedItems(QString path, PageQuery query,
+                                                            paging::OnPageFailure onFailure) const
+{
+    auto fetch = [client = *this, path, query](qsizetype start) { return client.itemPage(path, query(start)); };
+    // The task is made before the await: GCC 12 destroys the arguments of an awaited call twice.
+    QCoro::Task<QList<EmbyItem>> reading =
+        paging::readPages(paging::PagedList<EmbyItem>(path, paging::itemKeyOf), std::move(fetch), onFailure);
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::pagedItemsOrEmpty(QString path, PageQuery query) const
+{
+    try {
+        co_return co_await pagedItems(std::move(path), std::move(query), paging::OnPageFailure::keepWhatCame);
+    } catch (const Exception &) {
+    } catch (const ProgrammingError &) {
+    }
+    co_return QList<EmbyItem>{};
 }
 
 QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::itemListOrEmpty(QString path,
@@ -183,28 +218,37 @@ QCoro::Task<QByteArray> EmbyJellyfinClient::resumeItemsReply() const
     return replyBody(userPath(QStringLiteral("/Items/Resume")), resumeQuery());
 }
 
-QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::episodes(QString seriesId) const
+QList<QPair<QString, QString>> EmbyJellyfinClient::episodesQuery() const
 {
-    return itemList(QStringLiteral("/Shows/") + urlComponent(seriesId) + QStringLiteral("/Episodes"),
-                    {{QStringLiteral("UserId"), m_userId.value_or(QString())}, {QStringLiteral("Fields"), kListC}});
+    return {{QStringLiteral("UserId"), m_userId.value_or(QString())}, {QStringLiteral("Fields"), kListC}};
 }
 
-QCoro::Task<QByteArray> EmbyJellyfinClient::episodesReply(QString seriesId, std::optional<CancelToken> cancel) const
+QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::episodes(QString seriesId) const
+{
+    return pagedItems(QStringLiteral("/Shows/") + urlComponent(seriesId) + QStringLiteral("/Episodes"),
+                      [query = episodesQuery()](qsizetype start) { return pageOf(query, start, kListPageSize); },
+                      paging::OnPageFailure::fail);
+}
+
+QCoro::Task<QByteArray> EmbyJellyfinClient::episodesReply(QString seriesId, qsizetype startIndex,
+                                                          std::optional<CancelToken> cancel) const
 {
     return replyBody(QStringLiteral("/Shows/") + urlComponent(seriesId) + QStringLiteral("/Episodes"),
-                     {{QStringLiteral("UserId"), m_userId.value_or(QString())}, {QStringLiteral("Fields"), kListC}},
-                     std::move(cancel));
+                     pageOf(episodesQuery(), startIndex, kListPageSize), std::move(cancel));
 }
 
 QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::collections() const
 {
-    return itemListOrEmpty(userPath(QStringLiteral("/Items")),
-                           {{QStringLiteral("IncludeItemTypes"), QStringLiteral("BoxSet")},
-                            {QStringLiteral("Recursive"), QStringLiteral("true")},
-                            {QStringLiteral("SortBy"), QStringLiteral("SortName")},
-                            {QStringLiteral("SortOrder"), QStringLiteral("Ascending")},
-                            {QStringLiteral("Limit"), QStringLiteral("200")},
-                            {QStringLiteral("Fields"), QStringLiteral("ChildCount,Overview")}});
+    // A page holds what the list was limited to before it was read on.
+    return pagedItemsOrEmpty(userPath(QStringLiteral("/Items")), [](qsizetype start) -> QList<QPair<QString, QString>> {
+        return {{QStringLiteral("IncludeItemTypes"), QStringLiteral("BoxSet")},
+                {QStringLiteral("Recursive"), QStringLiteral("true")},
+                {QStringLiteral("SortBy"), QStringLiteral("SortName")},
+                {QStringLiteral("SortOrder"), QStringLiteral("Ascending")},
+                {QStringLiteral("StartIndex"), QString::number(start)},
+                {QStringLiteral("Limit"), QString::number(kCollectionsPageSize)},
+                {QStringLiteral("Fields"), QStringLiteral("ChildCount,Overview")}};
+    });
 }
 
 QList<QPair<QString, QString>> EmbyJellyfinClient::collectionItemsQuery(const QString &collectionId) const
@@ -226,12 +270,15 @@ QList<QPair<QString, QString>> EmbyJellyfinClient::similarQuery() const
 
 QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::collectionItems(QString collectionId) const
 {
-    return itemListOrEmpty(userPath(QStringLiteral("/Items")), collectionItemsQuery(collectionId));
+    return pagedItemsOrEmpty(userPath(QStringLiteral("/Items")),
+                             [query = collectionItemsQuery(collectionId)](qsizetype start) {
+                                 return pageOf(query, start, kListPageSize);
+                             });
 }
 
-QCoro::Task<QByteArray> EmbyJellyfinClient::collectionItemsReply(QString collectionId) const
+QCoro::Task<QByteArray> EmbyJellyfinClient::collectionItemsReply(QString collectionId, qsizetype startIndex) const
 {
-    return replyOrEmpty(userPath(QStringLiteral("/Items")), collectionItemsQuery(collectionId));
+    return replyBody(userPath(QStringLiteral("/Items")), pageOf(collectionItemsQuery(collectionId), startIndex, kListPageSize));
 }
 
 QCoro::Task<QList<EmbyItem>> EmbyJellyfinClient::similar(QString itemId) const

@@ -15,6 +15,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -62,10 +63,13 @@ public:
     // False without a request when there is no user id; false on 401; true on success and on every other
     // failure (an unreachable server keeps the login).
     [[nodiscard]] QCoro::Task<bool> validateSession() const;
-    // The film and series lists come a page of this many at a time, from startIndex in name order.
+    // The film, series and episode lists and a collection's films come a page of this many at a time, from
+    // startIndex in their order; the collections, a page of kCollectionsPageSize.
     static constexpr int kListPageSize = 500;
+    static constexpr int kCollectionsPageSize = 200;
 
-    // These fail when the server does, or when the reply has no "Items" list.
+    // These fail when the server does, or when the reply has no "Items" list. The episodes come whole, page
+    // after page.
     [[nodiscard]] QCoro::Task<QList<EmbyItem>> movies(qsizetype startIndex = 0) const;
     [[nodiscard]] QCoro::Task<QList<EmbyItem>> series(qsizetype startIndex = 0) const;
     [[nodiscard]] QCoro::Task<QList<EmbyItem>> resumeItems() const;
@@ -73,13 +77,15 @@ public:
     // The same requests' reply bodies as they came, for the catalogue to read off the UI thread.
     [[nodiscard]] QCoro::Task<QByteArray> moviesReply(qsizetype startIndex = 0) const;
     [[nodiscard]] QCoro::Task<QByteArray> seriesReply(qsizetype startIndex = 0) const;
-    [[nodiscard]] QCoro::Task<QByteArray> episodesReply(QString seriesId,
+    [[nodiscard]] QCoro::Task<QByteArray> episodesReply(QString seriesId, qsizetype startIndex = 0,
                                                         std::optional<CancelToken> cancel = std::nullopt) const;
     [[nodiscard]] QCoro::Task<QByteArray> resumeItemsReply() const;
-    // The same replies as collectionItems and similar; empty on any failure.
-    [[nodiscard]] QCoro::Task<QByteArray> collectionItemsReply(QString collectionId) const;
+    // One page of collectionItems; fails when the server does.
+    [[nodiscard]] QCoro::Task<QByteArray> collectionItemsReply(QString collectionId, qsizetype startIndex = 0) const;
+    // The same reply as similar; empty on any failure.
     [[nodiscard]] QCoro::Task<QByteArray> similarReply(QString itemId) const;
-    // These give an empty list on any failure.
+    // These give an empty list on any failure; the collections and a collection's films come whole, page after
+    // page (a page after the first that fails ends the list with what came).
     [[nodiscard]] QCoro::Task<QList<EmbyItem>> collections() const;
     [[nodiscard]] QCoro::Task<QList<EmbyItem>> collectionItems(QString collectionId) const;
     [[nodiscard]] QCoro::Task<QList<EmbyItem>> similar(QString itemId) const;
@@ -136,6 +142,15 @@ private:
                                                     std::optional<CancelToken> cancel = std::nullopt) const;
     [[nodiscard]] QCoro::Task<QList<EmbyItem>> itemListOrEmpty(QString path,
                                                                QList<QPair<QString, QString>> query) const;
+    [[nodiscard]] QCoro::Task<paging::ListPage<EmbyItem>> itemPage(QString path,
+                                                                   QList<QPair<QString, QString>> query) const;
+    // The query of the page that begins at start.
+    using PageQuery = std::function<QList<QPair<QString, QString>>(qsizetype start)>;
+    // Every page of the list at path.
+    [[nodiscard]] QCoro::Task<QList<EmbyItem>> pagedItems(QString path, PageQuery query,
+                                                          paging::OnPageFailure onFailure) const;
+    [[nodiscard]] QCoro::Task<QList<EmbyItem>> pagedItemsOrEmpty(QString path, PageQuery query) const;
+    [[nodiscard]] QList<QPair<QString, QString>> episodesQuery() const;
     [[nodiscard]] QCoro::Task<QByteArray> replyOrEmpty(QString path, QList<QPair<QString, QString>> query) const;
     [[nodiscard]] QList<QPair<QString, QString>> collectionItemsQuery(const QString &collectionId) const;
     [[nodiscard]] QList<QPair<QString, QString>> similarQuery() const;

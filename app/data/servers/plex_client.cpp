@@ -36,11 +36,28 @@ namespace plex {
 
 std::optional<QList<PlexItem>> containerItems(const QByteArray &body, const QString &list)
 {
+    std::optional<paging::ListPage<PlexItem>> page = containerPage(body, list);
+    if (!page)
+        return std::nullopt;
+    return std::move(page->records);
+}
+
+std::optional<paging::ListPage<PlexItem>> containerPage(const QByteArray &body, const QString &list)
+{
     const QJsonDocument document = parseJson(body, QStringLiteral("Plex reply"));
     const QJsonValue container = document.object().value(QLatin1String("MediaContainer"));
     if (!container.isObject())
         return std::nullopt;
-    return containerObjectsOf(container.toObject().value(list));
+    paging::ListPage<PlexItem> page{containerObjectsOf(container.toObject().value(list)), std::nullopt};
+    if (const QJsonValue total = container.toObject().value(QLatin1String("totalSize")); total.isDouble())
+        page.total = jsonValueAsInt(total);
+    return page;
+}
+
+HttpHeaders windowHeaders(const ContainerWindow &window)
+{
+    return {{"X-Plex-Container-Start", QByteArray::number(window.start)},
+            {"X-Plex-Container-Size", QByteArray::number(window.size)}};
 }
 
 QString partKeyOf(const PlexItem &item)
@@ -103,31 +120,64 @@ PlexServices PlexClient::services()
 }
 
 QCoro::Task<QByteArray> PlexClient::replyBody(QString path, QList<QPair<QString, QString>> query,
+                                              std::optional<ContainerWindow> window,
                                               std::optional<CancelToken> cancel) const
 {
     // A whole library's list may take minutes to come.
-    const RequestOptions options{.query = std::move(query), .cancel = std::move(cancel), .deadline = kListDeadline};
+    RequestOptions options{.query = std::move(query), .cancel = std::move(cancel), .deadline = kListDeadline};
+    if (window)
+        options.headers = plex::windowHeaders(*window);
     HttpResponse reply = co_await m_http.get(path, options);
     co_return std::move(reply.body);
 }
 
-QCoro::Task<QList<PlexItem>> PlexClient::containerList(QString path, QList<QPair<QString, QString>> query,
-                                                       QString list) const
+QCoro::Task<paging::ListPage<PlexItem>> PlexClient::containerPage(QString path, QList<QPair<QString, QString>> query,
+                                                                  QString list, std::optional<ContainerWindow> window) const
 {
-    const QByteArray body = co_await replyBody(path, std::move(query));
+    const QByteArray body = co_await replyBody(path, std::move(query), window);
     const QString what = QStringLiteral("Plex ") + path;
     requireJsonObjectReply(body, what);
-    auto items = plex::containerItems(body, list);
-    if (!items)
+    auto page = plex::containerPage(body, list);
+    if (!page)
         failNotALibraryList(what, QStringLiteral("The Plex server's reply has no MediaContainer"));
-    co_return std::move(*items);
+    co_return std::move(*page);
+}
+
+QCoro::Task<QList<PlexItem>> PlexClient::containerList(QString path, QList<QPair<QString, QString>> query,
+                                                       QString list, std::optional<ContainerWindow> window) const
+{
+    paging::ListPage<PlexItem> page = co_await containerPage(std::move(path), std::move(query), std::move(list), window);
+    co_return std::move(page.records);
+}
+
+QCoro::Task<QList<PlexItem>> PlexClient::pagedList(QString path, QList<QPair<QString, QString>> query,
+                                                   paging::OnPageFailure onFailure) const
+{
+    auto fetch = [client = *this, path, query](qsizetype start) {
+        return client.containerPage(path, query, QStringLiteral("Metadata"), ContainerWindow{start});
+    };
+    // The task is made before the await: GCC 12 destroys the arguments of an awaited call twice.
+    QCoro::Task<QList<PlexItem>> reading = paging::readPages(
+        paging::PagedList<PlexItem>(QStringLiteral("Plex ") + path, paging::itemKeyOf), std::move(fetch), onFailure);
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<PlexItem>> PlexClient::pagedListOrEmpty(QString path) const
+{
+    try {
+        co_return co_await pagedList(std::move(path), {}, paging::OnPageFailure::keepWhatCame);
+    } catch (const Exception &) {
+    } catch (const ProgrammingError &) {
+    }
+    co_return QList<PlexItem>{};
 }
 
 QCoro::Task<QList<PlexItem>> PlexClient::containerListOrEmpty(QString path, QString list,
-                                                              QList<QPair<QString, QString>> query) const
+                                                              QList<QPair<QString, QString>> query,
+                                                              std::optional<ContainerWindow> window) const
 {
     try {
-        co_return co_await containerList(std::move(path), std::move(query), std::move(list));
+        co_return co_await containerList(std::move(path), std::move(query), std::move(list), window);
     } catch (const Exception &) {
     } catch (const ProgrammingError &) {
     }
@@ -136,81 +186,79 @@ QCoro::Task<QList<PlexItem>> PlexClient::containerListOrEmpty(QString path, QStr
 
 QCoro::Task<QList<PlexItem>> PlexClient::sections() const
 {
-    return containerList(QStringLiteral("/library/sections"), {}, QStringLiteral("Directory"));
+    // A server holds a handful of sections: one page holds them all.
+    return containerList(QStringLiteral("/library/sections"), {}, QStringLiteral("Directory"), ContainerWindow{});
+}
+
+QString PlexClient::sectionItemsPath(const QString &sectionKey)
+{
+    return QStringLiteral("/library/sections/") + urlComponent(sectionKey) + QStringLiteral("/all");
 }
 
 QCoro::Task<QList<PlexItem>> PlexClient::sectionItems(QString sectionKey, int type) const
 {
-    return containerList(QStringLiteral("/library/sections/") + urlComponent(sectionKey) + QStringLiteral("/all"),
-                         {{QStringLiteral("type"), QString::number(type)}}, QStringLiteral("Metadata"));
+    return pagedList(sectionItemsPath(sectionKey), {{QStringLiteral("type"), QString::number(type)}},
+                     paging::OnPageFailure::fail);
 }
 
-QCoro::Task<QByteArray> PlexClient::sectionItemsReply(QString sectionKey, int type, std::optional<qsizetype> start) const
+QCoro::Task<QByteArray> PlexClient::sectionItemsReply(QString sectionKey, int type, qsizetype start) const
 {
-    QList<QPair<QString, QString>> query{{QStringLiteral("type"), QString::number(type)}};
-    if (start) {
-        query.append({QStringLiteral("X-Plex-Container-Start"), QString::number(*start)});
-        query.append({QStringLiteral("X-Plex-Container-Size"), QString::number(kSectionPageSize)});
-    }
-    return replyBody(QStringLiteral("/library/sections/") + urlComponent(sectionKey) + QStringLiteral("/all"),
-                     std::move(query));
+    return replyBody(sectionItemsPath(sectionKey), {{QStringLiteral("type"), QString::number(type)}},
+                     ContainerWindow{start});
 }
 
 QCoro::Task<QList<PlexItem>> PlexClient::onDeck() const
 {
     return containerList(QStringLiteral("/library/onDeck"), {{QStringLiteral("X-Plex-Container-Size"), QStringLiteral("24")}},
-                         QStringLiteral("Metadata"));
+                         QStringLiteral("Metadata"), ContainerWindow{0, 24});
 }
 
 QCoro::Task<QByteArray> PlexClient::onDeckReply() const
 {
-    return replyBody(QStringLiteral("/library/onDeck"), {{QStringLiteral("X-Plex-Container-Size"), QStringLiteral("24")}});
+    return replyBody(QStringLiteral("/library/onDeck"), {{QStringLiteral("X-Plex-Container-Size"), QStringLiteral("24")}},
+                     ContainerWindow{0, 24});
 }
 
-QCoro::Task<QByteArray> PlexClient::replyOrEmpty(QString path, QList<QPair<QString, QString>> query) const
+QCoro::Task<QByteArray> PlexClient::collectionItemsReply(QString collectionKey, qsizetype start) const
 {
+    return childrenReply(std::move(collectionKey), start);
+}
+
+QCoro::Task<QByteArray> PlexClient::similarReply(QString ratingKey) const
+{
+    const QString path = QStringLiteral("/library/metadata/") + urlComponent(ratingKey) + QStringLiteral("/similar");
+    QList<QPair<QString, QString>> query{{QStringLiteral("X-Plex-Container-Size"), QStringLiteral("12")}};
     try {
-        co_return co_await replyBody(std::move(path), std::move(query));
+        co_return co_await replyBody(path, std::move(query), ContainerWindow{0, 12});
     } catch (const Exception &) {
     }
     co_return QByteArray();
 }
 
-QCoro::Task<QByteArray> PlexClient::collectionItemsReply(QString collectionKey) const
+QString PlexClient::childrenPath(const QString &ratingKey)
 {
-    return replyOrEmpty(QStringLiteral("/library/metadata/") + urlComponent(collectionKey) + QStringLiteral("/children"));
-}
-
-QCoro::Task<QByteArray> PlexClient::similarReply(QString ratingKey) const
-{
-    return replyOrEmpty(QStringLiteral("/library/metadata/") + urlComponent(ratingKey) + QStringLiteral("/similar"),
-                        {{QStringLiteral("X-Plex-Container-Size"), QStringLiteral("12")}});
+    return QStringLiteral("/library/metadata/") + urlComponent(ratingKey) + QStringLiteral("/children");
 }
 
 QCoro::Task<QList<PlexItem>> PlexClient::children(QString ratingKey) const
 {
-    return containerList(QStringLiteral("/library/metadata/") + urlComponent(ratingKey) + QStringLiteral("/children"),
-                         {}, QStringLiteral("Metadata"));
+    return pagedList(childrenPath(ratingKey), {}, paging::OnPageFailure::fail);
 }
 
-QCoro::Task<QByteArray> PlexClient::childrenReply(QString ratingKey, std::optional<CancelToken> cancel) const
+QCoro::Task<QByteArray> PlexClient::childrenReply(QString ratingKey, qsizetype start,
+                                                  std::optional<CancelToken> cancel) const
 {
-    return replyBody(QStringLiteral("/library/metadata/") + urlComponent(ratingKey) + QStringLiteral("/children"), {},
-                     std::move(cancel));
+    return replyBody(childrenPath(ratingKey), {}, ContainerWindow{start}, std::move(cancel));
 }
 
 QCoro::Task<QList<PlexItem>> PlexClient::collections(QString sectionKey) const
 {
-    return containerListOrEmpty(
-        QStringLiteral("/library/sections/") + urlComponent(sectionKey) + QStringLiteral("/collections"),
-        QStringLiteral("Metadata"));
+    return pagedListOrEmpty(QStringLiteral("/library/sections/") + urlComponent(sectionKey) + QStringLiteral("/collections"));
 }
 
 QCoro::Task<QList<PlexItem>> PlexClient::collectionItems(QString collectionKey) const
 {
-    return containerListOrEmpty(
-        QStringLiteral("/library/metadata/") + urlComponent(collectionKey) + QStringLiteral("/children"),
-        QStringLiteral("Metadata"));
+    return pagedListOrEmpty(childrenPath(collectionKey));
 }
 
 QCoro::Task<QList<PlexItem>> PlexClient::extras(QString ratingKey) const
@@ -228,7 +276,8 @@ QCoro::Task<QList<PlexItem>> PlexClient::similar(QString ratingKey) const
 {
     return containerListOrEmpty(
         QStringLiteral("/library/metadata/") + urlComponent(ratingKey) + QStringLiteral("/similar"),
-        QStringLiteral("Metadata"), {{QStringLiteral("X-Plex-Container-Size"), QStringLiteral("12")}});
+        QStringLiteral("Metadata"), {{QStringLiteral("X-Plex-Container-Size"), QStringLiteral("12")}},
+        ContainerWindow{0, 12});
 }
 
 PlexImageUrls PlexClient::imageUrls() const

@@ -4,6 +4,7 @@
 // similar items, image and HLS URLs) and, as static members, of the Plex account service (sign-in, PIN
 // linking, the account check and its servers). Nothing is cached here.
 
+#include "data/servers/list_pages.h"
 #include "data/servers/plex_resources.h"
 #include "data/servers/server_image_urls.h"
 #include "platform/net/cancel_token.h"
@@ -54,6 +55,16 @@ struct PlexPinStart
     CancelToken cancel;
 };
 
+inline constexpr int kPlexListPageSize = 500;
+
+// The part of a list a request asks for (X-Plex-Container-Start and -Size), sent as headers as Plex's own
+// apps send them: servers warn of list requests without a size, and some refuse them.
+struct ContainerWindow
+{
+    qsizetype start = 0;
+    int size = kPlexListPageSize;
+};
+
 class PlexClient
 {
 public:
@@ -67,25 +78,26 @@ public:
     [[nodiscard]] const QString &token() const { return m_token; }
     [[nodiscard]] const HttpClient &http() const { return m_http; }
 
-    // A section read on past a reply that holds part of it asks for this many items at a time.
-    static constexpr int kSectionPageSize = 500;
+    // Lists are asked for this many items at a time, from the first page on.
+    static constexpr int kListPageSize = kPlexListPageSize;
 
-    // These fail when the server does or when the reply has no "MediaContainer".
+    // These fail when the server does or when the reply has no "MediaContainer". Section items and children
+    // come whole, page after page.
     [[nodiscard]] QCoro::Task<QList<PlexItem>> sections() const;
     [[nodiscard]] QCoro::Task<QList<PlexItem>> sectionItems(QString sectionKey, int type) const;
     [[nodiscard]] QCoro::Task<QList<PlexItem>> onDeck() const;
     [[nodiscard]] QCoro::Task<QList<PlexItem>> children(QString ratingKey) const;
-    // The same requests' reply bodies as they came, for the catalogue to read off the UI thread.
-    // With a start, the part of the section from there (X-Plex-Container-Start and -Size); without, all of it.
-    [[nodiscard]] QCoro::Task<QByteArray> sectionItemsReply(QString sectionKey, int type,
-                                                            std::optional<qsizetype> start = std::nullopt) const;
-    [[nodiscard]] QCoro::Task<QByteArray> childrenReply(QString ratingKey,
+    // One page of the same lists, from start, as the bodies came, for the catalogue to read off the UI thread.
+    [[nodiscard]] QCoro::Task<QByteArray> sectionItemsReply(QString sectionKey, int type, qsizetype start = 0) const;
+    [[nodiscard]] QCoro::Task<QByteArray> childrenReply(QString ratingKey, qsizetype start = 0,
                                                         std::optional<CancelToken> cancel = std::nullopt) const;
     [[nodiscard]] QCoro::Task<QByteArray> onDeckReply() const;
-    // The same replies as collectionItems and similar; empty on any failure.
-    [[nodiscard]] QCoro::Task<QByteArray> collectionItemsReply(QString collectionKey) const;
+    // One page of collectionItems; fails when the server does.
+    [[nodiscard]] QCoro::Task<QByteArray> collectionItemsReply(QString collectionKey, qsizetype start = 0) const;
+    // The same reply as similar; empty on any failure.
     [[nodiscard]] QCoro::Task<QByteArray> similarReply(QString ratingKey) const;
-    // These give an empty list on any failure.
+    // These give an empty list on any failure; collections and a collection's items come whole, page after
+    // page (a page after the first that fails ends the list with what came).
     [[nodiscard]] QCoro::Task<QList<PlexItem>> collections(QString sectionKey) const;
     [[nodiscard]] QCoro::Task<QList<PlexItem>> collectionItems(QString collectionKey) const;
     [[nodiscard]] QCoro::Task<QList<PlexItem>> extras(QString ratingKey) const;
@@ -119,13 +131,26 @@ public:
     [[nodiscard]] static QByteArray basicCredentials(const QString &userName, const QString &password);
 
 private:
+    // A list request carries its window; an item's own request (its metadata) none.
     [[nodiscard]] QCoro::Task<QByteArray> replyBody(QString path, QList<QPair<QString, QString>> query,
+                                                    std::optional<ContainerWindow> window,
                                                     std::optional<CancelToken> cancel = std::nullopt) const;
+    [[nodiscard]] QCoro::Task<paging::ListPage<PlexItem>> containerPage(QString path,
+                                                                        QList<QPair<QString, QString>> query,
+                                                                        QString list,
+                                                                        std::optional<ContainerWindow> window) const;
     [[nodiscard]] QCoro::Task<QList<PlexItem>> containerList(QString path, QList<QPair<QString, QString>> query,
-                                                             QString list) const;
-    [[nodiscard]] QCoro::Task<QList<PlexItem>> containerListOrEmpty(QString path, QString list,
-                                                                    QList<QPair<QString, QString>> query = {}) const;
-    [[nodiscard]] QCoro::Task<QByteArray> replyOrEmpty(QString path, QList<QPair<QString, QString>> query = {}) const;
+                                                             QString list,
+                                                             std::optional<ContainerWindow> window = std::nullopt) const;
+    [[nodiscard]] QCoro::Task<QList<PlexItem>> containerListOrEmpty(
+        QString path, QString list, QList<QPair<QString, QString>> query = {},
+        std::optional<ContainerWindow> window = std::nullopt) const;
+    // Every page of the "Metadata" list at path.
+    [[nodiscard]] QCoro::Task<QList<PlexItem>> pagedList(QString path, QList<QPair<QString, QString>> query,
+                                                         paging::OnPageFailure onFailure) const;
+    [[nodiscard]] QCoro::Task<QList<PlexItem>> pagedListOrEmpty(QString path) const;
+    [[nodiscard]] static QString sectionItemsPath(const QString &sectionKey);
+    [[nodiscard]] static QString childrenPath(const QString &ratingKey);
 
     QString m_baseUrl;
     QString m_token;
@@ -137,6 +162,9 @@ namespace plex {
 // The objects of the reply's "MediaContainer" list named list; none without a MediaContainer object.
 // Malformed JSON throws Exception.
 [[nodiscard]] std::optional<QList<PlexItem>> containerItems(const QByteArray &body, const QString &list);
+// The same, with the count of the whole list the reply states ("totalSize").
+[[nodiscard]] std::optional<paging::ListPage<PlexItem>> containerPage(const QByteArray &body, const QString &list);
+[[nodiscard]] HttpHeaders windowHeaders(const ContainerWindow &window);
 // The "key" of the first Part of the first Media entry; empty when either list is missing or empty.
 [[nodiscard]] QString partKeyOf(const PlexItem &item);
 

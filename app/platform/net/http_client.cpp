@@ -7,6 +7,7 @@
 #include "platform/net/reply_sinks.h"
 #include "platform/net/reply_watch.h"
 #include "platform/net/retry_after.h"
+#include "platform/net/time_scale.h"
 
 #include <QCoroNetworkReply>
 #include <QDateTime>
@@ -332,6 +333,14 @@ QCoro::Task<HttpResponse> performOnce(Prepared prepared, std::shared_ptr<FileSin
     co_return conclude(reply, watch, prepared, file.get(), memory.get(), start.get());
 }
 
+PhaseTimeouts scaledForTests(PhaseTimeouts timeouts)
+{
+    for (std::chrono::milliseconds *time :
+         {&timeouts.connect, &timeouts.send, &timeouts.receive, &timeouts.deadline, &timeouts.idle})
+        *time = scaledHttpTime(*time);
+    return timeouts;
+}
+
 // Runs a request, waiting out a 429's Retry-After while that ends within the deadline (a minute for a
 // request without one); any other failure is the caller's to judge.
 QCoro::Task<HttpResponse> perform(Prepared prepared, std::shared_ptr<FileSink> file)
@@ -339,8 +348,9 @@ QCoro::Task<HttpResponse> perform(Prepared prepared, std::shared_ptr<FileSink> f
     using std::chrono::milliseconds;
     QElapsedTimer clock;
     clock.start();
+    prepared.timeouts = scaledForTests(prepared.timeouts);
     const milliseconds deadline = prepared.timeouts.deadline;
-    const milliseconds bound = deadline.count() > 0 ? deadline : kApiDeadline;
+    const milliseconds bound = deadline.count() > 0 ? deadline : scaledHttpTime(kApiDeadline);
     for (int waits = 0, hops = 0;;) {
         std::optional<milliseconds> wait;
         try {

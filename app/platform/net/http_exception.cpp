@@ -9,8 +9,10 @@ Recovery recoveryOf(HttpFailure failure, int status)
     switch (failure) {
     case HttpFailure::Timeout:
     case HttpFailure::Connection:
-    case HttpFailure::Cut:
         return Recovery::Transient;
+    // Reading a big reply again costs as long again; a server that cut one twice will most likely cut it again.
+    case HttpFailure::Cut:
+        return Recovery::Once;
     case HttpFailure::Status:
         return status >= 500 ? Recovery::Transient : Recovery::Permanent;
     default:

@@ -22,8 +22,8 @@ enum class HttpFailure {
     Other,
 };
 
-// Only what may pass is worth another try: a time-out, a connection that failed or was cut, a server's own
-// error (5xx).
+// Only what may pass is worth another try: a time-out, a connection that failed, a server's own error (5xx);
+// a reply cut before its end only once more.
 [[nodiscard]] Recovery recoveryOf(HttpFailure failure, int status);
 
 class HttpException : public Exception

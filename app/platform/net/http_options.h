@@ -43,9 +43,10 @@ inline constexpr std::chrono::milliseconds kApiDeadline{std::chrono::seconds(60)
 inline constexpr std::chrono::milliseconds kListDeadline{std::chrono::minutes(10)};
 inline constexpr std::chrono::milliseconds kImageDeadline{std::chrono::seconds(30)};
 
-// The longest pause anywhere in an exchange, from the moment the request goes out, unless the send or receive
-// time-out is shorter: a server that takes a request and says nothing, or stalls in the middle of a list, is
-// given up well before the list's deadline. Downloads to a file keep their own.
+// The longest pause in an exchange once its reply has begun (and while its body goes out), unless the send or
+// receive time-out is shorter; the wait for the first byte of the reply, from the moment the request is sent,
+// may take the whole receive time-out, and this when there is none. A server that stalls in the middle of a
+// list is given up well before the list's deadline. Downloads to a file keep their own.
 inline constexpr std::chrono::milliseconds kReadIdleTimeout{std::chrono::seconds(30)};
 
 // A client's settings. A time-out of zero means none. Connect covers reaching the server and, for
@@ -53,8 +54,9 @@ inline constexpr std::chrono::milliseconds kReadIdleTimeout{std::chrono::seconds
 // longest pause while waiting for or reading the reply. maxBodyBytes caps a reply read into memory
 // (zero: no cap), so an endless reply (a live stream where a document was expected) fails instead of
 // filling memory; downloads to a file are capped only by a request's own maxBodyBytes. deadline bounds the whole request (zero: none);
-// downloads to a file have none, only the silence time-outs. idleTimeout caps the send and receive time-outs
-// of a request whose reply is read into memory (zero: they alone count).
+// downloads to a file have none, only the silence time-outs. idleTimeout caps the send time-out, and the
+// receive time-out once the reply has begun, of a request whose reply is read into memory (zero: they alone
+// count).
 struct HttpOptions
 {
     QString baseUrl{};

@@ -52,6 +52,7 @@ ReplyWatch::ReplyWatch(QNetworkReply *reply, PhaseTimeouts timeouts, bool hasBod
         silence(Silence::Receiving);
     });
     const auto replyData = [this] {
+        m_replyStarted = true;
         connected();
         silence(Silence::Receiving);
     };
@@ -61,6 +62,7 @@ ReplyWatch::ReplyWatch(QNetworkReply *reply, PhaseTimeouts timeouts, bool hasBod
     // A redirect opens a new connection.
     connect(reply, &QNetworkReply::redirected, this, [this] {
         m_connected = false;
+        m_replyStarted = false;
         m_startedConnecting = false;
         startConnecting();
         if (!m_hasBody)
@@ -109,7 +111,10 @@ void ReplyWatch::silence(Silence phase)
     milliseconds limit = phase == Silence::Sending ? m_timeouts.send : m_timeouts.receive;
     if (phase == Silence::Sending && limit.count() <= 0)
         limit = m_timeouts.receive;   // no send limit: the wait for the reply bounds the upload
-    if (m_timeouts.idle.count() > 0)
+    // A server may take its receive time-out to begin its reply (a panel that builds its guide on request);
+    // once it sends, a pause longer than idle is a stall.
+    const bool firstByte = phase == Silence::Receiving && !m_replyStarted && limit.count() > 0;
+    if (m_timeouts.idle.count() > 0 && !firstByte)
         limit = limit.count() > 0 ? std::min(limit, m_timeouts.idle) : m_timeouts.idle;
     m_silenceLimit = limit;
     if (limit.count() > 0)

@@ -10,9 +10,10 @@
 //   time-out again but at most 2 s). When no new connection was started at all, the request went out
 //   on an open one.
 // - silence: the longest pause while the body goes out (send) or while waiting for or reading the
-//   reply (receive), and never longer than idle: a server that takes the request and then says nothing,
-//   or sends its headers and then nothing, fails within idle. For a request without a body it runs from
-//   the start; with a body, from the first upload progress (or the start when there is no connect
+//   reply (receive). The wait for the reply's first byte may take the whole receive time-out (idle when
+//   there is none); every other pause is also capped at idle: a server that sends its headers and then
+//   nothing, or stalls in the middle of a body, fails within idle. For a request without a body it runs
+//   from the start; with a body, from the first upload progress (or the start when there is no connect
 //   time-out).
 // - deadline: the whole request, from the start, whatever arrives meanwhile (a server that sends a byte
 //   now and then never trips the silence timer). Nothing is tried again after it: the time is up.
@@ -38,7 +39,7 @@ struct PhaseTimeouts
     std::chrono::milliseconds send{0};
     std::chrono::milliseconds receive{0};
     std::chrono::milliseconds deadline{0};
-    std::chrono::milliseconds idle{0};  // caps send and receive
+    std::chrono::milliseconds idle{0};  // caps send, and receive once the reply has begun
 };
 
 class ReplyWatch : public QObject
@@ -74,6 +75,7 @@ private:
     bool m_canProbe;
     QString m_description;
     bool m_connected = false;
+    bool m_replyStarted = false;   // a byte of the reply (its status line) came
     std::chrono::milliseconds m_silenceLimit{0};
     bool m_startedConnecting = false;
     bool m_done = false;

@@ -87,16 +87,23 @@ void FormState::run(QCoro::Task<> work, std::function<void()> onSuccess)
     Q_UNUSED(driver);  // runs on by itself and checks that the form lives after its await
 }
 
+void FormState::setFailureSubject(FailureSubject subject)
+{
+    m_words = [subject = std::move(subject)](const std::exception_ptr &error) { return failureWords(error, subject); };
+}
+
 QCoro::Task<> FormState::drive(QCoro::Task<> work, std::function<void()> onSuccess)
 {
     const QPointer<FormState> self(this);
+    // Taken now: the form may be gone when the work ends.
+    const FailureWords words = m_words;
     QString failure;
     bool failed = false;
     try {
         co_await std::move(work);
     } catch (...) {
         failed = true;
-        failure = failureWords(std::current_exception(), m_subject);
+        failure = words ? words(std::current_exception()) : failureWords(std::current_exception());
     }
     if (!self)
         co_return;

@@ -39,8 +39,12 @@ public:
     void clearError();
     [[nodiscard]] QString error() const;
 
+    using FailureWords = std::function<QString(const std::exception_ptr &)>;
+
     // What the form fetches, so that its failure is said in those words ("this playlist").
-    void setFailureSubject(FailureSubject subject) { m_subject = std::move(subject); }
+    void setFailureSubject(FailureSubject subject);
+    // How the form says a failure, in place of failureWords.
+    void setFailureWords(FailureWords words) { m_words = std::move(words); }
 
     // Clears the error, runs work while busy and shows its failure; onSuccess runs when it succeeded and
     // the form still exists. The form stays busy until every run has ended.
@@ -55,7 +59,7 @@ private:
     QPointer<QLabel> m_errorLine;
     QList<QPointer<QLabel>> m_moreLines;
     QList<QPointer<QWidget>> m_controls;
-    FailureSubject m_subject;
+    FailureWords m_words;
     bool m_busy = false;
     int m_running = 0;
 };

@@ -122,8 +122,10 @@ AddProviderScreen::AddProviderScreen(ProviderContainer &container, QWidget *pare
         buttons.append(m_connect);
     for (auto line = m_errorLines.cbegin(); line != m_errorLines.cend(); ++line)
         m_forms.insert(line.key(), new FormState(line.value(), buttons, this));
+    // The address is new: a playlist missing there was never there.
     if (FormState *playlist = m_forms.value(kM3u))
-        playlist->setFailureSubject({.item = QStringLiteral("this playlist"), .server = {}});
+        playlist->setFailureWords(
+            [](const std::exception_ptr &error) { return newAddressFailureWords(error, QStringLiteral("playlist")); });
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(space4, space4, space4, space4);
@@ -164,6 +166,7 @@ void AddProviderScreen::addTab(const QString &key, const QString &title, const Q
         header->setParent(page);
         layout->addWidget(header);
     }
+    QLineEdit *last = nullptr;
     for (const FieldSpec &spec : fields) {
         auto *label = plainLabel(spec.label, page);
         setTextRole(label, TextRole::Secondary);
@@ -183,7 +186,11 @@ void AddProviderScreen::addTab(const QString &key, const QString &title, const Q
         layout->addWidget(label);
         layout->addWidget(edit);
         m_fields.insert(fieldKey(key, spec.label), edit);
+        last = edit;
     }
+    // Return in the last field saves, as in the sign-in forms.
+    if (last)
+        connect(last, &QLineEdit::returnPressed, this, [this, key] { this->save(key); });
     if (!note.isEmpty()) {
         QLabel *noteLine = plainLabel(note, page);
         noteLine->setObjectName(QStringLiteral("addProviderNote"));

@@ -106,6 +106,8 @@ LoginScreen::LoginScreen(ProviderContainer &container, QWidget *parent)
     layout->addWidget(m_skip, 0, Qt::AlignLeft);
     layout->addStretch();
     m_form = new FormState(error, {m_signIn}, this);
+    // In the onboarding screen's words: a refused password reads as one.
+    m_form->setFailureWords(signInFailureWords);
 
     QScrollArea *scroll = centredScroll(column);
     auto *page = new QVBoxLayout(this);

@@ -346,11 +346,7 @@ QCoro::Task<> OnboardingScreen::signInFlow(QPointer<OnboardingScreen> self, Prov
         const SignOnResult result = co_await notifier->signInWithPassword(email, password);
         co_await remembered->remember(result.user.email, result.user.name);
     } catch (...) {
-        // The keyword table reads the raw text; what it does not know is still said in words.
-        const QString raw = failureMessage(std::current_exception());
-        failure = friendlySignInError(raw);
-        if (failure == raw)
-            failure = failureWords(std::current_exception(), QStringLiteral("your account"));
+        failure = signInFailureWords(std::current_exception());
     }
     if (!self)
         co_return;

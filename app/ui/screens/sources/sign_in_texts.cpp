@@ -1,6 +1,8 @@
 #include "ui/screens/sources/sign_in_texts.h"
 
 #include "data/account/auth/server_url.h"
+#include "platform/failure_text.h"
+#include "platform/state/async_value.h"
 
 namespace velmora {
 
@@ -43,6 +45,14 @@ QString friendlySignInError(const QString &failure)
     if (has(lower, "validation_invalid_login") || has(lower, "failed to authenticate"))
         return QStringLiteral("Wrong email or password.");
     return failure;
+}
+
+QString signInFailureWords(const std::exception_ptr &error)
+{
+    // The keyword table reads the raw text; what it does not know is still said in words.
+    const QString raw = failureMessage(error);
+    const QString friendly = friendlySignInError(raw);
+    return friendly != raw ? friendly : failureWords(error, QStringLiteral("your account"));
 }
 
 QString welcomeTitle(const QString &rememberedName)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <exception>
 #include <optional>
 
 namespace velmora {
@@ -23,6 +24,8 @@ inline const QString kSupportMailbox = QStringLiteral("support@velmorane.app");
 
 // A transport or account-server failure as the user should read it; unknown failures unchanged.
 [[nodiscard]] QString friendlySignInError(const QString &failure);
+// A failed sign-in in words: the friendly map of its raw text, else what failureWords says of it.
+[[nodiscard]] QString signInFailureWords(const std::exception_ptr &error);
 
 [[nodiscard]] QString welcomeTitle(const QString &rememberedName);
 [[nodiscard]] QString welcomeSubtitle(const QString &rememberedName);
