@@ -72,6 +72,7 @@ export VELMORA_SHOTS_SETTLE_MS=${SHOTS_SETTLE_MS:-1200}
 source tools/x_display.sh
 start_x_display
 trap stop_x_display EXIT
+echo "the tour's X server: $DISPLAY"
 bash tools/demo_session.sh build/host/velmorane
 # A short pass in a household of three profiles, "Kids" behind a PIN: the launch picker, its PIN prompt,
 # then the profiles page and the editor of "Kids" (its pencil); with "Kids" picked, a new profile's editor,
