@@ -67,23 +67,32 @@ export VELMORA_SHOTS_DIR=$PWD/build/shots
 export VELMORA_SHOTS_ROUTES="${routes[*]}"
 export VELMORA_SHOTS_THEMES="dark light"
 export VELMORA_SHOTS_SETTLE_MS=${SHOTS_SETTLE_MS:-1200}
-xvfb-run -a -s "-screen 0 1280x1024x24" bash tools/demo_session.sh build/host/velmorane
+# Every pass runs on one X server of the tour's own, gone only when the tour ends: with a server per pass
+# (`xvfb-run -a`), a pass could start on the display of one that was still going away, and lose it.
+source tools/x_display.sh
+start_x_display
+trap stop_x_display EXIT
+echo "the tour's X server: $DISPLAY"
+bash tools/demo_session.sh build/host/velmorane
 # A short pass in a household of three profiles, "Kids" behind a PIN: the launch picker, its PIN prompt,
-# then the profiles page and the editor of "Kids" (its pencil); last, with "Kids" picked, a new profile's
-# editor, whose caps stop at the current one while nobody above it has a PIN.
+# then the profiles page and the editor of "Kids" (its pencil); with "Kids" picked, a new profile's editor,
+# whose caps stop at the current one while nobody above it has a PIN; last, deleting "Kids" once "Sam" has a PIN.
 if [ -z "${SHOTS_ROUTES:-}" ]; then
   # A wrong PIN on the prompt (Enter submits it); the pencil of "Kids" asks its PIN before the editor opens.
   pin_prompt='/@gate!click=profileTiles@280,88'
   kids_pencil='/profiles!click=profileTiles@339,37'
+  # "Sam" gets a PIN, and with it someone above the cap: deleting "Kids" asks that PIN first.
+  sam_pin='/profiles!click=profileTiles@523,37!click=setProfilePin!click=pinField!type=5678!click=pinConfirmField!type=5678!click=pinSave!click=:Cancel'
+  delete_kids='!click=profileTiles@339,37!click=profilePinField!type=1234!click=pinUnlock!click=deleteProfile'
   export VELMORA_SHOTS_ROUTES="launch-picker=/@gate launch-pin=$pin_prompt
     launch-pin-wrong=$pin_prompt!click=profilePinField!type=1111!key=Return profiles=/profiles
     profile-editor-pin=$kids_pencil profile-editor=$kids_pencil!click=profilePinField!type=1234!click=pinUnlock
     profiles-kids-picked=/profiles!focus=profileTiles!key=Right!key=Return!click=profilePinField!type=1234!click=pinUnlock
-    profile-editor-capped=/profiles!click=addProfile!focus=profileEditorScroll!key=PgDown"
+    profile-editor-capped=/profiles!click=addProfile!focus=profileEditorScroll!key=PgDown
+    profile-delete-guard=$sam_pin$delete_kids"
   # One run per theme: a pick ends the picker for the rest of a run.
   for theme in dark light; do
-    VELMORA_SHOTS_THEMES=$theme DEMO_PROFILES=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
-      bash tools/demo_session.sh build/host/velmorane
+    VELMORA_SHOTS_THEMES=$theme DEMO_PROFILES=1 bash tools/demo_session.sh build/host/velmorane
   done
 fi
 # The app PIN: set with both entries (alike, then differing), then "Lock now", one wrong PIN on the lock,
@@ -94,24 +103,21 @@ if [ -z "${SHOTS_ROUTES:-}" ]; then
   export VELMORA_SHOTS_ROUTES="pin-set=$set_pin!type=1234 pin-set-differ=$set_pin!type=1243
     pin-wrong=$set_pin!type=1234!click=pinSave!click=lockNowTile$wrong pin-wait=/@gate$wrong$wrong$wrong$wrong"
   for theme in dark light; do
-    VELMORA_SHOTS_THEMES=$theme xvfb-run -a -s "-screen 0 1280x1024x24" bash tools/demo_session.sh build/host/velmorane
+    VELMORA_SHOTS_THEMES=$theme bash tools/demo_session.sh build/host/velmorane
   done
 fi
 # A short pass in television mode: the hub, a tile focused by the arrow keys, and its "Coming soon" page.
 if [ -z "${SHOTS_ROUTES:-}" ]; then
   export VELMORA_SHOTS_ROUTES="tv-hub=/ tv-hub-focus=/!key=Down!key=Down!key=Right tv-hub-search=/!click=tvChromeSearch"
-  VELMORA_SHOTS_THEMES=dark VELMORA_DEMO_TV=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
-    bash tools/demo_session.sh build/host/velmorane
+  VELMORA_SHOTS_THEMES=dark VELMORA_DEMO_TV=1 bash tools/demo_session.sh build/host/velmorane
 fi
 # A first start without sources: the onboarding on a desktop in both themes, then on a television (the
 # live home stands in for the hub there), phone first and with its password form asked for.
 if [ -z "${SHOTS_ROUTES:-}" ]; then
   export VELMORA_SHOTS_ROUTES="onboarding=/"
-  VELMORA_SHOTS_THEMES="dark light" DEMO_FRESH=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
-    bash tools/demo_session.sh build/host/velmorane
+  VELMORA_SHOTS_THEMES="dark light" DEMO_FRESH=1 bash tools/demo_session.sh build/host/velmorane
   export VELMORA_SHOTS_ROUTES="tv-onboarding=/live tv-onboarding-password=/live!click=onboardingHavePassword"
-  VELMORA_SHOTS_THEMES=dark DEMO_FRESH=1 VELMORA_DEMO_TV=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
-    bash tools/demo_session.sh build/host/velmorane
+  VELMORA_SHOTS_THEMES=dark DEMO_FRESH=1 VELMORA_DEMO_TV=1 bash tools/demo_session.sh build/host/velmorane
 fi
 count=$(find build/shots -name '*.png' | wc -l)
 echo "$count screenshots in build/shots/"

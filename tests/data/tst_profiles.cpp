@@ -37,6 +37,26 @@ QStringList ids(const QList<Profile> &profiles)
     return out;
 }
 
+// "Me" (5555) and "Dad" (7777) behind PINs, on a clock the test moves.
+struct TwoPins
+{
+    std::shared_ptr<MemoryPrefStore> prefs = std::make_shared<MemoryPrefStore>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ProfilePinController> me = lock("default");
+    std::shared_ptr<ProfilePinController> dad = lock("p_3");
+
+    TwoPins()
+    {
+        (void)runTask(me->set("5555"));
+        (void)runTask(dad->set("7777"));
+    }
+    // Another controller of the same stored PIN, as after a restart.
+    [[nodiscard]] std::shared_ptr<ProfilePinController> lock(const QString &id) const
+    {
+        return std::make_shared<ProfilePinController>(prefs, id, clock);
+    }
+};
+
 }  // namespace
 
 class TestProfiles : public QObject
@@ -229,18 +249,19 @@ private Q_SLOTS:
         QVERIFY(app.verify("4321"));
     }
 
-    // Any of several PINs opens one gate; a wrong entry counts against each, so guessing is no faster.
+    // Any of several PINs opens one gate; a wrong entry counts against each, so guessing is no faster. A
+    // right one clears what the gate counted against all of them, not only against the PIN that matched.
     void anyOfSeveralPins()
     {
-        auto prefs = std::make_shared<MemoryPrefStore>();
-        auto clock = std::make_shared<ManualClock>();
-        auto me = std::make_shared<ProfilePinController>(prefs, "default", clock);
-        auto dad = std::make_shared<ProfilePinController>(prefs, "p_3", clock);
-        QVERIFY(runTask(me->set("5555")).ok());
-        QVERIFY(runTask(dad->set("7777")).ok());
+        TwoPins f;
+        const auto &me = f.me, &dad = f.dad;
+        const auto &clock = f.clock;
         AnyPinGate gate({me, dad});
+        QVERIFY(gate.matchedKey().isEmpty());
         QCOMPARE(gate.check("7777"), PinCheck::Right);
+        QCOMPARE(gate.matchedKey(), QStringLiteral("pin.p_3"));
         QCOMPARE(gate.check("5555"), PinCheck::Right);
+        QCOMPARE(gate.matchedKey(), QStringLiteral("pin.default"));
         for (int i = 0; i < kPinFreeTries; ++i)
             QCOMPARE(gate.check("0000"), PinCheck::Wrong);
         QCOMPARE(me->failures(), kPinFreeTries);
@@ -250,7 +271,36 @@ private Q_SLOTS:
         clock->advance(kPinFirstWaitMs);
         QCOMPARE(gate.check("7777"), PinCheck::Right);
         QCOMPARE(dad->failures(), 0);
+        QCOMPARE(me->failures(), 0);
+        // One more typo starts a new count: no wait, and "Me" is not locked out of its own profile.
+        QCOMPARE(gate.check("0000"), PinCheck::Wrong);
+        QCOMPARE(gate.waitMs(), 0);
+        QCOMPARE(me->waitMs(), 0);
+        QCOMPARE(me->check("5555"), PinCheck::Right);
         QCOMPARE(AnyPinGate({}).check("7777"), PinCheck::Wrong);
+    }
+
+    // Wrong entries at a PIN's own prompt were aimed at it alone: a right entry of another PIN at a gate
+    // leaves them, and the gate's own, counted in a run before a restart, go.
+    void aGateForgivesOnlyWhatGatesCounted()
+    {
+        TwoPins f;
+        const auto &me = f.me, &dad = f.dad;
+        const auto &clock = f.clock;
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(me->check("0000"), PinCheck::Wrong);
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(AnyPinGate({me, dad}).check("1111"), PinCheck::Wrong);
+        QCOMPARE(me->failures(), kPinFreeTries);
+        QCOMPARE(me->waitMs(), kPinFirstWaitMs);
+        clock->advance(kPinFirstWaitMs);
+        AnyPinGate later({f.lock("default"), f.lock("p_3")});
+        QCOMPARE(later.check("7777"), PinCheck::Right);
+        QCOMPARE(dad->failures(), 0);
+        QCOMPARE(me->failures(), 3);
+        QCOMPARE(me->waitMs(), 0);
+        QCOMPARE(me->check("5555"), PinCheck::Right);
+        QVERIFY(!f.prefs->contains("pin_attempts.default"));
     }
 
     // Five wrong entries earn a wait that doubles with each wrong one after it; a restart keeps it.

@@ -2,8 +2,10 @@
 #include "container_fixture.h"
 #include "data/ai/ai_settings_notifier.h"
 #include "data/profiles/pin_controller.h"
+#include "data/profiles/profile_pick.h"
 #include "data/profiles/profiles_notifier.h"
 #include "fake_ai_server.h"
+#include "shown_dialog.h"
 #include "task_wait.h"
 #include "ui/models/tile_grid_view.h"
 #include "ui/router/route_registry.h"
@@ -38,19 +40,6 @@ using namespace velmora::test;
 namespace {
 
 const QString kKidPin = QStringLiteral("1234");
-
-template<typename D>
-D *openDialog()
-{
-    D *found = nullptr;
-    waitUntil([&found] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<D *>(w); d && d->isVisible())
-                found = d;
-        return found != nullptr;
-    });
-    return found;
-}
 
 template<typename D>
 bool noDialogShows()
@@ -100,13 +89,13 @@ struct ProfilesFixture : ContainerFixture
     {
         screen->edit(id.isEmpty() ? std::nullopt : std::optional<Profile>(stored(id)));
         if (!id.isEmpty() && ProfilePinController(prefs, id).isSet()) {
-            auto *prompt = openDialog<PinPromptDialog>();
+            auto *prompt = shownDialog<PinPromptDialog>();
             if (!prompt)
                 return nullptr;
             QTest::keyClicks(prompt->field(), pin);
             prompt->submit();
         }
-        return openDialog<ProfileEditDialog>();
+        return shownDialog<ProfileEditDialog>();
     }
 };
 
@@ -148,7 +137,7 @@ private Q_SLOTS:
         QSignalSpy done(f.screen, &ProfilesScreen::picked);
         f.screen->activate(tile);
         for (const QString &entry : entries) {
-            auto *prompt = openDialog<PinPromptDialog>();
+            auto *prompt = shownDialog<PinPromptDialog>();
             QVERIFY(prompt);
             QCOMPARE(prompt->windowTitle(), QStringLiteral("Enter PIN for Kid"));
             if (entry == "cancel") {
@@ -214,7 +203,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([screen] { return screen->tiles()->rowOf("p_2") >= 0; }));
         screen->activate(tile);
         if (tile == "p_2") {
-            auto *prompt = openDialog<PinPromptDialog>();
+            auto *prompt = shownDialog<PinPromptDialog>();
             QVERIFY(prompt);
             QTest::keyClicks(prompt->field(), kKidPin);
             prompt->submit();
@@ -289,7 +278,7 @@ private Q_SLOTS:
         auto *kid = f.edit("p_2");
         kid->nameField()->setText("Renamed");
         kid->generateButton()->click();
-        auto *prompt = openDialog<TextPromptDialog>();
+        auto *prompt = shownDialog<TextPromptDialog>();
         QVERIFY(prompt);
         QCOMPARE(prompt->field()->text(), QStringLiteral("a friendly Kid avatar"));
         prompt->reject();
@@ -303,7 +292,7 @@ private Q_SLOTS:
         auto *fresh = f.edit({});
         fresh->nameField()->setText("Zed");
         fresh->generateButton()->click();
-        prompt = openDialog<TextPromptDialog>();
+        prompt = shownDialog<TextPromptDialog>();
         QCOMPARE(prompt->field()->text(), QStringLiteral("a friendly Zed avatar"));
         prompt->confirmButton()->click();
         QVERIFY(waitUntil([&] { return fresh->draft().avatarPath.has_value(); }));
@@ -355,7 +344,7 @@ private Q_SLOTS:
         f.open(true);
         auto *editor = f.edit("default");
         editor->setPinButton()->click();
-        auto *dialog = openDialog<NewPinDialog>();
+        auto *dialog = shownDialog<NewPinDialog>();
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("New PIN for Me"));
         QCOMPARE(dialog->findChild<QLabel *>("pinRule")->text(), QStringLiteral("4–8 digits"));
@@ -384,14 +373,14 @@ private Q_SLOTS:
         ProfilesFixture f("p_2", R"({"id":"p_2","name":"Kid","maxRating":"PG"})");
         f.open(true);
         f.screen->edit(f.stored("p_2"));
-        auto *prompt = openDialog<PinPromptDialog>();
+        auto *prompt = shownDialog<PinPromptDialog>();
         QVERIFY(prompt);
         QCOMPARE(prompt->windowTitle(), QStringLiteral("Enter PIN for Kid"));
         prompt->cancelButton()->click();
         QVERIFY(noDialogShows<ProfileEditDialog>());
         for (int i = 0; i < kPinFreeTries; ++i) {
             f.screen->edit(f.stored("p_2"));
-            prompt = openDialog<PinPromptDialog>();
+            prompt = shownDialog<PinPromptDialog>();
             QTest::keyClicks(prompt->field(), "0000");
             QTest::keyClick(prompt->field(), Qt::Key_Return);
             QVERIFY(prompt->isVisible());
@@ -461,7 +450,7 @@ private Q_SLOTS:
             editor->ratingBox()->setCurrentText(caps[action]);
         editor->saveButton()->click();
         for (const QString &entry : typed) {
-            auto *prompt = openDialog<PinPromptDialog>();
+            auto *prompt = shownDialog<PinPromptDialog>();
             QVERIFY(prompt);
             QCOMPARE(prompt->windowTitle(), title);
             QVERIFY(prompt->findChild<QLabel *>("pinReason")->text().startsWith("A profile with a rating cap is in use"));
@@ -498,6 +487,118 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return f.stored("p_2").maxRating == expected; }));
         QVERIFY(waitUntil([&] { return !editor || !editor->isVisible(); }));
         QVERIFY(waitUntil([&] { return f.stored("p_2").name == (action == "rename" ? QStringLiteral("Kiddo") : QStringLiteral("Kid")); }));
+    }
+
+    // Who deletes whom. While a capped profile is current, deleting any profile takes what raising a cap
+    // takes; the profile that takes a deleted current one's place is entered as a pick of it would be, and
+    // where that is refused the launch picker shows.
+    void deleting_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QStringList>("pins");   // who has a PIN besides the kid: "app", "me", "dad"
+        QTest::addColumn<QStringList>("steps");  // after "Delete": "<prompt title>=<PIN or cancel>", or "confirm"
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<QString>("after");      // the current profile at the end
+        QTest::addColumn<bool>("picker");        // the launch picker is required
+        const QString app = QStringLiteral("Enter PIN for Velmorane=");
+        const QString either = QStringLiteral("Enter PIN for Me or Dad=");
+        const QString me = QStringLiteral("Enter PIN for Me=");
+        const QString dad = QStringLiteral("Enter PIN for Dad=");
+        QTest::addRow("kid deletes itself: the app PIN, which also enters Me")
+            << "p_2" << "p_2" << QStringList{"app", "me"} << QStringList{app + "4321", "confirm"} << true << "default" << false;
+        QTest::addRow("kid deletes itself: Me's PIN, which also enters Me")
+            << "p_2" << "p_2" << QStringList{"me", "dad"} << QStringList{either + "5555", "confirm"} << true << "default" << false;
+        QTest::addRow("kid deletes itself: Dad's PIN, then Me's")
+            << "p_2" << "p_2" << QStringList{"me", "dad"} << QStringList{either + "7777", "confirm", me + "5555"} << true
+            << "default" << false;
+        QTest::addRow("kid deletes itself: Dad's PIN, Me's refused")
+            << "p_2" << "p_2" << QStringList{"me", "dad"} << QStringList{either + "7777", "confirm", me + "cancel"} << true
+            << "default" << true;
+        QTest::addRow("kid deletes itself: only Dad's PIN, Me has none")
+            << "p_2" << "p_2" << QStringList{"dad"} << QStringList{dad + "7777", "confirm"} << true << "default" << false;
+        QTest::addRow("kid deletes itself: nobody above has a PIN")
+            << "p_2" << "p_2" << QStringList() << QStringList{"confirm"} << true << "default" << false;
+        QTest::addRow("kid gives up at the app PIN")
+            << "p_2" << "p_2" << QStringList{"app"} << QStringList{app + "cancel"} << false << "p_2" << false;
+        QTest::addRow("kid deletes Dad: a wrong PIN, then the app PIN")
+            << "p_2" << "p_3" << QStringList{"app", "dad"} << QStringList{app + "7777", app + "4321", "confirm"} << true << "p_2"
+            << false;
+        QTest::addRow("kid deletes Dad: Dad's PIN") << "p_2" << "p_3" << QStringList{"dad"} << QStringList{dad + "7777", "confirm"}
+                                                  << true << "p_2" << false;
+        QTest::addRow("kid deletes Dad: nobody above has a PIN")
+            << "p_2" << "p_3" << QStringList() << QStringList{"confirm"} << true << "p_2" << false;
+        QTest::addRow("Dad deletes the kid, as before")
+            << "p_3" << "p_2" << QStringList{"app", "me"} << QStringList{"confirm"} << true << "p_3" << false;
+        QTest::addRow("Dad deletes himself: Me's PIN") << "p_3" << "p_3" << QStringList{"me"} << QStringList{"confirm", me + "5555"}
+                                                     << true << "default" << false;
+        QTest::addRow("Dad deletes himself: Me's PIN refused")
+            << "p_3" << "p_3" << QStringList{"me"} << QStringList{"confirm", me + "cancel"} << true << "default" << true;
+        QTest::addRow("Dad deletes himself: Me has no PIN")
+            << "p_3" << "p_3" << QStringList() << QStringList{"confirm"} << true << "default" << false;
+    }
+    void deleting()
+    {
+        QFETCH(QString, current);
+        QFETCH(QString, target);
+        QFETCH(QStringList, pins);
+        QFETCH(QStringList, steps);
+        QFETCH(bool, deleted);
+        QFETCH(QString, after);
+        QFETCH(bool, picker);
+        ProfilesFixture f(current, R"({"id":"p_2","name":"Kid","maxRating":"PG"},{"id":"p_3","name":"Dad"})");
+        if (pins.contains("app"))
+            QVERIFY(runTask(PinController(f.prefs).set("4321")).ok());
+        if (pins.contains("me"))
+            QVERIFY(runTask(ProfilePinController(f.prefs, "default").set("5555")).ok());
+        if (pins.contains("dad"))
+            QVERIFY(runTask(ProfilePinController(f.prefs, "p_3").set("7777")).ok());
+        f.open(true);
+        QPointer<ProfileEditDialog> editor = f.edit(target, target == "p_2" ? kKidPin : QStringLiteral("7777"));
+        QVERIFY(editor);
+        editor->deleteButton()->click();
+        for (const QString &step : steps) {
+            if (step == "confirm") {
+                auto *confirm = shownDialog<ConfirmDialog>();
+                QVERIFY(confirm);
+                QCOMPARE(confirm->windowTitle(), QStringLiteral("Delete %1?").arg(f.stored(target).name));
+                confirm->confirmButton()->click();
+                continue;
+            }
+            const QString title = step.section(u'=', 0, 0), entry = step.section(u'=', 1);
+            QPointer<PinPromptDialog> prompt = shownDialog<PinPromptDialog>();
+            QVERIFY(prompt);
+            QCOMPARE(prompt->windowTitle(), title);
+            const QString reason = prompt->findChild<QLabel *>("pinReason")->text();
+            if (f.stored(target).id.isEmpty())
+                QCOMPARE(reason, QStringLiteral("The profile in use was deleted: Me takes its place."));
+            else
+                QCOMPARE(reason, QStringLiteral("A profile with a rating cap is in use: deleting a profile needs this PIN."));
+            if (entry == "cancel") {
+                prompt->cancelButton()->click();
+                QVERIFY(waitUntil([&] { return !prompt || !prompt->isVisible(); }));
+                continue;
+            }
+            QTest::keyClicks(prompt->field(), entry);
+            prompt->submit();
+            if (prompt->isVisible()) {
+                QCOMPARE(prompt->errorText(), QStringLiteral("Incorrect PIN"));
+                QTest::qWait(20);
+            } else {
+                QVERIFY(waitUntil([&] { return !prompt || !prompt->isVisible(); }));
+            }
+        }
+        QVERIFY(noDialogShows<PinPromptDialog>());
+        QVERIFY(noDialogShows<ConfirmDialog>());
+        QVERIFY(waitUntil([&] { return f.stored(target).id.isEmpty() == deleted; }));
+        if (!deleted) {
+            QVERIFY(editor && editor->isVisible());
+            editor->reject();
+        }
+        QVERIFY(waitUntil([&] { return !editor || !editor->isVisible(); }));
+        QTest::qWait(20);
+        QCOMPARE(f.current(), after);
+        QCOMPARE(f.container->read(profilePickProvider) == ProfilePick::Required, picker);
     }
 
     // With nobody above the cap, a capped user may choose only caps up to the one a change starts from.
@@ -541,11 +642,11 @@ private Q_SLOTS:
         f.open(true);
         connect(f.screen, &ProfilesScreen::picked, f.screen, [&f] { f.screen->edit(std::nullopt); });
         f.screen->activate("p_2");
-        auto *prompt = openDialog<PinPromptDialog>();
+        auto *prompt = shownDialog<PinPromptDialog>();
         QVERIFY(prompt);
         QTest::keyClicks(prompt->field(), kKidPin);
         prompt->submit();
-        auto *fresh = openDialog<ProfileEditDialog>();
+        auto *fresh = shownDialog<ProfileEditDialog>();
         QVERIFY(fresh);
         QCOMPARE(f.current(), QStringLiteral("p_2"));
         QCOMPARE(fresh->ratingBox()->currentText(), QStringLiteral("PG"));
@@ -574,7 +675,7 @@ private Q_SLOTS:
         button->click();
         QVERIFY(noDialogShows<PinPromptDialog>());
         if (action == "set") {
-            auto *fresh = openDialog<NewPinDialog>();
+            auto *fresh = shownDialog<NewPinDialog>();
             QVERIFY(fresh);
             QTest::keyClicks(fresh->field(), "8642");
             QTest::keyClicks(fresh->confirmField(), "8642");
@@ -583,7 +684,7 @@ private Q_SLOTS:
         } else if (action == "clear") {
             QVERIFY(waitUntil([&] { return !pins.isSet(); }));
         } else {
-            auto *confirm = openDialog<ConfirmDialog>();
+            auto *confirm = shownDialog<ConfirmDialog>();
             QVERIFY(confirm);
             QVERIFY(confirm->windowTitle().contains("Kid"));
             confirm->confirmButton()->click();
@@ -595,7 +696,7 @@ private Q_SLOTS:
         // The same visit opens the editor again without asking; picking it does not ask either.
         f.screen->edit(f.stored("p_2"));
         QVERIFY(noDialogShows<PinPromptDialog>());
-        editor = openDialog<ProfileEditDialog>();
+        editor = shownDialog<ProfileEditDialog>();
         QVERIFY(editor);
         editor->reject();
     }

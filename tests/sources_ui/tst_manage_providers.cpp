@@ -2,6 +2,7 @@
 #include "container_fixture.h"
 #include "data/sources/playlist_address.h"
 #include "data/sources/providers_notifier.h"
+#include "shown_dialog.h"
 #include "source_builder.h"
 #include "task_wait.h"
 #include "ui/screens/sources/edit_provider_dialog.h"
@@ -10,7 +11,6 @@
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/state_view.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -26,19 +26,6 @@ namespace {
 IptvProviderPtr xt(const QString &id, const QString &server, int limit, bool shared = false)
 {
     return sources::xtream(id, server, id).connectionLimit(limit).shared(shared).ptr();
-}
-
-template<typename D>
-D *openDialog()
-{
-    D *found = nullptr;
-    waitUntil([&found] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<D *>(w); d && d->isVisible())
-                found = d;
-        return found != nullptr;
-    });
-    return found;
 }
 
 QStringList labelTexts(const QWidget *root, const QString &objectName)
@@ -182,7 +169,7 @@ private Q_SLOTS:
         QFETCH(int, storedLimit);
         ManageFixture f({sources::xtream("a", "http://x", "u").name("A").connectionLimit(3)});
         f.button("providerEdit")->click();
-        QPointer<EditProviderDialog> dialog = openDialog<EditProviderDialog>();
+        QPointer<EditProviderDialog> dialog = shownDialog<EditProviderDialog>();
         QVERIFY(dialog);
         dialog->nameField()->setText(name);
         dialog->connectionsField()->setText(connections);
@@ -225,7 +212,7 @@ private Q_SLOTS:
         QVERIFY(!EditProviderDialog(*f.stored()[1]).addressField());
 
         f.button("providerEdit")->click();
-        QPointer<EditProviderDialog> dialog = openDialog<EditProviderDialog>();
+        QPointer<EditProviderDialog> dialog = shownDialog<EditProviderDialog>();
         QVERIFY(dialog && dialog->addressField());
         QVERIFY(dialog->addressField()->text().isEmpty());
         QCOMPARE(dialog->addressProblem()->text(), playlistAddressLostText());
@@ -248,13 +235,13 @@ private Q_SLOTS:
     {
         ManageFixture f({sources::m3u("m", "http://p.m3u").name("Playlist")});
         f.button("providerRemove")->click();
-        auto *dialog = openDialog<ConfirmDialog>();
+        auto *dialog = shownDialog<ConfirmDialog>();
         QVERIFY(dialog);
         dialog->reject();
         QTest::qWait(50);
         QCOMPARE(f.stored().size(), 1);
         f.button("providerRemove")->click();
-        dialog = openDialog<ConfirmDialog>();
+        dialog = shownDialog<ConfirmDialog>();
         QVERIFY(dialog);
         QVERIFY(labelTexts(dialog, {}).join('\n').contains(
             "Remove \"Playlist\"? Local content from this provider will disappear from your library."));

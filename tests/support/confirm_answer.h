@@ -5,10 +5,9 @@
 //   Q_EMIT rail->tileHeld(0);
 //   QVERIFY(answerConfirm(true));
 
-#include "task_wait.h"
+#include "shown_dialog.h"
 #include "ui/widgets/confirm_dialog.h"
 
-#include <QApplication>
 #include <QPushButton>
 
 namespace velmora::test {
@@ -16,14 +15,7 @@ namespace velmora::test {
 // The confirmation shown now, waiting a little for it; null when none comes.
 inline ConfirmDialog *shownConfirm()
 {
-    ConfirmDialog *found = nullptr;
-    waitUntil([&found] {
-        for (QWidget *w : QApplication::allWidgets())
-            if (auto *d = qobject_cast<ConfirmDialog *>(w); d && d->isVisible())
-                found = d;
-        return found != nullptr;
-    });
-    return found;
+    return shownDialog<ConfirmDialog>();
 }
 
 // Presses its confirm button (or "Cancel"); false when no confirmation showed.

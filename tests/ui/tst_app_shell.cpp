@@ -6,6 +6,7 @@
 #include "data/profiles/pin_controller.h"
 #include "data/profiles/profiles_notifier.h"
 #include "platform/media/media_player.h"
+#include "confirm_answer.h"
 #include "container_fixture.h"
 #include "task_wait.h"
 #include "test_paths.h"
@@ -21,7 +22,10 @@
 #include "ui/screens/guide/epg_screen.h"
 #include "ui/screens/placeholder_screen.h"
 #include "ui/screens/player/player_screen.h"
+#include "ui/screens/profiles/pin_dialogs.h"
 #include "ui/screens/profiles/pin_screen.h"
+#include "ui/screens/profiles/profile_edit_dialog.h"
+#include "ui/screens/profiles/profiles_screen.h"
 #include "ui/screens/profiles/pin_tries.h"
 #include "ui/theme/theme_mode_controller.h"
 #include "ui/screens/player/quad/quad_view_screen.h"
@@ -202,6 +206,50 @@ private Q_SLOTS:
         QCOMPARE(picker->backHint()->text(), QStringLiteral("Choose a profile to continue."));
         QTest::keyClick(picker->grid(), Qt::Key_Left, Qt::AltModifier);
         QCOMPARE(app.shell(), VelmoraApp::Shell::LaunchPicker);
+    }
+
+    // A capped profile deletes itself while nobody above the cap has a PIN: "Me" takes its place, and its
+    // PIN refused, the launch picker takes the window, though "Me" is the only profile left, until its
+    // PIN is entered there.
+    void aRefusedPlaceTakerLeavesThePickerInTheWindow()
+    {
+        Fixture f;
+        f.prefs->setString("profiles.v1", R"([{"id":"default","name":"Me","maxRating":"PG-13"},{"id":"p_2","name":"Kid","maxRating":"G"}])");
+        f.prefs->setString("profiles.current", "p_2");
+        QVERIFY(runTask(ProfilePinController(f.prefs, "default").set("5555")).ok());
+        VelmoraApp app(*f.container);
+        app.resize(900, 600);
+        app.show();
+        QVERIFY(waitUntil([&] { return app.shell() == VelmoraApp::Shell::LaunchPicker; }));
+        auto *picker = app.findChild<LaunchPicker *>();
+        QVERIFY(waitUntil([&] { return picker->tiles()->rowOf("p_2") >= 0; }));
+        picker->screen()->activate("p_2");
+        QVERIFY(waitUntil([&] { return app.shell() == VelmoraApp::Shell::Routed && app.router(); }));
+        app.router()->push(routes::profiles);
+        auto *screen = app.router()->currentPage()->findChild<ProfilesScreen *>();
+        QVERIFY(screen);
+        QVERIFY(waitUntil([&] { return screen->tiles()->rowOf("p_2") >= 0; }));
+        screen->edit(f.container->read(currentProfileProvider));
+        auto *editor = shownDialog<ProfileEditDialog>();
+        QVERIFY(editor);
+        editor->deleteButton()->click();
+        QVERIFY(answerConfirm(true));
+        auto *prompt = shownDialog<PinPromptDialog>();
+        QVERIFY(prompt);
+        QCOMPARE(prompt->windowTitle(), QStringLiteral("Enter PIN for Me"));
+        prompt->cancelButton()->click();
+        QVERIFY(waitUntil([&] { return app.shell() == VelmoraApp::Shell::LaunchPicker; }));
+        QVERIFY(!app.router());
+        picker = app.findChild<LaunchPicker *>();
+        QVERIFY(waitUntil([&] { return picker && picker->tiles()->rowCount() == 1; }));
+        picker->screen()->activate("default");
+        prompt = shownDialog<PinPromptDialog>();
+        QVERIFY(prompt);
+        QTest::keyClicks(prompt->field(), "5555");
+        prompt->submit();
+        QVERIFY(waitUntil([&] { return app.shell() == VelmoraApp::Shell::Routed && app.router(); }));
+        QCOMPARE(f.container->read(currentProfileIdProvider), QStringLiteral("default"));
+        QCOMPARE(app.router()->currentPath(), QStringLiteral("/"));
     }
 
     void shellShowsWhilePinControllerLoads()

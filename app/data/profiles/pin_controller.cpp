@@ -10,6 +10,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
@@ -54,6 +56,7 @@ PinLock::Attempts PinLock::attempts() const
     const QJsonObject stored = m_prefs->getObjectOrEmpty(m_attemptsKey);
     Attempts read;
     read.failures = std::max(0, stored.value(QLatin1String("failures")).toInt());
+    read.atGates = std::clamp(stored.value(QLatin1String("atGates")).toInt(), 0, read.failures);
     read.untilMs = std::max<qint64>(0, qint64(stored.value(QLatin1String("until")).toDouble()));
     return read;
 }
@@ -64,8 +67,10 @@ void PinLock::storeAttempts(const Attempts &attempts)
     if (attempts.failures == 0) {
         m_prefs->remove(m_attemptsKey);
     } else {
-        const QJsonObject entry{{QLatin1String("failures"), attempts.failures},
-                                {QLatin1String("until"), double(attempts.untilMs)}};
+        QJsonObject entry{{QLatin1String("failures"), attempts.failures},
+                          {QLatin1String("until"), double(attempts.untilMs)}};
+        if (attempts.atGates > 0)
+            entry.insert(QLatin1String("atGates"), attempts.atGates);
         m_prefs->setJson(m_attemptsKey, entry);
     }
     m_prefs->sync();
@@ -91,21 +96,49 @@ PinCheck PinLock::check(const QString &pin)
         return PinCheck::Waiting;
     const bool right = verify(pin);
     countEntry(right);
+    m_matched = m_matched || right;
     return right ? PinCheck::Right : PinCheck::Wrong;
+}
+
+QString PinLock::matchedKey() const
+{
+    return m_matched ? m_key : QString();
 }
 
 void PinLock::countEntry(bool right)
 {
-    if (right) {
+    if (right)
         storeAttempts({});
-        return;
-    }
+    else
+        countFailure(false);
+}
+
+void PinLock::countGateFailure()
+{
+    countFailure(true);
+}
+
+void PinLock::countFailure(bool atGate)
+{
     Attempts next = attempts();
     next.failures = std::min(next.failures + 1, 1000);
+    if (atGate)
+        next.atGates = std::min(next.atGates + 1, next.failures);
     if (next.failures >= kPinFreeTries) {
         const int doublings = std::min(next.failures - kPinFreeTries, 16);
         next.untilMs = m_clock->nowMs() + std::min(kPinFirstWaitMs << doublings, kPinLongestWaitMs);
     }
+    storeAttempts(next);
+}
+
+void PinLock::forgiveGateFailures()
+{
+    Attempts next = attempts();
+    if (next.atGates == 0)
+        return;
+    // Wrong entries typed at this PIN's own prompt still count; a wait that runs stays.
+    next.failures -= next.atGates;
+    next.atGates = 0;
     storeAttempts(next);
 }
 
@@ -115,15 +148,21 @@ PinCheck AnyPinGate::check(const QString &pin)
         return PinCheck::Wrong;
     if (waitMs() > 0)
         return PinCheck::Waiting;
-    for (const std::shared_ptr<PinLock> &lock : std::as_const(m_locks)) {
-        if (lock->verify(pin)) {
-            lock->countEntry(true);
-            return PinCheck::Right;
-        }
+    const auto opened = std::find_if(m_locks.cbegin(), m_locks.cend(),
+                                     [&pin](const std::shared_ptr<PinLock> &lock) { return lock->verify(pin); });
+    if (opened == m_locks.cend()) {
+        for (const std::shared_ptr<PinLock> &lock : std::as_const(m_locks))
+            lock->countGateFailure();
+        return PinCheck::Wrong;
     }
-    for (const std::shared_ptr<PinLock> &lock : std::as_const(m_locks))
-        lock->countEntry(false);
-    return PinCheck::Wrong;
+    for (const std::shared_ptr<PinLock> &lock : std::as_const(m_locks)) {
+        if (lock == *opened)
+            lock->countEntry(true);
+        else
+            lock->forgiveGateFailures();
+    }
+    m_matchedKey = (*opened)->key();
+    return PinCheck::Right;
 }
 
 qint64 AnyPinGate::waitMs() const

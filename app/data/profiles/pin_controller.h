@@ -7,7 +7,8 @@
 //
 // Guessing is slowed down: after kPinFreeTries wrong entries in a row each further try waits, 30 s after
 // the fifth and twice as long after each wrong one since. The count and the end of the wait are stored
-// beside the PIN, so a restart does not reset them; a right entry does.
+// beside the PIN, so a restart does not reset them; a right entry does. A wrong entry at a gate of several
+// PINs counts against each of them, and a right entry there takes back what such gates counted.
 
 #include "data/store/pref_keys.h"
 #include "platform/services.h"
@@ -31,6 +32,9 @@ public:
     [[nodiscard]] virtual PinCheck check(const QString &pin) = 0;
     // How long until the next try is taken; 0 when it is taken now.
     [[nodiscard]] virtual qint64 waitMs() const = 0;
+    // The key of the stored PIN the last right entry matched ("pin_hash", "pin.<profile id>"); empty
+    // before one.
+    [[nodiscard]] virtual QString matchedKey() const = 0;
 };
 
 class PinLock : public PinGate
@@ -47,8 +51,13 @@ public:
     // verify for a person typing: counts wrong entries, and while a wait runs compares nothing.
     [[nodiscard]] PinCheck check(const QString &pin) override;
     [[nodiscard]] qint64 waitMs() const override;
+    [[nodiscard]] QString matchedKey() const override;
     // Counts one typed entry that verify judged: a right one ends the count, a wrong one may start a wait.
     void countEntry(bool right);
+    // A wrong entry typed at a gate of several PINs: counted as any other, and remembered as the gate's.
+    void countGateFailure();
+    // A right entry at such a gate, of another PIN: the failures gates counted here are taken back.
+    void forgiveGateFailures();
     [[nodiscard]] int failures() const;
     QCoro::Task<> clear();
     [[nodiscard]] const QString &key() const { return m_key; }
@@ -61,19 +70,24 @@ private:
     struct Attempts
     {
         int failures = 0;
+        // Of the failures, those typed at a gate of several PINs.
+        int atGates = 0;
         qint64 untilMs = 0;
     };
     [[nodiscard]] Attempts attempts() const;
     void storeAttempts(const Attempts &attempts);
+    void countFailure(bool atGate);
 
     std::shared_ptr<PrefStore> m_prefs;
     QString m_key;
     QString m_attemptsKey;
     std::shared_ptr<Clock> m_clock;
+    bool m_matched = false;
 };
 
 // Any of several PINs opens it; a wrong entry counts against each, and while one of them makes the next
-// try wait, none is compared.
+// try wait, none is compared. A right entry clears the failures gates counted against each of them: whoever
+// knows one of the PINs typed them, so they were no guesses at the others.
 class AnyPinGate : public PinGate
 {
 public:
@@ -81,9 +95,11 @@ public:
 
     [[nodiscard]] PinCheck check(const QString &pin) override;
     [[nodiscard]] qint64 waitMs() const override;
+    [[nodiscard]] QString matchedKey() const override { return m_matchedKey; }
 
 private:
     QList<std::shared_ptr<PinLock>> m_locks;
+    QString m_matchedKey;
 };
 
 class PinController : public PinLock

@@ -9,6 +9,7 @@
 #include "data/account/sync/cloud_notice.h"
 #include "data/player/mini_player_notifier.h"
 #include "data/profiles/pin_controller.h"
+#include "data/profiles/profile_pick.h"
 #include "data/profiles/profiles_notifier.h"
 #include "data/settings/subtitle_prefs_notifier.h"
 #include "ui/route_table.h"
@@ -30,20 +31,6 @@
 
 namespace velmora {
 
-namespace {
-
-// Whether the launch picker has been used since the process started; never reset.
-class ProfilePickedNotifier : public Notifier<bool>
-{
-public:
-    bool build(Ref) { return false; }
-    void markPicked() { setState(true); }
-};
-
-const NotifierProvider<ProfilePickedNotifier> profilePickedProvider({.name = "profilePickedProvider"});
-
-}  // namespace
-
 VelmoraApp::VelmoraApp(ProviderContainer &container, QWidget *parent)
     : QWidget(parent)
     , m_watch(container)
@@ -63,7 +50,7 @@ VelmoraApp::VelmoraApp(ProviderContainer &container, QWidget *parent)
     m_watch(pinControllerProvider, reevaluate);
     m_watch(pinUnlockProvider, reevaluate);
     m_watch(profilesProvider, reevaluate);
-    m_watch(profilePickedProvider, reevaluate);
+    m_watch(profilePickProvider, reevaluate);
     // What the cloud copy could not do, said once over whichever page is shown.
     m_watch(cloudNoticeProvider, [this](const CloudNotice &notice) {
         if (notice.serial > 0)
@@ -86,13 +73,13 @@ void VelmoraApp::evaluate()
     const AsyncValue<std::shared_ptr<PinController>> pins = m_watch.value(pinControllerProvider);
     const bool unlocked = m_watch.value(pinUnlockProvider);
     const AsyncValue<QList<Profile>> profiles = m_watch.value(profilesProvider);
-    const bool picked = m_watch.value(profilePickedProvider);
+    const ProfilePick pick = m_watch.value(profilePickProvider);
 
     if (!m_pickRequired && profiles.hasValue())
         m_pickRequired = profiles.valueOr({}).size() > 1;
     if (const auto *controller = pins.valueOrNull(); controller && (*controller)->isSet() && !unlocked)
         showShell(Shell::PinLock);
-    else if (!picked && m_pickRequired.value_or(false))
+    else if (pick == ProfilePick::Required || (pick == ProfilePick::AtLaunch && m_pickRequired.value_or(false)))
         showShell(Shell::LaunchPicker);
     else
         showShell(Shell::Routed);
@@ -117,7 +104,7 @@ void VelmoraApp::showShell(Shell shell)
         break;
     case Shell::LaunchPicker:
         next = m_gateWidget = new LaunchPicker(m_container, [this] {
-            m_watch.notifier(profilePickedProvider)->markPicked();
+            m_watch.notifier(profilePickProvider)->markPicked();
         });
         break;
     case Shell::Routed:

@@ -369,6 +369,16 @@ QCoro::Task<> ProfileEditDialog::deleteProfile(QPointer<ProfileEditDialog> self,
 {
     if (!co_await passPin(self, container, profile) || !self)
         co_return;
+    // A capped profile must not get round its cap by deleting itself, nor remove those above it.
+    const CapGuard guard = self->m_guard;
+    QString guardPinKey;
+    if (guard.guards() && guard.keeper) {
+        const QString reason = QStringLiteral("A profile with a rating cap is in use: deleting a profile needs this PIN.");
+        const bool passed = co_await PinPromptDialog::ask(self.data(), guard.keeperName, guard.keeper, reason);
+        if (!passed || !self)
+            co_return;
+        guardPinKey = guard.keeper->matchedKey();
+    }
     // Deleting wipes the profile's favourites, recents, resume positions and downloads list.
     // Named values: GCC 12 mis-builds temporaries inside a co_await.
     const ConfirmOptions question{
@@ -380,10 +390,13 @@ QCoro::Task<> ProfileEditDialog::deleteProfile(QPointer<ProfileEditDialog> self,
     const bool confirmed = co_await ConfirmDialog::ask(self.data(), question);
     if (!confirmed)
         co_return;
+    const bool wasCurrent = container.read(currentProfileIdProvider) == profile.id;
     const auto profiles = container.notifier(profilesProvider);
     co_await profiles->remove(profile.id);
-    if (self)
-        self->reject();
+    if (!self)
+        co_return;
+    self->m_deletion = ProfileDeletion{wasCurrent, guardPinKey};
+    self->reject();
 }
 
 QCoro::Task<> ProfileEditDialog::generateAvatar(QPointer<ProfileEditDialog> self, ProviderContainer &container)

@@ -4,7 +4,8 @@
 // profile, its PIN and "Delete". "Save" closes it with a draft; everything else closes it with none.
 // PIN changes, clearing and deleting happen at once, behind the profile's current PIN when it has one and
 // it was not entered before the editor opened. While a capped profile is current, saving a new profile or
-// a raised cap asks the guard's keeper first; with no keeper only caps up to the ceiling are offered.
+// a raised cap, and deleting any profile, ask the guard's keeper first; with no keeper only caps up to the
+// ceiling are offered, and a delete goes on.
 
 #include "data/profiles/cap_guard.h"
 #include "data/profiles/profile.h"
@@ -39,6 +40,15 @@ struct ProfileDraft
     bool operator==(const ProfileDraft &) const = default;
 };
 
+// What "Delete" did, once the profile is gone.
+struct ProfileDeletion
+{
+    // It was the current profile: "default" took its place.
+    bool wasCurrent = false;
+    // The key of the PIN the cap guard took for the delete ("pin_hash", "pin.<id>"); empty when none was asked.
+    QString guardPinKey;
+};
+
 class ProfileEditDialog : public QDialog
 {
     Q_OBJECT
@@ -48,6 +58,8 @@ public:
                       CapGuard guard = {}, QWidget *parent = nullptr);
 
     [[nodiscard]] const std::optional<ProfileDraft> &result() const { return m_result; }
+    // Set when the editor closed because its profile was deleted.
+    [[nodiscard]] const std::optional<ProfileDeletion> &deletion() const { return m_deletion; }
     [[nodiscard]] ProfileDraft draft() const;
 
     [[nodiscard]] QLineEdit *nameField() const { return m_name; }
@@ -106,6 +118,7 @@ private:
     std::optional<QString> m_avatarPath;
     bool m_generating = false;
     std::optional<ProfileDraft> m_result;
+    std::optional<ProfileDeletion> m_deletion;
 
     QLineEdit *m_name = nullptr;
     AvatarPreview *m_preview = nullptr;

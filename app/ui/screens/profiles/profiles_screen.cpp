@@ -2,6 +2,7 @@
 
 #include "data/profiles/cap_guard.h"
 #include "data/profiles/pin_controller.h"
+#include "data/profiles/profile_pick.h"
 #include "data/profiles/profiles_notifier.h"
 #include "ui/models/tile_grid_view.h"
 #include "ui/models/tile_list_model.h"
@@ -214,7 +215,7 @@ bool ProfilesScreen::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-QCoro::Task<bool> ProfilesScreen::promptPin(Profile profile)
+QCoro::Task<bool> ProfilesScreen::promptPin(Profile profile, QString reason)
 {
     QPointer<ProfilesScreen> self(this);
     // Named values: GCC 12 mis-builds temporaries inside a co_await.
@@ -222,7 +223,7 @@ QCoro::Task<bool> ProfilesScreen::promptPin(Profile profile)
     const std::shared_ptr<ProfilePinController> pins = co_await m_watch.container().readAsync(key);
     if (!self)
         co_return false;
-    const bool entered = co_await PinPromptDialog::ask(this, profile.name, pins);
+    const bool entered = co_await PinPromptDialog::ask(this, profile.name, pins, reason);
     co_return entered;
 }
 
@@ -258,13 +259,17 @@ QCoro::Task<> ProfilesScreen::pick(QPointer<ProfilesScreen> self, ProviderContai
     if (!self)
         co_return;
     Router *router = Router::of(self);
-    if (!router)
-        co_return;
-    // The pages below belong to the profile that left: its player, a title above the new cap, a search.
-    if (!isCurrent || !router->hasPageBelow(self))
-        router->go(routes::root);
+    if (!isCurrent || !router || !router->hasPageBelow(self))
+        self->leaveForHome();
     else
         router->popPage(self);
+}
+
+// The pages below belong to the profile that left: its player, a title above the new cap, a search.
+void ProfilesScreen::leaveForHome()
+{
+    if (Router *router = Router::of(this))
+        router->go(routes::root);
 }
 
 QCoro::Task<> ProfilesScreen::editProfile(QPointer<ProfilesScreen> self, ProviderContainer &container,
@@ -282,8 +287,14 @@ QCoro::Task<> ProfilesScreen::editProfile(QPointer<ProfilesScreen> self, Provide
         co_return;
     auto *dialog = new ProfileEditDialog(container, profile, profile.has_value(), std::move(guard), self->window());
     std::optional<ProfileDraft> draft;
-    connect(dialog, &QDialog::finished, dialog, [dialog, &draft] { draft = dialog->result(); });
+    std::optional<ProfileDeletion> deletion;
+    connect(dialog, &QDialog::finished, dialog, [dialog, &draft, &deletion] {
+        draft = dialog->result();
+        deletion = dialog->deletion();
+    });
     co_await openAndWait(dialog);
+    if (deletion && deletion->wasCurrent)
+        co_await enterInPlaceOf(self, container, *deletion);
     if (!draft)
         co_return;
     const auto profiles = container.notifier(profilesProvider);
@@ -303,6 +314,34 @@ QCoro::Task<> ProfilesScreen::editProfile(QPointer<ProfilesScreen> self, Provide
                                               .maxRating = draft->maxRating,
                                               .avatarPath = draft->avatarPath});
     co_await profiles->save(edited);
+}
+
+QCoro::Task<> ProfilesScreen::enterInPlaceOf(QPointer<ProfilesScreen> self, ProviderContainer &container,
+                                             ProfileDeletion deletion)
+{
+    const Profile next = container.read(currentProfileProvider);
+    // Named values: GCC 12 mis-builds temporaries inside a co_await.
+    const auto key = profilePinProvider(next.id);
+    const std::shared_ptr<ProfilePinController> pins = co_await container.readAsync(key);
+    // The guard's prompt may already have taken this profile's PIN, or the app PIN, which stands above all.
+    const bool vouched = deletion.guardPinKey == prefkeys::pinHash.text() || deletion.guardPinKey == pins->key()
+                         || (self && self->m_pinPassed.contains(next.id));
+    if (pins->isSet() && !vouched) {
+        bool entered = false;
+        if (self) {
+            const QString reason = QStringLiteral("The profile in use was deleted: ") + next.name
+                                   + QStringLiteral(" takes its place.");
+            entered = co_await self->promptPin(next, reason);
+        }
+        if (!entered) {
+            container.notifier(profilePickProvider)->require();
+            co_return;
+        }
+        if (self)
+            self->m_pinPassed.insert(next.id);
+    }
+    if (self)
+        self->leaveForHome();
 }
 
 }  // namespace velmora

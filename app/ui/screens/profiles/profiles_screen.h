@@ -3,7 +3,9 @@
 // "Who's watching?": the household's profiles in three columns. Picking one makes it current, behind its
 // PIN when it has one. In manage mode ("/profiles") the current profile is never asked, and profiles are
 // added, edited and deleted, each behind the profile's PIN, which one visit asks at most once; while a
-// capped profile is current, adding one or raising a cap also needs someone above the cap (cap_guard.h).
+// capped profile is current, adding one, raising a cap or deleting one also needs someone above the cap
+// (cap_guard.h). The profile that takes a deleted current one's place is entered as a pick of it would be:
+// behind its PIN, unless the guard just took that PIN or the app PIN; refused, the launch picker shows.
 // In launch mode (the root view's picker) every PIN is asked, the current profile's too, since nobody has
 // yet shown they are the one who used it last, and every pick ends the picker.
 
@@ -22,6 +24,7 @@ class QAbstractButton;
 namespace velmora {
 
 class ProfileTileDelegate;
+struct ProfileDeletion;
 class StateView;
 class TileGridView;
 class TileListModel;
@@ -63,9 +66,12 @@ private:
 
     static QCoro::Task<> pick(QPointer<ProfilesScreen> self, ProviderContainer &container, Profile profile);
     // True only when the profile's PIN was entered right.
-    [[nodiscard]] QCoro::Task<bool> promptPin(Profile profile);
+    [[nodiscard]] QCoro::Task<bool> promptPin(Profile profile, QString reason = {});
     static QCoro::Task<> editProfile(QPointer<ProfilesScreen> self, ProviderContainer &container,
                                      std::optional<Profile> profile);
+    static QCoro::Task<> enterInPlaceOf(QPointer<ProfilesScreen> self, ProviderContainer &container,
+                                        ProfileDeletion deletion);
+    void leaveForHome();
 
     Watch m_watch;
     bool m_manage;
