@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -157,11 +158,15 @@ qint64 PipController::positionMs() const
     return qint64(ms);  // truncated toward zero
 }
 
-// On quit nothing is left to wait on the event loop: the core goes now, before the window it draws into.
+// On quit nothing is left to wait on the event loop: the cores go now, each before the window it draws into.
 void PipController::teardown()
 {
     QFuture<void> gone = endPlayback();
     gone.waitForFinished();
+    for (Leaving &leaving : std::exchange(m_leaving, {})) {
+        leaving.gone.waitForFinished();
+        delete leaving.window;
+    }
 }
 
 QFuture<void> PipController::endPlayback()
@@ -176,10 +181,18 @@ QFuture<void> PipController::endPlayback()
         gone = player->release();
         player->deleteLater();
     }
-    // The player goes first, as it draws into the window's surface.
+    // The player goes first, as it draws into the window's surface; until then the window is kept here.
     if (PipWindow *window = std::exchange(m_window, nullptr)) {
         window->hide();
-        QFuture<void>(gone).then(window, [window] { window->deleteLater(); });
+        m_leaving.append({gone, window});
+        afterwards(gone, [this, window] {
+            const auto leaving = std::find_if(m_leaving.begin(), m_leaving.end(),
+                                              [window](const Leaving &entry) { return entry.window == window; });
+            if (leaving != m_leaving.end()) {
+                m_leaving.erase(leaving);
+                window->deleteLater();
+            }
+        });
     }
     return gone;
 }

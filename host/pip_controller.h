@@ -10,6 +10,7 @@
 #include "platform/channel/method_channel.h"
 
 #include <QFuture>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -54,6 +55,13 @@ private:
     MethodChannel m_channel;
     PipPlayer *m_player = nullptr;
     PipWindow *m_window = nullptr;
+    // Windows of ended playbacks whose player has not let go yet.
+    struct Leaving
+    {
+        QFuture<void> gone;
+        PipWindow *window;
+    };
+    QList<Leaving> m_leaving;
     bool m_shown = false;
     // Tells a delayed step of an earlier playback from one of the current.
     quint64 m_playback = 0;
