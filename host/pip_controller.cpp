@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -82,13 +83,17 @@ void PipController::start(const QString &target, qint64 positionMs, MethodReply 
         reply.error(QStringLiteral("NO_ROOT"), QStringLiteral("no root view"));
         return;
     }
-    teardown();
+    const QFuture<void> before = endPlayback();
     m_window = new PipWindow(m_rootView);
     m_player = new PipPlayer(m_headless ? 0 : m_window->surfaceId(), this);
     connect(m_player, &PipPlayer::seekDone, this, &PipController::onSeekDone);
     connect(m_player, &PipPlayer::failed, this, &PipController::onFailed);
     connect(m_window, &PipWindow::closedByUser, this, &PipController::onClosedByUser);
-    m_player->open(target, positionMs);
+    const quint64 playback = m_playback;
+    afterwards(before, [this, playback, target, positionMs] {
+        if (playback == m_playback && m_player)
+            m_player->open(target, positionMs);
+    });
     // Set up is all the answer promises; the window's fate comes as events, after it.
     reply.success();
 }
@@ -116,23 +121,32 @@ void PipController::stop(MethodReply reply)
     // Shown, the real position goes back, so the player's resume point is not overwritten with 0.
     const bool wasShown = m_shown;
     const qint64 position = positionMs();
-    teardown();
-    reply.success();
-    if (wasShown)
-        m_channel.notify(QStringLiteral("onDidStop"), ChannelMap{{QStringLiteral("positionMs"), position}});
+    auto answer = std::make_shared<MethodReply>(std::move(reply));
+    afterwards(endPlayback(), [this, answer, wasShown, position] {
+        answer->success();
+        if (wasShown)
+            m_channel.notify(QStringLiteral("onDidStop"), ChannelMap{{QStringLiteral("positionMs"), position}});
+    });
 }
 
 void PipController::onClosedByUser()
 {
     const qint64 position = positionMs();
-    teardown();
-    m_channel.notify(QStringLiteral("onDidStop"), ChannelMap{{QStringLiteral("positionMs"), position}});
+    afterwards(endPlayback(), [this, position] {
+        m_channel.notify(QStringLiteral("onDidStop"), ChannelMap{{QStringLiteral("positionMs"), position}});
+    });
 }
 
 void PipController::onFailed(const QString &message)
 {
-    teardown();
-    m_channel.notify(QStringLiteral("onError"), ChannelMap{{QStringLiteral("message"), message}});
+    afterwards(endPlayback(), [this, message] {
+        m_channel.notify(QStringLiteral("onError"), ChannelMap{{QStringLiteral("message"), message}});
+    });
+}
+
+void PipController::afterwards(const QFuture<void> &gone, std::function<void()> step)
+{
+    QFuture<void>(gone).then(this, std::move(step));
 }
 
 qint64 PipController::positionMs() const
@@ -144,21 +158,43 @@ qint64 PipController::positionMs() const
     return qint64(ms);  // truncated toward zero
 }
 
+// On quit nothing is left to wait on the event loop: the cores go now, each before the window it draws into.
 void PipController::teardown()
+{
+    QFuture<void> gone = endPlayback();
+    gone.waitForFinished();
+    for (Leaving &leaving : std::exchange(m_leaving, {})) {
+        leaving.gone.waitForFinished();
+        delete leaving.window;
+    }
+}
+
+QFuture<void> PipController::endPlayback()
 {
     ++m_playback;
     m_shown = false;
-    // Later, not now: teardown may run inside the player's own signal. The player goes first, as it draws
-    // into the window's surface.
+    QFuture<void> gone = QtFuture::makeReadyFuture();
+    // The object later, not now: this may run inside the player's own signal.
     if (PipPlayer *player = std::exchange(m_player, nullptr)) {
         player->pause();
         player->disconnect(this);
+        gone = player->release();
         player->deleteLater();
     }
+    // The player goes first, as it draws into the window's surface; until then the window is kept here.
     if (PipWindow *window = std::exchange(m_window, nullptr)) {
         window->hide();
-        window->deleteLater();
+        m_leaving.append({gone, window});
+        afterwards(gone, [this, window] {
+            const auto leaving = std::find_if(m_leaving.begin(), m_leaving.end(),
+                                              [window](const Leaving &entry) { return entry.window == window; });
+            if (leaving != m_leaving.end()) {
+                m_leaving.erase(leaving);
+                window->deleteLater();
+            }
+        });
     }
+    return gone;
 }
 
 }  // namespace velmora::host

@@ -1,6 +1,7 @@
 #include "pip_player.h"
 
 #include <QMetaObject>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <mpv/client.h>
 
@@ -54,10 +55,17 @@ PipPlayer::PipPlayer(quint64 windowId, QObject *parent)
 
 PipPlayer::~PipPlayer()
 {
-    if (!m_mpv)
-        return;
-    mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
-    mpv_terminate_destroy(m_mpv);
+    [[maybe_unused]] const QFuture<void> gone = release();
+}
+
+QFuture<void> PipPlayer::release()
+{
+    mpv_handle *mpv = std::exchange(m_mpv, nullptr);
+    if (!mpv)
+        return QtFuture::makeReadyFuture();
+    // Unhooked first: a wakeup must never reach a player that is gone.
+    mpv_set_wakeup_callback(mpv, nullptr, nullptr);
+    return QtConcurrent::run([mpv] { mpv_terminate_destroy(mpv); });
 }
 
 void PipPlayer::open(const QString &target, qint64 positionMs)

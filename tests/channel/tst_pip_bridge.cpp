@@ -1,9 +1,12 @@
 // The library's picture-in-picture side against a scripted host on "velmora/pip": the stream filter, what
-// start sends, and how a player session reacts to the host's notifications.
+// start sends, and how a player session reacts to the host's notifications (here over a playback session
+// with no stream; the page's stream around the host is in tst_player_pip).
 
 #include "data/pip/pip_bridge.h"
 #include "data/pip/pip_session.h"
 #include "data/pip/pip_toggle.h"
+#include "data/player/playback_session.h"
+#include "container_builder.h"
 #include "platform/channel/channel_error.h"
 #include "platform/channel/method_channel.h"
 #include "task_wait.h"
@@ -58,6 +61,13 @@ QCoro::Task<> probeThenMark(PipSession *session, bool *ended)
     *ended = true;
 }
 
+// A page's engine side, holding no stream.
+struct NoStream
+{
+    std::unique_ptr<ProviderContainer> container = ContainerBuilder().build();
+    PlaybackSession playback{*container, PlaybackSurface::full};
+};
+
 }  // namespace
 
 class TestPipBridge : public QObject
@@ -92,7 +102,8 @@ private Q_SLOTS:
         auto without = runTask(PipBridge::isSupported(), 10s);
         QVERIFY(without.ok());
         QCOMPARE(without.value(), false);
-        PipSession session;
+        NoStream page;
+        PipSession session(page.playback);
         QVERIFY(runTask(session.probe()).ok());
         QVERIFY(!session.isSupported());
 
@@ -110,7 +121,8 @@ private Q_SLOTS:
         const MethodChannel host(PipBridge::channelName(), ChannelSide::Host);
         host.setMethodCallHandler(
             [&unanswered](const MethodCall &, MethodReply reply) { unanswered.push_back(std::move(reply)); });
-        auto *session = new PipSession;
+        NoStream page;
+        auto *session = new PipSession(page.playback);
         bool ended = false;
         [[maybe_unused]] QCoro::Task<> probing = probeThenMark(session, &ended);
         QVERIFY(waitUntil([&] { return unanswered.size() == 1; }));
@@ -133,7 +145,11 @@ private Q_SLOTS:
             methods.append(call.method);
             unanswered.push_back(std::move(reply));
         });
-        auto *session = new PipSession;
+        NoStream page;
+        auto *session = new PipSession(page.playback);
+        // The start is never answered.
+        [[maybe_unused]] QCoro::Task<> starting = session->toggle(QStringLiteral("http://h/film.mp4"));
+        QVERIFY(waitUntil([&] { return methods.contains(QStringLiteral("start")); }));
         host.notify(QStringLiteral("onWillStart"));
         host.notify(QStringLiteral("onDidStart"));
         QVERIFY(waitUntil([&] { return session->isActive(); }));
@@ -147,23 +163,28 @@ private Q_SLOTS:
     void startSendsTheUrlAsGiven()
     {
         ScriptedHost host;
-        PipSession session;
+        NoStream page;
+        PipSession session(page.playback);
         QSignalSpy messages(&session, &PipSession::messageRequested);
-        QVERIFY(runTask(session.toggle(QStringLiteral("http://h/LIVE/1.M3U8?Token=Ab"), 3250)).ok());
+        QVERIFY(runTask(session.toggle(QStringLiteral("http://h/LIVE/1.M3U8?Token=Ab"))).ok());
         QCOMPARE(host.methods(), QStringList{QStringLiteral("start")});
         QCOMPARE(host.calls.first().arguments,
                  ChannelValue(ChannelMap{{QStringLiteral("url"), QStringLiteral("http://h/LIVE/1.M3U8?Token=Ab")},
-                                         {QStringLiteral("positionMs"), qint64(3250)}}));
+                                         {QStringLiteral("positionMs"), qint64(0)}}));
         QCOMPARE(messages.count(), 0);
         QVERIFY(!session.isActive());  // only the host's notification makes it active
+        // A page that goes with its start answered but no window yet still stops the host.
+        session.dispose();
+        QVERIFY(waitUntil([&] { return host.methods().contains(QStringLiteral("stop")); }));
     }
 
     void refusedStreamsAndHostErrorsBecomeMessages()
     {
         ScriptedHost host;
-        PipSession session;
+        NoStream page;
+        PipSession session(page.playback);
         QSignalSpy messages(&session, &PipSession::messageRequested);
-        QVERIFY(runTask(session.toggle(QStringLiteral("http://h/live/1.ts"), 0)).ok());
+        QVERIFY(runTask(session.toggle(QStringLiteral("http://h/live/1.ts"))).ok());
 #ifdef Q_OS_MACOS
         QVERIFY(host.calls.isEmpty());
         QCOMPARE(messages.takeFirst().at(0).toString(),
@@ -173,44 +194,90 @@ private Q_SLOTS:
         QCOMPARE(host.methods(), QStringList{QStringLiteral("start")});
         QVERIFY(messages.isEmpty());
         host.calls.clear();
+        // The start on its way: a second press asks nothing more.
+        QVERIFY(session.isEngaged());
+        QVERIFY(runTask(session.toggle(QStringLiteral("http://h/live/1.ts"))).ok());
+        QVERIFY(host.calls.isEmpty());
+        host.channel().notify(QStringLiteral("onError"), ChannelMap{{QStringLiteral("message"), QStringLiteral("x")}});
+        QVERIFY(waitUntil([&] { return !session.isEngaged(); }));
+        messages.clear();
 #endif
 
-        host.startError
- = QStringLiteral("Needs macOS 12+");
-        QVERIFY(runTask(session.toggle(QStringLiteral("http://h/film.mp4"), 0)).ok());
+        host.startError = QStringLiteral("Needs macOS 12+");
+        QVERIFY(runTask(session.toggle(QStringLiteral("http://h/film.mp4"))).ok());
         QCOMPARE(messages.takeFirst().at(0).toString(), QStringLiteral("PiP failed: Needs macOS 12+"));
+        QVERIFY(!session.isEngaged());
     }
 
     void sessionFollowsTheHostsNotifications()
     {
         ScriptedHost host;
-        PipSession session;
-        QSignalSpy pauses(&session, &PipSession::pauseRequested);
-        QSignalSpy resumes(&session, &PipSession::resumeRequested);
+        NoStream page;
+        PipSession session(page.playback);
+        QSignalSpy changes(&session, &PipSession::changed);
         QSignalSpy messages(&session, &PipSession::messageRequested);
 
+        // Another page's picture-in-picture is none of this one's.
+        host.channel().notify(QStringLiteral("onWillStart"));
+        QTest::qWait(50);
+        QVERIFY(!session.isActive());
+        QCOMPARE(changes.count(), 0);
+
+        QVERIFY(runTask(session.toggle(QStringLiteral("http://h/film.mp4"))).ok());
         host.channel().notify(QStringLiteral("onWillStart"));
         host.channel().notify(QStringLiteral("onDidStart"));
         QVERIFY(waitUntil([&] { return session.isActive(); }));
-        QCOMPARE(pauses.count(), 1);
         QCOMPARE(session.buttonLabel(), QStringLiteral("Exit PiP"));
 
         // Pressing while active asks the host to stop; the session waits for the host's report.
-        QVERIFY(runTask(session.toggle(QStringLiteral("http://h/live/1.ts"), 0)).ok());
+        host.calls.clear();
+        QVERIFY(runTask(session.toggle(QStringLiteral("http://h/film.mp4"))).ok());
         QCOMPARE(host.methods(), QStringList{QStringLiteral("stop")});
         QVERIFY(session.isActive());
 
         host.channel().notify(QStringLiteral("onDidStop"));
-        QVERIFY(resumes.wait(10000));
-        QCOMPARE(resumes.first().at(0).toLongLong(), 0);
-        QVERIFY(!session.isActive());
+        QVERIFY(waitUntil([&] { return !session.isActive(); }));
+        QVERIFY(!session.isEngaged());
 
+        QVERIFY(runTask(session.toggle(QStringLiteral("http://h/film.mp4"))).ok());
         host.channel().notify(QStringLiteral("onWillStart"));
         host.channel().notify(QStringLiteral("onError"));
         QVERIFY(messages.wait(10000));
         QCOMPARE(messages.first().at(0).toString(), QStringLiteral("PiP failed: "));
         QVERIFY(!session.isActive());
+        QVERIFY(!session.isEngaged());
         QCOMPARE(messages.count(), 1);
+    }
+
+    // A page that changes what it plays ends the host's playback first and goes on once the host has let go:
+    // at once when nothing is engaged, after the start's answer when the window had not opened yet, after
+    // the host's stop report when it had.
+    void endWaitsForTheHostToLetGo()
+    {
+        ScriptedHost host;
+        NoStream page;
+        PipSession session(page.playback);
+        int ended = 0;
+        session.end([&] { ++ended; });
+        QCOMPARE(ended, 1);
+
+        [[maybe_unused]] QCoro::Task<> starting = session.toggle(QStringLiteral("http://h/film.mp4"));
+        session.end([&] { ++ended; });
+        QCOMPARE(ended, 1);
+        QVERIFY(waitUntil([&] { return ended == 2; }));
+        QCOMPARE(host.methods(), QStringList({QStringLiteral("start"), QStringLiteral("stop")}));
+
+        host.calls.clear();
+        QVERIFY(runTask(session.toggle(QStringLiteral("http://h/film.mp4"))).ok());
+        host.channel().notify(QStringLiteral("onWillStart"));
+        QVERIFY(waitUntil([&] { return session.isActive(); }));
+        session.end([&] { ++ended; });
+        QVERIFY(waitUntil([&] { return host.methods().contains(QStringLiteral("stop")); }));
+        QTest::qWait(50);
+        QCOMPARE(ended, 2);
+        host.channel().notify(QStringLiteral("onDidStop"), ChannelMap{{QStringLiteral("positionMs"), 1200}});
+        QVERIFY(waitUntil([&] { return ended == 3; }));
+        QVERIFY(!session.isEngaged());
     }
 
     void hostNotificationsAreCheckedBeforeAnyEvent_data()

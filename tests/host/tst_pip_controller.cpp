@@ -247,6 +247,19 @@ private Q_SLOTS:
         QVERIFY(!controller.window());
     }
 
+    // Teardown waits for the player to let go and takes its window with it, with no event loop after it.
+    void teardownLeavesNoWindowBehind()
+    {
+        ChannelMessenger messenger;
+        PipController controller(&m_root, true, messenger);
+        LibraryEnd library(messenger);
+        QVERIFY(library.start(m_server.url(QStringLiteral("/clip.mp4")), 0));
+        QVERIFY(waitUntil([&] { return controller.isShown(); }, 10s));
+        const QPointer<PipWindow> window = controller.window();
+        controller.teardown();
+        QVERIFY(!window);
+    }
+
     void goneControllerFailsTheCall()
     {
         ChannelMessenger messenger;

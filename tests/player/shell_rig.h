@@ -2,9 +2,11 @@
 
 // The routed shell's players on real clips over loopback, with the real broker on a fake account server: a
 // window whose routed area holds the full player ("/play") and the mini player above it. A stream is brought
-// to a moment of its life (before its lease, opening, buffering, playing, failed, ended), something is
-// pressed, and the surface that holds the stream afterwards is checked: it plays the channel it names, or
-// says why not, and the account holds exactly the leases it should.
+// to a moment of its life (before its lease, opening, waiting for its first picture, the engine waiting for
+// data, stalled by the session's own check, playing, failed, ended; on the full player also a zap's next
+// lease on its way and the zap cover up), something is pressed, and the surface that holds the stream
+// afterwards is checked: it plays the channel it names, or says why not, and the account holds exactly the
+// leases it should.
 
 #include "../broker/broker_fixture.h"
 #include "data/account/sync/scrobble_repo.h"
@@ -27,7 +29,18 @@
 
 namespace velmora::test {
 
-enum class Moment { beforeLease, opening, buffering, playing, failed, ended };
+enum class Moment {
+    beforeLease,
+    opening,
+    waitingForPicture,
+    buffering,  // the engine's own wait for data
+    stalled,    // the session's check: the position stands still while the engine says it plays
+    playing,
+    failed,
+    ended,
+    nextLease,  // full player: a zap's next lease is on its way, the channel left plays on
+    zapCover,   // full player: the zap's next channel opens under the cover
+};
 
 }  // namespace velmora::test
 
@@ -42,36 +55,65 @@ inline const char *momentName(Moment moment)
         return "before the lease";
     case Moment::opening:
         return "opening";
+    case Moment::waitingForPicture:
+        return "waiting for the picture";
     case Moment::buffering:
         return "buffering";
+    case Moment::stalled:
+        return "stalled";
     case Moment::playing:
         return "playing";
     case Moment::failed:
         return "failed";
     case Moment::ended:
         return "ended";
+    case Moment::nextLease:
+        return "next lease on its way";
+    case Moment::zapCover:
+        return "zap cover up";
     }
     return "";
 }
 
-inline constexpr Moment kMoments[] = {Moment::beforeLease, Moment::opening, Moment::buffering,
-                                      Moment::playing,     Moment::failed,  Moment::ended};
+inline constexpr Moment kMoments[] = {Moment::beforeLease, Moment::opening, Moment::waitingForPicture,
+                                      Moment::buffering,   Moment::stalled, Moment::playing,
+                                      Moment::failed,      Moment::ended,   Moment::nextLease,
+                                      Moment::zapCover};
 
-// A test's table of every moment, one row each.
-inline void addMoments()
+// The moments of a zap exist on the full player only.
+inline bool zapsAt(Moment moment)
+{
+    return moment == Moment::nextLease || moment == Moment::zapCover;
+}
+
+// Where the engine, or the session for it, waits for data: the surface holding the stream shows its spinner.
+inline bool engineWaitsAt(Moment moment)
+{
+    return moment == Moment::buffering || moment == Moment::stalled;
+}
+
+// A test's table of every moment, one row each; without zaps, the moments any surface has.
+inline void addMoments(bool withZaps = true)
 {
     QTest::addColumn<Moment>("moment");
-    for (const Moment moment : kMoments)
-        QTest::addRow("%s", momentName(moment)) << moment;
+    for (const Moment moment : kMoments) {
+        if (withZaps || !zapsAt(moment))
+            QTest::addRow("%s", momentName(moment)) << moment;
+    }
 }
 
 // What the stream of a moment is: 1, 2 and 9 play the clip, 7 answers only after a while, 3 is no video,
-// 4 breaks off after a second, 5 sends half and then nothing for 8 s, 6 never answers.
+// 4 breaks off after a second, 5 sends half and then nothing for 8 s, 6 never answers, 8 sends a second's
+// worth and then nothing for longer than a test. A zap's moments start on 1.
 inline qint64 streamFor(Moment moment)
 {
     switch (moment) {
     case Moment::opening:
+    case Moment::waitingForPicture:
         return 7;
+    case Moment::buffering:
+    case Moment::stalled:
+        return 8;
     case Moment::failed:
         return 3;
     case Moment::ended:
@@ -79,6 +121,12 @@ inline qint64 streamFor(Moment moment)
     default:
         return 1;
     }
+}
+
+// The channel a zap's moment heads to.
+inline qint64 zapTargetFor(Moment moment)
+{
+    return moment == Moment::zapCover ? 7 : 2;
 }
 
 // The stopped stream's words are the same on both surfaces.
@@ -109,6 +157,8 @@ struct ShellRig
         media.on("GET", QStringLiteral("/live/ua/pw-ua/5.ts"),
                  FakeReply::text(whole, 200, "video/mp2t").streamed(whole.size() / 2, std::chrono::seconds(8), false));
         media.on("GET", QStringLiteral("/live/ua/pw-ua/6.ts"), FakeReply::hang());
+        media.on("GET", QStringLiteral("/live/ua/pw-ua/8.ts"),
+                 FakeReply::text(whole, 200, "video/mp2t").streamed(whole.size() / 4, std::chrono::seconds(30), false));
         device = home.device({xtreamAccount(QStringLiteral("A"), media.url(), QStringLiteral("ua"), limit)});
         window.resize(1280, 800);
         area->resize(1280, 800);
@@ -159,6 +209,14 @@ struct ShellRig
     }
 };
 
+// Whether the page shows its buffering spinner now, or within the spinner's grace.
+inline bool showsSpinner(const PlayerScreen *page)
+{
+    using namespace std::chrono_literals;
+    return waitUntil([page] { return page->findChild<QWidget *>(QStringLiteral("playerBuffering"))->isVisible(); },
+                     PlayerScreen::kSpinnerGrace + 1500ms);
+}
+
 // Whether the engine plays the stream of channel, read from the engine itself.
 inline bool enginePlays(const PlaybackSession &playback, const Channel &channel)
 {
@@ -175,20 +233,57 @@ inline bool reach(Moment moment, const PlaybackSession &playback, const std::fun
         return !playback.lease().has_value();
     case Moment::opening:
         return waitUntil([&] { return playback.lease().has_value(); }) && !playback.hasShownPicture();
+    case Moment::waitingForPicture:
+        return waitUntil([&] { return playback.lease() && !playback.player()->isOpening(); })
+               && !playback.hasShownPicture();
     case Moment::buffering:
-        if (!waitUntil([&] { return playback.hasShownPicture(); }, 8s))
+        return waitUntil([&] { return playback.hasShownPicture() && playback.player()->state().buffering; }, 8s);
+    case Moment::stalled:
+        // An engine that does not pause for its cache says it plays while nothing comes: only the session's
+        // own check sees the wait.
+        if (!runTask(playback.player()->setProperty("cache-pause", QStringLiteral("no"))).ok())
             return false;
-        // The engine waits for data, as a stream does at any time.
-        Q_EMIT playback.player()->bufferingChanged(true);
-        return true;
+        return waitUntil(
+            [&] { return playback.hasShownPicture() && playback.isStalled() && !playback.player()->state().buffering; },
+            8s);
     case Moment::playing:
         return waitUntil([&] { return playback.hasShownPicture() && playback.player()->state().position > 300ms; }, 8s);
     case Moment::failed:
         return waitUntil([&] { return !failure().isEmpty(); }, 8s) && failure() != kStopped;
     case Moment::ended:
         return waitUntil([&] { return failure() == kStopped; }, 8s);
+    case Moment::nextLease:
+    case Moment::zapCover:
+        break;
     }
     return false;
+}
+
+// The channel the full player plays at moment.
+inline Channel channelAt(Moment moment, const ShellRig &rig)
+{
+    return rig.live(zapsAt(moment) ? zapTargetFor(moment) : streamFor(moment));
+}
+
+// Opens the full player and brings it to moment; null when it does not get there.
+inline PlayerScreen *fullPlayerAt(Moment moment, ShellRig &rig)
+{
+    using namespace std::chrono_literals;
+    rig.holdNextLeaseFor(moment);
+    rig.router->push(routes::play, rig.live(streamFor(moment)));
+    PlayerScreen *page = rig.fullPlayer();
+    const auto failure = [page] { return page->errorText(); };
+    if (!zapsAt(moment))
+        return reach(moment, page->playback(), failure) ? page : nullptr;
+    if (!reach(Moment::playing, page->playback(), failure))
+        return nullptr;
+    // Within the broker's own budget: an attempt it gives up on is cleaned up on the server.
+    if (moment == Moment::nextLease)
+        rig.holdNextLease(500ms);
+    page->playLiveChannel(channelAt(moment, rig));
+    if (moment == Moment::nextLease)
+        return !page->playback().lease() && page->pictureCovered() ? page : nullptr;
+    return reach(Moment::opening, page->playback(), failure) && page->pictureCovered() ? page : nullptr;
 }
 
 // What an engine that a surface has let go of goes on reporting, at once, before the surface is deleted.
@@ -226,9 +321,10 @@ inline bool settles(Moment moment, const ShellRig &rig, const PlaybackSession &p
         },
         10s);
     if (!played)
-        qWarning("%s: picture %d, engine %s, leases %d", momentName(moment), playback.hasShownPicture(),
+        qWarning("%s: picture %d, engine %s, leases %d, held %s, failure '%s'", momentName(moment),
+                 playback.hasShownPicture(),
                  playback.player() ? qPrintable(playback.player()->propertyText("path")) : "none",
-                 int(rig.home.leases().size()));
+                 int(rig.home.leases().size()), playback.lease() ? "yes" : "no", qPrintable(failure()));
     return played && failure().isEmpty();
 }
 

@@ -87,8 +87,8 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         SessionRig rig;
         PlaybackSession session(rig.container(), PlaybackSurface(surface));
-        QSignalSpy opened(&session, &PlaybackSession::opened);
         session.play(rig.live(1));
+        QSignalSpy opened(session.binding(), &EngineBinding::opened);
         const std::shared_ptr<MediaPlayer> player = session.player();
         QVERIFY(player && rig.tracked(player));
         QVERIFY(waitUntil([&] { return playingFrom(*player); }, 8s));
@@ -181,8 +181,8 @@ private Q_SLOTS:
         QFETCH(bool, fails);
         SessionRig rig;
         PlaybackSession session(rig.container(), PlaybackSurface::full);
-        QSignalSpy failures(&session, &PlaybackSession::streamFailed);
         session.play(rig.live(badStream));
+        QSignalSpy failures(session.binding(), &EngineBinding::streamFailed);
         const std::shared_ptr<MediaPlayer> player = session.player();
         if (fails) {
             QVERIFY(waitUntil([&] { return failures.size() == 1; }, 8s));
@@ -232,8 +232,8 @@ private Q_SLOTS:
         channel.name = saved.title;
         channel.url = saved.filePath;
         PlaybackSession session(rig.container(), PlaybackSurface(surface));
-        QSignalSpy failures(&session, &PlaybackSession::streamFailed);
         session.play(channel);
+        QSignalSpy failures(session.binding(), &EngineBinding::streamFailed);
         QVERIFY(waitUntil([&] { return playingFrom(*session.player()); }, 8s));
         QCOMPARE(session.localPath(), std::optional<QString>(kClipTs));
         session.player()->seek(4800ms);

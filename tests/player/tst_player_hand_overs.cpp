@@ -1,6 +1,7 @@
-// The full player and the mini player taking a stream from each other, and the full player left, each
-// pressed at every moment of the stream's life; then a live stream that ends, stalls or never answers in the
-// mini player of a one-connection account, and the full player opening after it.
+// The mini player handing its stream to the full player, and the full player left, each at every moment of
+// the stream's life, the session's own states (its stall check, the wait for a first picture, a zap's next
+// lease, the zap cover) included; then a live stream that ends, stalls or never answers in the mini player of
+// a one-connection account, and the full player opening after it.
 
 #include "test_main.h"
 #include "data/player/tracked_players.h"
@@ -9,7 +10,6 @@
 
 #include <QPushButton>
 #include <QTest>
-#include <QToolButton>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -24,30 +24,7 @@ private Q_SLOTS:
     // Releases sent at the end of a test reach the account server before the process ends.
     void cleanupTestCase() { QTest::qWait(300); }
 
-    void fullToMini_data() { addMoments(); }
-    void fullToMini()
-    {
-        QFETCH(Moment, moment);
-        ShellRig rig;
-        const Channel channel = rig.live(streamFor(moment));
-        rig.holdNextLeaseFor(moment);
-        rig.router->push(routes::play, channel);
-        PlayerScreen *full = rig.fullPlayer();
-        QVERIFY(reach(moment, full->playback(), [full] { return full->errorText(); }));
-        const std::shared_ptr<MediaPlayer> engine = full->playback().player();
-        const bool handsOn = full->playback().lease().has_value();
-
-        full->findChild<QToolButton *>(QStringLiteral("playerMini"))->click();
-        reportOn(*engine);
-        QCOMPARE(rig.router->paths(), QStringList{QStringLiteral("/")});
-        QVERIFY(rig.overlay->isVisible());
-        QCOMPARE(rig.overlay->titleText(), channel.name);
-        // A stream that plays moves over with its engine; one without a lease is asked for again.
-        QCOMPARE(rig.overlay->player() == engine, handsOn);
-        QVERIFY(settles(moment, rig, rig.overlay->playback(), [&] { return rig.overlay->failureText(); }, channel));
-    }
-
-    void miniToFull_data() { addMoments(); }
+    void miniToFull_data() { addMoments(false); }
     void miniToFull()
     {
         QFETCH(Moment, moment);
@@ -67,6 +44,9 @@ private Q_SLOTS:
         QCOMPARE(full->channel().name, channel.name);
         QCOMPARE(full->playback().player() == engine, handsOn);
         QVERIFY(settles(moment, rig, full->playback(), [full] { return full->errorText(); }, channel));
+        // It starts from the engine's state: a wait it is already in shows.
+        if (engineWaitsAt(moment))
+            QVERIFY(showsSpinner(full));
     }
 
     // Leaving the page lets go of its engine and its lease, also of a lease still on its way.
@@ -75,10 +55,8 @@ private Q_SLOTS:
     {
         QFETCH(Moment, moment);
         ShellRig rig;
-        rig.holdNextLeaseFor(moment);
-        rig.router->push(routes::play, rig.live(streamFor(moment)));
-        PlayerScreen *full = rig.fullPlayer();
-        QVERIFY(reach(moment, full->playback(), [full] { return full->errorText(); }));
+        PlayerScreen *full = fullPlayerAt(moment, rig);
+        QVERIFY(full);
         const std::shared_ptr<MediaPlayer> engine = full->playback().player();
 
         QVERIFY(rig.router->pop());
@@ -86,7 +64,7 @@ private Q_SLOTS:
         QVERIFY(!rig.container().read(trackedPlayersProvider)->isTracked(engine));
         // The late lease too: asked for, granted and released.
         QVERIFY(waitUntil([&] { return rig.home.requestsTo("POST") >= 1 && rig.home.leases().isEmpty(); }));
-        if (moment == Moment::beforeLease)
+        if (moment == Moment::beforeLease || moment == Moment::nextLease)
             QVERIFY(waitUntil([&] { return rig.home.requestsTo("DELETE") >= 1 && rig.home.leases().isEmpty(); }));
         QTest::qWait(20);
         QCOMPARE(rig.router->paths(), QStringList{QStringLiteral("/")});

@@ -1,7 +1,9 @@
-// Zapping on the full player, pressed at every moment of the life of the channel left, and a second zap at
-// every moment of the first one's target, with the next lease slow as from an account server far away. What
-// the channel left behind reports meanwhile (its first picture, its position) reaches nothing: the cover
-// lifts on the next channel's own picture, under its name, and its "start" event carries its own position.
+// Zapping on the full player, pressed at every moment of the life of the channel left (the session's own
+// states and a zap still on its way included), and a second zap at every moment of the first one's target,
+// with the next lease slow as from an account server far away. What the channel left behind reports
+// meanwhile (its first picture, its position) reaches nothing: the cover lifts on the next channel's own
+// picture, under its name, and its "start" event carries its own position. A wait the engine is in when the
+// next channel starts shows as the next channel's.
 
 #include "test_main.h"
 #include "shell_rig.h"
@@ -47,12 +49,10 @@ private Q_SLOTS:
     {
         QFETCH(Moment, moment);
         ShellRig rig;
-        const Channel left = rig.live(streamFor(moment));
-        const Channel next = rig.live(2);
-        rig.holdNextLeaseFor(moment);
-        rig.router->push(routes::play, left);
-        PlayerScreen *page = rig.fullPlayer();
-        QVERIFY(reach(moment, page->playback(), [page] { return page->errorText(); }));
+        // Away from a wait, the next channel is slow to answer: its own wait must show.
+        const Channel next = rig.live(zapsAt(moment) ? 9 : engineWaitsAt(moment) ? 7 : 2);
+        PlayerScreen *page = fullPlayerAt(moment, rig);
+        QVERIFY(page);
         const std::shared_ptr<MediaPlayer> engine = page->playback().player();
 
         rig.holdNextLease(400ms);
@@ -67,6 +67,10 @@ private Q_SLOTS:
         Q_EMIT engine->playbackRestarted();
         reportOn(*engine);
         QVERIFY(page->pictureCovered());
+        if (engineWaitsAt(moment)) {
+            QVERIFY(showsSpinner(page));
+            QVERIFY(page->pictureCovered());
+        }
 
         QVERIFY(coverLiftsOnItsPicture(page, next));
         QVERIFY(settles(Moment::playing, rig, page->playback(), [page] { return page->errorText(); }, next));
@@ -84,7 +88,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("pauseMs");
         QTest::addRow("before the first's lease") << Moment::beforeLease << qint64(2) << 0;
         QTest::addRow("while the first opens") << Moment::opening << qint64(7) << 1000;
-        QTest::addRow("while the first buffers") << Moment::buffering << qint64(2) << 0;
+        QTest::addRow("while the first waits for its picture") << Moment::waitingForPicture << qint64(7) << 0;
+        QTest::addRow("while the first buffers") << Moment::buffering << qint64(8) << 0;
+        QTest::addRow("while the first stalls") << Moment::stalled << qint64(8) << 0;
         QTest::addRow("while the first plays") << Moment::playing << qint64(2) << 0;
         QTest::addRow("after the first failed") << Moment::failed << qint64(3) << 0;
         QTest::addRow("after the first ended") << Moment::ended << qint64(4) << 0;

@@ -282,6 +282,23 @@ void FakeServer::setDown(bool down)
         socket->abort();
 }
 
+void FakeServer::watchConnections(const QString &pathPrefix)
+{
+    m_mostConnections.insert(pathPrefix, openConnections(pathPrefix));
+}
+
+int FakeServer::openConnections(const QString &pathPrefix) const
+{
+    return int(std::count_if(m_connections.cbegin(), m_connections.cend(),
+                             [&](const QString &path) { return path.startsWith(pathPrefix); }));
+}
+
+void FakeServer::connectionsChanged()
+{
+    for (auto it = m_mostConnections.begin(); it != m_mostConnections.end(); ++it)
+        it.value() = std::max(it.value(), openConnections(it.key()));
+}
+
 bool FakeServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     if (m_down) {
@@ -309,6 +326,17 @@ bool FakeServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
     }
     if (!routed)
         reply = m_fallback(captured);
+
+    if (!m_connections.contains(socket)) {
+        const auto gone = [this, socket] {
+            if (m_connections.remove(socket))
+                connectionsChanged();
+        };
+        connect(socket, &QTcpSocket::disconnected, this, gone);
+        connect(socket, &QObject::destroyed, this, gone);
+    }
+    m_connections.insert(socket, captured.path);
+    connectionsChanged();
 
     auto delivery = std::make_shared<Delivery>(Delivery{captured.path});
     connect(socket, &QTcpSocket::disconnected, this, [this, delivery] {

@@ -6,6 +6,7 @@
 
 #include <QAbstractHttpServer>
 #include <QByteArray>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -103,6 +104,12 @@ public:
     // Answer for requests that no route takes; 404 with {"message": "Not found"} by default.
     void setFallback(Handler handler);
 
+    // Counts the connections that ask for paths beginning with prefix (by their last request): how many are
+    // open now, and the most that were open at once since this call.
+    void watchConnections(const QString &pathPrefix);
+    [[nodiscard]] int openConnections(const QString &pathPrefix) const;
+    [[nodiscard]] int mostConnections(const QString &pathPrefix) const { return m_mostConnections.value(pathPrefix); }
+
     [[nodiscard]] const QList<CapturedRequest> &requests() const { return m_requests; }
     [[nodiscard]] qsizetype count(const QByteArray &method, const QString &path) const;
     [[nodiscard]] CapturedRequest last() const;
@@ -143,6 +150,7 @@ private:
                     std::shared_ptr<Delivery> delivery);
 
     void start(quint16 port);
+    void connectionsChanged();
 
     quint16 m_port = 0;
     bool m_tls = false;
@@ -150,6 +158,9 @@ private:
     std::vector<Route> m_routes;
     Handler m_fallback;
     QList<CapturedRequest> m_requests;
+    // Each open connection's last path.
+    QHash<const QTcpSocket *, QString> m_connections;
+    QHash<QString, int> m_mostConnections;
 };
 
 }  // namespace velmora::test

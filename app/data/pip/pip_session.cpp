@@ -2,13 +2,17 @@
 
 #include "data/pip/pip_bridge.h"
 #include "data/pip/pip_toggle.h"
+#include "data/player/playback_session.h"
+#include "platform/errors.h"
+#include "platform/media/media_player.h"
 
 #include <QPointer>
 
 namespace velmora {
 
-PipSession::PipSession(QObject *parent)
+PipSession::PipSession(PlaybackSession &playback, QObject *parent)
     : QObject(parent)
+    , m_playback(playback)
 {
     connect(&PipBridge::events(), &PipEvents::event, this, &PipSession::onEvent);
 }
@@ -33,27 +37,73 @@ QCoro::Task<> PipSession::probe()
     Q_EMIT changed();
 }
 
-QCoro::Task<> PipSession::toggle(QString url, qint64 positionMs)
+QCoro::Task<> PipSession::toggle(QString url)
 {
     QPointer<PipSession> self(this);
     if (m_active) {
-        co_await PipBridge::stop();
+        co_await stopHost();
         co_return;
     }
+    if (m_engaged || m_disposed)
+        co_return;
     if (!pip::hostPlays(url)) {
         Q_EMIT messageRequested(pip::unsupportedStreamText());
+        co_return;
+    }
+    m_engaged = true;
+    m_starting = true;
+    Q_EMIT changed();
+    // The host opens the stream on a connection of its own: the page's goes first.
+    co_await m_playback.suspendStream();
+    if (!self || m_disposed)
+        co_return;
+    if (m_endWanted) {
+        m_starting = false;
+        giveBack(std::nullopt, m_playback.playedWhenSuspended());
         co_return;
     }
     QString failure;
     bool failed = false;
     try {
-        co_await PipBridge::start(positionMs, url);
+        co_await PipBridge::start(m_playback.suspendedAt().count(), url);
     } catch (const Exception &error) {
         failed = true;
         failure = error.message();
     }
-    if (failed && self)
+    if (!self || m_disposed)
+        co_return;
+    m_starting = false;
+    if (failed) {
+        giveBack(std::nullopt, m_playback.playedWhenSuspended());
         Q_EMIT messageRequested(pip::failedText(failure));
+    } else if (m_endWanted) {
+        co_await stopHost();
+    }
+}
+
+// The host answers once it has let go of its stream. A host whose window had not opened yet reports no
+// stop: its answer is the end.
+QCoro::Task<> PipSession::stopHost()
+{
+    QPointer<PipSession> self(this);
+    co_await PipBridge::stop(m_calls);
+    if (self && !m_disposed && m_engaged && !m_active)
+        giveBack(std::nullopt, m_playback.playedWhenSuspended());
+}
+
+void PipSession::end(std::function<void()> then)
+{
+    if (m_disposed)
+        return;
+    if (!m_engaged) {
+        then();
+        return;
+    }
+    m_afterEnd = std::move(then);
+    if (std::exchange(m_endWanted, true) || m_starting)
+        return;
+    // Never fails.
+    [[maybe_unused]] auto stopping = stopHost();
 }
 
 void PipSession::dispose()
@@ -61,8 +111,9 @@ void PipSession::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
+    m_afterEnd = {};
     disconnect(&PipBridge::events(), nullptr, this, nullptr);
-    if (m_active) {
+    if (m_engaged) {
         // Sent before the cancel below, which then ends only the wait for the host's answer: nobody is
         // left to read it. stop never fails.
         [[maybe_unused]] auto stopping = PipBridge::stop(m_calls);
@@ -70,26 +121,39 @@ void PipSession::dispose()
     m_calls.cancel();
 }
 
+// Only the host playback this session asked for counts: another page's, or one that ended, changes nothing.
 void PipSession::onEvent(const PipEvent &event)
 {
-    if (m_disposed)
+    if (m_disposed || !m_engaged)
         return;
     switch (event.kind) {
     case PipEventKind::willStart:
-        Q_EMIT pauseRequested();
+        if (const std::shared_ptr<MediaPlayer> &player = m_playback.player())
+            player->pause();
         setActive(true);
         break;
     case PipEventKind::didStart:
         break;
     case PipEventKind::didStop:
         setActive(false);
-        Q_EMIT resumeRequested(event.positionMs);
+        giveBack(std::chrono::milliseconds(event.positionMs), true);
         break;
     case PipEventKind::error:
         setActive(false);
+        giveBack(std::nullopt, m_playback.playedWhenSuspended());
         Q_EMIT messageRequested(pip::failedText(event.message.value_or(QStringLiteral("unknown"))));
         break;
     }
+}
+
+void PipSession::giveBack(std::optional<std::chrono::milliseconds> at, bool play)
+{
+    m_engaged = false;
+    m_endWanted = false;
+    m_playback.resumeStream(at, play);
+    Q_EMIT changed();
+    if (const std::function<void()> then = std::exchange(m_afterEnd, {}))
+        then();
 }
 
 void PipSession::setActive(bool active)

@@ -2,6 +2,8 @@
 
 #include "platform/media/media_player.h"
 
+#include <QPointer>
+
 namespace velmora {
 
 namespace {
@@ -34,6 +36,20 @@ EngineBinding::EngineBinding(MediaPlayer &engine, std::function<bool()> current,
     relay(engine, &MediaPlayer::currentTracksChanged, this, m_current, &EngineBinding::currentTracksChanged);
     relay(engine, &MediaPlayer::playbackRestarted, this, m_current, &EngineBinding::pictureStarted);
     relay(engine, &MediaPlayer::errorOccurred, this, m_current, &EngineBinding::failed);
+    connect(&engine, &MediaPlayer::fileStarted, this, &EngineBinding::onFileStarted);
+}
+
+// Playing follows on its own once the file has loaded; a wait the engine was already in does not.
+void EngineBinding::onFileStarted()
+{
+    if (!m_current())
+        return;
+    const QPointer<EngineBinding> self(this);
+    const MediaPlayerState &state = m_engine.state();
+    const std::chrono::milliseconds position = state.position;
+    Q_EMIT bufferingChanged(state.buffering);
+    if (self)
+        Q_EMIT positionChanged(position);
 }
 
 EngineBinding::~EngineBinding() = default;

@@ -1,14 +1,19 @@
 #pragma once
 
 // A surface's hold on one engine: the only way the surface (a player page, the mini window, a multi-view
-// tile) and its session hear the engine. It passes on a report only while the report is about the stream
-// the surface plays now, never one of a stream left behind while the next one waits for its lease or opens.
-// Its PlaybackSession makes it when it takes an engine and destroys it before the engine is handed on,
-// stopped for good or disposed: every connection made to it goes with it, so no slot of a surface runs for
-// an engine it no longer holds, whatever that engine goes on to report.
+// tile) and its session hear the engine, and the playback session's own reports about the stream held (its
+// stall check, its failures, the capacity refusal). It passes on an engine report only while the report is
+// about the stream the surface plays now, never one of a stream left behind while the next one waits for its
+// lease or opens; when the next stream starts, the engine's wait and position come with it, since a wait the
+// engine is already in reports no change. Its PlaybackSession makes it when it takes an engine and destroys it
+// before the engine is handed on, stopped for good or disposed, and before it resets its own state on the
+// way out: every connection made to it goes with it, so no slot of a surface runs for an engine it no longer
+// holds, whatever that engine or the session goes on to report.
 //
 //   connect(playback.binding(), &EngineBinding::positionChanged, this, &Page::refresh);
+//   connect(playback.binding(), &EngineBinding::streamFailed, this, &Page::showFailure);
 
+#include "data/channel.h"
 #include "platform/media/media_track.h"
 
 #include <QObject>
@@ -32,6 +37,7 @@ public:
     [[nodiscard]] MediaPlayer &engine() const { return m_engine; }
 
 Q_SIGNALS:
+    // The engine's reports.
     void positionChanged(std::chrono::milliseconds position);
     void durationChanged(std::chrono::milliseconds duration);
     void playingChanged(bool playing);
@@ -44,7 +50,16 @@ Q_SIGNALS:
     // A fatal failure of the stream; message is the engine's, for the log.
     void failed(const QString &message);
 
+    // The playback session's own reports (PlaybackSession says what each means).
+    void capacityRefused(const QString &message);
+    void openFailed(const QString &why);
+    void streamFailed(const QString &why);
+    void stalledChanged(bool stalled);
+    void opened(const velmora::Channel &channel);
+
 private:
+    void onFileStarted();
+
     MediaPlayer &m_engine;
     std::function<bool()> m_current;
 };

@@ -91,6 +91,8 @@ void PlaybackSession::play(const Channel &channel)
         return;
     }
     m_adopted = false;
+    // The other viewer has been asked to stop by then.
+    m_suspension.reset();
     ensurePlayer(channel);
     const quint64 generation = ++m_generation;
     m_channel = channel;
@@ -112,6 +114,9 @@ QCoro::Task<> PlaybackSession::open(Channel channel, quint64 generation)
             // A file needs no lease; the one held for the channel before goes.
             m_leases.release();
             m_localPath = path;
+            // Another viewer plays it meanwhile: the resume opens it.
+            if (m_suspension)
+                co_return;
             m_engineGeneration = generation;
             const std::shared_ptr<MediaPlayer> player = m_player;
             try {
@@ -121,8 +126,8 @@ QCoro::Task<> PlaybackSession::open(Channel channel, quint64 generation)
                     fallBackToStream(redact(failureMessage(std::current_exception())));
                 co_return;
             }
-            if (self && isCurrent(generation))
-                Q_EMIT opened(channel);
+            if (self && isCurrent(generation) && hold())
+                Q_EMIT hold()->opened(channel);
             co_return;
         }
     }
@@ -138,7 +143,8 @@ QCoro::Task<> PlaybackSession::openStream(Channel channel, quint64 generation)
     } catch (const ConnectionCapacityException &capacity) {
         if (self && isCurrent(generation)) {
             m_waitingForPicture.reset();
-            Q_EMIT capacityRefused(redact(capacity.message()));
+            if (hold())
+                Q_EMIT hold()->capacityRefused(redact(capacity.message()));
         }
         co_return;
     } catch (...) {
@@ -146,7 +152,8 @@ QCoro::Task<> PlaybackSession::openStream(Channel channel, quint64 generation)
         qInfo("playback: no lease for %s: %s", qPrintable(channel.id), qPrintable(redact(failureMessage(failure))));
         if (self && isCurrent(generation)) {
             m_waitingForPicture.reset();
-            Q_EMIT openFailed(failureWords(failure, itemWords(channel)));
+            if (hold())
+                Q_EMIT hold()->openFailed(failureWords(failure, itemWords(channel)));
         }
         co_return;
     }
@@ -159,7 +166,8 @@ QCoro::Task<> PlaybackSession::openStream(Channel channel, quint64 generation)
     }
     if (m_surface == PlaybackSurface::quad)
         co_await TrackedPlayers::configure(m_player, TrackedPlayerProfile::quadView);
-    if (self && isCurrent(generation))
+    // Suspended, the lease is kept for the resume, which opens it.
+    if (self && isCurrent(generation) && !m_suspension)
         co_await openInEngine(std::move(channel), lease->url, generation);
 }
 
@@ -175,24 +183,26 @@ QCoro::Task<std::optional<QString>> PlaybackSession::downloadedPath(const Channe
     co_return path;
 }
 
-QCoro::Task<> PlaybackSession::openInEngine(Channel channel, QString source, quint64 generation)
+QCoro::Task<> PlaybackSession::openInEngine(Channel channel, QString source, quint64 generation, bool play,
+                                            std::optional<std::chrono::milliseconds> start)
 {
     const QPointer<PlaybackSession> self(this);
     const std::shared_ptr<MediaPlayer> player = m_player;
     m_engineGeneration = generation;
     try {
-        co_await player->open(source);
+        co_await player->open(source, play, start);
     } catch (...) {
         qInfo("playback: the engine refused %s: %s", qPrintable(channel.id),
               qPrintable(redact(failureMessage(std::current_exception()))));
         if (self && isCurrent(generation)) {
             m_waitingForPicture.reset();
-            Q_EMIT openFailed(kNothingPlayableText);
+            if (hold())
+                Q_EMIT hold()->openFailed(kNothingPlayableText);
         }
         co_return;
     }
-    if (self && isCurrent(generation))
-        Q_EMIT opened(channel);
+    if (self && isCurrent(generation) && hold())
+        Q_EMIT hold()->opened(channel);
 }
 
 void PlaybackSession::bind()
@@ -256,12 +266,14 @@ void PlaybackSession::stopWatch()
     setStalled(false);
 }
 
+// Reset on the way out happens after the binding went: nobody hears it.
 void PlaybackSession::setStalled(bool stalled)
 {
     if (stalled == m_stalled)
         return;
     m_stalled = stalled;
-    Q_EMIT stalledChanged(stalled);
+    if (hold())
+        Q_EMIT hold()->stalledChanged(stalled);
 }
 
 // mpv keeps "playing" a network stream that stopped sending until its demuxer gives up, which can take
@@ -308,7 +320,8 @@ void PlaybackSession::giveUp(const QString &why, const QString &forUser)
 {
     qInfo("playback: the stream of %s failed: %s", m_channel ? qPrintable(m_channel->id) : "", qPrintable(why));
     stopStream();
-    Q_EMIT streamFailed(forUser);
+    if (hold())
+        Q_EMIT hold()->streamFailed(forUser);
 }
 
 void PlaybackSession::fallBackToStream(const QString &why)
@@ -340,13 +353,15 @@ void PlaybackSession::onEngineError(const QString &message, const QString &forUs
     // A dead stream holds no slot of the account's pool.
     m_leases.release();
     stopWatch();
-    Q_EMIT streamFailed(forUser);
+    if (hold())
+        Q_EMIT hold()->streamFailed(forUser);
 }
 
 void PlaybackSession::releaseStream()
 {
     ++m_generation;
     m_adopted = false;
+    m_suspension.reset();
     m_leases.release();
     m_channel.reset();
     stopWatch();
@@ -354,7 +369,8 @@ void PlaybackSession::releaseStream()
 
 bool PlaybackSession::engineReportsCurrent() const
 {
-    return m_player && engineHoldsCurrent() && !m_player->isOpening();
+    // Suspended, the engine reports only its own stop.
+    return m_player && !m_suspension && engineHoldsCurrent() && !m_player->isOpening();
 }
 
 void PlaybackSession::stopStream()
@@ -377,13 +393,17 @@ void PlaybackSession::release()
 
 std::optional<PlayingStream> PlaybackSession::handOff()
 {
-    // A failed stream has let its lease go; one still waiting for its lease has nothing to hand on.
-    const bool playing = m_player && m_channel && (m_localPath || m_leases.lease());
+    // A failed stream has let its lease go; one still waiting for its lease has nothing to hand on; a
+    // suspended one is another viewer's for now.
+    const bool playing = m_player && m_channel && (m_localPath || m_leases.lease()) && !m_suspension;
     if (!playing)
         return std::nullopt;
-    // Nothing of this surface hears the engine once it is on its way to the next one.
+    // Nothing of this surface hears the engine once it is on its way to the next one, nor what this session
+    // resets below.
     unbind();
-    PlayingStream stream{*m_channel, m_player, m_players, m_leases.take(), m_localPath, m_pictureShown};
+    PlayingStream stream{*m_channel,      m_player,           m_players,          m_leases.take(),
+                         m_localPath,     m_pictureShown,     m_waitingForPicture, m_standingStill,
+                         m_lastSeenPosition};
     m_player.reset();
     ++m_generation;
     m_adopted = false;
@@ -405,6 +425,56 @@ void PlaybackSession::adopt(PlayingStream stream)
     m_engineGeneration = m_generation;
     m_adopted = true;
     startWatch(stream.pictureShown);
+    if (m_surface != PlaybackSurface::quad) {
+        m_waitingForPicture = stream.waitedForPicture;
+        m_standingStill = stream.standingStill;
+        m_lastSeenPosition = stream.lastSeenPosition;
+        setStalled(m_standingStill >= kStallAfter);
+    }
+}
+
+QCoro::Task<> PlaybackSession::suspendStream()
+{
+    if (!m_player || !m_channel || m_suspension)
+        co_return;
+    const MediaPlayerState &state = m_player->state();
+    m_suspension = Suspension{state.position, state.playing};
+    // The other viewer's time: no stall and no open time-out of ours runs meanwhile.
+    stopWatch();
+    const std::shared_ptr<MediaPlayer> player = m_player;
+    try {
+        co_await player->stop();
+    } catch (...) {
+        // A released engine reads nothing either.
+    }
+}
+
+std::chrono::milliseconds PlaybackSession::suspendedAt() const
+{
+    return m_suspension ? m_suspension->position : std::chrono::milliseconds(0);
+}
+
+void PlaybackSession::resumeStream(std::optional<std::chrono::milliseconds> at, bool play)
+{
+    if (!m_suspension)
+        return;
+    const Suspension suspension = *std::exchange(m_suspension, std::nullopt);
+    if (!m_player || !m_channel)
+        return;
+    // A stream that had shown its picture and stops after its reopen has stopped, not failed to start.
+    const bool shown = m_pictureShown;
+    startWatch(false);
+    m_pictureShown = shown;
+    std::optional<QString> source = m_localPath;
+    if (!source && m_leases.lease())
+        source = m_leases.lease()->url;
+    // A lease still on its way is opened when it comes.
+    if (!source)
+        return;
+    std::optional<std::chrono::milliseconds> start;
+    if (!playsAsLive(*m_channel))
+        start = at.value_or(suspension.position);
+    runDetached(openInEngine(*m_channel, *source, m_generation, play, start));
 }
 
 bool PlaybackSession::continues(const Channel &channel) const

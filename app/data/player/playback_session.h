@@ -4,14 +4,15 @@
 // One registry player, made for the first channel and kept for every later one (a channel change is a
 // `loadfile` replace on the same core, so no view loses its render context and nothing waits for the old
 // stream to stop), the stream lease of the surface's kind, the open, the fatal errors and the release.
-// The last channel asked for wins, whatever order the leases come in. The surface hears the engine only
-// through the session's binding (EngineBinding), which goes before the engine is handed on or released.
+// The last channel asked for wins, whatever order the leases come in. The surface hears the engine, and this
+// session's own reports about the stream, only through the session's binding (EngineBinding), which goes
+// before the engine is handed on or released and before the session resets its state on the way out.
 // The full and mini surfaces also give up on a stream that shows no picture in time or stops delivering.
 //
 //   PlaybackSession m_playback{container, PlaybackSurface::mini};
 //   view->setPlayer(m_playback.ensurePlayer(channel).get());
 //   connect(m_playback.binding(), &EngineBinding::positionChanged, this, &Surface::refresh);
-//   m_playback.play(channel);      // capacityRefused / openFailed / streamFailed may follow
+//   m_playback.play(channel);      // the binding's capacityRefused / openFailed / streamFailed may follow
 //   ...
 //   m_playback.release();          // lease released, player handed back to the registry
 
@@ -55,6 +56,11 @@ struct PlayingStream
     std::optional<QString> localPath;
     // Whether it had shown its first picture: a stream that stops after that has stopped, not failed to start.
     bool pictureShown = false;
+    // How far the session's checks had got: the surface that takes it goes on from there, so a stall already
+    // seen shows at once and a wait for the first picture is not given its whole time again.
+    std::optional<std::chrono::milliseconds> waitedForPicture;
+    std::chrono::milliseconds standingStill{0};
+    std::chrono::milliseconds lastSeenPosition{-1};
 };
 
 struct PlaybackTiming
@@ -92,8 +98,20 @@ public:
     // Releases the lease and hands the player back to the registry; a later play starts a new player.
     void release();
     // Lets go of the playing stream, engine and lease, without stopping it; none while no stream plays
-    // (nothing opened yet, or it failed). The session is then as after release().
+    // (nothing opened yet, or it failed) or while it is suspended. The session is then as after release().
     [[nodiscard]] std::optional<PlayingStream> handOff();
+    // Another viewer (the host's picture-in-picture window) plays the stream: the engine stops reading it and
+    // completes once its connection is closed. Player, lease and heartbeat, channel and position stay, and
+    // nothing is opened in the engine (a lease that arrives is kept) until resumeStream or the next play.
+    [[nodiscard]] QCoro::Task<> suspendStream();
+    // Opens the suspended stream again, playing or paused: an item with an end at `at` (where it was
+    // suspended when none), a live channel at its live edge. Nothing while not suspended. The other viewer
+    // has let go of it by then.
+    void resumeStream(std::optional<std::chrono::milliseconds> at, bool play);
+    [[nodiscard]] bool isSuspended() const { return m_suspension.has_value(); }
+    // Where the engine stood and whether it played when the stream was suspended.
+    [[nodiscard]] std::chrono::milliseconds suspendedAt() const;
+    [[nodiscard]] bool playedWhenSuspended() const { return m_suspension && m_suspension->playing; }
     // Plays on a stream another surface handed off; the next play of its channel goes on with it.
     void adopt(PlayingStream stream);
     // Whether the next play of channel goes on with an adopted stream instead of opening it.
@@ -117,30 +135,29 @@ public:
     // A playing stream that has delivered nothing for a while (full and mini surfaces).
     [[nodiscard]] bool isStalled() const { return m_stalled; }
 
-Q_SIGNALS:
-    // Every account of the stream's pool is full; the message (redacted) says so.
-    void capacityRefused(const QString &message);
-    // Why the broker, the lease or the engine's open failed, in a viewer's words (the engine's own text
-    // goes to the log); the surface adds its own words.
-    void openFailed(const QString &why);
-    // Why a stream failed in the engine after it was opened, in a viewer's words; also one that showed no
-    // picture within the open time-out or delivered nothing for the stall time-out (full and mini surfaces),
-    // which is stopped. Its lease is gone by then.
-    void streamFailed(const QString &why);
-    void stalledChanged(bool stalled);
-    // The engine has taken the channel's stream.
-    void opened(const velmora::Channel &channel);
+    // The session's own reports, sent through the binding (none while no engine is held):
+    // - capacityRefused(message): every account of the stream's pool is full; the message (redacted) says so.
+    // - openFailed(why): why the broker, the lease or the engine's open failed, in a viewer's words (the
+    //   engine's own text goes to the log); the surface adds its own words.
+    // - streamFailed(why): why a stream failed in the engine after it was opened, in a viewer's words; also
+    //   one that showed no picture within the open time-out or delivered nothing for the stall time-out (full
+    //   and mini surfaces), which is stopped. Its lease is gone by then.
+    // - stalledChanged(stalled): isStalled() changed.
+    // - opened(channel): the engine has taken the channel's stream.
 
 private:
     [[nodiscard]] QCoro::Task<> open(Channel channel, quint64 generation);
     [[nodiscard]] QCoro::Task<> openStream(Channel channel, quint64 generation);
     [[nodiscard]] QCoro::Task<std::optional<QString>> downloadedPath(const Channel &channel);
-    [[nodiscard]] QCoro::Task<> openInEngine(Channel channel, QString source, quint64 generation);
+    [[nodiscard]] QCoro::Task<> openInEngine(Channel channel, QString source, quint64 generation, bool play = true,
+                                             std::optional<std::chrono::milliseconds> start = std::nullopt);
     [[nodiscard]] bool isCurrent(quint64 generation) const { return generation == m_generation && m_player; }
     // Whether what the engine reports is about the stream of the current play, not one it still plays
     // while the current play waits for its lease.
     [[nodiscard]] bool engineHoldsCurrent() const { return m_engineGeneration == m_generation; }
     void onCompleted();
+    // The binding while one is held: the session's own reports go nowhere else.
+    [[nodiscard]] EngineBinding *hold() const { return m_binding.get(); }
     void bind();
     void unbind();
     // The stall and open time-outs, while a stream is asked for on a surface that has them.
@@ -174,6 +191,12 @@ private:
     // The play whose stream the engine was last given.
     quint64 m_engineGeneration = 0;
     bool m_adopted = false;
+    struct Suspension
+    {
+        std::chrono::milliseconds position{0};
+        bool playing = true;
+    };
+    std::optional<Suspension> m_suspension;
 };
 
 }  // namespace velmora

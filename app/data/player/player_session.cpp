@@ -176,6 +176,7 @@ void PlayerSession::start()
 
 // Only what the engine reports about this session's stream arrives: the binding drops what the stream left
 // behind reports while this one waits for its lease or opens, and it goes when the engine is handed on.
+// When the stream starts, the binding brings the engine's wait along.
 void PlayerSession::subscribe()
 {
     EngineBinding *engine = m_playback->binding();
@@ -192,15 +193,15 @@ void PlayerSession::subscribe()
     m_subscriptions.push_back(connect(engine, &EngineBinding::tracksChanged, this, &PlayerSession::onTracks));
     m_subscriptions.push_back(connect(engine, &EngineBinding::currentTracksChanged, this,
                                       [this](const CurrentTracks &current) { m_current = current; }));
-    PlaybackSession *playback = m_playback;
+    // The playback session's own reports come through the same hold and end with it.
     m_subscriptions.push_back(
-        connect(playback, &PlaybackSession::capacityRefused, this, &PlayerSession::capacityRefused));
-    m_subscriptions.push_back(connect(playback, &PlaybackSession::openFailed, this, [this](const QString &why) {
+        connect(engine, &EngineBinding::capacityRefused, this, &PlayerSession::capacityRefused));
+    m_subscriptions.push_back(connect(engine, &EngineBinding::openFailed, this, [this](const QString &why) {
         Q_EMIT openFailed(couldNotStart(why));
     }));
     // The session has logged the engine's own text.
-    m_subscriptions.push_back(connect(playback, &PlaybackSession::streamFailed, this, &PlayerSession::failStream));
-    m_subscriptions.push_back(connect(playback, &PlaybackSession::stalledChanged, this, [this](bool stalled) {
+    m_subscriptions.push_back(connect(engine, &EngineBinding::streamFailed, this, &PlayerSession::failStream));
+    m_subscriptions.push_back(connect(engine, &EngineBinding::stalledChanged, this, [this](bool stalled) {
         if (!m_buffering)
             Q_EMIT bufferingChanged(stalled);
     }));

@@ -81,8 +81,12 @@ public:
     [[nodiscard]] std::chrono::milliseconds position() const { return m_position; }
     [[nodiscard]] std::chrono::milliseconds duration() const { return m_duration; }
     [[nodiscard]] bool isPlaying() const { return m_playing; }
-    // The engine's own wait for data, or a playing stream that has delivered nothing for a while.
-    [[nodiscard]] bool isBuffering() const { return m_buffering || m_playback->isStalled(); }
+    // The engine's own wait for data, or a playing stream that has delivered nothing for a while; never while
+    // another viewer plays the stream.
+    [[nodiscard]] bool isBuffering() const
+    {
+        return (m_buffering || m_playback->isStalled()) && !m_playback->isSuspended();
+    }
     [[nodiscard]] const MediaTracks &tracks() const { return m_tracks; }
     [[nodiscard]] const CurrentTracks &currentTracks() const { return m_current; }
     [[nodiscard]] const QList<Chapter> &chapters() const { return m_chapters; }

@@ -55,6 +55,7 @@ enum Observed : std::uint64_t {
     ObserveSid,
     ObserveWidth,
     ObserveHeight,
+    ObserveIdle,
 };
 
 QList<MediaOption> &extraCreationOptions()
@@ -156,6 +157,7 @@ MediaPlayer::MediaPlayer(MediaPlayerOptions options, QObject *parent)
     mpv_observe_property(m_handle, ObserveSid, "sid", MPV_FORMAT_STRING);
     mpv_observe_property(m_handle, ObserveWidth, "dwidth", MPV_FORMAT_INT64);
     mpv_observe_property(m_handle, ObserveHeight, "dheight", MPV_FORMAT_INT64);
+    mpv_observe_property(m_handle, ObserveIdle, "idle-active", MPV_FORMAT_FLAG);
 
     m_relay->target = this;
     mpv_set_wakeup_callback(m_handle, &MediaPlayer::onWakeup, m_relay.get());
@@ -216,18 +218,25 @@ void MediaPlayer::handleEvent(const mpv_event &event)
     case MPV_EVENT_COMMAND_REPLY:
         finishRequest(event.reply_userdata, event.error);
         break;
-    case MPV_EVENT_START_FILE:
+    case MPV_EVENT_START_FILE: {
+        const QPointer<MediaPlayer> self(this);
         m_firstFramePending = true;
         m_opening = false;
         m_loading = true;
         m_fileLoaded = false;
+        m_idle = false;
+        // The file before has gone with its connection by the time the next one starts.
+        finishLetGo();
         resetTimes();
         updateBuffering();
-        if (m_state.completed) {
+        if (self && m_state.completed) {
             m_state.completed = false;
             Q_EMIT completedChanged(false);
         }
+        if (self)
+            Q_EMIT fileStarted();
         break;
+    }
     case MPV_EVENT_FILE_LOADED:
         m_fileLoaded = true;
         updatePlaying();
@@ -312,6 +321,11 @@ void MediaPlayer::handlePropertyChange(std::uint64_t id, const void *data)
     case ObserveSid:
         m_subtitleId = textValue("no");
         updateCurrentTracks();
+        break;
+    case ObserveIdle:
+        m_idle = flagValue();
+        if (m_idle)
+            finishLetGo();
         break;
     case ObserveWidth:
     case ObserveHeight: {
@@ -437,6 +451,23 @@ QCoro::Task<> MediaPlayer::awaitReply(std::uint64_t id, QString what)
         throw Exception(QStringLiteral("%1 failed: %2").arg(what, engineErrorText(error)));
 }
 
+QCoro::Task<> MediaPlayer::awaitLetGo()
+{
+    if (m_idle || !m_handle || m_releaseStarted)
+        co_return;
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> done = promise->future();
+    m_letGoWaiters.push_back(std::move(promise));
+    co_await done;
+}
+
+void MediaPlayer::finishLetGo()
+{
+    for (const std::shared_ptr<QPromise<void>> &promise : std::exchange(m_letGoWaiters, {}))
+        promise->finish();
+}
+
 QCoro::Task<> MediaPlayer::command(QList<QByteArray> args, QString what)
 {
     if (!m_handle || m_releaseStarted)
@@ -447,6 +478,29 @@ QCoro::Task<> MediaPlayer::command(QList<QByteArray> args, QString what)
     argv.push_back(nullptr);
     const std::uint64_t id = m_nextRequest++;
     if (const int rc = mpv_command_async(m_handle, id, argv.data()); rc < 0)
+        throw Exception(QStringLiteral("%1 failed: %2").arg(what, engineErrorText(rc)));
+    co_await awaitReply(id, std::move(what));
+}
+
+QCoro::Task<> MediaPlayer::namedCommand(QList<MediaOption> args, QString what)
+{
+    if (!m_handle || m_releaseStarted)
+        throw Exception(QStringLiteral("%1 failed: %2").arg(what, engineErrorText(kReleasedError)));
+    std::vector<char *> keys;
+    std::vector<mpv_node> values;
+    for (MediaOption &arg : args) {
+        keys.push_back(arg.first.data());
+        mpv_node value{};
+        value.format = MPV_FORMAT_STRING;
+        value.u.string = arg.second.data();
+        values.push_back(value);
+    }
+    mpv_node_list list{int(values.size()), values.data(), keys.data()};
+    mpv_node map{};
+    map.format = MPV_FORMAT_NODE_MAP;
+    map.u.list = &list;
+    const std::uint64_t id = m_nextRequest++;
+    if (const int rc = mpv_command_node_async(m_handle, id, &map); rc < 0)
         throw Exception(QStringLiteral("%1 failed: %2").arg(what, engineErrorText(rc)));
     co_await awaitReply(id, std::move(what));
 }
@@ -496,18 +550,30 @@ QString MediaPlayer::propertyText(const QByteArray &name) const
     return text;
 }
 
-QCoro::Task<> MediaPlayer::open(QString source, bool play)
+QCoro::Task<> MediaPlayer::open(QString source, bool play, std::optional<std::chrono::milliseconds> start)
 {
     const QUrl url(source);
     if (url.isLocalFile())
         source = url.toLocalFile();
     setPropertyLater("pause", play ? "no" : "yes");
     QPointer<MediaPlayer> self(this);
-    QList<QByteArray> args;
-    args << QByteArrayLiteral("loadfile") << source.toUtf8() << QByteArrayLiteral("replace");
+    const QString what = QStringLiteral("Opening the stream");
     m_opening = true;
     try {
-        co_await command(std::move(args), QStringLiteral("Opening the stream"));
+        if (start) {
+            // Named, the file's own options are the same argument whatever mpv's version adds before it.
+            const double seconds = double(std::max<qint64>(start->count(), 0)) / 1000.0;
+            QList<MediaOption> args;
+            args.append({QByteArrayLiteral("name"), QByteArrayLiteral("loadfile")});
+            args.append({QByteArrayLiteral("url"), source.toUtf8()});
+            args.append({QByteArrayLiteral("flags"), QByteArrayLiteral("replace")});
+            args.append({QByteArrayLiteral("options"), "start=" + QByteArray::number(seconds, 'f', 3)});
+            co_await namedCommand(std::move(args), what);
+        } else {
+            QList<QByteArray> args;
+            args << QByteArrayLiteral("loadfile") << source.toUtf8() << QByteArrayLiteral("replace");
+            co_await command(std::move(args), what);
+        }
     } catch (const Exception &failure) {
         // Refused: no file starts for this request.
         if (self)
@@ -579,7 +645,12 @@ QCoro::Task<> MediaPlayer::addSubtitle(QString source, QString title, QString la
 
 QCoro::Task<> MediaPlayer::stop()
 {
-    return command({"stop"}, QStringLiteral("Stopping"));
+    const QPointer<MediaPlayer> self(this);
+    QList<QByteArray> args{QByteArrayLiteral("stop")};
+    co_await command(std::move(args), QStringLiteral("Stopping"));
+    // mpv answers as soon as it has taken the request; the stream and its connection go a moment later.
+    if (self)
+        co_await self->awaitLetGo();
 }
 
 void MediaPlayer::setRenderContext(std::unique_ptr<VideoRenderContext> context)
@@ -633,6 +704,7 @@ void MediaPlayer::startRelease()
         promise->addResult(kReleasedError);
         promise->finish();
     }
+    finishLetGo();
     mpv_handle *handle = std::exchange(m_handle, nullptr);
     if (!handle) {
         m_releaseDone = QtFuture::makeReadyFuture();

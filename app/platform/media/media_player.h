@@ -30,6 +30,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 struct mpv_handle;
 struct mpv_event;
@@ -82,9 +84,10 @@ public:
     // An open was sent and its file has not started yet: what the engine reports meanwhile is the old file's.
     [[nodiscard]] bool isOpening() const { return m_opening; }
 
-    // A local file path, a file: URL or an http(s) stream. Playback starts unless play is false. Completes
-    // when the engine has taken the request; failures to load arrive on errorOccurred.
-    [[nodiscard]] QCoro::Task<> open(QString source, bool play = true);
+    // A local file path, a file: URL or an http(s) stream. Playback starts unless play is false, at start when
+    // one is given. Completes when the engine has taken the request; failures to load arrive on errorOccurred.
+    [[nodiscard]] QCoro::Task<> open(QString source, bool play = true,
+                                     std::optional<std::chrono::milliseconds> start = std::nullopt);
     void play();
     void pause();
     void playOrPause();
@@ -101,6 +104,7 @@ public:
     [[nodiscard]] QCoro::Task<> setProperty(QByteArray name, QString value);
     // Reads a property's text form now (empty when it has none); blocks briefly on the engine.
     [[nodiscard]] QString propertyText(const QByteArray &name) const;
+    // Completes once the engine has let go of the stream: its connection is closed by then.
     [[nodiscard]] QCoro::Task<> stop();
     [[nodiscard]] QCoro::Task<> release();
 
@@ -121,6 +125,8 @@ Q_SIGNALS:
     void tracksChanged(const velmora::MediaTracks &tracks);
     void currentTracksChanged(const velmora::CurrentTracks &tracks);
     void videoSizeChanged(QSize size);
+    // A file started: its state was reset first, and every report from here on is about it.
+    void fileStarted();
     // Playback (re)started after an open or a seek: its first frame has been shown (mpv's playback-restart).
     void playbackRestarted();
     // A file's first frame reached the render context (drawn, or taken unseen while no view shows it),
@@ -143,7 +149,12 @@ private:
     void handleEndFile(int reason, int error);
     void finishRequest(std::uint64_t id, int error);
     [[nodiscard]] QCoro::Task<> command(QList<QByteArray> args, QString what);
+    // A command with named arguments, each given as text.
+    [[nodiscard]] QCoro::Task<> namedCommand(QList<MediaOption> args, QString what);
     [[nodiscard]] QCoro::Task<> awaitReply(std::uint64_t id, QString what);
+    // Until the engine holds no stream (it idles, or a next file has started) or is released.
+    [[nodiscard]] QCoro::Task<> awaitLetGo();
+    void finishLetGo();
     void commandLater(QList<QByteArray> args);
     void setPropertyLater(const QByteArray &name, const QByteArray &value);
     void startRelease();
@@ -159,6 +170,7 @@ private:
     std::shared_ptr<media_detail::WakeupRelay> m_relay;
     std::uint64_t m_nextRequest = 1;
     std::map<std::uint64_t, std::shared_ptr<QPromise<int>>> m_requests;
+    std::vector<std::shared_ptr<QPromise<void>>> m_letGoWaiters;
     bool m_releaseStarted = false;
     QFuture<void> m_releaseDone;
     std::unique_ptr<VideoRenderContext> m_renderContext;
@@ -170,6 +182,7 @@ private:
     bool m_positionDirty = false;
     bool m_bufferDirty = false;
     bool m_fileLoaded = false;
+    bool m_idle = true;
     bool m_paused = false;
     bool m_loading = false;
     bool m_seeking = false;

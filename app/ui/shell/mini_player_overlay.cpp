@@ -127,18 +127,6 @@ MiniPlayerOverlay::MiniPlayerOverlay(ProviderContainer &container, QWidget *area
     column->addWidget(footer);
 
     connect(m_playPause, &QToolButton::clicked, this, &MiniPlayerOverlay::playOrPause);
-    connect(&m_playback, &PlaybackSession::capacityRefused, this,
-            [this](const QString &message) { showCapacityRefusal(this, message); });
-    connect(&m_playback, &PlaybackSession::openFailed, this, [this](const QString &why) {
-        const QString reason = QStringLiteral("Could not start mini player: ") + why;
-        showSnackBar(this, reason);
-        showFailure(reason);
-    });
-    // The session has let the lease go by then, and stopped a stream that stalled or never showed a picture.
-    connect(&m_playback, &PlaybackSession::streamFailed, this, [this](const QString &why) {
-        showFailure(m_playback.hasShownPicture() ? QStringLiteral("The stream stopped.")
-                                                 : QStringLiteral("Could not start mini player: ") + why);
-    });
     connect(m_failure, &MiniFailure::retryPressed, this, &MiniPlayerOverlay::retry);
     connect(m_failure, &MiniFailure::closePressed, this, [this] { m_watch.notifier(miniPlayerProvider)->clear(); });
 
@@ -209,7 +197,8 @@ void MiniPlayerOverlay::swapTo(const Channel &channel)
     m_playback.play(channel);
 }
 
-// Once per engine held: the binding goes with the engine, and these links with it.
+// Once per engine held: the binding goes with the engine, and these links with it, the session's own
+// reports included.
 void MiniPlayerOverlay::wireEngine()
 {
     EngineBinding *engine = m_playback.binding();
@@ -221,6 +210,18 @@ void MiniPlayerOverlay::wireEngine()
     connect(engine, &EngineBinding::durationChanged, this, &MiniPlayerOverlay::updateFooter);
     connect(engine, &EngineBinding::playingChanged, this, &MiniPlayerOverlay::updateFooter);
     connect(engine, &EngineBinding::completedChanged, this, &MiniPlayerOverlay::updateFooter);
+    connect(engine, &EngineBinding::capacityRefused, this,
+            [this](const QString &message) { showCapacityRefusal(this, message); });
+    connect(engine, &EngineBinding::openFailed, this, [this](const QString &why) {
+        const QString reason = QStringLiteral("Could not start mini player: ") + why;
+        showSnackBar(this, reason);
+        showFailure(reason);
+    });
+    // The session has let the lease go by then, and stopped a stream that stalled or never showed a picture.
+    connect(engine, &EngineBinding::streamFailed, this, [this](const QString &why) {
+        showFailure(m_playback.hasShownPicture() ? QStringLiteral("The stream stopped.")
+                                                 : QStringLiteral("Could not start mini player: ") + why);
+    });
 }
 
 void MiniPlayerOverlay::disposePlayer()

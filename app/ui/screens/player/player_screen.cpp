@@ -279,6 +279,15 @@ void PlayerScreen::switchChannel(const Channel &target)
 {
     if (m_disposed || target.id == channel().id)
         return;
+    // The host's window lets go of the channel playing before the next one opens anywhere.
+    if (m_pip->isEngaged()) {
+        const QPointer<PlayerScreen> self(this);
+        m_pip->end([self, target] {
+            if (self)
+                self->switchChannel(target);
+        });
+        return;
+    }
     if (!playsLive() || !playsAsLive(target)) {
         if (Router *router = Router::of(this))
             router->replace(routes::play, target);
@@ -340,15 +349,11 @@ void PlayerScreen::resetPageState()
     setControlsVisible(true);
 }
 
+// The session stops this page's stream while the host plays it and opens it again when the host lets go.
 void PlayerScreen::connectPip()
 {
-    m_pip = new PipSession(this);
+    m_pip = new PipSession(*m_playback, this);
     connect(m_pip, &PipSession::changed, this, &PlayerScreen::refresh);
-    connect(m_pip, &PipSession::pauseRequested, this, [this] { m_playback->player()->pause(); });
-    connect(m_pip, &PipSession::resumeRequested, this, [this](qint64 positionMs) {
-        m_playback->player()->seek(std::chrono::milliseconds(positionMs));
-        m_playback->player()->play();
-    });
     connect(m_pip, &PipSession::messageRequested, this, [this](const QString &text) { showSnackBar(this, text); });
     // Quiet by design: a host that cannot say whether it has picture-in-picture simply offers none.
     m_watch.runQuietly(m_pip->probe());
@@ -358,8 +363,7 @@ void PlayerScreen::togglePip()
 {
     Q_EMIT pipRequested();
     // The host plays the file or the channel's own address, never the leased one.
-    const qint64 positionMs = m_playback->player()->state().position.count();
-    m_watch.run(m_pip->toggle(m_session->resolveUrl(), positionMs),
+    m_watch.run(m_pip->toggle(m_session->resolveUrl()),
                 [this](const QString &why) { showSnackBar(this, QStringLiteral("Picture-in-picture failed: ") + why); });
 }
 

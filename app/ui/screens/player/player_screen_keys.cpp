@@ -1,5 +1,6 @@
 // The player page's input: the key table, the back guard, the controls' auto-hide and the clicks on the video.
 
+#include "data/pip/pip_session.h"
 #include "data/player/mini_player_notifier.h"
 #include "data/player/playback_hand_over.h"
 #include "data/player/playback_session.h"
@@ -212,6 +213,9 @@ void PlayerScreen::seekRelative(std::chrono::milliseconds delta)
 
 void PlayerScreen::goLive()
 {
+    // The host's window plays the stream meanwhile; it comes back at the live edge.
+    if (m_playback->isSuspended())
+        return;
     // The reopened stream starts at the live edge: what the engine buffered before is forgotten.
     m_engineLag = std::chrono::milliseconds(0);
     const std::optional<StreamLease> &lease = m_session->lease();
@@ -231,6 +235,15 @@ void PlayerScreen::openMiniPlayer()
 {
     if (m_disposed)
         return;
+    // The stream goes on in the corner once the host's window has let go of it.
+    if (m_pip->isEngaged()) {
+        const QPointer<PlayerScreen> self(this);
+        m_pip->end([self] {
+            if (self)
+                self->openMiniPlayer();
+        });
+        return;
+    }
     // The stream goes on in the mini player: its engine and lease move over, so a pool with one free
     // connection serves it and the picture does not start again. The view lets go of the engine first,
     // since an engine renders into one view at a time; the hand-off ends this page's hold on it, and with

@@ -14,8 +14,6 @@
 #include "data/settings/subtitle_prefs_notifier.h"
 #include "data/sources/providers_notifier.h"
 #include "platform/services.h"
-#include "ui/router/router.h"
-#include "ui/routes.h"
 #include "ui/screens/player/corner_anchor.h"
 #include "ui/screens/player/diagnostics_panel.h"
 #include "ui/screens/player/live_companion.h"
@@ -163,12 +161,11 @@ void PlayerScreen::maybeAutoPlayNext(qint64 positionMs, bool ended)
     });
 }
 
+// A page of its own, once the host's window has let go of this episode.
 void PlayerScreen::playNextEpisode()
 {
-    if (!m_upNextChannel || m_disposed)
-        return;
-    if (Router *router = Router::of(this))
-        router->replace(routes::play, *m_upNextChannel);
+    if (m_upNextChannel && !m_disposed)
+        switchChannel(*m_upNextChannel);
 }
 
 void PlayerScreen::setDiagnosticsVisible(bool visible)

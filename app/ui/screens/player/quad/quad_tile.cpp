@@ -97,12 +97,6 @@ QuadTile::QuadTile(ProviderContainer &container, QuadTileInputs inputs, QuadTile
             m_actions.replace();
     });
     connect(m_failure, &QuadTileFailure::retryRequested, this, &QuadTile::retry);
-    connect(m_playback, &PlaybackSession::capacityRefused, this, [this](const QString &message) {
-        fail(message, false);
-        showCapacityRefusal(this, message);
-    });
-    connect(m_playback, &PlaybackSession::openFailed, this, [this](const QString &why) { fail(why, true); });
-    connect(m_playback, &PlaybackSession::streamFailed, this, [this](const QString &why) { fail(why, true); });
     if (m_inputs.live)
         scheduleOpen(m_inputs.openDelay);
     refresh();
@@ -160,7 +154,16 @@ void QuadTile::openIfNeeded()
                                          refresh();
                                      }),
                              connect(engine, &EngineBinding::playingChanged, this, &QuadTile::updateKeepAwake),
-                             connect(engine, &EngineBinding::pictureStarted, this, &QuadTile::firstFrameShown)};
+                             connect(engine, &EngineBinding::pictureStarted, this, &QuadTile::firstFrameShown),
+                             connect(engine, &EngineBinding::capacityRefused, this,
+                                     [this](const QString &message) {
+                                         fail(message, false);
+                                         showCapacityRefusal(this, message);
+                                     }),
+                             connect(engine, &EngineBinding::openFailed, this,
+                                     [this](const QString &why) { fail(why, true); }),
+                             connect(engine, &EngineBinding::streamFailed, this,
+                                     [this](const QString &why) { fail(why, true); })};
     applyVolume();
     m_buffering = true;
     m_error.reset();
