@@ -85,6 +85,8 @@ void PipController::start(const QString &target, qint64 positionMs, MethodReply 
     }
     const QFuture<void> before = endPlayback();
     m_window = new PipWindow(m_rootView);
+    m_windows.removeAll(nullptr);
+    m_windows.append(m_window);
     m_player = new PipPlayer(m_headless ? 0 : m_window->surfaceId(), this);
     connect(m_player, &PipPlayer::seekDone, this, &PipController::onSeekDone);
     connect(m_player, &PipPlayer::failed, this, &PipController::onFailed);
@@ -163,10 +165,10 @@ void PipController::teardown()
 {
     QFuture<void> gone = endPlayback();
     gone.waitForFinished();
-    for (Leaving &leaving : std::exchange(m_leaving, {})) {
+    for (Leaving &leaving : std::exchange(m_leaving, {}))
         leaving.gone.waitForFinished();
-        delete leaving.window;
-    }
+    for (const QPointer<PipWindow> &window : std::exchange(m_windows, {}))
+        delete window.data();
 }
 
 QFuture<void> PipController::endPlayback()

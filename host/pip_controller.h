@@ -62,6 +62,8 @@ private:
         PipWindow *window;
     };
     QList<Leaving> m_leaving;
+    // Every window not yet destroyed: one whose player let go may only be queued for deletion.
+    QList<QPointer<PipWindow>> m_windows;
     bool m_shown = false;
     // Tells a delayed step of an earlier playback from one of the current.
     quint64 m_playback = 0;
