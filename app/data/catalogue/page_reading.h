@@ -7,7 +7,7 @@
 
 #include "data/catalogue/catalogue_limits.h"
 #include "data/servers/library_reply_form.h"
-#include "data/servers/list_pages.h"
+#include "data/servers/page_reader.h"
 #include "platform/background.h"
 #include "platform/errors.h"
 

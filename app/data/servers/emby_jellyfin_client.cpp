@@ -1,6 +1,7 @@
 #include "data/servers/emby_jellyfin_client.h"
 
 #include "data/servers/library_reply_form.h"
+#include "data/servers/page_reader.h"
 #include "data/servers/server_platform.h"
 #include "data/sources/iptv_provider.h"
 #include "platform/install_id.h"

@@ -8,9 +8,6 @@
 // before it (a server that ignores where a page starts). A list that ends may cost one request more than
 // the total promised; what arrived is the list, and a total that disagrees with it goes to the log.
 
-#include "platform/errors.h"
-
-#include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -122,34 +119,5 @@ private:
 // What a failing page does to its list: fails it, or (a supplementary list) ends it with what came, logged.
 // A failing first page always fails.
 enum class OnPageFailure { fail, keepWhatCame };
-
-// Reads list from its start on: fetch(start) gives the page that begins there; afterPage (which may throw)
-// is told of every page but the last.
-template <typename Record, typename Fetch>
-QCoro::Task<QList<Record>> readPages(PagedList<Record> list, Fetch fetch, OnPageFailure onFailure = OnPageFailure::fail,
-                                     std::function<void(const PagedList<Record> &)> afterPage = {})
-{
-    for (;;) {
-        ListPage<Record> page;
-        try {
-            page = co_await fetch(list.size());
-        } catch (const Exception &e) {
-            if (onFailure == OnPageFailure::fail || list.size() == 0)
-                throw;
-            logCutShort(list.what(), list.size(), e.message());
-            break;
-        } catch (const ProgrammingError &e) {
-            if (onFailure == OnPageFailure::fail || list.size() == 0)
-                throw;
-            logCutShort(list.what(), list.size(), e.message());
-            break;
-        }
-        if (!list.take(std::move(page)))
-            break;
-        if (afterPage)
-            afterPage(list);
-    }
-    co_return std::move(list).whole();
-}
 
 }  // namespace velmora::paging
