@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QTimer>
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -163,10 +162,10 @@ qint64 PipController::positionMs() const
 // On quit nothing is left to wait on the event loop: the cores go now, each before the window it draws into.
 void PipController::teardown()
 {
-    QFuture<void> gone = endPlayback();
-    gone.waitForFinished();
-    for (Leaving &leaving : std::exchange(m_leaving, {}))
-        leaving.gone.waitForFinished();
+    // Its core is among those released below.
+    [[maybe_unused]] const QFuture<void> ended = endPlayback();
+    for (QFuture<void> &gone : std::exchange(m_releasing, {}))
+        gone.waitForFinished();
     for (const QPointer<PipWindow> &window : std::exchange(m_windows, {}))
         delete window.data();
 }
@@ -182,18 +181,15 @@ QFuture<void> PipController::endPlayback()
         player->disconnect(this);
         gone = player->release();
         player->deleteLater();
+        m_releasing.removeIf([](const QFuture<void> &earlier) { return earlier.isFinished(); });
+        m_releasing.append(gone);
     }
-    // The player goes first, as it draws into the window's surface; until then the window is kept here.
+    // The player goes first, as it draws into the window's surface; until then the window stays.
     if (PipWindow *window = std::exchange(m_window, nullptr)) {
         window->hide();
-        m_leaving.append({gone, window});
-        afterwards(gone, [this, window] {
-            const auto leaving = std::find_if(m_leaving.begin(), m_leaving.end(),
-                                              [window](const Leaving &entry) { return entry.window == window; });
-            if (leaving != m_leaving.end()) {
-                m_leaving.erase(leaving);
+        afterwards(gone, [window = QPointer<PipWindow>(window)] {
+            if (window)
                 window->deleteLater();
-            }
         });
     }
     return gone;

@@ -55,13 +55,8 @@ private:
     MethodChannel m_channel;
     PipPlayer *m_player = nullptr;
     PipWindow *m_window = nullptr;
-    // Windows of ended playbacks whose player has not let go yet.
-    struct Leaving
-    {
-        QFuture<void> gone;
-        PipWindow *window;
-    };
-    QList<Leaving> m_leaving;
+    // The cores of ended playbacks, going down on workers.
+    QList<QFuture<void>> m_releasing;
     // Every window not yet destroyed: one whose player let go may only be queued for deletion.
     QList<QPointer<PipWindow>> m_windows;
     bool m_shown = false;

@@ -63,12 +63,7 @@ QCoro::Task<SeriesDetail> embySeriesDetail(SeriesDetailKey key, std::optional<Ca
     };
     // The task is made before the await: GCC 12 destroys the arguments of an awaited call twice.
     QCoro::Task<QList<Episode>> reading = paging::readPages(paging::PagedList<Episode>(what), std::move(fetch));
-    QList<Episode> episodes = co_await std::move(reading);
-    SeriesDetail detail;
-    for (Episode &episode : episodes)
-        detail.season(episode.season).append(std::move(episode));
-    detail.sortEpisodes();
-    co_return detail;
+    co_return SeriesDetail::bySeason(co_await std::move(reading));
 }
 
 // The children of a Plex show or season, page after page, read by read.

@@ -80,6 +80,17 @@ void SeriesDetail::sortEpisodes()
                          [](const Episode &a, const Episode &b) { return a.number < b.number; });
 }
 
+SeriesDetail SeriesDetail::bySeason(QList<Episode> episodes)
+{
+    SeriesDetail detail;
+    for (Episode &episode : episodes) {
+        const int number = episode.season;
+        detail.season(number).append(std::move(episode));
+    }
+    detail.sortEpisodes();
+    return detail;
+}
+
 QString continueKindName(ContinueKind kind)
 {
     return kind == ContinueKind::movie ? QStringLiteral("movie") : QStringLiteral("episode");

@@ -118,6 +118,8 @@ public:
     // Replaces the season's list, keeping its place when it was there.
     void setSeason(int number, QList<Episode> episodes);
     void sortEpisodes();
+    // Episodes by their season, in the order each season first comes, each season sorted.
+    [[nodiscard]] static SeriesDetail bySeason(QList<Episode> episodes);
 
     // Tests only: season numbers compared while finding seasons, over the whole process.
     [[nodiscard]] static qint64 seasonKeyComparisons();

@@ -142,9 +142,11 @@ void readEmbyItems(QByteArray &text, const QString &missing, int maxThreads, con
         emby_item_runs::readWhole(text, missing, reading);
 }
 
-void forEachEmbyItem(QByteArray &text, const QString &missing, const EmbyItemVisitor &onItem)
+void forEachEmbyItem(QByteArray &text, const QString &missing, const EmbyItemVisitor &onItem,
+                     const std::function<void(qint64)> &onTotal)
 {
     EmbyItemReading reading;
+    reading.total = onTotal;
     reading.item = onItem;
     reading.beginRuns = [](const JsonListBatches &, int) {};
     reading.runItem = [&](qsizetype, int, server_json::Reader &reader, server_json::sj::object &object) {

@@ -36,7 +36,9 @@ struct EmbyItemReading
 void readEmbyItems(QByteArray &text, const QString &missing, int maxThreads, const EmbyItemReading &reading);
 
 // Every item in order, on the calling thread.
-void forEachEmbyItem(QByteArray &text, const QString &missing, const EmbyItemVisitor &onItem);
+// onTotal, when given, is told the reply's "TotalRecordCount" as EmbyItemReading::total is.
+void forEachEmbyItem(QByteArray &text, const QString &missing, const EmbyItemVisitor &onItem,
+                     const std::function<void(qint64)> &onTotal = {});
 
 }  // namespace VELMORA_JSON_KERNEL_NS
 }  // namespace velmora::server_records

@@ -617,32 +617,19 @@ ListPage<Episode> embyEpisodesPage(QByteArray body)
 {
     return xtream::json::mapReply(std::move(body), "/Shows/Episodes", [](QByteArray &text, const QString &) {
         ListPage<Episode> page;
-        EmbyItemReading items;
-        items.item = [&](server_json::Reader &reader, server_json::sj::object &object) {
-            page.records.append(emby_reading::readEpisode(reader, object));
-        };
-        items.beginRuns = [](const JsonListBatches &, int) {};
-        items.runItem = [&](qsizetype, int, server_json::Reader &reader, server_json::sj::object &object) {
-            page.records.append(emby_reading::readEpisode(reader, object));
-        };
-        items.total = [&page](qint64 count) { page.total = count; };
-        readEmbyItems(text, emby_reading::noItems(), 1, items);
+        forEachEmbyItem(
+            text, emby_reading::noItems(),
+            [&page](server_json::Reader &reader, server_json::sj::object &object) {
+                page.records.append(emby_reading::readEpisode(reader, object));
+            },
+            [&page](qint64 count) { page.total = count; });
         return page;
     });
 }
 
 SeriesDetail embySeriesDetail(QByteArray body)
 {
-    return xtream::json::mapReply(std::move(body), "/Shows/Episodes", [](QByteArray &text, const QString &) {
-        SeriesDetail detail;
-        forEachEmbyItem(text, emby_reading::noItems(), [&](server_json::Reader &reader, server_json::sj::object &object) {
-            Episode episode = emby_reading::readEpisode(reader, object);
-            const int season = episode.season;
-            detail.season(season).append(std::move(episode));
-        });
-        detail.sortEpisodes();
-        return detail;
-    });
+    return SeriesDetail::bySeason(embyEpisodesPage(std::move(body)).records);
 }
 
 }  // namespace readers

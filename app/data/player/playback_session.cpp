@@ -57,6 +57,13 @@ void runDetached(QCoro::Task<> task)
 
 }  // namespace
 
+template <typename... Params, typename... Args>
+void PlaybackSession::report(void (EngineBinding::*signal)(Params...), Args &&...args)
+{
+    if (EngineBinding *binding = m_binding.get())
+        Q_EMIT(binding->*signal)(std::forward<Args>(args)...);
+}
+
 PlaybackSession::PlaybackSession(ProviderContainer &container, PlaybackSurface surface, PlaybackTiming timing,
                                  QObject *parent)
     : QObject(parent)
@@ -126,8 +133,8 @@ QCoro::Task<> PlaybackSession::open(Channel channel, quint64 generation)
                     fallBackToStream(redact(failureMessage(std::current_exception())));
                 co_return;
             }
-            if (self && isCurrent(generation) && hold())
-                Q_EMIT hold()->opened(channel);
+            if (self && isCurrent(generation))
+                report(&EngineBinding::opened, channel);
             co_return;
         }
     }
@@ -143,8 +150,7 @@ QCoro::Task<> PlaybackSession::openStream(Channel channel, quint64 generation)
     } catch (const ConnectionCapacityException &capacity) {
         if (self && isCurrent(generation)) {
             m_waitingForPicture.reset();
-            if (hold())
-                Q_EMIT hold()->capacityRefused(redact(capacity.message()));
+            report(&EngineBinding::capacityRefused, redact(capacity.message()));
         }
         co_return;
     } catch (...) {
@@ -152,8 +158,7 @@ QCoro::Task<> PlaybackSession::openStream(Channel channel, quint64 generation)
         qInfo("playback: no lease for %s: %s", qPrintable(channel.id), qPrintable(redact(failureMessage(failure))));
         if (self && isCurrent(generation)) {
             m_waitingForPicture.reset();
-            if (hold())
-                Q_EMIT hold()->openFailed(failureWords(failure, itemWords(channel)));
+            report(&EngineBinding::openFailed, failureWords(failure, itemWords(channel)));
         }
         co_return;
     }
@@ -196,13 +201,12 @@ QCoro::Task<> PlaybackSession::openInEngine(Channel channel, QString source, qui
               qPrintable(redact(failureMessage(std::current_exception()))));
         if (self && isCurrent(generation)) {
             m_waitingForPicture.reset();
-            if (hold())
-                Q_EMIT hold()->openFailed(kNothingPlayableText);
+            report(&EngineBinding::openFailed, kNothingPlayableText);
         }
         co_return;
     }
-    if (self && isCurrent(generation) && hold())
-        Q_EMIT hold()->opened(channel);
+    if (self && isCurrent(generation))
+        report(&EngineBinding::opened, channel);
 }
 
 void PlaybackSession::bind()
@@ -272,8 +276,7 @@ void PlaybackSession::setStalled(bool stalled)
     if (stalled == m_stalled)
         return;
     m_stalled = stalled;
-    if (hold())
-        Q_EMIT hold()->stalledChanged(stalled);
+    report(&EngineBinding::stalledChanged, stalled);
 }
 
 // mpv keeps "playing" a network stream that stopped sending until its demuxer gives up, which can take
@@ -320,8 +323,7 @@ void PlaybackSession::giveUp(const QString &why, const QString &forUser)
 {
     qInfo("playback: the stream of %s failed: %s", m_channel ? qPrintable(m_channel->id) : "", qPrintable(why));
     stopStream();
-    if (hold())
-        Q_EMIT hold()->streamFailed(forUser);
+    report(&EngineBinding::streamFailed, forUser);
 }
 
 void PlaybackSession::fallBackToStream(const QString &why)
@@ -353,8 +355,7 @@ void PlaybackSession::onEngineError(const QString &message, const QString &forUs
     // A dead stream holds no slot of the account's pool.
     m_leases.release();
     stopWatch();
-    if (hold())
-        Q_EMIT hold()->streamFailed(forUser);
+    report(&EngineBinding::streamFailed, forUser);
 }
 
 void PlaybackSession::releaseStream()

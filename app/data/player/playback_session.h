@@ -156,8 +156,9 @@ private:
     // while the current play waits for its lease.
     [[nodiscard]] bool engineHoldsCurrent() const { return m_engineGeneration == m_generation; }
     void onCompleted();
-    // The binding while one is held: the session's own reports go nowhere else.
-    [[nodiscard]] EngineBinding *hold() const { return m_binding.get(); }
+    // Sends one of the session's own reports through the binding held: with none held, nobody hears it.
+    template <typename... Params, typename... Args>
+    void report(void (EngineBinding::*signal)(Params...), Args &&...args);
     void bind();
     void unbind();
     // The stall and open time-outs, while a stream is asked for on a surface that has them.

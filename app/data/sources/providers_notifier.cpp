@@ -194,21 +194,19 @@ QCoro::Task<SourceList> ProvidersNotifier::build(Ref ref)
     m_prefs = co_await ref.watchAsync(sharedPrefsProvider);
     auto store = m_store;
     auto sync = m_sync;
-    if (sync) {
-        CloudOutbox::Binding binding;
-        binding.prefs = m_prefs;
-        binding.key = prefkeys::providersOutbox.text();
-        binding.repo = sync;
-        binding.send = [store](SyncRepo &repo, OutboxEntry entry) { return sendSource(store, repo, std::move(entry)); };
-        std::weak_ptr<AsyncNotifier<SourceList>> weak = weak_from_this();
-        binding.confirmed = [weak](const OutboxEntry &entry) {
-            if (auto self = weak.lock())
-                static_cast<ProvidersNotifier &>(*self).confirmed(entry);
-        };
-        binding.what = QStringLiteral("sources");
-        binding.idField = kOutboxIdField;
-        bindStoreOutbox(ref, m_outbox, std::move(binding));
-    }
+    std::weak_ptr<AsyncNotifier<SourceList>> weak = weak_from_this();
+    bindStoreOutbox(ref, m_outbox,
+                    {.prefs = m_prefs,
+                     .repo = sync,
+                     .key = prefkeys::providersOutbox.text(),
+                     .idField = kOutboxIdField,
+                     .what = QStringLiteral("sources"),
+                     .confirmed =
+                         [weak](const OutboxEntry &entry) {
+                             if (auto self = weak.lock())
+                                 static_cast<ProvidersNotifier &>(*self).confirmed(entry);
+                         }},
+                    [store](SyncRepo &repo, OutboxEntry entry) { return sendSource(store, repo, std::move(entry)); });
 
     SourceList list = co_await store->load();
     // Sources whose copy in the account lost a secret this device still holds: that copy is mended.

@@ -17,11 +17,6 @@ void setHttpTimeScaleForTests(double scale)
     g_scale = scale > 0 ? scale : 1.0;
 }
 
-double httpTimeScale()
-{
-    return g_scale.load();
-}
-
 std::chrono::milliseconds scaledHttpTime(std::chrono::milliseconds time)
 {
     const double scale = g_scale.load();

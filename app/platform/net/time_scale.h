@@ -9,7 +9,6 @@
 namespace velmora {
 
 void setHttpTimeScaleForTests(double scale);
-[[nodiscard]] double httpTimeScale();
 // At least a millisecond when the time is set at all: zero still means none.
 [[nodiscard]] std::chrono::milliseconds scaledHttpTime(std::chrono::milliseconds time);
 

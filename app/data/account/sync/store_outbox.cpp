@@ -34,6 +34,7 @@ void bindStoreOutbox(const Ref &ref, const std::shared_ptr<CloudOutbox> &outbox,
     binding.key = std::move(store.key);
     binding.repo = std::move(store.repo);
     binding.send = std::move(send);
+    binding.confirmed = std::move(store.confirmed);
     binding.what = std::move(store.what);
     binding.idField = std::move(store.idField);
     bindStoreOutbox(ref, outbox, std::move(binding));

@@ -17,7 +17,7 @@ namespace velmora {
 // built again at once and its waiting changes go as soon as they can.
 void bindStoreOutbox(const Ref &ref, const std::shared_ptr<CloudOutbox> &outbox, CloudOutbox::Binding binding);
 
-// The same for a store that needs no word of a confirmation; nothing without a repo.
+// The same from the store's parts; nothing without a repo.
 struct StoreOutbox
 {
     std::shared_ptr<PrefStore> prefs;
@@ -25,6 +25,8 @@ struct StoreOutbox
     QString key;
     QString idField;
     QString what;
+    // Told of each change the server confirmed; may be left empty.
+    CloudOutbox::Confirmed confirmed{};
 };
 void bindStoreOutbox(const Ref &ref, const std::shared_ptr<CloudOutbox> &outbox, StoreOutbox store,
                      CloudOutbox::Send send);

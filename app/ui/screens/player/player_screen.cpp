@@ -280,14 +280,8 @@ void PlayerScreen::switchChannel(const Channel &target)
     if (m_disposed || target.id == channel().id)
         return;
     // The host's window lets go of the channel playing before the next one opens anywhere.
-    if (m_pip->isEngaged()) {
-        const QPointer<PlayerScreen> self(this);
-        m_pip->end([self, target] {
-            if (self)
-                self->switchChannel(target);
-        });
+    if (afterPipEnds([target](PlayerScreen &page) { page.switchChannel(target); }))
         return;
-    }
     if (!playsLive() || !playsAsLive(target)) {
         if (Router *router = Router::of(this))
             router->replace(routes::play, target);
@@ -357,6 +351,18 @@ void PlayerScreen::connectPip()
     connect(m_pip, &PipSession::messageRequested, this, [this](const QString &text) { showSnackBar(this, text); });
     // Quiet by design: a host that cannot say whether it has picture-in-picture simply offers none.
     m_watch.runQuietly(m_pip->probe());
+}
+
+bool PlayerScreen::afterPipEnds(std::function<void(PlayerScreen &)> step)
+{
+    if (!m_pip->isEngaged())
+        return false;
+    const QPointer<PlayerScreen> self(this);
+    m_pip->end([self, step = std::move(step)] {
+        if (self)
+            step(*self);
+    });
+    return true;
 }
 
 void PlayerScreen::togglePip()

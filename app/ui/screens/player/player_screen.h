@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 class QStackedLayout;
@@ -157,6 +159,9 @@ private:
     void updateLiveGuide();
     void connectPip();
     void togglePip();
+    // While the host's window plays the stream: ends it, runs step on this page once the stream is the
+    // page's again, and answers true.
+    bool afterPipEnds(std::function<void(PlayerScreen &)> step);
     void showCapacity(const QString &message);
     void showFailure(const QString &message, bool alsoSnackBar);
     void updateKeepAwake(bool playing);

@@ -1,6 +1,5 @@
 // The player page's input: the key table, the back guard, the controls' auto-hide and the clicks on the video.
 
-#include "data/pip/pip_session.h"
 #include "data/player/mini_player_notifier.h"
 #include "data/player/playback_hand_over.h"
 #include "data/player/playback_session.h"
@@ -236,14 +235,8 @@ void PlayerScreen::openMiniPlayer()
     if (m_disposed)
         return;
     // The stream goes on in the corner once the host's window has let go of it.
-    if (m_pip->isEngaged()) {
-        const QPointer<PlayerScreen> self(this);
-        m_pip->end([self] {
-            if (self)
-                self->openMiniPlayer();
-        });
+    if (afterPipEnds([](PlayerScreen &page) { page.openMiniPlayer(); }))
         return;
-    }
     // The stream goes on in the mini player: its engine and lease move over, so a pool with one free
     // connection serves it and the picture does not start again. The view lets go of the engine first,
     // since an engine renders into one view at a time; the hand-off ends this page's hold on it, and with
