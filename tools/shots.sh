@@ -58,6 +58,9 @@ routes+=(movie-detail=/movie-detail@first-film movie-detail-narrow=/movie-detail
 routes+=(export-saved=/export!click=export_favorites_csv)
 # The history page with the account's own watch events.
 routes+=(history-signed-in=/history@signed-in)
+# A refused password on the sign-in page, and a playlist address the server has nothing at, saved with Return.
+routes+=(login-wrong=/login!click=loginEmail!type=demo@velmora.example!click=loginPassword!type=wrong-pass!key=Return
+  add-missing=/add!click=addProviderTabs:M3U!click=addProviderField:M3U+URL!type={demo}/no-such-playlist.m3u!key=Return)
 bash tools/deps.sh
 bash tools/build.sh velmorane velmora_demo_server velmora_demo_seed
 rm -rf build/shots
