@@ -1,2 +1,3 @@
 velmora_add_test(tst_connection_broker SOURCES tst_connection_broker.cpp)
 velmora_add_test(tst_stream_lease_holder SOURCES tst_stream_lease_holder.cpp)
+velmora_add_test(tst_catchup_clock SOURCES tst_catchup_clock.cpp)

@@ -6,6 +6,7 @@
 #include "data/live/visible_channels.h"
 #include "data/recordings/recordings_notifier.h"
 #include "fake_server.h"
+#include "computer_zone.h"
 #include "guide_ui_support.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
@@ -51,6 +52,8 @@ struct Guide
     QString server = QStringLiteral("http://127.0.0.1:1");
     // Set: the guide is loaded from `server` with these limits, not taken from `index`.
     std::optional<GuideDownloadLimits> download;
+    // The panels' clocks as an earlier run left them.
+    QString panelClocks;
 };
 
 // A guide screen in a routed window over memory stores, at 14:37.
@@ -69,6 +72,8 @@ struct Fixture
     explicit Fixture(const Guide &guide)
     {
         prefs->setString(QStringLiteral("profiles.current"), QStringLiteral("default"));
+        if (!guide.panelClocks.isEmpty())
+            prefs->setString(QStringLiteral("panel_clocks.v1"), guide.panelClocks);
         auto p = std::make_shared<IptvProvider>();
         p->id = QStringLiteral("src");
         p->name = QStringLiteral("Demo");
@@ -471,6 +476,52 @@ private Q_SLOTS:
         QTRY_COMPARE(server.count("GET", QStringLiteral("/timeshift/user/pass/37/2025-12-15:13-00/2.ts")), 1);
         host->triggerAction();
         QCOMPARE(f.router->currentPath(), QStringLiteral("/recordings"));
+    }
+
+    // The panel names its archive by its own clock, which the guide learns from the panel's account reply
+    // unless an earlier run did; it never waits for it, going by this computer's clock meanwhile. Here the
+    // computer is in New York and the panel in Dubai: 13:00 EST is 22:00 there.
+    void catchupStartIsOnThePanelsClock_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("panelAnswers");
+        QTest::addColumn<qsizetype>("asked");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("learnt from the panel") << QString() << true << qsizetype(1) << "2025-12-15:22-00";
+        QTest::newRow("known from an earlier run") << R"({"src":{"timezone":"Asia/Dubai"}})" << true << qsizetype(0)
+                                                   << "2025-12-15:22-00";
+        QTest::newRow("panel silent: this computer's clock") << QString() << false << qsizetype(1) << "2025-12-15:13-00";
+    }
+    void catchupStartIsOnThePanelsClock()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, panelAnswers);
+        QFETCH(qsizetype, asked);
+        QFETCH(QString, start);
+        const ComputerZone zone("America/New_York");
+        FakeServer server;
+        server.on("GET", QStringLiteral("/timeshift/*"), FakeReply::text(QByteArray(2048, 't'), 200, "video/mp2t"));
+        const QJsonObject serverInfo{{"timezone", stored.isEmpty() ? "Asia/Dubai" : "Asia/Tokyo"}};
+        server.on("GET", QStringLiteral("/player_api.php"),
+                  panelAnswers ? FakeReply::json(QJsonObject{{"user_info", QJsonObject{{"auth", 1}}}, {"server_info", serverInfo}})
+                               : FakeReply::hang());
+        Guide g = aroundNow();
+        g.server = server.url();
+        g.panelClocks = stored;
+        Fixture f(g);
+        QTRY_VERIFY(f.grid()->rows().size() == 3);
+        const Channel channel = channelOf(2, QStringLiteral("Sport"));
+        const EpgProgramme programme = programmeOf(at(0, 13, 0), at(0, 13, 37), QStringLiteral("Match Day"));
+        const QString path = "/timeshift/user/pass/37/" + start + "/2.ts";
+        QTRY_COMPARE(f.screen()->catchupChannel(channel, programme)->url, server.url(path));
+        QTRY_COMPARE(server.count("GET", QStringLiteral("/player_api.php")), asked);
+
+        f.screen()->onProgrammeTap(channel, programme);
+        f.screen()->openSheet()->action(QStringLiteral("Save offline"))->click();
+        QTRY_COMPARE(server.count("GET", path), qsizetype(1));
+        const Recordings list = runTask(f.container->readAsync(recordingsProvider)).value();
+        QCOMPARE(list.size(), 1);
+        QVERIFY2(list.first().sourceUrl.endsWith("/37/" + start + "/2.ts"), qPrintable(list.first().sourceUrl));
     }
 
     void saveFailureIsReported()

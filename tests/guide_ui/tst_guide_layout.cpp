@@ -336,7 +336,7 @@ private Q_SLOTS:
             source.password.reset();
         if (change == 4)
             channel.catchup = false;
-        const auto offer = catchupChannel(channel, programmeOf(start, stop), source, openedAt());
+        const auto offer = catchupChannel(channel, programmeOf(start, stop), source, PanelClock{}, openedAt());
         QCOMPARE(offer.has_value(), offered);
         QCOMPARE(hasCatchupMark(channel, start.toMSecsSinceEpoch(), stop.toMSecsSinceEpoch(),
                                 openedAt().toMSecsSinceEpoch()),
@@ -357,7 +357,7 @@ private Q_SLOTS:
         const QDateTime start = openedAt().addSecs(-(hours + 1) * 3600);
         const EpgProgramme p = programmeOf(start, start.addSecs(hours * 3600), QStringLiteral("Big Match"));
         const Channel channel = channelOf(4, QStringLiteral("Sport"), 0);
-        const auto c = catchupChannel(channel, p, xtream(), openedAt());
+        const auto c = catchupChannel(channel, p, xtream(), PanelClock{}, openedAt());
         QVERIFY(c);
         QCOMPARE(c->id, QStringLiteral("src:4:ts:") + QString::number(start.toMSecsSinceEpoch()));
         QCOMPARE(c->name, QStringLiteral("Channel 4 \u00B7 Big Match"));

@@ -4,6 +4,7 @@
 #include "data/account/auth/persisted_auth.h"
 #include "data/account/sessions/sessions_repo.h"
 #include "data/account/provisioning/sign_on_state.h"
+#include "data/live/panel_clocks_notifier.h"
 #include "data/live/xtream_expiry.h"
 #include "data/sources/providers_notifier.h"
 #include "data/update/updater_notifier.h"
@@ -408,7 +409,8 @@ private Q_SLOTS:
         FakeServer panel;
         const qint64 expiry = QDateTime::currentSecsSinceEpoch() + 45 * 24 * 3600;
         panel.on("GET", "/player_api.php",
-                 FakeReply::json(QJsonObject{{"user_info", QJsonObject{{"auth", 1}, {"exp_date", QString::number(expiry)}}}}));
+                 FakeReply::json(QJsonObject{{"user_info", QJsonObject{{"auth", 1}, {"exp_date", QString::number(expiry)}}},
+                                             {"server_info", QJsonObject{{"timezone", "Asia/Tokyo"}}}}));
         HubFixture f({sources::xtream("x", panel.url("/"), "ann").build()});
         f.setResult(resultWith(false, true));
         f.open();
@@ -419,6 +421,9 @@ private Q_SLOTS:
         QCOMPARE(chip->text(), QStringLiteral("Live TV active until ") + monthYear(QDateTime::fromSecsSinceEpoch(expiry)));
         QTest::qWait(100);
         QCOMPARE(panel.count("GET", "/player_api.php"), qsizetype(1));
+        // The same reply tells the catch-up which clock the panel keeps.
+        const PanelClocks clocks = runTask(f.container->readAsync(panelClocksProvider)).value();
+        QCOMPARE(clocks.value("x").zone, std::optional<QString>("Asia/Tokyo"));
 
         // Refresh asks again, keeps the chip meanwhile, and holds its indicator for a moment.
         panel.on("GET", "/player_api.php",

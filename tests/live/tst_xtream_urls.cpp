@@ -1,4 +1,5 @@
 #include "test_main.h"
+#include "data/live/panel_clock.h"
 #include "data/live/xtream_credentials.h"
 #include "data/live/xtream_reply.h"
 #include "platform/errors.h"
@@ -7,6 +8,8 @@
 #include <QTimeZone>
 #include <QUrlQuery>
 #include <QTest>
+
+#include <climits>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -134,6 +137,49 @@ private Q_SLOTS:
         } catch (const Exception &error) {
             QCOMPARE(error.message(), QString("Unexpected account response"));
         }
+    }
+
+    void panelClockOfTheAccountReply_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("stated");
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<int>("offset");
+        const int none = INT_MIN;
+        QTest::addRow("zone and wall clock")
+            << QByteArray(R"({"server_info":{"timezone":"Europe/London","time_now":"2025-07-05 13:00:00","timestamp_now":1751716800}})")
+            << true << "Europe/London" << 3600;
+        QTest::addRow("wall clock a second past its timestamp, as text")
+            << QByteArray(R"({"server_info":{"time_now":"2025-07-05 16:00:01","timestamp_now":"1751716800"}})")
+            << true << QString() << 4 * 3600;
+        QTest::addRow("three quarters past the hour")
+            << QByteArray(R"({"server_info":{"timezone":"","time_now":"2025-07-05 17:45:00","timestamp_now":1751716800}})")
+            << true << QString() << 20700;
+        QTest::addRow("behind UTC") << QByteArray(R"({"server_info":{"time_now":"2025-07-05 09:00:00","timestamp_now":1751716800}})")
+                                    << true << QString() << -3 * 3600;
+        QTest::addRow("a wall clock a day off")
+            << QByteArray(R"({"server_info":{"time_now":"2025-07-06 12:00:00","timestamp_now":1751716800}})") << false
+            << QString() << none;
+        QTest::addRow("an unreadable wall clock")
+            << QByteArray(R"({"server_info":{"time_now":"noon","timestamp_now":1751716800}})") << false << QString() << none;
+        QTest::addRow("a zone of any name, no clock") << QByteArray(R"({"server_info":{"timezone":" Mars/Olympus "}})") << true
+                                                     << "Mars/Olympus" << none;
+        QTest::addRow("no server_info") << QByteArray(R"({"user_info":{"auth":1}})") << false << QString() << none;
+        QTest::addRow("server_info not an object") << QByteArray(R"({"server_info":"UTC"})") << false << QString() << none;
+    }
+    void panelClockOfTheAccountReply()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, stated);
+        QFETCH(QString, zone);
+        QFETCH(int, offset);
+        const std::optional<PanelClock> clock = PanelClock::fromAccountInfo(xtream::accountInfoFromReply(reply));
+        QCOMPARE(clock.has_value(), stated);
+        if (!clock)
+            return;
+        QCOMPARE(clock->zone.value_or(QString()), zone);
+        QCOMPARE(clock->offsetSeconds.value_or(INT_MIN), offset);
+        QCOMPARE(PanelClock::fromJson(clock->toJson()), *clock);
     }
 
     void replyFailures()

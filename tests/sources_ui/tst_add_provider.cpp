@@ -1,5 +1,6 @@
 #include "test_main.h"
 #include "data/live/channel_loader.h"
+#include "data/live/panel_clocks_notifier.h"
 #include "data/live/playlist_check.h"
 #include "container_fixture.h"
 #include "data/sources/providers_notifier.h"
@@ -127,7 +128,8 @@ private Q_SLOTS:
     void xtreamAddsTheCheckedAccount()
     {
         FakeServer http;
-        http.on("GET", "/player_api.php", FakeReply::json(QJsonObject{{"user_info", QJsonObject{{"auth", 1}}}}));
+        http.on("GET", "/player_api.php", FakeReply::json(QJsonObject{{"user_info", QJsonObject{{"auth", 1}}},
+                                                                      {"server_info", QJsonObject{{"timezone", "Asia/Dubai"}}}}));
         AddFixture f;
         f.type("xtream", "Server URL", " " + http.url() + " ");
         f.type("xtream", "Username", " bob ");
@@ -142,6 +144,10 @@ private Q_SLOTS:
         QCOMPARE(list[0]->password, QStringLiteral(" s3cret "));
         QCOMPARE(list[0]->connectionLimit, 12);
         QCOMPARE(http.last().queryValue("username"), QStringLiteral("bob"));
+        // The panel's clock is this device's own, not part of the source's record.
+        const PanelClocks clocks = runTask(f.container->readAsync(panelClocksProvider)).value();
+        QCOMPARE(clocks.value(list[0]->id).zone, std::optional<QString>("Asia/Dubai"));
+        QVERIFY(!f.prefs->getString("providers").value_or(QString()).contains("Dubai"));
     }
 
     void xtreamFailuresLeaveTheFormAndAddNothing_data()

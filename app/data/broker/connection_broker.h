@@ -75,6 +75,8 @@ private:
     [[nodiscard]] static int connectionLimit(const IptvProvider &provider);
     // The channel's URL carrying the account's credentials; a ProgrammingError when the account lacks them.
     [[nodiscard]] static QString urlFor(const Channel &channel, const IptvProvider &account);
+    // A catch-up start "YYYY-MM-DD:HH-MM" as its calendar fields, on no clock of this computer's: it is the
+    // panel's wall clock, and goes back into the URL exactly as it came.
     [[nodiscard]] static std::optional<QDateTime> parseTimeshiftStart(const QString &text);
 
     // Shared with the calls still running, so the broker may be rebuilt meanwhile.

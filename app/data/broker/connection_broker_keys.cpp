@@ -100,7 +100,9 @@ std::optional<QDateTime> ConnectionBroker::parseTimeshiftStart(const QString &te
     const auto time = integersOf(halves.at(1), 2);
     if (!date || !time)
         return std::nullopt;
-    const QDateTime start(QDate(date->at(0), date->at(1), date->at(2)), QTime(time->at(0), time->at(1)));
+    // The panel's wall clock, not this computer's: held as bare fields (in UTC, which skips and doubles
+    // no hour), so the builder writes back exactly what the URL said.
+    const QDateTime start(QDate(date->at(0), date->at(1), date->at(2)), QTime(time->at(0), time->at(1)), Qt::UTC);
     return start.isValid() ? std::optional<QDateTime>(start) : std::nullopt;
 }
 

@@ -74,6 +74,12 @@ QString XtreamCredentials::timeshiftUrl(int durationMinutes, const QDateTime &st
         + QString::number(streamId) + QLatin1String(".ts");
 }
 
+QString XtreamCredentials::catchupUrl(int durationMinutes, const QDateTime &programmeStart, qint64 streamId,
+                                      const PanelClock &panel) const
+{
+    return timeshiftUrl(durationMinutes, panel.wallClockOf(programmeStart), streamId);
+}
+
 QString XtreamCredentials::xmltvUrl() const
 {
     return m_base + QLatin1String("/xmltv.php?username=") + encodedQueryValue(m_username)

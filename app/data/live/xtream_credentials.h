@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/live/panel_clock.h"
 #include "data/sources/iptv_provider.h"
 
 #include <QDateTime>
@@ -31,6 +32,10 @@ public:
     [[nodiscard]] QString seriesStreamUrl(qint64 episodeId, const QString &extension) const;
     // The start is written from its own calendar fields, so a local time gives a local URL.
     [[nodiscard]] QString timeshiftUrl(int durationMinutes, const QDateTime &start, qint64 streamId) const;
+    // The catch-up URL of a programme that starts at that instant: the start as the panel's clock shows it,
+    // since the panel names its archive by its own wall clock.
+    [[nodiscard]] QString catchupUrl(int durationMinutes, const QDateTime &programmeStart, qint64 streamId,
+                                     const PanelClock &panel) const;
     [[nodiscard]] QString xmltvUrl() const;
 
     // <base>/player_api.php?username=..&password=..[&action=..][&<extra>..], in this order.

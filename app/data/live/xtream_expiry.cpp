@@ -1,5 +1,6 @@
 #include "data/live/xtream_expiry.h"
 
+#include "data/live/panel_clocks_notifier.h"
 #include "data/live/xtream_api.h"
 #include "data/sources/providers_notifier.h"
 #include "platform/json_values.h"
@@ -23,11 +24,12 @@ std::optional<QDateTime> xtreamExpiryOf(const QJsonObject &accountInfo)
 
 namespace {
 
-QCoro::Task<std::optional<QDateTime>> askPanel(IptvProvider source)
+QCoro::Task<std::optional<QDateTime>> askPanel(IptvProvider source, std::shared_ptr<PanelClocksNotifier> clocks)
 {
     try {
         const XtreamApi api(XtreamCredentials::forSource(source));
         const QJsonObject info = co_await api.accountInfo();
+        co_await clocks->learn(source.id, info);
         co_return xtreamExpiryOf(info);
     } catch (...) {
         // The chip is a courtesy: a panel that fails or answers oddly just hides it.
@@ -45,7 +47,7 @@ const FutureProvider<std::optional<QDateTime>> xtreamExpiryProvider(
                 continue;
             if (!source->server || !source->username || !source->password)
                 co_return std::nullopt;
-            co_return co_await askPanel(*source);
+            co_return co_await askPanel(*source, ref.notifier(panelClocksProvider));
         }
         co_return std::nullopt;
     },

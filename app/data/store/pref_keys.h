@@ -94,6 +94,10 @@ inline constexpr PrefKey aiAvatarCache{u"ai.avatar", KeyScope::Device};
 // Every TMDB answer, found or not, as one JSON object from cache key to result or miss.
 inline constexpr PrefKey tmdbCache{u"tmdb.cache.v1", KeyScope::Device};
 
+// The clock each Xtream panel keeps, as its account reply last stated it: one JSON object from source id
+// to {"timezone", "offsetSeconds"}. Learnt on this device, never synchronised.
+inline constexpr PrefKey panelClocks{u"panel_clocks.v1", KeyScope::Device};
+
 }  // namespace prefkeys
 
 inline constexpr std::array kPrefKeys{
@@ -146,6 +150,7 @@ inline constexpr std::array kPrefKeys{
     prefkeys::aiPosterCache,
     prefkeys::aiAvatarCache,
     prefkeys::tmdbCache,
+    prefkeys::panelClocks,
 };
 
 }  // namespace velmora

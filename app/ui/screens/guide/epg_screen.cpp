@@ -3,6 +3,7 @@
 #include "data/favorites/favorites_notifier.h"
 #include "data/favorites/recents_notifier.h"
 #include "data/guide/epg_index_provider.h"
+#include "data/live/panel_clocks_notifier.h"
 #include "data/live/visible_channels.h"
 #include "data/recordings/recordings_notifier.h"
 #include "data/sources/source_failure.h"
@@ -210,6 +211,10 @@ void EpgScreen::watchGuide()
         m_recents = v.valueOr({});
         rebuild();
     });
+    // Until the panel's clock is known, catch-up goes by this computer's.
+    m_watch(panelClocksProvider, [this](const AsyncValue<PanelClocks> &v) { m_panelClocks = v.valueOr({}); });
+    if (m_provider)
+        m_watch.runQuietly(m_watch.notifier(panelClocksProvider)->askPanel(*m_provider));
 }
 
 EpgScreen::~EpgScreen()
@@ -402,7 +407,7 @@ std::optional<Channel> EpgScreen::catchupChannel(const Channel &channel, const E
 {
     if (!m_provider)
         return std::nullopt;
-    return guide::catchupChannel(channel, programme, *m_provider, now());
+    return guide::catchupChannel(channel, programme, *m_provider, m_panelClocks.value(m_provider->id), now());
 }
 
 void EpgScreen::onProgrammeTap(const Channel &channel, const EpgProgramme &programme)

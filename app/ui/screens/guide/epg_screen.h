@@ -6,6 +6,7 @@
 
 #include "data/channel.h"
 #include "data/guide/epg_index.h"
+#include "data/live/panel_clocks_notifier.h"
 #include "data/sources/iptv_provider.h"
 #include "platform/state/watch.h"
 #include "ui/router/route_page.h"
@@ -91,6 +92,7 @@ private:
     guide::GuideLineUp m_lineUp;
     QStringList m_favorites;
     QStringList m_recents;
+    PanelClocks m_panelClocks;
 
     QLabel *m_title = nullptr;
     QList<QToolButton *> m_appBarButtons;

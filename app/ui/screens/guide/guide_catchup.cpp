@@ -36,7 +36,7 @@ int timeshiftMinutes(const EpgProgramme &programme)
 }
 
 std::optional<Channel> catchupChannel(const Channel &channel, const EpgProgramme &programme,
-                                      const IptvProvider &source, const QDateTime &now)
+                                      const IptvProvider &source, const PanelClock &panel, const QDateTime &now)
 {
     const qint64 nowMs = now.toMSecsSinceEpoch();
     const qint64 startMs = programme.start.toMSecsSinceEpoch();
@@ -55,7 +55,7 @@ std::optional<Channel> catchupChannel(const Channel &channel, const EpgProgramme
     out.id = channel.id + QStringLiteral(":ts:") + QString::number(startMs);
     out.providerId = channel.providerId;
     out.name = channel.name + QStringLiteral(" · ") + programme.title;
-    out.url = credentials.timeshiftUrl(timeshiftMinutes(programme), programme.start.toLocalTime(), *channel.streamId);
+    out.url = credentials.catchupUrl(timeshiftMinutes(programme), programme.start, *channel.streamId, panel);
     out.logo = channel.logo;
     out.group = channel.group;
     out.streamId = channel.streamId;

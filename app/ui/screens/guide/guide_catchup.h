@@ -5,6 +5,7 @@
 
 #include "data/channel.h"
 #include "data/guide/epg_programme.h"
+#include "data/live/panel_clock.h"
 #include "data/sources/iptv_provider.h"
 
 #include <QDateTime>
@@ -21,8 +22,9 @@ namespace velmora::guide {
 [[nodiscard]] int timeshiftMinutes(const EpgProgramme &programme);
 
 // The catch-up Channel of a past programme, or none (not past, no archive, no stream id, not an Xtream
-// source, missing credentials, too old).
+// source, missing credentials, too old). Its URL names the start on the source's panel clock.
 [[nodiscard]] std::optional<Channel> catchupChannel(const Channel &channel, const EpgProgramme &programme,
-                                                    const IptvProvider &source, const QDateTime &now);
+                                                    const IptvProvider &source, const PanelClock &panel,
+                                                    const QDateTime &now);
 
 }  // namespace velmora::guide

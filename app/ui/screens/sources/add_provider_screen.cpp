@@ -1,5 +1,6 @@
 #include "ui/screens/sources/add_provider_screen.h"
 
+#include "data/live/panel_clocks_notifier.h"
 #include "data/live/playlist_check.h"
 #include "data/live/xtream_api.h"
 #include "data/live/xtream_reply.h"
@@ -347,6 +348,7 @@ QCoro::Task<> AddProviderScreen::saveXtream()
     XtreamForm typed{text(kXtream, kName), text(kXtream, kServer), text(kXtream, kUser), text(kXtream, kPassword),
                      text(kXtream, kConnections)};
     auto notifier = m_watch.notifier(providersProvider);
+    auto clocks = m_watch.notifier(panelClocksProvider);
     auto clock = m_watch.value(clockProvider);
     typed.server = withDefaultScheme(typed.server);
     const QString server = typed.server;
@@ -359,7 +361,9 @@ QCoro::Task<> AddProviderScreen::saveXtream()
     }
     checkXtreamAccount(reply);
     IptvProvider record = xtreamRecord(typed, clock->nowMs());
+    const QString id = record.id;
     co_await addAll(notifier, std::move(record));
+    co_await clocks->learn(id, reply);
 }
 
 QCoro::Task<> AddProviderScreen::saveM3u(std::shared_ptr<bool> added)
