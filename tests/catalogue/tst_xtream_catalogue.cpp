@@ -348,6 +348,7 @@ private Q_SLOTS:
         QTest::newRow("episode id missing") << seriesInfo("{\"1\":[{\"title\":\"x\"}]}");
         QTest::newRow("episode id a fraction") << seriesInfo("{\"1\":[{\"id\":1.5}]}");
         QTest::newRow("season not a list") << seriesInfo("{\"1\":{\"id\":1}}");
+        QTest::newRow("a season of the list not a list") << seriesInfo("[[{\"id\":1}],{\"id\":2}]");
         QTest::newRow("reply a list") << QByteArray("[]");
     }
     void badSeriesDetailFails()
