@@ -183,11 +183,15 @@ Episode readEpisode(Reader &reader, sj::object &object, int memberSeason, qsizet
     const std::optional<QString> idText = id.textForm();
     bool ok = false;
     const qint64 episodeId = idText ? idText->toLongLong(&ok) : 0;
-    if (!ok)
-        throw WrongShape{QStringLiteral("Episode %1 of season %2 in the reply to %3: \"id\" is not an integer")
+    if (!ok) {
+        const bool tooLarge = id.isOversizedInteger();
+        throw WrongShape{QStringLiteral("Episode %1 of season %2 in the reply to %3: \"id\" is %4")
                              .arg(index)
                              .arg(memberSeason)
-                             .arg(action)};
+                             .arg(action, tooLarge ? QStringLiteral("a number too large to read")
+                                                   : QStringLiteral("not an integer")),
+                         false, tooLarge};
+    }
     Episode episode;
     episode.id = episodeId;
     episode.nativeId = *idText;
