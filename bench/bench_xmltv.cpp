@@ -173,6 +173,19 @@ QByteArray hostileFeed(const char *kind, qsizetype bytes)
     return "<tv>" + programme + "<title>" + filler + "</title></programme></tv>";
 }
 
+// The feed with what grabbers leave in guides near its end, where they cost the most: an "&" that starts no
+// entity and an ESC byte.
+QByteArray withStrayCharacters(QByteArray feed)
+{
+    const qsizetype amp = feed.lastIndexOf("News &amp; Weather");
+    if (amp >= 0)
+        feed.replace(amp, 18, "News & Weather");
+    const qsizetype desc = feed.lastIndexOf("<desc lang=\"en\">");
+    if (desc >= 0)
+        feed.insert(desc + 16, '\x1b');
+    return feed;
+}
+
 // Milliseconds to read feed, or -1 when it fails.
 double readMs(const QByteArray &feed, bool reparseDeferral)
 {
@@ -245,6 +258,24 @@ int main(int argc, char **argv)
     const double parseMs = median(parseTimes);
     const double bareMs = median(bareTimes);
 
+    // The same feed with two stray characters near its end: read once as it stands, then mended.
+    const QByteArray stray = withStrayCharacters(feed);
+    std::vector<double> strayTimes;
+    qsizetype strayProgrammes = 0;
+    resetPeakRss();
+    const double strayRssBeforeMb = statusMb("VmRSS:");
+    double strayPeakMb = 0;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const EpgIndex strayIndex = parseXmltv(stray);
+        strayTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
+        strayProgrammes = strayIndex.programmeCount();
+        if (i == 0)
+            strayPeakMb = statusMb("VmHWM:");
+    }
+    const double strayMs = median(strayTimes);
+
     std::printf("input bytes: %lld\n", static_cast<long long>(feed.size()));
     std::printf("programmes: %lld\n", static_cast<long long>(index.programmeCount()));
     std::printf("channels: %lld\n", static_cast<long long>(index.byChannel().size()));
@@ -255,6 +286,11 @@ int main(int argc, char **argv)
     print("bare expat pass ms (median)", bareMs);
     print("bare expat pass MB/s", feedMb / (bareMs / 1000.0));
     print("speed ratio to bare expat", bareMs / parseMs);
+    std::printf("programmes with stray characters: %lld\n", static_cast<long long>(strayProgrammes));
+    print("parse and index with stray characters ms (median)", strayMs);
+    print("stray characters time ratio to well-formed", strayMs / parseMs);
+    // Both feeds are resident here; the mending reads the stray one a slice at a time, never copied whole.
+    print("peak rss over rss before, with stray characters MB", strayPeakMb - strayRssBeforeMb);
     print("feed MB", feedMb);
     print("index size MB (estimate)", indexMb);
     print("index to feed ratio", indexMb / feedMb);

@@ -269,7 +269,8 @@ bool isUnreadableReply(const QString &text)
     static const QRegularExpression unreadable(
         QStringLiteral(R"re(^(Malformed JSON|Expected a JSON \w+ from |The JSON text is not )|)re"
                        R"re(^(The (Plex )?server's reply has no |The reply to \S+ is not a JSON )|)re"
-                       R"re(^(Entry|Episode|Season) \S+ (of season \S+ )?(of|in) the reply to |^"\w+" is not a number: )re"));
+                       R"re(^(Entry|Episode|Season) \S+ (of season \S+ )?(of|in) the reply to |^"\w+" is (not a number|a number too large to read): )re"
+                       R"re(|^A number in the server's reply is too large to read)re"));
     return unreadable.match(text).hasMatch();
 }
 

@@ -6,7 +6,6 @@
 #include <QJsonObject>
 
 #include <cmath>
-#include <limits>
 
 namespace velmora {
 
@@ -50,15 +49,25 @@ QString jsonValueAsText(const QJsonValue &value)
     return {};
 }
 
+std::optional<qint64> jsonValueAsFittingInt(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = std::trunc(value.toDouble());
+    // 2^63 is exact as a double; anything at or past it does not fit.
+    if (!(number >= -9223372036854775808.0 && number < 9223372036854775808.0))
+        return std::nullopt;
+    return static_cast<qint64>(number);
+}
+
 qint64 jsonValueAsInt(const QJsonValue &value)
 {
     if (!value.isDouble())
         throw ProgrammingError(QStringLiteral("Expected a number, got %1").arg(jsonValueAsText(value)));
-    const double number = std::trunc(value.toDouble());
-    if (!std::isfinite(number) || number < double(std::numeric_limits<qint64>::min())
-        || number >= double(std::numeric_limits<qint64>::max()))
-        throw ProgrammingError(QStringLiteral("Number out of range: %1").arg(value.toDouble()));
-    return static_cast<qint64>(number);
+    if (const std::optional<qint64> number = jsonValueAsFittingInt(value))
+        return *number;
+    throw Exception(QStringLiteral("A number in the server's reply is too large to read: %1").arg(jsonValueAsText(value)),
+                    Recovery::Permanent);
 }
 
 }  // namespace velmora

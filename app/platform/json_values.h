@@ -10,6 +10,8 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <optional>
+
 namespace velmora {
 
 // Malformed text throws Exception ("Malformed JSON at offset N: ..."); `what` names the input. It is permanent
@@ -22,7 +24,11 @@ namespace velmora {
 // "true"/"false"; null and undefined give an empty text; arrays and objects give their compact JSON.
 [[nodiscard]] QString jsonValueAsText(const QJsonValue &value);
 
-// A number truncated towards zero; anything else throws ProgrammingError.
+// A number truncated towards zero when that fits in 64 bits; none for a number that does not (a server's
+// 1e20) and for any other value. For what may be absent: a total, a count, a stored field that is checked.
+[[nodiscard]] std::optional<qint64> jsonValueAsFittingInt(const QJsonValue &value);
+// A number truncated towards zero. Anything else throws ProgrammingError; a number that does not fit in
+// 64 bits is a fault of the reply it came in, no mistake of the program's: Exception (permanent).
 [[nodiscard]] qint64 jsonValueAsInt(const QJsonValue &value);
 
 }  // namespace velmora

@@ -140,6 +140,67 @@ private Q_SLOTS:
         QCOMPARE(server.requests().size(), before + 1);
     }
 
+    // Panels write "episodes" as an object keyed by season, or, when PHP saw season keys 0, 1, 2..., as a
+    // list of season lists.
+    void xtreamSeriesInEitherFormOfEpisodes_data()
+    {
+        QTest::addColumn<QJsonValue>("episodes");
+        QTest::addColumn<QStringList>("lines");
+        // An episode as panels write it; no season gives one without a "season" field.
+        const auto episode = [](int id, int number, QJsonValue season = QJsonValue::Undefined) {
+            QJsonObject object{{"id", QString::number(id)}, {"episode_num", number}, {"title", QStringLiteral("E%1").arg(id)}};
+            if (!season.isUndefined())
+                object.insert("season", season);
+            return object;
+        };
+        QTest::newRow("object, seasons from 1")
+            << QJsonValue(QJsonObject{{"1", QJsonArray{episode(12, 2, 1), episode(11, 1, 1)}},
+                                      {"2", QJsonArray{episode(21, 1, 2)}}})
+            << QStringList{"1/1.1 E11", "1/1.2 E12", "2/2.1 E21"};
+        QTest::newRow("object, seasons from 0")
+            << QJsonValue(QJsonObject{{"0", QJsonArray{episode(1, 1, 0)}}, {"1", QJsonArray{episode(11, 1, 1)}}})
+            << QStringList{"0/0.1 E1", "1/1.1 E11"};
+        QTest::newRow("list, seasons from 0")
+            << QJsonValue(QJsonArray{QJsonArray{episode(1, 1, "0")}, QJsonArray{episode(12, 2, "1"), episode(11, 1, "1")}})
+            << QStringList{"0/0.1 E1", "1/1.1 E11", "1/1.2 E12"};
+        QTest::newRow("list, seasons from 1")
+            << QJsonValue(QJsonArray{QJsonArray{episode(11, 1, 1), episode(12, 2, 1)}, QJsonArray{episode(21, 1, 2)}})
+            << QStringList{"1/1.1 E11", "1/1.2 E12", "2/2.1 E21"};
+        QTest::newRow("list without seasons on its episodes")
+            << QJsonValue(QJsonArray{QJsonArray{episode(1, 1)}, QJsonArray{episode(11, 1), episode(12, 2)}})
+            << QStringList{"0/0.1 E1", "1/1.1 E11", "1/1.2 E12"};
+        QTest::newRow("list with an episode in another list's season")
+            << QJsonValue(QJsonArray{QJsonArray{episode(11, 1, 1), episode(21, 1, 2)}, QJsonArray{episode(12, 2, 1)}})
+            << QStringList{"1/1.1 E11", "1/1.2 E12", "2/2.1 E21"};
+        QTest::newRow("an empty list") << QJsonValue(QJsonArray{}) << QStringList{};
+    }
+    void xtreamSeriesInEitherFormOfEpisodes()
+    {
+        QFETCH(QJsonValue, episodes);
+        QFETCH(QStringList, lines);
+        m_server->on("GET", "/player_api.php", [episodes](const CapturedRequest &r) {
+            if (r.queryValue("action") == QLatin1String("get_series"))
+                return FakeReply::json(QJsonArray{QJsonObject{{"series_id", 9}, {"name", "Dark"}}});
+            if (r.queryValue("action") == QLatin1String("get_series_info") && r.queryValue("series_id") == QLatin1String("9"))
+                return FakeReply::json(QJsonObject{{"seasons", QJsonArray{}}, {"info", QJsonObject{{"name", "Dark"}}},
+                                                   {"episodes", episodes}});
+            return FakeReply::withStatus(400);
+        });
+        const IptvProviderPtr source = sources::xtream("x1", m_server->url("/"), "ann").ptr();
+        Fixture f;
+        auto series = f.seriesList(source);
+        QVERIFY2(series.ok(), qPrintable(series.message()));
+        auto detail = f.detail(source, series.value().first());
+        QVERIFY2(detail.ok(), qPrintable(detail.message()));
+        // The season each episode is listed under, then its own season and number.
+        QStringList read;
+        for (const auto &[season, list] : detail.value().seasons()) {
+            for (const Episode &e : list)
+                read << QStringLiteral("%1/%2.%3 %4").arg(season).arg(e.season).arg(e.number).arg(e.title);
+        }
+        QCOMPARE(read, lines);
+    }
+
     // A series still loading when the container goes ends its requests there: nothing is left holding its
     // source (such a request was reported at exit by the sanitizer).
     void aSeriesStillLoadingEndsWithTheContainer_data()

@@ -1,9 +1,11 @@
 #include "test_main.h"
 #include "data/catalogue/catalogue_limits.h"
+#include "data/catalogue/server_records.h"
 #include "data/catalogue/xtream_catalogue.h"
 #include "data/live/json_list_batches.h"
 #include "data/live/xtream_live_lists.h"
 #include "platform/errors.h"
+#include "platform/failure_text.h"
 #include "platform/parallel_runs.h"
 
 #include <QSemaphore>
@@ -348,12 +350,56 @@ private Q_SLOTS:
         QTest::newRow("episode id missing") << seriesInfo("{\"1\":[{\"title\":\"x\"}]}");
         QTest::newRow("episode id a fraction") << seriesInfo("{\"1\":[{\"id\":1.5}]}");
         QTest::newRow("season not a list") << seriesInfo("{\"1\":{\"id\":1}}");
+        QTest::newRow("a season of the list not a list") << seriesInfo("[[{\"id\":1}],{\"id\":2}]");
         QTest::newRow("reply a list") << QByteArray("[]");
     }
     void badSeriesDetailFails()
     {
         QFETCH(QByteArray, body);
         QVERIFY_THROWS_EXCEPTION(ProgrammingError, (void)xtream::seriesDetailFromReply(body));
+    }
+
+    // A number past 64 bits where a reader needs one is a fault of the reply, as malformed JSON is: an
+    // Exception a user reads as an unreadable reply, never a mistake of the program's.
+    void numbersPastSixtyFourBitsFailTheReply_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("film id") << "films" << QByteArray(R"([{"stream_id":1},{"stream_id":1e20}])");
+        QTest::newRow("series id as text") << "series" << QByteArray(R"([{"series_id":"99999999999999999999"}])");
+        QTest::newRow("live stream id") << "live" << QByteArray(R"([{"stream_id":-99999999999999999999}])");
+        QTest::newRow("episode id") << "series info" << seriesInfo(R"({"1":[{"id":99999999999999999999}]})");
+        QTest::newRow("episode id as text, seasons in a list")
+            << "series info" << seriesInfo(R"([[{"id":"-99999999999999999999"}]])");
+        QTest::newRow("Emby episode number") << "emby episodes"
+                                             << QByteArray(R"({"Items":[{"Id":"a","IndexNumber":1e20}]})");
+        QTest::newRow("Plex season number")
+            << "plex seasons" << QByteArray(R"({"MediaContainer":{"Metadata":[{"ratingKey":"1","index":-1e20}]}})");
+    }
+    void numbersPastSixtyFourBitsFailTheReply()
+    {
+        QFETCH(QString, reader);
+        QFETCH(QByteArray, body);
+        const XtreamCredentials account(QStringLiteral("http://127.0.0.1:1"), QStringLiteral("u"), QStringLiteral("p"));
+        try {
+            if (reader == u"films")
+                (void)xtream::vodItemsFromReply(body, kProvider);
+            else if (reader == u"series")
+                (void)xtream::seriesItemsFromReply(body, kProvider);
+            else if (reader == u"live")
+                (void)xtream::liveChannelsFromReply(body, {}, kProvider, account);
+            else if (reader == u"series info")
+                (void)xtream::seriesDetailFromReply(body);
+            else if (reader == u"emby episodes")
+                (void)server_records::embySeriesDetail(body);
+            else
+                (void)server_records::plexSeasons(body);
+            QFAIL("the reply was read");
+        } catch (const Exception &e) {
+            QVERIFY2(e.message().contains(u"too large"), qPrintable(e.message()));
+            QVERIFY(!e.isTransient());
+            QCOMPARE(failureWords(std::current_exception()), u"The server sent a reply that could not be read.");
+        }
     }
 
     void liveIdsAndFlagsAsDecimalText()

@@ -220,8 +220,9 @@ private Q_SLOTS:
         QTest::addRow("mismatched tags") << QByteArray("<tv><programme></tv></programme>");
         QTest::addRow("truncated") << good.left(good.size() - 8);
         QTest::addRow("second root") << good + "<tv/>";
-        QTest::addRow("NUL byte") << feed(QByteArray("<title>a\0b</title>", 18));
-        QTest::addRow("undefined entity") << feed("<title>&nbsp;</title>");
+        QTest::addRow("a stray character and mismatched tags")
+            << feed(programme("c", "20250305080000", "20250305090000", "<title>Tom & Jerry</title>") + "</channel>");
+        QTest::addRow("a stray character after a truncation") << good.left(good.size() - 8) + "\x1b";
         QTest::addRow("gzip bytes") << readFixture("iptvx-one-content.xml.gz");
         QByteArray bomb = "<?xml version=\"1.0\"?><!DOCTYPE tv [<!ENTITY l0 \"lol\">";
         for (int i = 1; i < 10; ++i)
@@ -244,6 +245,112 @@ private Q_SLOTS:
         } catch (const Exception &e) {
             QVERIFY2(e.message().startsWith(QStringLiteral("The guide")), qPrintable(e.message()));
             QVERIFY(!e.isTransient());
+        }
+    }
+
+    // One stray character costs the guide that character, never its programmes.
+    void strayCharactersAreMended_data()
+    {
+        QTest::addColumn<QByteArray>("children");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<std::optional<QString>>("desc");
+        const std::optional<QString> none;
+        QTest::addRow("ESC in a description") << QByteArray("<title>News</title><desc>Live\x1b from Rome</desc>")
+                                              << "News" << std::optional<QString>("Live from Rome");
+        QTest::addRow("invalid char value 26") << QByteArray("<title>Film\x1a</title>") << "Film" << none;
+        QTest::addRow("NUL byte") << QByteArray("<title>a\0b</title>", 18) << "ab" << none;
+        QTest::addRow("U+FFFF") << QByteArray("<title>a\xEF\xBF\xBF" "b</title>") << "ab" << none;
+        QTest::addRow("a reference to ESC") << QByteArray("<title>a&#27;b&#x1B;c</title>") << "abc" << none;
+        QTest::addRow("Tom & Jerry") << QByteArray("<title>Tom & Jerry</title>") << "Tom & Jerry" << none;
+        QTest::addRow("& ending a text") << QByteArray("<title>Rock &</title><desc>&&</desc>") << "Rock &"
+                                         << std::optional<QString>("&&");
+        QTest::addRow("& before a word") << QByteArray("<title>R&B night</title>") << "R&B night" << none;
+        QTest::addRow("entities beside a stray &")
+            << QByteArray("<title>Tom & Jerry &amp; &#38; &#x26; &lt;3</title>") << "Tom & Jerry & & & <3" << none;
+        QTest::addRow("HTML character names") << QByteArray("<title>Caf&eacute;&nbsp;&amp; Bar&hellip;</title>")
+                                              << QString::fromUtf8("Café\u00a0& Bar…") << none;
+        QTest::addRow("a name nobody defines") << QByteArray("<title>&foo; bar</title>") << "&foo; bar" << none;
+        QTest::addRow("a reference cut short") << QByteArray("<title>&#12a; &#; &amp</title>") << "&#12a; &#; &amp"
+                                               << none;
+        QTest::addRow("CDATA keeps its text") << QByteArray("<title><![CDATA[Tom &amp; Jerry\x1b]]> & co</title>")
+                                              << "Tom &amp; Jerry & co" << none;
+        QTest::addRow("in an attribute") << QByteArray("<title lang=\"en&fr\x1b\">Both</title>") << "Both" << none;
+    }
+    void strayCharactersAreMended()
+    {
+        QFETCH(QByteArray, children);
+        const EpgIndex index = readXmltv(feed(programme("c", "20250305080000", "20250305090000", "<title>before</title>")
+                                              + "<!-- a & b -->\n"
+                                              + programme("c", "20250305090000", "20250305100000", children)
+                                              + programme("c", "20250305100000", "20250305110000", "<title>after</title>")));
+        const EpgIndex::Programmes list = index.byChannel().value("c");
+        QCOMPARE(list.size(), 3);
+        QCOMPARE(list.at(0).title, u"before");
+        QTEST(list.at(1).title, "title");
+        QTEST(list.at(1).desc, "desc");
+        QCOMPARE(list.at(1).start, utc(2025, 3, 5, 9, 0));
+        QCOMPARE(list.at(2).title, u"after");
+    }
+
+    void strayCharactersInAttributes()
+    {
+        const EpgIndex index = readXmltv(feed(programme("news&sport", "20250305080000\x1b", "20250305090000")
+                                              + programme("news&amp;sport", "20250305090000", "20250305100000")));
+        const EpgIndex::Programmes list = index.byChannel().value("news&sport");
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list.at(0).start, utc(2025, 3, 5, 8, 0));
+    }
+
+    void mendsFollowTheDocumentType_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("title");
+        const QByteArray show = programme("c", "1", "1", "<title>a&k;b &nbsp;c&x;d & e</title>");
+        // Entities of its own read as declared.
+        QTest::addRow("internal subset") << "<?xml version=\"1.0\"?><!DOCTYPE tv [<!-- ] & --><!ENTITY k \"Kay\">]>"
+                                            "<tv>" + show + "</tv>"
+                                         << QString::fromUtf8("aKayb \u00a0c&x;d & e");
+        // An external subset could declare any name: XML skips what it cannot know, as it does in a feed
+        // without a stray character.
+        QTest::addRow("external subset") << "<?xml version=\"1.0\"?><!DOCTYPE tv SYSTEM \"xmltv.dtd\"><tv>" + show
+                                                + "</tv>"
+                                         << QString::fromUtf8("ab \u00a0cd & e");
+        QTest::addRow("standalone with an external subset")
+            << "<?xml version=\"1.0\" standalone=\"yes\"?><!DOCTYPE tv SYSTEM \"xmltv.dtd\"><tv>" + show + "</tv>"
+            << QString::fromUtf8("a&k;b \u00a0c&x;d & e");
+        QTest::addRow("ISO-8859-1") << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><tv>"
+                                           + programme("c", "1", "1", "<title>caf\xe9 &eacute;\x1b & co</title>") + "</tv>"
+                                    << QString::fromUtf8("café é & co");
+    }
+    void mendsFollowTheDocumentType()
+    {
+        QFETCH(QByteArray, bytes);
+        QTEST(only(readXmltv(bytes)).title, "title");
+    }
+
+    void htmlNamesWhereXmlSkipsThem()
+    {
+        // Well-formed with an external subset: XML skips the reference, the guide reads the HTML character.
+        const EpgIndex index = readXmltv("<?xml version=\"1.0\"?><!DOCTYPE tv SYSTEM \"xmltv.dtd\"><tv>"
+                                         + programme("c", "1", "1", "<title>Caf&eacute;&nbsp;Rom&x;a</title>") + "</tv>");
+        QCOMPARE(only(index).title, QString::fromUtf8("Café\u00a0Roma"));
+    }
+
+    void mendsAcrossTheReadersSlices()
+    {
+        // The reader hands expat 64 KiB at a time: the boundary falls at every place of a text of entities
+        // and stray characters in turn.
+        constexpr qsizetype kSlice = 65536;
+        const QByteArray title = "x&amp;&#x26;&eacute;& \x1b!";
+        for (qsizetype back = 0; back <= title.size(); ++back) {
+            const QByteArray head = "<tv>\n<programme channel=\"c\" start=\"1\" stop=\"1\"><title>pad</title><desc>";
+            const QByteArray tail = "</desc></programme>\n<programme channel=\"c\" start=\"2\" stop=\"2\"><title>";
+            const QByteArray filler(kSlice - back - head.size() - tail.size(), 'x');
+            const QByteArray bytes = head + filler + tail + title + "</title></programme>\n</tv>";
+            QCOMPARE(bytes.indexOf(title), kSlice - back);
+            const EpgIndex::Programmes list = readXmltv(bytes).byChannel().value("c");
+            QCOMPARE(list.size(), 2);
+            QCOMPARE(list.at(1).title, QString::fromUtf8("x&&é& !"));
         }
     }
 

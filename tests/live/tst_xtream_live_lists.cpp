@@ -185,7 +185,6 @@ void TestXtreamLiveLists::wrongShapeFails_data()
     QTest::addRow("stream_id text") << QByteArray(R"([{"stream_id":"12a"}])") << "\"stream_id\" is not a number";
     QTest::addRow("stream_id missing") << QByteArray(R"([{"name":"x"}])") << "\"stream_id\" is not a number";
     QTest::addRow("stream_id null") << QByteArray(R"([{"stream_id":null}])") << "\"stream_id\"";
-    QTest::addRow("stream_id huge") << QByteArray(R"([{"stream_id":1e40}])") << "out of range";
     QTest::addRow("tv_archive text") << QByteArray(R"([{"stream_id":1,"tv_archive":"on"}])") << "\"tv_archive\"";
     QTest::addRow("tv_archive boolean") << QByteArray(R"([{"stream_id":1,"tv_archive":true}])") << "\"tv_archive\"";
     QTest::addRow("duration text") << QByteArray(R"([{"stream_id":1,"tv_archive_duration":"7 days"}])")

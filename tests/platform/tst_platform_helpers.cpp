@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/digest.h"
 #include "platform/errors.h"
+#include "platform/failure_text.h"
 #include "platform/folders.h"
 #include "platform/ids.h"
 #include "platform/json_values.h"
@@ -14,6 +15,8 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <limits>
 
 using namespace velmora;
 
@@ -48,26 +51,40 @@ private Q_SLOTS:
     void valueAsInt_data()
     {
         QTest::addColumn<QJsonValue>("value");
-        QTest::addColumn<bool>("ok");
-        QTest::addColumn<qint64>("expected");
-        QTest::addRow("integer") << QJsonValue(42) << true << qint64(42);
-        QTest::addRow("truncated") << QJsonValue(7.9) << true << qint64(7);
-        QTest::addRow("negative truncated") << QJsonValue(-7.9) << true << qint64(-7);
-        QTest::addRow("large") << QJsonValue(1714557600123.0) << true << qint64(1714557600123);
-        QTest::addRow("numeric text") << QJsonValue("7") << false << qint64(0);
-        QTest::addRow("null") << QJsonValue(QJsonValue::Null) << false << qint64(0);
-        QTest::addRow("boolean") << QJsonValue(true) << false << qint64(0);
+        QTest::addColumn<std::optional<qint64>>("fitting");
+        QTest::addColumn<QString>("failure");  // what jsonValueAsInt throws; empty: it gives the fitting value
+        const std::optional<qint64> none;
+        QTest::addRow("integer") << QJsonValue(42) << std::optional<qint64>(42) << "";
+        QTest::addRow("truncated") << QJsonValue(7.9) << std::optional<qint64>(7) << "";
+        QTest::addRow("negative truncated") << QJsonValue(-7.9) << std::optional<qint64>(-7) << "";
+        QTest::addRow("large") << QJsonValue(1714557600123.0) << std::optional<qint64>(1714557600123) << "";
+        QTest::addRow("-2^63") << QJsonValue(-9223372036854775808.0)
+                               << std::optional<qint64>(std::numeric_limits<qint64>::min()) << "";
+        // A server's number past 64 bits is the reply's fault, not the program's.
+        QTest::addRow("2^63") << QJsonValue(9223372036854775808.0) << none << "Exception";
+        QTest::addRow("1e20") << QJsonValue(1e20) << none << "Exception";
+        QTest::addRow("-1e20") << QJsonValue(-1e20) << none << "Exception";
+        QTest::addRow("numeric text") << QJsonValue("7") << none << "ProgrammingError";
+        QTest::addRow("null") << QJsonValue(QJsonValue::Null) << none << "ProgrammingError";
+        QTest::addRow("boolean") << QJsonValue(true) << none << "ProgrammingError";
     }
 
     void valueAsInt()
     {
         QFETCH(QJsonValue, value);
-        QFETCH(bool, ok);
-        QFETCH(qint64, expected);
-        if (ok)
-            QCOMPARE(jsonValueAsInt(value), expected);
-        else
-            QVERIFY_THROWS_EXCEPTION(ProgrammingError, (void)jsonValueAsInt(value));
+        QFETCH(std::optional<qint64>, fitting);
+        QFETCH(QString, failure);
+        QCOMPARE(jsonValueAsFittingInt(value), fitting);
+        try {
+            QCOMPARE(std::optional<qint64>(jsonValueAsInt(value)), fitting);
+            QVERIFY(failure.isEmpty());
+        } catch (const Exception &e) {
+            QCOMPARE(failure, u"Exception");
+            QVERIFY(!e.isTransient());
+            QCOMPARE(failureWords(std::current_exception()), u"The server sent a reply that could not be read.");
+        } catch (const ProgrammingError &) {
+            QCOMPARE(failure, u"ProgrammingError");
+        }
     }
 
     void parseJson_data()

@@ -235,6 +235,28 @@ private Q_SLOTS:
         QCOMPARE(runTask(library.client().chapters("x1")).value(), expected);
     }
 
+    // A total no count can be is no total: the list is read to its end all the same.
+    void aTotalPastAnyCountIsNoTotal_data()
+    {
+        QTest::addColumn<QByteArray>("total");
+        QTest::addRow("1e20") << QByteArray("99999999999999999999");
+        QTest::addRow("-1e20") << QByteArray("-99999999999999999999");
+        QTest::addRow("1e300") << QByteArray("1e300");
+    }
+    void aTotalPastAnyCountIsNoTotal()
+    {
+        QFETCH(QByteArray, total);
+        Library library;
+        library.http.on("GET", "/Shows/s1/Episodes", [total](const CapturedRequest &r) {
+            const QByteArray items = r.queryValue("StartIndex") == u"0" ? R"([{"Id":"e1"},{"Id":"e2"}])" : "[]";
+            return FakeReply::text(R"({"Items":)" + items + R"(,"TotalRecordCount":)" + total + "}", 200,
+                                   "application/json");
+        });
+        const auto episodes = runTask(library.client().episodes("s1"));
+        QVERIFY2(episodes.ok(), qPrintable(episodes.message()));
+        QCOMPARE(episodes.value().size(), 2);
+    }
+
     void wrongShapesAndFailures()
     {
         Library library;

@@ -121,6 +121,27 @@ private Q_SLOTS:
         QCOMPARE(runTask(library.client().extras("7")).value(), QList<PlexItem>{});
     }
 
+    // A total no count can be is no total: the list is read to its end all the same.
+    void aTotalPastAnyCountIsNoTotal_data()
+    {
+        QTest::addColumn<QByteArray>("total");
+        QTest::addRow("1e20") << QByteArray("99999999999999999999");
+        QTest::addRow("-1e20") << QByteArray("-99999999999999999999");
+    }
+    void aTotalPastAnyCountIsNoTotal()
+    {
+        QFETCH(QByteArray, total);
+        PlexLibrary library;
+        library.http.on("GET", "/library/metadata/7/children", [total](const CapturedRequest &r) {
+            const QByteArray items = r.header("X-Plex-Container-Start") == "0" ? R"([{"title":"a"},{"title":"b"}])" : "[]";
+            return FakeReply::text(R"({"MediaContainer":{"Metadata":)" + items + R"(,"totalSize":)" + total + "}}", 200,
+                                   "application/json");
+        });
+        const auto children = runTask(library.client().children("7"));
+        QVERIFY2(children.ok(), qPrintable(children.message()));
+        QCOMPARE(titles(children.value()), (QStringList{"a", "b"}));
+    }
+
     void failures()
     {
         PlexLibrary library;

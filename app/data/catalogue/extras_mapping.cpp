@@ -31,7 +31,7 @@ std::optional<QString> plexThumb(const PlexClient &client, const QJsonValue &val
 std::optional<qint64> plexCount(const QJsonValue &value)
 {
     if (value.isDouble())
-        return jsonValueAsInt(value);
+        return jsonValueAsFittingInt(value);
     if (!value.isString())
         return std::nullopt;
     bool ok = false;
@@ -55,10 +55,9 @@ std::optional<CollectionItem> embyCollection(const EmbyJellyfinClient &client, c
     const QString id = jsonValueAsText(item.value(QLatin1String("Id")));
     if (id.isEmpty())
         return std::nullopt;
-    const QJsonValue count = item.value(QLatin1String("ChildCount"));
     return CollectionItem{id, jsonValueAsText(item.value(QLatin1String("Name"))),
                           client.imageUrl(id, kCollectionThumbWidth),
-                          count.isDouble() ? std::optional<qint64>(jsonValueAsInt(count)) : std::nullopt};
+                          jsonValueAsFittingInt(item.value(QLatin1String("ChildCount")))};
 }
 
 std::optional<CollectionItem> plexCollection(const PlexClient &client, const PlexItem &item)

@@ -200,6 +200,10 @@ int requiredIndex(Reader &reader, sj::value value, const char *field)
     if (number.isAbsent())
         return 0;
     const std::optional<qint64> truncated = number.truncated();
+    if (!truncated && number.isNumber())
+        throw WrongShape{QStringLiteral("\"%1\" is a number too large to read: %2")
+                             .arg(QLatin1String(field), number.textForm().value_or(QString())),
+                         false, true};
     if (!truncated)
         throw WrongShape{QStringLiteral("\"%1\" is not a number: %2")
                              .arg(QLatin1String(field), number.textForm().value_or(QString()))};

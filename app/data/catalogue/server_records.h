@@ -3,8 +3,8 @@
 // Emby, Jellyfin and Plex replies read straight from their bodies into catalogue records, without a JSON
 // tree: pure, so the loader runs them on a worker and the fuzzer drives them with any bytes. Malformed JSON
 // throws Exception; a reply of the wrong shape, or a season or episode number that is present but no
-// number, throws ProgrammingError; a list past kMaxCatalogueEntries throws CatalogueTooLarge. Entries of a
-// list that are no objects are skipped.
+// number, throws ProgrammingError, and one past 64 bits Exception; a list past kMaxCatalogueEntries throws
+// CatalogueTooLarge. Entries of a list that are no objects are skipped.
 
 #include "data/catalogue/catalogue_records.h"
 #include "data/servers/list_pages.h"

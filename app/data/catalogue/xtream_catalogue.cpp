@@ -183,11 +183,15 @@ Episode readEpisode(Reader &reader, sj::object &object, int memberSeason, qsizet
     const std::optional<QString> idText = id.textForm();
     bool ok = false;
     const qint64 episodeId = idText ? idText->toLongLong(&ok) : 0;
-    if (!ok)
-        throw WrongShape{QStringLiteral("Episode %1 of season %2 in the reply to %3: \"id\" is not an integer")
+    if (!ok) {
+        const bool tooLarge = id.isOversizedInteger();
+        throw WrongShape{QStringLiteral("Episode %1 of season %2 in the reply to %3: \"id\" is %4")
                              .arg(index)
                              .arg(memberSeason)
-                             .arg(action)};
+                             .arg(action, tooLarge ? QStringLiteral("a number too large to read")
+                                                   : QStringLiteral("not an integer")),
+                         false, tooLarge};
+    }
     Episode episode;
     episode.id = episodeId;
     episode.nativeId = *idText;
@@ -199,7 +203,7 @@ Episode readEpisode(Reader &reader, sj::object &object, int memberSeason, qsizet
     return episode;
 }
 
-// The episodes listed under one season member of "episodes".
+// The episodes listed under one season of "episodes".
 QList<Episode> seasonEpisodes(Reader &reader, sj::value value, int memberSeason, const QString &action)
 {
     if (typeOf(reader, value) != sj::json_type::array)
@@ -214,6 +218,33 @@ QList<Episode> seasonEpisodes(Reader &reader, sj::value value, int memberSeason,
         ++index;
     }
     return episodes;
+}
+
+// "episodes" as an object: each member a season, numbered by its name.
+void readSeasonMembers(Reader &reader, sj::value value, SeriesDetail &detail, const QString &action)
+{
+    sj::object seasons;
+    reader.check(value.get_object().get(seasons));
+    forEachField(reader, seasons, [&](std::string_view name, sj::value season) {
+        const int number = parsedInt(QString::fromUtf8(name.data(), qsizetype(name.size()))).value_or(0);
+        detail.setSeason(number, seasonEpisodes(reader, season, number, action));
+    });
+}
+
+// "episodes" as a list of season lists: what PHP writes for season keys that run 0, 1, 2..., so a list's
+// place is the key it lost. Each episode goes to the season it names, else to that place.
+void readSeasonLists(Reader &reader, sj::value value, SeriesDetail &detail, const QString &action)
+{
+    sj::array seasons;
+    reader.check(value.get_array().get(seasons));
+    int place = 0;
+    for (auto element : seasons) {
+        sj::value season;
+        reader.check(std::move(element).get(season));
+        for (Episode &episode : seasonEpisodes(reader, season, place, action))
+            detail.season(episode.season).append(std::move(episode));
+        ++place;
+    }
 }
 
 // What the mapping of one run keeps: the provider's id, copied once per run so that records made on several
@@ -326,17 +357,13 @@ SeriesDetail seriesDetailFromReply(QByteArray body)
 
         SeriesDetail detail;
         forEachField(reader, root, [&](std::string_view key, sj::value value) {
-            // An empty list, or anything else that is no object: no seasons.
-            if (key != "episodes" || typeOf(reader, value) != sj::json_type::object) {
-                reader.skip(value);
-                return;
-            }
-            sj::object seasons;
-            reader.check(value.get_object().get(seasons));
-            forEachField(reader, seasons, [&](std::string_view name, sj::value season) {
-                const int number = parsedInt(QString::fromUtf8(name.data(), qsizetype(name.size()))).value_or(0);
-                detail.setSeason(number, seasonEpisodes(reader, season, number, action));
-            });
+            const sj::json_type type = key == "episodes" ? typeOf(reader, value) : sj::json_type::null;
+            if (type == sj::json_type::object)
+                readSeasonMembers(reader, value, detail, action);
+            else if (type == sj::json_type::array)
+                readSeasonLists(reader, value, detail, action);
+            else
+                reader.skip(value);  // anything else: no seasons
         });
         reader.expectEnd();
         detail.sortEpisodes();

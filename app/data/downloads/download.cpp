@@ -35,7 +35,11 @@ std::optional<QString> storedDownloadOptionalText(const QJsonObject &json, const
 std::optional<qint64> storedDownloadOptionalInt(const QJsonObject &json, const char *name)
 {
     const QJsonValue v = json.value(QLatin1String(name));
-    return v.isDouble() ? std::optional<qint64>(jsonValueAsInt(v)) : std::nullopt;
+    if (!v.isDouble())
+        return std::nullopt;
+    if (const std::optional<qint64> number = jsonValueAsFittingInt(v))
+        return number;
+    throw ProgrammingError(QStringLiteral("A stored download has no valid \"%1\"").arg(QLatin1String(name)));
 }
 
 template<typename T>

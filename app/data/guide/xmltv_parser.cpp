@@ -2,6 +2,8 @@
 
 #include "data/entry_limit.h"
 #include "data/guide/epg_index_data.h"
+#include "data/guide/html_entities.h"
+#include "data/guide/xml_mend.h"
 #include "platform/utf8_repair.h"
 
 #include <QChar>
@@ -206,7 +208,38 @@ public:
         m_rows.reserve(std::size_t(feedSize / 200));  // real feeds hold a programme per 250 bytes or more
     }
 
+    // The feed as it stands, in slices of it.
     bool read(QByteArrayView feed, bool reparseDeferral)
+    {
+        qsizetype pos = 0;
+        return parse(reparseDeferral, [&](qsizetype atLeast) {
+            const qsizetype n = std::min(atLeast, feed.size() - pos);
+            const QByteArrayView slice = feed.sliced(pos, n);
+            pos += n;
+            return std::pair(slice, pos == feed.size());
+        });
+    }
+
+    // The feed as the mender makes it, a slice at a time.
+    bool read(XmlMender &mender, bool reparseDeferral)
+    {
+        QByteArray slice;
+        return parse(reparseDeferral, [&](qsizetype atLeast) {
+            slice.truncate(0);
+            mender.fill(slice, atLeast);
+            return std::pair(QByteArrayView(slice), mender.atEnd());
+        });
+    }
+
+    // Whether expat found the feed not well-formed (rather than this reader refusing it), and where.
+    [[nodiscard]] bool notWellFormed() const { return m_notWellFormedAt >= 0; }
+    [[nodiscard]] qsizetype notWellFormedAt() const { return m_notWellFormedAt; }
+
+private:
+    // nextSlice(atLeast) gives the next bytes, at least that many unless the feed ends, and whether they are
+    // its last.
+    template <typename NextSlice>
+    bool parse(bool reparseDeferral, NextSlice &&nextSlice)
     {
         std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate(nullptr),
                                                                              &XML_ParserFree);
@@ -215,6 +248,7 @@ public:
         m_parser = parser.get();
         XML_SetUserData(m_parser, this);
         XML_SetElementHandler(m_parser, &Reader::onStart, &Reader::onEnd);
+        XML_SetSkippedEntityHandler(m_parser, &Reader::onSkippedEntity);
         // No external DTD or entity is ever fetched; internal entities are bounded.
         XML_SetParamEntityParsing(m_parser, XML_PARAM_ENTITY_PARSING_NEVER);
         XML_SetBillionLaughsAttackProtectionMaximumAmplification(m_parser, kMaxEntityAmplification);
@@ -224,25 +258,27 @@ public:
         Q_UNUSED(reparseDeferral);
 #endif
 
-        qsizetype pos = 0;
+        bool last = false;
         do {
             // expat reads a token that is still open from its start again on every slice: a slice at least
             // as long as what is pending keeps a huge attribute, comment or text linear.
-            const qsizetype n = std::min(std::max(kParseChunk, pendingBytes()), feed.size() - pos);
-            const bool last = pos + n == feed.size();
-            if (XML_Parse(m_parser, feed.data() + pos, int(n), last) != XML_STATUS_OK) {
-                if (!m_failed)
+            const auto [slice, final] = nextSlice(std::max(kParseChunk, pendingBytes()));
+            last = final;
+            if (XML_Parse(m_parser, slice.data(), int(slice.size()), last) != XML_STATUS_OK) {
+                if (!m_failed) {
+                    m_notWellFormedAt = qsizetype(XML_GetCurrentByteIndex(m_parser));
                     m_failure = QStringLiteral("The guide is not well-formed XML (line %1, column %2): %3")
                                     .arg(XML_GetCurrentLineNumber(m_parser))
                                     .arg(XML_GetCurrentColumnNumber(m_parser))
                                     .arg(QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(m_parser))));
+                }
                 return false;
             }
-            pos += n;
-        } while (pos < feed.size());
+        } while (!last);
         return !m_failed;
     }
 
+public:
     // What expat holds from the start of a token not yet complete.
     [[nodiscard]] qsizetype pendingBytes() const
     {
@@ -290,6 +326,11 @@ private:
     static void XMLCALL onText(void *self, const XML_Char *text, int size)
     {
         guarded(self, [&](Reader &r) { r.text(text, size); });
+    }
+    static void XMLCALL onSkippedEntity(void *self, const XML_Char *name, int isParameterEntity)
+    {
+        if (!isParameterEntity)
+            guarded(self, [&](Reader &r) { r.skippedEntity(name); });
     }
 
     void fail(QString why)
@@ -414,6 +455,20 @@ private:
         m_text.append(text, size);
     }
 
+    // A reference to an entity no declaration that was read names: with an external subset XML skips it.
+    // An HTML character name is read as that character, as the mending reads it where the reference would
+    // be an error.
+    void skippedEntity(const char *name)
+    {
+        if (m_captures.empty())
+            return;
+        const char32_t c = htmlNamedCharacter(name);
+        if (!c)
+            return;
+        const QByteArray utf8 = QString::fromUcs4(&c, 1).toUtf8();
+        text(utf8.constData(), int(utf8.size()));
+    }
+
     void end()
     {
         const int depth = m_depth--;
@@ -469,6 +524,7 @@ private:
 
     XML_Parser m_parser = nullptr;
     bool m_failed = false;
+    qsizetype m_notWellFormedAt = -1;
     bool m_tooMany = false;
     QString m_failure;
     int m_depth = 0;
@@ -488,47 +544,76 @@ private:
 
 namespace {
 
-// Whether the feed's bytes are meant as UTF-8: no byte-order mark of UTF-16 and no other declared encoding.
-bool isUtf8Feed(QByteArrayView feed)
+enum class FeedEncoding { utf8, singleByte, other };
+
+// How the feed's bytes are meant: a byte-order mark of UTF-16, else the encoding its declaration names,
+// else UTF-8.
+FeedEncoding encodingOf(QByteArrayView feed)
 {
-    if (feed.startsWith("\xFE\xFF") || feed.startsWith("\xFF\xFE"))
-        return false;
+    if (feed.startsWith("\xFE\xFF") || feed.startsWith("\xFF\xFE") || feed.startsWith(QByteArrayView("\0<", 2))
+        || feed.startsWith(QByteArrayView("<\0", 2)))
+        return FeedEncoding::other;
     if (feed.startsWith("\xEF\xBB\xBF"))
         feed = feed.sliced(3);
     if (!feed.startsWith("<?xml"))
-        return true;
+        return FeedEncoding::utf8;
     const QByteArrayView declaration = feed.first(std::min<qsizetype>(feed.size(), 256));
     const qsizetype close = declaration.indexOf("?>");
     const QByteArray head = declaration.first(close < 0 ? declaration.size() : close).toByteArray().toLower();
     qsizetype at = head.indexOf("encoding");
     if (at < 0)
-        return true;
+        return FeedEncoding::utf8;
     at = head.indexOf('=', at);
     while (at >= 0 && ++at < head.size() && (head[at] == ' ' || head[at] == '\t' || head[at] == '\r' || head[at] == '\n'))
         ;
     if (at < 0 || at >= head.size() || (head[at] != '"' && head[at] != '\''))
-        return true;
-    const QByteArray name = head.mid(at + 1, 6);
-    return name.startsWith("utf-8") || name.startsWith("utf8");
+        return FeedEncoding::utf8;
+    const QByteArray name = head.mid(at + 1, 11);
+    if (name.startsWith("utf-8") || name.startsWith("utf8"))
+        return FeedEncoding::utf8;
+    // The one-byte encodings expat decodes by itself.
+    if (name.startsWith("iso-8859-1\"") || name.startsWith("iso-8859-1'") || name.startsWith("us-ascii"))
+        return FeedEncoding::singleByte;
+    return FeedEncoding::other;
+}
+
+[[noreturn]] void failWith(const Reader &reader)
+{
+    if (reader.tooManyProgrammes())
+        throw TooManyEntries(QStringLiteral("The guide"), kMaxGuideProgrammes, QStringLiteral("programmes"));
+    throw Exception(reader.failure(), Recovery::Permanent);
 }
 
 EpgIndex readFeed(QByteArrayView feed, bool reparseDeferral)
 {
+    const FeedEncoding encoding = encodingOf(feed);
     // One bad byte in a title must not cost the whole guide; other encodings are expat's to decode.
     QByteArray repaired;
-    if (isUtf8Feed(feed)) {
+    if (encoding == FeedEncoding::utf8) {
         repaired = QByteArray::fromRawData(feed.data(), feed.size());
         if (const qsizetype replaced = repairUtf8(repaired)) {
             qWarning("guide: %lld invalid UTF-8 sequences replaced", static_cast<long long>(replaced));
             feed = repaired;
         }
     }
+    const auto mendEncoding =
+        encoding == FeedEncoding::utf8 ? XmlMender::Encoding::utf8 : XmlMender::Encoding::singleByte;
+    {
+        Reader reader(feed.size());
+        if (reader.read(feed, reparseDeferral))
+            return reader.finish();
+        // Nor must one stray character: a feed that XML refuses where a mend would go is read again, mended.
+        // A well-formed feed pays nothing for it, and one broken in its structure fails as it did.
+        if (!reader.notWellFormed() || encoding == FeedEncoding::other
+            || !XmlMender::mendsUpTo(feed, mendEncoding, reader.notWellFormedAt()))
+            failWith(reader);
+    }
+    XmlMender mender(feed, mendEncoding);
     Reader reader(feed.size());
-    if (reader.read(feed, reparseDeferral))
-        return reader.finish();
-    if (reader.tooManyProgrammes())
-        throw TooManyEntries(QStringLiteral("The guide"), kMaxGuideProgrammes, QStringLiteral("programmes"));
-    throw Exception(reader.failure(), Recovery::Permanent);
+    if (!reader.read(mender, reparseDeferral))
+        failWith(reader);
+    qWarning("guide: %lld stray characters mended", static_cast<long long>(mender.mends()));
+    return reader.finish();
 }
 
 }  // namespace

@@ -13,16 +13,9 @@ namespace {
 
 constexpr int kResumeImageWidth = 400;
 
-std::optional<qint64> numberOf(const QJsonValue &value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    return qint64(value.toDouble());
-}
-
 int indexNumberOf(const QJsonValue &value)
 {
-    return int(numberOf(value).value_or(0));
+    return int(jsonValueAsFittingInt(value).value_or(0));
 }
 
 double progressOf(std::optional<qint64> positionMs, std::optional<qint64> durationMs)
@@ -95,8 +88,8 @@ std::optional<ContinueItem> embyResumeRow(const IptvProviderPtr &provider, const
                                           const EmbyItem &item, const FilmsByNativeId &films)
 {
     const QJsonValue userData = item.value(QLatin1String("UserData"));
-    std::optional<qint64> durationMs = numberOf(item.value(QLatin1String("RunTimeTicks")));
-    std::optional<qint64> positionMs = numberOf(userData[QLatin1String("PlaybackPositionTicks")]);
+    std::optional<qint64> durationMs = jsonValueAsFittingInt(item.value(QLatin1String("RunTimeTicks")));
+    std::optional<qint64> positionMs = jsonValueAsFittingInt(userData[QLatin1String("PlaybackPositionTicks")]);
     if (durationMs)
         *durationMs /= kEmbyTicksPerMs;
     if (positionMs)
@@ -140,8 +133,8 @@ std::optional<ContinueItem> embyResumeRow(const IptvProviderPtr &provider, const
 std::optional<ContinueItem> plexOnDeckRow(const IptvProviderPtr &provider, const PlexClient &client,
                                           const PlexItem &item, const FilmsByNativeId &films)
 {
-    const std::optional<qint64> durationMs = numberOf(item.value(QLatin1String("duration")));
-    const std::optional<qint64> positionMs = numberOf(item.value(QLatin1String("viewOffset")));
+    const std::optional<qint64> durationMs = jsonValueAsFittingInt(item.value(QLatin1String("duration")));
+    const std::optional<qint64> positionMs = jsonValueAsFittingInt(item.value(QLatin1String("viewOffset")));
     const QString type = jsonValueAsText(item.value(QLatin1String("type")));
     std::optional<ContinueItem> row;
     if (type == QLatin1String("movie")) {
@@ -176,7 +169,7 @@ std::optional<ContinueItem> plexOnDeckRow(const IptvProviderPtr &provider, const
     row->positionMs = positionMs;
     row->durationMs = durationMs;
     row->progress = progressOf(positionMs, durationMs);
-    const std::optional<qint64> viewedAt = numberOf(item.value(QLatin1String("lastViewedAt")));
+    const std::optional<qint64> viewedAt = jsonValueAsFittingInt(item.value(QLatin1String("lastViewedAt")));
     row->lastPlayedMs = viewedAt ? *viewedAt * 1000 : 0;
     return row;
 }

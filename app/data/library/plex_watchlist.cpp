@@ -47,9 +47,8 @@ QList<WatchlistEntry> watchlistEntries(const QList<PlexItem> &items, const QHash
         entry.title = jsonValueAsText(item.value(QLatin1String("title")));
         if (entry.title.isEmpty())
             continue;
-        const QJsonValue year = item.value(QLatin1String("year"));
-        if (year.isDouble())
-            entry.year = QString::number(jsonValueAsInt(year));
+        if (const std::optional<qint64> year = jsonValueAsFittingInt(item.value(QLatin1String("year"))))
+            entry.year = QString::number(*year);
         const QJsonValue type = item.value(QLatin1String("type"));
         entry.type = type.isUndefined() || type.isNull() ? QStringLiteral("movie") : jsonValueAsText(type);
         entry.ratingKey = nonEmptyText(item.value(QLatin1String("ratingKey")));

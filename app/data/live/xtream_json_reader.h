@@ -55,6 +55,8 @@ struct WrongShape
 {
     QString message;
     bool syntaxChecked = false;  // the rest of the reply is known to be well-formed
+    // A whole number past 64 bits: a fault of the reply's format (an Exception), not of its shape.
+    bool numberTooLarge = false;
 };
 
 // A field's value as far as the mapping cares: its kind, and its number or text form.
@@ -134,6 +136,21 @@ struct FieldValue
             return textValue();
         }
         return std::nullopt;
+    }
+    // A whole number, or decimal text, that does not fit in 64 bits.
+    [[nodiscard]] bool isOversizedInteger() const
+    {
+        if (kind == Kind::real)
+            return std::trunc(real) == real && !truncated();
+        if (kind != Kind::text)
+            return false;
+        const QByteArray escaped = plainText.data() ? QByteArray() : text.toUtf8();
+        std::string_view digits =
+            plainText.data() ? plainText : std::string_view(escaped.constData(), std::size_t(escaped.size()));
+        if (!digits.empty() && digits.front() == '-')
+            digits.remove_prefix(1);
+        return !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })
+            && !decimal(digits);
     }
     // Truncated toward zero; nothing when the value is no number or out of range.
     [[nodiscard]] std::optional<qint64> truncated() const
@@ -628,6 +645,8 @@ auto mapReply(QByteArray body, const char *action, Run &&run)
             if (const std::optional<MalformedJson> error = syntaxError(std::move(body)))
                 throw malformed(*error);
         }
+        if (shape.numberTooLarge)
+            throw Exception(shape.message, Recovery::Permanent);
         throw ProgrammingError(shape.message);
     }
 }
@@ -969,16 +988,17 @@ QList<Item> mapListInRuns(QByteArray &text, const QString &action, NewMapper &&n
 // the whole reply.
 inline qint64 requiredNumber(const FieldValue &value, const char *field, qsizetype index, const QString &action)
 {
-    if (!value.isNumber())
-        throw WrongShape{QStringLiteral("Entry %1 of the reply to %2: \"%3\" is not a number")
-                             .arg(index)
-                             .arg(action, QLatin1String(field))};
     const std::optional<qint64> number = value.truncated();
-    if (!number)
-        throw WrongShape{QStringLiteral("Entry %1 of the reply to %2: \"%3\" is out of range")
+    if (number)
+        return *number;
+    if (value.isNumber() || value.isOversizedInteger())
+        throw WrongShape{QStringLiteral("Entry %1 of the reply to %2: \"%3\" is a number too large to read")
                              .arg(index)
-                             .arg(action, QLatin1String(field))};
-    return *number;
+                             .arg(action, QLatin1String(field)),
+                         false, true};
+    throw WrongShape{QStringLiteral("Entry %1 of the reply to %2: \"%3\" is not a number")
+                         .arg(index)
+                         .arg(action, QLatin1String(field))};
 }
 
 inline std::optional<QString> nonEmpty(std::optional<QString> text)

@@ -14,7 +14,8 @@ namespace velmora::xtream {
 // into the records, without an intermediate JSON tree. Malformed JSON text throws Exception; a well-formed
 // reply of the wrong shape (not a list, an entry that is not an object, a "stream_id" that is not a number,
 // a "tv_archive" or "tv_archive_duration" that is neither a number nor missing) throws ProgrammingError.
-// Decimal text ("7") in those three fields reads as its number, as real panels send both forms.
+// Decimal text ("7") in those three fields reads as its number, as real panels send both forms. A
+// "stream_id" past 64 bits is the reply's fault: Exception.
 // The body is taken by value so a moved-in reply can be padded in place for the parser.
 
 // Category id (text form of "category_id") to name (text form of "category_name"); a repeated id keeps the

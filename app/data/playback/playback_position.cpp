@@ -14,7 +14,9 @@ qint64 optionalNumber(const QJsonObject &json, const QString &key)
     const QJsonValue v = json.value(key);
     if (v.isUndefined() || v.isNull())
         return 0;
-    return jsonValueAsInt(v);
+    if (const std::optional<qint64> number = jsonValueAsFittingInt(v))
+        return *number;
+    throw ProgrammingError(QStringLiteral("A resume position's \"%1\" is not a number").arg(key));
 }
 
 }  // namespace
@@ -22,10 +24,10 @@ qint64 optionalNumber(const QJsonObject &json, const QString &key)
 PlaybackPosition PlaybackPosition::fromJson(const QJsonObject &json)
 {
     PlaybackPosition p;
-    const QJsonValue position = json.value(QStringLiteral("p"));
-    if (!position.isDouble())
+    const std::optional<qint64> position = jsonValueAsFittingInt(json.value(QStringLiteral("p")));
+    if (!position)
         throw ProgrammingError(QStringLiteral("A resume position has no numeric \"p\""));
-    p.positionSeconds = jsonValueAsInt(position);
+    p.positionSeconds = *position;
     p.durationSeconds = optionalNumber(json, QStringLiteral("d"));
     p.updatedAtMs = optionalNumber(json, QStringLiteral("t"));
     p.title = json.contains(QStringLiteral("n")) ? jsonValueAsText(json.value(QStringLiteral("n"))) : QString();

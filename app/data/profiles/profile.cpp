@@ -55,8 +55,8 @@ Profile Profile::fromJson(const QJsonObject &json)
     const QJsonValue color = json.value(QStringLiteral("color"));
     if (color.isUndefined())
         p.colorValue = 0xFFFF6A4A;
-    else if (color.isDouble())
-        p.colorValue = jsonValueAsInt(color);
+    else if (const std::optional<qint64> value = jsonValueAsFittingInt(color))
+        p.colorValue = *value;
     else
         throw ProgrammingError(QStringLiteral("Profile \"color\" is not a number"));
     p.maxRating = profileText(json, QStringLiteral("maxRating"));

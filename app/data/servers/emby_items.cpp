@@ -5,8 +5,6 @@
 
 #include <QJsonArray>
 
-#include <cmath>
-
 namespace velmora::emby {
 
 namespace {
@@ -49,8 +47,8 @@ std::optional<paging::ListPage<EmbyItem>> itemsPageOf(const QByteArray &body)
     if (!document.isObject() || !items.isArray())
         return std::nullopt;
     paging::ListPage<EmbyItem> page{itemObjectsOf(items.toArray()), std::nullopt};
-    if (const QJsonValue total = reply.value(QLatin1String("TotalRecordCount")); total.isDouble())
-        page.total = jsonValueAsInt(total);
+    // A total too large to hold is no total: the list is read to its end all the same.
+    page.total = jsonValueAsFittingInt(reply.value(QLatin1String("TotalRecordCount")));
     return page;
 }
 
@@ -74,14 +72,11 @@ QList<EmbyChapter> chaptersOf(const QByteArray &body)
         if (!value.isObject())
             continue;
         const QJsonObject chapter = value.toObject();
-        const QJsonValue ticks = chapter.value(QLatin1String("StartPositionTicks"));
-        // A negative or non-finite start is no place in the film.
-        if (!ticks.isDouble() || !std::isfinite(ticks.toDouble()) || ticks.toDouble() < 0)
+        // A negative start, or one too large to hold, is no place in the film.
+        const std::optional<qint64> start = jsonValueAsFittingInt(chapter.value(QLatin1String("StartPositionTicks")));
+        if (!start || *start < 0)
             continue;
-        if (ticks.toDouble() >= 9e18)
-            continue;
-        chapters.append({jsonValueAsText(chapter.value(QLatin1String("Name"))),
-                         jsonValueAsInt(ticks) / kEmbyTicksPerMs});
+        chapters.append({jsonValueAsText(chapter.value(QLatin1String("Name"))), *start / kEmbyTicksPerMs});
     }
     return chapters;
 }

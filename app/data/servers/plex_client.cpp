@@ -50,8 +50,8 @@ std::optional<paging::ListPage<PlexItem>> containerPage(const QByteArray &body, 
     if (!container.isObject())
         return std::nullopt;
     paging::ListPage<PlexItem> page{containerObjectsOf(container.toObject().value(list)), std::nullopt};
-    if (const QJsonValue total = container.toObject().value(QLatin1String("totalSize")); total.isDouble())
-        page.total = jsonValueAsInt(total);
+    // A total too large to hold is no total: the list is read to its end all the same.
+    page.total = jsonValueAsFittingInt(container.toObject().value(QLatin1String("totalSize")));
     return page;
 }
 

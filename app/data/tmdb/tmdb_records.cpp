@@ -1,5 +1,7 @@
 #include "data/tmdb/tmdb_records.h"
 
+#include "platform/json_values.h"
+
 #include <QJsonValue>
 
 namespace velmora {
@@ -55,11 +57,11 @@ QJsonObject TmdbResult::toCacheJson() const
 
 std::optional<TmdbResult> TmdbResult::fromCacheJson(const QJsonObject &object, const QString &imageBase)
 {
-    const QJsonValue id = object.value(QLatin1String("id"));
-    if (!id.isDouble())
+    const std::optional<qint64> id = jsonValueAsFittingInt(object.value(QLatin1String("id")));
+    if (!id)
         return std::nullopt;
     const QJsonValue vote = object.value(QLatin1String("v"));
-    return TmdbResult{static_cast<qint64>(id.toDouble()),
+    return TmdbResult{*id,
                       textOrNone(object.value(QLatin1String("p"))),
                       textOrNone(object.value(QLatin1String("b"))),
                       textOrNone(object.value(QLatin1String("o"))),
@@ -70,14 +72,15 @@ std::optional<TmdbResult> TmdbResult::fromCacheJson(const QJsonObject &object, c
 
 std::optional<TmdbResult> TmdbResult::fromSearchJson(const QJsonObject &object, const QString &imageBase)
 {
-    const QJsonValue id = object.value(QLatin1String("id"));
+    // An id too large to hold names no title: the hit is skipped like one without an id.
+    const std::optional<qint64> id = jsonValueAsFittingInt(object.value(QLatin1String("id")));
     const QJsonValue vote = object.value(QLatin1String("vote_average"));
-    if (!id.isDouble() || !(vote.isDouble() || vote.isNull() || vote.isUndefined()))
+    if (!id || !(vote.isDouble() || vote.isNull() || vote.isUndefined()))
         return std::nullopt;
     QJsonValue date = object.value(QLatin1String("release_date"));
     if (date.isUndefined() || date.isNull())
         date = object.value(QLatin1String("first_air_date"));
-    return TmdbResult{static_cast<qint64>(id.toDouble()),
+    return TmdbResult{*id,
                       textOrNone(object.value(QLatin1String("poster_path"))),
                       textOrNone(object.value(QLatin1String("backdrop_path"))),
                       textOrNone(object.value(QLatin1String("overview"))),

@@ -2,6 +2,7 @@
 
 #include "data/store/pref_keys.h"
 #include "platform/errors.h"
+#include "platform/json_values.h"
 #include "platform/services.h"
 #include "platform/state/instantiate.h"
 
@@ -214,7 +215,7 @@ void TmdbRepo::loadFromDisk()
             continue;
         const QJsonObject object = value.toObject();
         if (object.value(QLatin1String("miss")).toBool(false)) {
-            const qint64 at = static_cast<qint64>(object.value(QLatin1String("at")).toDouble(0));
+            const qint64 at = jsonValueAsFittingInt(object.value(QLatin1String("at"))).value_or(0);
             if (now - at < kMissLifetimeMs)
                 m_cache.insert(it.key(), Entry{std::nullopt, at, true});
         } else if (std::optional<TmdbResult> result = TmdbResult::fromCacheJson(object, m_service.imageBase)) {

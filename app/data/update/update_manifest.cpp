@@ -42,8 +42,9 @@ UpdateManifest UpdateManifest::fromJson(const QJsonObject &json)
 {
     UpdateManifest manifest;
     const qint64 build = jsonValueAsInt(json.value(QLatin1String("buildNumber")));
+    // Too large a number is the reply's fault, as one past 64 bits is.
     if (build < std::numeric_limits<int>::min() || build > std::numeric_limits<int>::max())
-        refuseManifest(QStringLiteral("\"buildNumber\" is out of range"));
+        throw Exception(QStringLiteral("Update manifest: \"buildNumber\" is out of range"), Recovery::Permanent);
     manifest.buildNumber = int(build);
     manifest.versionName = requiredText(json, QStringLiteral("versionName"));
     manifest.url = requiredText(json, QStringLiteral("url"));

@@ -54,10 +54,11 @@ namespace history_row {
 
 namespace {
 
-// Absent, null or not a number reads as 0: a record of another writer must not hide the whole page.
+// Absent, null, not a number or too large a number reads as 0: a record of another writer must not hide
+// the whole page.
 qint64 milliseconds(const QJsonValue &value)
 {
-    return value.isDouble() ? jsonValueAsInt(value) : 0;
+    return jsonValueAsFittingInt(value).value_or(0);
 }
 
 }  // namespace
