@@ -107,11 +107,12 @@ private Q_SLOTS:
         QCOMPARE(f.episodeRequests(), qsizetype(1));
     }
 
-    void tooLargeANumberFails()
+    void tooLargeANumberNamesNoEpisode()
     {
         ShowFixture f;
         auto answer = runTask(f.container->readAsync(nextEpisodeProvider({"emby1:episode:renumbered", f.seriesKey(), "S99999999999E1"})));
-        QVERIFY(answer.failed());
+        QVERIFY(answer.ok());
+        QVERIFY(!answer.value());
     }
 
     void plexSeasonsInPlayOrder()

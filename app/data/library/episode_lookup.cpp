@@ -1,7 +1,5 @@
 #include "data/library/episode_lookup.h"
 
-#include "platform/errors.h"
-
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -12,13 +10,12 @@ namespace {
 
 const QLatin1String kEpisodeMarker(":episode:");
 
-int episodeNumberIn(const QString &digits, const QString &name)
+// A number too large for an integer names no episode a server could have sent.
+std::optional<int> episodeNumberIn(const QString &digits)
 {
     bool ok = false;
     const int number = digits.toInt(&ok, 10);
-    if (!ok)
-        throw ProgrammingError(QStringLiteral("The episode number in \"%1\" is too large").arg(name));
-    return number;
+    return ok ? std::optional<int>(number) : std::nullopt;
 }
 
 }  // namespace
@@ -49,13 +46,15 @@ std::optional<Episode> findEpisodeByName(const SeriesDetail &detail, const QStri
     const QRegularExpressionMatch match = pattern.match(name);
     if (!match.hasMatch())
         return std::nullopt;
-    const int season = episodeNumberIn(match.captured(1), name);
-    const int number = episodeNumberIn(match.captured(2), name);
+    const std::optional<int> season = episodeNumberIn(match.captured(1));
+    const std::optional<int> number = episodeNumberIn(match.captured(2));
+    if (!season || !number)
+        return std::nullopt;
     for (const auto &[seasonNumber, episodes] : detail.seasons()) {
-        if (seasonNumber != season)
+        if (seasonNumber != *season)
             continue;
         for (const Episode &episode : episodes) {
-            if (episode.number == number)
+            if (episode.number == *number)
                 return episode;
         }
         break;

@@ -16,7 +16,7 @@ namespace velmora {
 // The first episode with the id, season after season in the detail's order.
 [[nodiscard]] std::optional<Episode> findEpisode(const SeriesDetail &detail, const QString &nativeId);
 // The episode a name such as "Show · S2E5 · Title" points at (either case, leading zeros allowed): the first
-// of that season numbered so. Numbers too large for an integer throw ProgrammingError.
+// of that season numbered so; none for numbers too large for an integer.
 [[nodiscard]] std::optional<Episode> findEpisodeByName(const SeriesDetail &detail, const QString &name);
 // Seasons by number, each season's episodes by number.
 [[nodiscard]] QList<Episode> playOrder(const SeriesDetail &detail);

@@ -57,7 +57,9 @@ PinLock::Attempts PinLock::attempts() const
     Attempts read;
     read.failures = std::max(0, stored.value(QLatin1String("failures")).toInt());
     read.atGates = std::clamp(stored.value(QLatin1String("atGates")).toInt(), 0, read.failures);
-    read.untilMs = std::max<qint64>(0, qint64(stored.value(QLatin1String("until")).toDouble()));
+    // Converted only within range: a double past 64 bits has no integer, and a corrupt entry must not crash.
+    const double until = stored.value(QLatin1String("until")).toDouble();
+    read.untilMs = until > 0 ? qint64(std::min(until, 9.0e18)) : 0;
     return read;
 }
 

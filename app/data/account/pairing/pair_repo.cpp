@@ -6,6 +6,9 @@
 #include "data/account/sessions/session_info.h"
 #include "platform/json_values.h"
 
+#include <algorithm>
+#include <limits>
+
 using namespace std::chrono_literals;
 
 namespace velmora {
@@ -57,7 +60,7 @@ QCoro::Task<PairStart> PairRepo::start() const
                     bodyText(object, QStringLiteral("pollKey")).value_or(QString())};
     const QJsonValue expires = object.value(QStringLiteral("expiresInSec"));
     if (expires.isDouble())
-        start.expiresInSec = int(jsonValueAsInt(expires));
+        start.expiresInSec = int(std::clamp(expires.toDouble(), 0.0, double(std::numeric_limits<int>::max())));
     co_return start;
 }
 
