@@ -34,7 +34,7 @@ const QString kKids = QStringLiteral("p_kid");
 const QString kFilmPath = QStringLiteral("/movie/ua/pw-ua/42.mp4");
 // Where the film was left last time, long before this run.
 constexpr qint64 kStoredAtMs = 1'600'000'000'000;
-constexpr int kStoredAtSeconds = 40;
+constexpr qint64 kStoredAtSeconds = 40;
 
 QJsonObject positionsOf(const ShellRig &rig, const QString &profile)
 {
@@ -178,7 +178,7 @@ private Q_SLOTS:
         QWidget root;
         host::PipController host(&root, true);
         if (moment == FilmMoment::beforeLease)
-            rig.holdNextLease(1500ms);
+            rig.holdNextLeaseFor(Moment::beforeLease);
         if (moment == FilmMoment::opening) {
             QFile film(kFilm);
             QVERIFY(film.open(QIODevice::ReadOnly));
@@ -193,7 +193,8 @@ private Q_SLOTS:
         // The time of the last save tells which save it was; the hand-over to the mini player saved before.
         rig.home.clock->advance(60'000);
         const qint64 switchedAtMs = rig.home.clock->nowMs();
-        const qint64 playedTo = rig.fullPlayer() ? rig.fullPlayer()->playback().player()->state().position.count() / 1000 : 0;
+        const PlayerScreen *page = rig.fullPlayer();
+        const qint64 playedTo = page ? page->playback().player()->state().position.count() / 1000 : 0;
         QVERIFY(pickOnTheProfilesPage(rig, kKids));
 
         QVERIFY(waitUntil([&] { return lastEventSent(rig, film.id); }));
@@ -201,7 +202,7 @@ private Q_SLOTS:
         QVERIFY(rig.overlay->isHidden());
         // Anything late for the profile that took over would have landed by now.
         QTest::qWait(300);
-        QVERIFY2(!positionsOf(rig, kKids).contains(film.id), qPrintable(QJsonDocument(positionsOf(rig, kKids)).toJson()));
+        QVERIFY(!positionsOf(rig, kKids).contains(film.id));
         QVERIFY(!recentsOf(rig, kKids).contains(film.id));
         QVERIFY(recentsOf(rig, kMe).contains(film.id));
         for (const QJsonObject &event : eventsOf(rig, film.id))
@@ -209,13 +210,14 @@ private Q_SLOTS:
 
         const QJsonObject mine = positionsOf(rig, kMe).value(film.id).toObject();
         const qint64 savedAt = mine.value("t").toInteger();
+        const qint64 saved = mine.value("p").toInteger();
         switch (moment) {
         case FilmMoment::beforeLease:
         case FilmMoment::opening:
         case FilmMoment::failed:
             // Nothing was watched: the place stored before stands.
             QCOMPARE(savedAt, kStoredAtMs);
-            QCOMPARE(mine.value("p").toInt(), kStoredAtSeconds);
+            QCOMPARE(saved, kStoredAtSeconds);
             break;
         case FilmMoment::inTheMiniPlayer:
             // The mini player keeps no positions: the full player's last save, made as it handed over, stands.
@@ -224,13 +226,12 @@ private Q_SLOTS:
         case FilmMoment::playing:
         case FilmMoment::paused:
             QCOMPARE(savedAt, switchedAtMs);
-            QVERIFY2(qAbs(mine.value("p").toInteger() - playedTo) <= 1,
-                     qPrintable(QStringLiteral("saved %1, played to %2").arg(mine.value("p").toInteger()).arg(playedTo)));
+            QVERIFY2(qAbs(saved - playedTo) <= 1, qPrintable(QStringLiteral("saved %1 s").arg(saved)));
             break;
         case FilmMoment::inPictureInPicture:
             // Where the window got to is the window's own; it never goes back before where it started.
             QVERIFY(savedAt >= kStoredAtMs);
-            QVERIFY(mine.value("p").toInt() >= kStoredAtSeconds);
+            QVERIFY(saved >= kStoredAtSeconds);
             break;
         }
     }
