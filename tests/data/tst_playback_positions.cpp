@@ -1,8 +1,11 @@
 #include "test_main.h"
+#include "data/favorites/recents_notifier.h"
 #include "data/playback/playback_notifier.h"
+#include "data/profiles/profile_playbacks.h"
 #include "json_key_orders.h"
 #include "store_fixture.h"
 
+#include <QCoroTimer>
 #include <QJsonDocument>
 #include <QTest>
 
@@ -19,6 +22,16 @@ PlaybackPosition at(qint64 p, qint64 t, std::optional<QString> pid = std::nullop
 QJsonObject storedObject(const StoreFixture &f, const QString &key)
 {
     return QJsonDocument::fromJson(f.stored(key).toUtf8()).object();
+}
+
+// A playback's end as a switch of profile asks for it: its last save takes a moment, and is made for the
+// profile that watched.
+QCoro::Task<> lastSave(ProviderContainer *container, QString *inUseThen, int *ends)
+{
+    ++*ends;
+    co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+    *inUseThen = container->read(currentProfileIdProvider);
+    co_await container->notifier(playbackProvider)->save("s:vod:1", at(40, 1), "default");
 }
 
 }  // namespace
@@ -158,6 +171,40 @@ private Q_SLOTS:
         QVERIFY(runTask(playback->clear("a:vod:1")).ok());
         QVERIFY(f.prefs->contains("playback_positions.p_1"));
         QCOMPARE(f.sync->calls, QStringList{});
+    }
+
+    // A switch of profile first ends what plays, while the profile that watched is still in use, and waits
+    // for its last save; two switches take turns. What is written for a profile once another one is in use
+    // lands nowhere.
+    void aSwitchEndsThePlaybackUnderTheProfileThatWatched()
+    {
+        StoreFixture f;
+        f.sync->signedIn = false;
+        QString inUseThen;
+        int ends = 0;
+        ProfilePlaybacks::Enrolment playing = f.container->read(profilePlaybacksProvider)->enrol([&] {
+            return lastSave(f.container.get(), &inUseThen, &ends);
+        });
+        QVERIFY(f.switchProfile("default"));
+        QCOMPARE(ends, 0);
+        auto first = f.container->notifier(currentProfileIdProvider)->set("p_kid");
+        auto second = f.container->notifier(currentProfileIdProvider)->set("p_3");
+        QVERIFY(runTask(std::move(first)).ok());
+        QVERIFY(runTask(std::move(second)).ok());
+        QCOMPARE(ends, 1);
+        QCOMPARE(inUseThen, QStringLiteral("default"));
+        QCOMPARE(f.container->read(currentProfileIdProvider), QStringLiteral("p_3"));
+        QCOMPARE(storedObject(f, "playback_positions.default").value("s:vod:1").toObject().value("p").toInt(), 40);
+
+        auto positions = f.container->notifier(playbackProvider);
+        QVERIFY(runTask(positions->save("s:vod:2", at(50, 2), "default")).ok());
+        QVERIFY(runTask(positions->clear("s:vod:1", "default")).ok());
+        QVERIFY(runTask(f.container->notifier(recentsProvider)->push("s:vod:2", "default")).ok());
+        QVERIFY(!f.prefs->contains("playback_positions.p_3"));
+        QVERIFY(!f.prefs->contains("recents.p_3"));
+        QVERIFY(storedObject(f, "playback_positions.default").contains("s:vod:1"));
+        QVERIFY(runTask(positions->save("s:vod:2", at(50, 2), "p_3")).ok());
+        QVERIFY(storedObject(f, "playback_positions.p_3").contains("s:vod:2"));
     }
 
     void malformedStoredPositionsFail_data()

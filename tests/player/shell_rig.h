@@ -1,12 +1,12 @@
 #pragma once
 
 // The routed shell's players on real clips over loopback, with the real broker on a fake account server: a
-// window whose routed area holds the full player ("/play") and the mini player above it. A stream is brought
-// to a moment of its life (before its lease, opening, waiting for its first picture, the engine waiting for
-// data, stalled by the session's own check, playing, failed, ended; on the full player also a zap's next
-// lease on its way and the zap cover up), something is pressed, and the surface that holds the stream
-// afterwards is checked: it plays the channel it names, or says why not, and the account holds exactly the
-// leases it should.
+// window whose routed area holds the full player ("/play"), the profiles page ("/profiles") and the mini
+// player above them. A stream is brought to a moment of its life (before its lease, opening, waiting for its
+// first picture, the engine waiting for data, stalled by the session's own check, playing, failed, ended; on
+// the full player also a zap's next lease on its way and the zap cover up), something is pressed, and the
+// surface that holds the stream afterwards is checked: it plays the channel it names, or says why not, and
+// the account holds exactly the leases it should.
 
 #include "../broker/broker_fixture.h"
 #include "data/account/sync/scrobble_repo.h"
@@ -20,6 +20,7 @@
 #include "ui/router/router.h"
 #include "ui/routes.h"
 #include "ui/screens/player/player_screen.h"
+#include "ui/screens/profiles/profiles_screen.h"
 #include "ui/shell/mini_player_overlay.h"
 #include "ui/widgets/snack_bar_host.h"
 
@@ -163,9 +164,10 @@ struct ShellRig
         window.resize(1280, 800);
         area->resize(1280, 800);
         overlay = new MiniPlayerOverlay(container(), area, miniTiming);
-        RouteRegistry registry({routes::root.path, routes::play.path});
+        RouteRegistry registry({routes::root.path, routes::play.path, routes::profiles.path});
         registry.add(routes::root, [] { return new QWidget; });
         registry.add(routes::play, [this](const Channel &c) { return new PlayerScreen(container(), c); });
+        registry.add(routes::profiles, [this] { return new ProfilesScreen(container(), true); });
         router = std::make_unique<Router>(registry.take(), area);
         Router::attach(area, router.get());
         router->go(routes::root);

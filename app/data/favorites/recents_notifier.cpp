@@ -69,9 +69,12 @@ QCoro::Task<> RecentsNotifier::persist(QStringList ids)
     co_return;
 }
 
-QCoro::Task<> RecentsNotifier::push(QString channelId)
+QCoro::Task<> RecentsNotifier::push(QString channelId, std::optional<QString> forProfile)
 {
-    const Change change = [channelId](const QStringList &current) -> std::optional<QStringList> {
+    // The profile is read as the change applies: the store may have been built for another one since.
+    const Change change = [this, channelId, forProfile](const QStringList &current) -> std::optional<QStringList> {
+        if (!m_deps.serves(forProfile))
+            return std::nullopt;
         QStringList ids{channelId};
         for (const QString &id : current)
             if (id != channelId)

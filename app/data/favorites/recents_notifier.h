@@ -24,8 +24,9 @@ public:
     QCoro::Task<QStringList> build(Ref ref);
 
     // Moves the channel id to the front (the list is cut to the limit); writes, publishes, then queues the
-    // play. Never waits on the network.
-    QCoro::Task<> push(QString channelId);
+    // play. Never waits on the network. forProfile: the profile that played it; when another one is in use
+    // by the time the change applies, nothing changes.
+    QCoro::Task<> push(QString channelId, std::optional<QString> forProfile = std::nullopt);
 
     [[nodiscard]] const CloudOutbox &outbox() const { return *m_outbox; }
 

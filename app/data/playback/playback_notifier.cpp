@@ -120,9 +120,13 @@ void PlaybackNotifier::post(OutboxEntry::Op op, const QString &key)
         m_outbox->post({op, key, sync->nextStampMs()});
 }
 
-QCoro::Task<> PlaybackNotifier::save(QString key, PlaybackPosition position)
+QCoro::Task<> PlaybackNotifier::save(QString key, PlaybackPosition position, std::optional<QString> forProfile)
 {
-    const Change change = [key, position](PlaybackPositions positions) -> std::optional<PlaybackPositions> {
+    // The profile is read as the change applies: the store may have been built for another one since.
+    const Change change = [this, key, position,
+                           forProfile](PlaybackPositions positions) -> std::optional<PlaybackPositions> {
+        if (!m_deps.serves(forProfile))
+            return std::nullopt;
         positions.insert(key, position);
         return positions;
     };
@@ -134,10 +138,10 @@ QCoro::Task<> PlaybackNotifier::save(QString key, PlaybackPosition position)
     co_await mutate(change, mirror);
 }
 
-QCoro::Task<> PlaybackNotifier::clear(QString key)
+QCoro::Task<> PlaybackNotifier::clear(QString key, std::optional<QString> forProfile)
 {
-    const Change change = [key](PlaybackPositions positions) -> std::optional<PlaybackPositions> {
-        if (!positions.remove(key))
+    const Change change = [this, key, forProfile](PlaybackPositions positions) -> std::optional<PlaybackPositions> {
+        if (!m_deps.serves(forProfile) || !positions.remove(key))
             return std::nullopt;
         return positions;
     };

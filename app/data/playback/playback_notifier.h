@@ -22,10 +22,12 @@ class PlaybackNotifier : public StoreNotifier<PlaybackPositions>
 public:
     QCoro::Task<PlaybackPositions> build(Ref ref);
 
-    // Sets the entry; writes, publishes, then queues it for the account.
-    QCoro::Task<> save(QString key, PlaybackPosition position);
-    // Drops an existing entry (write, publish, queue the delete); an absent key changes nothing.
-    QCoro::Task<> clear(QString key);
+    // Sets the entry; writes, publishes, then queues it for the account. forProfile: the profile the change
+    // belongs to (the one that watched); when another one is in use by the time it applies, nothing changes.
+    QCoro::Task<> save(QString key, PlaybackPosition position, std::optional<QString> forProfile = std::nullopt);
+    // Drops an existing entry (write, publish, queue the delete); an absent key changes nothing, and so
+    // does a change for another profile than the one in use.
+    QCoro::Task<> clear(QString key, std::optional<QString> forProfile = std::nullopt);
 
     // A pulled entry wins when there is no local one or the local one is older; a tie keeps the local one.
     // A key with a change still waiting (pending) keeps its local entry, or its absence; a waiting upload of

@@ -8,6 +8,7 @@
 #include "data/player/track_choice.h"
 #include "data/player/tracked_players.h"
 #include "data/playback/playback_notifier.h"
+#include "data/profiles/profiles_notifier.h"
 #include "data/settings/subtitle_prefs_notifier.h"
 #include "data/sources/providers_notifier.h"
 #include "platform/net/redact.h"
@@ -28,6 +29,7 @@ struct WatchingSink
 
     QString channelId;
     QString title;
+    QString profileId;
     bool ready = false;
     std::shared_ptr<ScrobbleRepo> repo;
     QList<Event> pending;
@@ -45,6 +47,9 @@ struct WatchingSink
     void arrive(std::shared_ptr<ScrobbleRepo> loaded)
     {
         ready = true;
+        // Built after another profile took over: the events stay the watching profile's.
+        if (loaded && loaded->profileId() != profileId)
+            loaded = loaded->forProfile(profileId);
         repo = std::move(loaded);
         for (const Event &event : std::exchange(pending, {}))
             send(event);
@@ -149,9 +154,11 @@ void PlayerSession::start()
     }
     m_playback->play(m_channel);
 
+    m_profileId = m_container.read(currentProfileIdProvider);
     m_watchingSink = std::make_shared<WatchingSink>();
     m_watchingSink->channelId = m_channel.id;
     m_watchingSink->title = m_channel.name;
+    m_watchingSink->profileId = m_profileId;
     runDetached(loadWatchingSink(&m_container, m_watchingSink));
 
     const AsyncValue<SubtitlePrefs> prefsState = m_container.read(subtitlePrefsProvider);
@@ -164,14 +171,20 @@ void PlayerSession::start()
     if (!isLive())
         m_playbackNotifier = m_container.notifier(playbackProvider);
 
-    QTimer::singleShot(0, this, [this] {
-        // Quiet by design: the recents list is a convenience, and playback goes on without it.
-        m_watch.runQuietly(m_container.notifier(recentsProvider)->push(m_channel.id));
-    });
+    QTimer::singleShot(0, this, &PlayerSession::pushRecent);
     if (!isLive())
         m_saveTimer.start();
     if (prefs && prefs->autoDownloadNext && isEpisodeId(m_channel.id))
         QTimer::singleShot(0, this, [this] { runDetached(prefetchNextEpisodes()); });
+}
+
+void PlayerSession::pushRecent()
+{
+    if (m_recentsNotifier)
+        return;
+    m_recentsNotifier = m_container.notifier(recentsProvider);
+    // Quiet by design: the recents list is a convenience, and playback goes on without it.
+    m_watch.runQuietly(m_recentsNotifier->push(m_channel.id, m_profileId));
 }
 
 // Only what the engine reports about this session's stream arrives: the binding drops what the stream left
@@ -275,7 +288,7 @@ void PlayerSession::savePosition()
     case SaveStep::nothing:
         return;
     case SaveStep::clear:
-        runDetached(m_playbackNotifier->clear(m_channel.id));
+        runDetached(m_playbackNotifier->clear(m_channel.id, m_profileId));
         if (!m_disposed) {
             maybeRemoveFromWatchlist();
             maybeDeleteFinishedDownload();
@@ -288,7 +301,7 @@ void PlayerSession::savePosition()
         position.updatedAtMs = m_container.read(clockProvider)->nowMs();
         position.title = m_channel.name;
         position.seriesKey = m_channel.seriesKey;
-        runDetached(m_playbackNotifier->save(m_channel.id, std::move(position)));
+        runDetached(m_playbackNotifier->save(m_channel.id, std::move(position), m_profileId));
         return;
     }
     }
@@ -444,6 +457,22 @@ void PlayerSession::dispose()
         m_ownedPlayback->release();
     else
         m_playback->releaseStream();
+}
+
+QCoro::Task<> PlayerSession::finish()
+{
+    // Played, if only for a moment: it is among the recents before another profile takes over.
+    if (m_started && !m_disposed)
+        pushRecent();
+    const std::shared_ptr<PlaybackNotifier> positions = m_playbackNotifier;
+    const std::shared_ptr<RecentsNotifier> recents = m_recentsNotifier;
+    dispose();
+    // Nothing of this session is touched from here on: it may go meanwhile. A store runs its changes in
+    // the order asked, so what disposal queued is written once the store's turn comes round.
+    if (positions)
+        co_await positions->changesWritten();
+    if (recents)
+        co_await recents->changesWritten();
 }
 
 void PlayerSession::runDetached(QCoro::Task<> task)

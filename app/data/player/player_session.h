@@ -29,6 +29,7 @@
 namespace velmora {
 
 class PlaybackNotifier;
+class RecentsNotifier;
 
 struct WatchingSink;
 
@@ -65,6 +66,9 @@ public:
     void start();
     // Saves, sends the last watching event, releases the lease and hands the player back to the registry.
     void dispose();
+    // Disposes, and completes once the last position (and the recents entry) are written: another profile
+    // may take over then.
+    [[nodiscard]] QCoro::Task<> finish();
 
     // A covered session is muted; uncovering restores the volume it had. Lease and position stay.
     void setCovered(bool covered);
@@ -113,6 +117,8 @@ private:
     [[nodiscard]] QCoro::Task<> removeFromWatchlist();
     [[nodiscard]] QCoro::Task<> loadChapters(IptvProviderPtr server, QString itemId);
 
+    // Once per session, for the profile it plays for.
+    void pushRecent();
     void subscribe();
     void onDuration(std::chrono::milliseconds duration);
     void onPlaying(bool playing);
@@ -137,7 +143,11 @@ private:
     std::unique_ptr<PlaybackSession> m_ownedPlayback;
     PlaybackSession *m_playback;
     std::shared_ptr<MediaPlayer> m_player;
+    // The profile it plays for, the one in use when it started: its positions, watching events and recents
+    // are that profile's, and none is written while another one is in use.
+    QString m_profileId;
     std::shared_ptr<PlaybackNotifier> m_playbackNotifier;
+    std::shared_ptr<RecentsNotifier> m_recentsNotifier;
     std::shared_ptr<WatchingSink> m_watchingSink;
     WatchingEvents m_events;
     std::vector<QMetaObject::Connection> m_subscriptions;

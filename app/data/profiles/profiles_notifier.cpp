@@ -1,6 +1,7 @@
 #include "data/profiles/profiles_notifier.h"
 
 #include "data/profiles/profile_entries.h"
+#include "data/profiles/profile_playbacks.h"
 #include "platform/errors.h"
 #include "platform/state/instantiate.h"
 
@@ -89,6 +90,12 @@ QCoro::Task<> ProfilesNotifier::remove(QString id)
     if (id == QLatin1String("default"))
         co_return;
     auto self = keepAlive();
+    // What plays for the profile in use ends before its entries go: nothing it watched is written after
+    // that, neither for it nor for the profile that takes its place.
+    if (mounted() && ref().read(currentProfileIdProvider) == id) {
+        const std::shared_ptr<ProfilePlaybacks> playbacks = ref().read(profilePlaybacksProvider);
+        co_await playbacks->endAll();
+    }
     const Change change = [id](QList<Profile> profiles) -> std::optional<QList<Profile>> {
         profiles.removeIf([&](const Profile &p) { return p.id == id; });
         return profiles;
@@ -116,7 +123,17 @@ QCoro::Task<> CurrentProfileIdNotifier::set(QString id)
     if (!mounted())
         co_return;
     auto self = keepAlive();
+    [[maybe_unused]] auto turn = co_await m_switches.acquire();
+    if (!mounted())
+        co_return;
     const Ref r = ref();
+    // What plays for the profile in use saves and ends under it before another takes over.
+    if (id != state()) {
+        const std::shared_ptr<ProfilePlaybacks> playbacks = r.read(profilePlaybacksProvider);
+        co_await playbacks->endAll();
+        if (!mounted())
+            co_return;
+    }
     std::shared_ptr<PrefStore> prefs = co_await r.readAsync(sharedPrefsProvider);
     prefs->setString(prefkeys::currentProfile.text(), id);
     prefs->sync();

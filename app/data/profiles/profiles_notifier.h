@@ -5,6 +5,7 @@
 #include "data/profiles/profile.h"
 #include "data/store/store_deps.h"
 #include "platform/services.h"
+#include "platform/state/mutation_queue.h"
 #include "platform/store/store_notifier.h"
 
 #include <QList>
@@ -20,8 +21,8 @@ public:
     QCoro::Task<Profile> add(QString name, QString emoji, qint64 colorValue, std::optional<QString> maxRating);
     // Replaces every entry with the profile's id; an unknown id changes nothing but is still stored.
     QCoro::Task<> save(Profile profile);
-    // Drops the profile, its per-profile entries, and makes "default" current if it was. "default"
-    // itself is refused silently.
+    // Drops the profile, its per-profile entries, and makes "default" current if it was; what plays for it
+    // then ends first (profile_playbacks.h). "default" itself is refused silently.
     QCoro::Task<> remove(QString id);
 
 private:
@@ -37,8 +38,13 @@ class CurrentProfileIdNotifier : public Notifier<QString>
 public:
     // "default" while the store is not available; then the stored id, or "default".
     QString build(Ref ref);
-    // Writes "profiles.current" (waiting for the store first), then publishes.
+    // Writes "profiles.current" (waiting for the store first), then publishes. Another id than the current
+    // one first ends what plays for the current profile (profile_playbacks.h) and waits for its last save.
     QCoro::Task<> set(QString id);
+
+private:
+    // One switch at a time, in the order asked: the last one asked is the one that stands.
+    MutationQueue m_switches;
 };
 
 extern const AsyncNotifierProvider<ProfilesNotifier> profilesProvider;

@@ -7,6 +7,7 @@
 #include "platform/store/pref_store.h"
 
 #include <memory>
+#include <optional>
 
 namespace velmora {
 
@@ -25,6 +26,11 @@ struct StoreDeps
     [[nodiscard]] static QCoro::Task<StoreDeps> watch(Ref ref, Needs needs);
 
     [[nodiscard]] QString profileKey(const PrefKey &key) const { return key.of(profileId); }
+    // Whether a change meant for that profile (none: for whichever is in use) is this store's to make.
+    [[nodiscard]] bool serves(const std::optional<QString> &forProfile) const
+    {
+        return !forProfile || *forProfile == profileId;
+    }
     // As profileKey; an older unscoped entry moves there first (see moveLegacyEntry).
     [[nodiscard]] QString profileEntry(const PrefKey &key) const;
     // The sync repo when the current profile's changes travel to the account, else none.

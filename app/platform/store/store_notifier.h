@@ -19,6 +19,14 @@ namespace velmora {
 template<typename S>
 class StoreNotifier : public AsyncNotifier<S>
 {
+public:
+    // Completes once every change asked for before it has been written, or has failed.
+    [[nodiscard]] QCoro::Task<> changesWritten()
+    {
+        auto self = this->keepAlive();
+        [[maybe_unused]] auto turn = co_await m_mutations.acquire();
+    }
+
 protected:
     // The next value from the current one; none changes nothing (nothing is written, published or pushed).
     using Change = std::function<std::optional<S>(S current)>;

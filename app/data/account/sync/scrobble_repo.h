@@ -27,6 +27,11 @@ public:
                                     std::optional<QString> title);
 
     [[nodiscard]] const QString &profileId() const { return m_profileId; }
+    // The same account's writer for the events of another profile (the one that watched).
+    [[nodiscard]] std::shared_ptr<ScrobbleRepo> forProfile(QString profileId) const
+    {
+        return std::make_shared<ScrobbleRepo>(m_sync, std::move(profileId));
+    }
 
 private:
     std::shared_ptr<SyncRepo> m_sync;

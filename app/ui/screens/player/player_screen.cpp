@@ -86,6 +86,7 @@ PlayerScreen::PlayerScreen(ProviderContainer &container, Channel channel, Player
     wireControls();
     wireCompanion();
     startSession(channel);
+    enrolWithItsProfile();
     m_watch(subtitlePrefsProvider, [this](const auto &) { applySubtitleStyle(); });
     m_watch(openSubtitlesProvider, [this](const AsyncValue<std::shared_ptr<OpenSubtitlesRepo>> &repo) {
         const auto *loaded = repo.valueOrNull();
@@ -625,6 +626,7 @@ void PlayerScreen::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
+    m_profileEnrolment.reset();
     m_autoHide->stop();
     m_live->hideZapBanner();
     m_singleTap.stop();

@@ -15,6 +15,7 @@
 #include "data/line_up.h"
 #include "data/player/player_session.h"
 #include "data/player/sleep_timer.h"
+#include "data/profiles/profile_playbacks.h"
 #include "platform/power/keep_awake.h"
 #include "platform/state/watch.h"
 #include "ui/router/route_page.h"
@@ -57,6 +58,9 @@ public:
     static constexpr std::chrono::milliseconds kHideAfter{4000};
     // A wait shorter than this (most zaps) never flashes the buffering spinner.
     static constexpr std::chrono::milliseconds kSpinnerGrace{400};
+    // How long a switch of profile waits for the host's window to give the stream back before it ends the
+    // page all the same.
+    static constexpr std::chrono::milliseconds kPipLetGo{3000};
 
     PlayerScreen(ProviderContainer &container, Channel channel, QWidget *parent = nullptr);
     PlayerScreen(ProviderContainer &container, Channel channel, PlayerSession::Timing timing,
@@ -162,6 +166,9 @@ private:
     // While the host's window plays the stream: ends it, runs step on this page once the stream is the
     // page's again, and answers true.
     bool afterPipEnds(std::function<void(PlayerScreen &)> step);
+    // Until the page goes, a switch of profile ends it first (profile_playbacks.h).
+    void enrolWithItsProfile();
+    [[nodiscard]] static QCoro::Task<> endForAnotherProfile(QPointer<PlayerScreen> self);
     void showCapacity(const QString &message);
     void showFailure(const QString &message, bool alsoSnackBar);
     void updateKeepAwake(bool playing);
@@ -211,6 +218,7 @@ private:
     PlayerControls *m_controls = nullptr;
     PipSession *m_pip = nullptr;
     KeepAwakeHold m_awake;
+    ProfilePlaybacks::Enrolment m_profileEnrolment;
     QTimer m_singleTap;
     QTimer m_sleepTick;
     QTimer m_spinnerGrace;
