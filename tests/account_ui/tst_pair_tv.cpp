@@ -210,7 +210,7 @@ private Q_SLOTS:
         QFETCH(bool, expired);
         PairFixture f;
         if (expired)
-            f.account.persistSignIn(f.alice, f.account.server.tokenFor(f.alice, QDateTime::currentSecsSinceEpoch() - 60));
+            f.account.persistSignIn(f.alice, f.account.server.tokenFor(f.alice, f.clock->nowMs() / 1000 - 60));
         f.account.server.fail("POST", "/api/collections/users/auth-refresh", 401);
         QVERIFY(f.open());
         f.approve();
@@ -224,6 +224,7 @@ private Q_SLOTS:
         const auto auth = runTask(f.container->readAsync(authProvider));
         QVERIFY(auth.ok() && !auth.value().signedIn);
         QCOMPARE(auth.value().message.has_value(), expired);
+        QCOMPARE(f.account.prefs->contains(kAuthPrefKey), expired);
     }
 
     void closingThePageMidPollChangesNothing()
