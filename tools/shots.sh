@@ -61,6 +61,9 @@ routes+=(history-signed-in=/history@signed-in)
 # A refused password on the sign-in page, and a playlist address the server has nothing at, saved with Return.
 routes+=(login-wrong=/login!click=loginEmail!type=demo@velmora.example!click=loginPassword!type=wrong-pass!key=Return
   add-missing=/add!click=addProviderTabs:M3U!click=addProviderField:M3U+URL!type={demo}/no-such-playlist.m3u!key=Return)
+# Settings › Cloud once the sign-in page it opened refused a password and was closed: the sign-in still offered.
+# The sign-in page as the keyboard finds it on opening (a key makes the window active, so the focus shows).
+routes+=(login-focus=/login!key=End settings-cloud-refused=/settings!click=settingsTabs:Cloud!click=cloudAccount!click=loginEmail!type=demo@velmora.example!click=loginPassword!type=wrong-pass!key=Return!click=iconButton:Close)
 bash tools/deps.sh
 bash tools/build.sh velmorane velmora_demo_server velmora_demo_seed
 rm -rf build/shots

@@ -58,17 +58,41 @@ private Q_SLOTS:
         QVERIFY(!account.prefs->contains(kAuthPrefKey));
     }
 
-    void failedSignInBecomesTheStateAndReachesTheCaller()
+    // The failure goes to the form that asked; the account stays as it was, so the way to sign in (and an
+    // expired sign-in's word of it) is still there.
+    void failedSignInLeavesTheAccountAsItWas_data()
     {
+        QTest::addColumn<bool>("expired");
+        QTest::addColumn<bool>("serverDown");
+        QTest::addColumn<QString>("failure");
+        QTest::addRow("wrong password") << false << false << "Failed to authenticate.";
+        QTest::addRow("wrong password over an expired sign-in") << true << false << "Failed to authenticate.";
+        QTest::addRow("server down") << false << true << "Connection refused";
+    }
+    void failedSignInLeavesTheAccountAsItWas()
+    {
+        QFETCH(bool, expired);
+        QFETCH(bool, serverDown);
+        QFETCH(QString, failure);
         AccountFixture account;
-        account.server.addUser("alice@example.com", "pw-alice");
+        const QString alice = account.server.addUser("alice@example.com", "pw-alice");
+        if (expired)
+            account.persistSignIn(alice, account.server.tokenFor(alice, QDateTime::currentSecsSinceEpoch() - 60));
+        const std::optional<QString> persisted = account.prefs->getString(kAuthPrefKey);
         auto container = account.container();
-        QVERIFY(runTask(container->readAsync(authProvider)).ok());
+        const AuthState before = runTask(container->readAsync(authProvider)).value();
+        QCOMPARE(before.message.has_value(), expired);
+        account.server.http().setDown(serverDown);
         auto r = runTask(container->notifier(authProvider)->signIn("alice@example.com", "wrong"));
         QVERIFY(r.failed());
-        QCOMPARE(r.message(), QString("Failed to authenticate."));
-        QVERIFY(container->read(authProvider).hasError());
-        QVERIFY(!account.prefs->contains(kAuthPrefKey));
+        QVERIFY2(r.message().contains(failure), qPrintable(r.message()));
+        QCOMPARE(container->read(authProvider).value(), std::optional<AuthState>(before));
+        QVERIFY(!runTask(container->readAsync(syncRepoProvider)).value()->isSignedIn());
+        QCOMPARE(account.prefs->getString(kAuthPrefKey), persisted);
+
+        account.server.http().setDown(false);
+        QVERIFY(runTask(container->notifier(authProvider)->signIn("alice@example.com", "pw-alice")).ok());
+        QVERIFY(container->read(authProvider).value()->signedIn);
     }
 
     void restartStartsSignedInOrExpired()

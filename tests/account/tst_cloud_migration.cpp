@@ -386,7 +386,11 @@ private Q_SLOTS:
         auto container = account.container();
         auto r = signIn(*container);
         QVERIFY(r.failed());
-        QVERIFY(container->read(authProvider).hasError());
+        // The password was taken: the device is signed in, the upload left for the next sign-in.
+        QVERIFY(waitUntil([&] {
+            const AsyncValue<AuthState> auth = container->read(authProvider);
+            return auth.hasValue() && auth.valueOrNull()->signedIn;
+        }));
         QVERIFY(!account.prefs->contains("pb_migrated_v1"));
         // Nothing was queued half-way.
         QVERIFY(account.prefs->keys("providers_outbox").isEmpty());

@@ -5,6 +5,7 @@
 #include "task_wait.h"
 #include "test_main.h"
 
+#include "data/account/auth/auth_notifier.h"
 #include "data/account/pairing/pair_link.h"
 #include "data/account/pairing/pair_repo.h"
 #include "data/account/provisioning/sign_on_state.h"
@@ -196,9 +197,20 @@ private Q_SLOTS:
         QVERIFY(!f.screen->error());
     }
 
+    // The handed-over token never counts as a sign-in of its own: the device stays as it was, signed out or
+    // with its expired sign-in, and the sign-in is still offered.
+    void refreshRefusedEndsWithTheReason_data()
+    {
+        QTest::addColumn<bool>("expired");
+        QTest::addRow("signed out") << false;
+        QTest::addRow("sign-in expired") << true;
+    }
     void refreshRefusedEndsWithTheReason()
     {
+        QFETCH(bool, expired);
         PairFixture f;
+        if (expired)
+            f.account.persistSignIn(f.alice, f.account.server.tokenFor(f.alice, f.clock->nowMs() / 1000 - 60));
         f.account.server.fail("POST", "/api/collections/users/auth-refresh", 401);
         QVERIFY(f.open());
         f.approve();
@@ -208,6 +220,11 @@ private Q_SLOTS:
         QVERIFY(!f.screen->isPolling());
         QVERIFY(!f.screen->isBusy());
         QVERIFY(!f.signedOn());
+        QVERIFY(!runTask(f.container->readAsync(syncRepoProvider)).value()->isSignedIn());
+        const auto auth = runTask(f.container->readAsync(authProvider));
+        QVERIFY(auth.ok() && !auth.value().signedIn);
+        QCOMPARE(auth.value().message.has_value(), expired);
+        QCOMPARE(f.account.prefs->contains(kAuthPrefKey), expired);
     }
 
     void closingThePageMidPollChangesNothing()

@@ -4,7 +4,9 @@
 #include "test_main.h"
 #include "account_fixture.h"
 #include "data/ai/ai_settings_notifier.h"
+#include "data/account/auth/account_connection.h"
 #include "data/account/auth/server_url_notifier.h"
+#include "data/account/sync/sync_repo.h"
 #include "data/profiles/pin_controller.h"
 #include "data/settings/subtitle_prefs_notifier.h"
 #include "data/store/pref_keys.h"
@@ -17,7 +19,9 @@
 #include "ui/screens/settings/entry_tabs.h"
 #include "ui/screens/settings/playback_tab.h"
 #include "ui/screens/settings/security_tab.h"
+#include "ui/screens/sources/login_screen.h"
 #include "ui/theme/theme_mode_controller.h"
+#include "ui/widgets/form_state.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/toggle_switch.h"
 
@@ -297,6 +301,91 @@ private Q_SLOTS:
         }
         QVERIFY(waitUntil([&] { return tab->serverTile()->subtitle() == "https://new.example.com"; }));
         QCOMPARE(setup.prefs()->getString(kServerUrlPrefKey).value_or(QString()), QString("https://new.example.com"));
+
+        // Return in the field saves as "Save" does; blanks still change nothing.
+        for (const QString &typed : {QStringLiteral("   "), QStringLiteral("https://typed.example.com ")}) {
+            tab->editServerUrl();
+            QDialog *dialog = page.dialog("settingsDialog");
+            QVERIFY(dialog);
+            auto *field = dialog->findChild<QLineEdit *>();
+            field->selectAll();
+            QTest::keyClicks(field, typed);
+            QTest::keyClick(field, Qt::Key_Return);
+            QVERIFY(page.noDialog("settingsDialog"));
+        }
+        QVERIFY(waitUntil([&] { return tab->serverTile()->subtitle() == "https://typed.example.com"; }));
+        QCOMPARE(setup.prefs()->getString(kServerUrlPrefKey).value_or(QString()), QString("https://typed.example.com"));
+    }
+
+    // Signed out, or with a saved sign-in the server no longer takes: a wrong password on the page the tile
+    // opens shows on that page only, and the tile still leads back to it.
+    void aRefusedPasswordLeavesTheWayToSignIn_data()
+    {
+        QTest::addColumn<bool>("expired");
+        QTest::addRow("never signed in") << false;
+        QTest::addRow("sign-in expired") << true;
+    }
+    void aRefusedPasswordLeavesTheWayToSignIn()
+    {
+        QFETCH(bool, expired);
+        AccountFixture account;
+        const QString ann = account.server.addUser("ann@example.com", "pw-ann");
+        if (expired)
+            account.persistSignIn(ann, account.server.tokenFor(ann, QDateTime::currentSecsSinceEpoch() - 60));
+        auto container = account.container();
+        SettingsPage page(*container);
+        CloudTab *tab = page.open<CloudTab>("Cloud");
+        QVERIFY(tab);
+        QVERIFY(waitUntil([&] { return tab->accountTile()->title() == "Sign in to sync"; }));
+        const QString subtitle = tab->accountTile()->subtitle();
+        QCOMPARE(subtitle.startsWith("Cloud sign-in expired."), expired);
+
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QVERIFY(tab->accountTile()->isPressable());
+            Q_EMIT tab->accountTile()->pressed();
+            QVERIFY(waitUntil([&] { return page.path() == "/login"; }));
+            auto *login = page.window->findChild<LoginScreen *>();
+            QVERIFY(login);
+            login->emailField()->setText("ann@example.com");
+            login->passwordField()->setText("wrong");
+            QTest::keyClick(login->passwordField(), Qt::Key_Return);
+            QVERIFY(waitUntil([&] { return !login->form()->isBusy() && !login->form()->error().isEmpty(); }));
+            QCOMPARE(login->form()->error(), QString("Wrong email or password."));
+            login->close();
+            QVERIFY(waitUntil([&] { return page.path() == "/settings"; }));
+            QCOMPARE(tab->accountTile()->title(), QString("Sign in to sync"));
+            QCOMPARE(tab->accountTile()->subtitle(), subtitle);
+            QVERIFY(!tab->signOutTile()->isVisible());
+        }
+    }
+
+    // An account that could not be read says so, and a press reads it again.
+    void anUnreadableAccountIsTriedAgain()
+    {
+        AccountFixture account;
+        bool unreadable = true;
+        auto container = account.container({syncRepoProvider.overrideWith(
+            [&unreadable](Ref ref) -> QCoro::Task<std::shared_ptr<SyncRepo>> {
+                const QString url = co_await ref.watchAsync(serverUrlProvider);
+                std::shared_ptr<PrefStore> prefs = co_await ref.watchAsync(sharedPrefsProvider);
+                if (unreadable)
+                    throw ProgrammingError(QStringLiteral("The stored sign-in could not be read"));
+                auto connection = std::make_shared<AccountConnection>(
+                    std::make_shared<RecordApiClient>(url, ref.read(clockProvider)), prefs,
+                    ref.read(credentialStoreProvider));
+                co_await connection->restore();
+                co_return std::make_shared<SyncRepo>(connection, ref.read(clockProvider));
+            })});
+        SettingsPage page(*container);
+        CloudTab *tab = page.open<CloudTab>("Cloud");
+        QVERIFY(tab);
+        QVERIFY(waitUntil([&] { return tab->accountTile()->title().startsWith("Sync error: "); }));
+        QCOMPARE(tab->accountTile()->subtitle(), QString("Tap to try again."));
+        unreadable = false;
+        Q_EMIT tab->accountTile()->pressed();
+        QVERIFY(waitUntil([&] { return tab->accountTile()->title() == "Sign in to sync"; }));
+        QVERIFY(tab->serverTile()->isVisible());
+        QCOMPARE(page.path(), QString("/settings"));
     }
 
     void signingOut_data()

@@ -102,23 +102,33 @@ private Q_SLOTS:
     {
         QTest::addColumn<AsyncValue<AuthState>>("auth");
         QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("subtitle");
         QTest::addColumn<bool>("tappable");
         AuthState in{true, QStringLiteral("ann@example.com"), {}, {}};
         AuthState anonymous{true, std::nullopt, {}, {}};
-        QTest::addRow("loading") << AsyncValue<AuthState>::loading() << "Checking…" << false;
+        AuthState expired{false, QStringLiteral("ann@example.com"), {}, kCloudSignInExpiredMessage};
+        const QString push = QStringLiteral("Push providers, favorites, recents & resume points to your server.");
+        QTest::addRow("loading") << AsyncValue<AuthState>::loading() << "Checking…" << "" << false;
         QTest::addRow("failed") << AsyncValue<AuthState>::error(std::make_exception_ptr(Exception("down")))
-                                << "Sync error: down" << false;
-        QTest::addRow("signed in") << AsyncValue<AuthState>::data(in) << "ann@example.com" << false;
-        QTest::addRow("signed in without e-mail") << AsyncValue<AuthState>::data(anonymous) << "Signed in" << false;
-        QTest::addRow("signed out") << AsyncValue<AuthState>::data(AuthState{}) << "Sign in to sync" << true;
+                                << "Sync error: down" << "Tap to try again." << true;
+        QTest::addRow("signed in") << AsyncValue<AuthState>::data(in) << "ann@example.com"
+                                   << "Synced to your Velmorane account" << false;
+        QTest::addRow("signed in without e-mail") << AsyncValue<AuthState>::data(anonymous) << "Signed in"
+                                                  << "Synced to your Velmorane account" << false;
+        QTest::addRow("signed out") << AsyncValue<AuthState>::data(AuthState{}) << "Sign in to sync" << push << true;
+        QTest::addRow("sign-in expired") << AsyncValue<AuthState>::data(expired) << "Sign in to sync"
+                                         << kCloudSignInExpiredMessage << true;
     }
     void accountTile()
     {
         QFETCH(AsyncValue<AuthState>, auth);
         QFETCH(QString, title);
+        QFETCH(QString, subtitle);
         QFETCH(bool, tappable);
-        QCOMPARE(settings_text::accountTile(auth).title, title);
-        QCOMPARE(settings_text::accountTile(auth).tappable, tappable);
+        const TileText tile = settings_text::accountTile(auth);
+        QCOMPARE(tile.title, title);
+        QCOMPARE(tile.subtitle, subtitle);
+        QCOMPARE(tile.tappable, tappable);
     }
 
     void plexTile()

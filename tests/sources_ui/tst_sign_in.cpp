@@ -9,6 +9,7 @@
 #include "task_wait.h"
 #include "ui/screens/sources/login_screen.h"
 #include "ui/screens/sources/onboarding_screen.h"
+#include "ui/screens/settings/settings_texts.h"
 #include "ui/screens/sources/sign_in_texts.h"
 #include "ui/theme/theme_mode_controller.h"
 #include "ui/widgets/button_keys.h"
@@ -340,6 +341,58 @@ private Q_SLOTS:
         QCOMPARE(f.account.prefs->getString("auth.last_email"), QStringLiteral("old@example.com"));
         QVERIFY(f.screen->otherProviderButton()->isEnabled());
         QCOMPARE(f.screen->passwordField()->text(), QStringLiteral("wrong"));
+    }
+
+    // Whichever form refused the password, the device stays signed out as it was: the settings still offer
+    // the sign-in, the connection holds no half sign-in, and the right password on the same form goes in.
+    void aRefusedPasswordLeavesTheWayToSignInOpen_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addRow("sign-in page") << "login";
+        QTest::addRow("onboarding") << "onboarding";
+        QTest::addRow("onboarding on a television") << "television";
+    }
+    void aRefusedPasswordLeavesTheWayToSignInOpen()
+    {
+        QFETCH(QString, form);
+        OnboardingFixture f;
+        f.account.server.addUser("al@example.com", "pw-1");
+        std::unique_ptr<LoginScreen> login;
+        std::function<QString(const QString &)> signIn;
+        if (form == "login") {
+            f.container = f.account.container();
+            login = std::make_unique<LoginScreen>(*f.container);
+            signIn = [&login](const QString &password) {
+                login->emailField()->setText("al@example.com");
+                login->passwordField()->setText(password);
+                login->signInButton()->click();
+                waitUntil([&login] { return !login->form()->isBusy(); }, std::chrono::seconds(20));
+                return login->form()->error();
+            };
+        } else {
+            if (form == "television") {
+                f.openOnTelevision();
+                f.screen->havePasswordButton()->click();
+            } else {
+                f.open();
+            }
+            signIn = [&f](const QString &password) { return f.signIn("al@example.com", password); };
+        }
+        QVERIFY(waitUntil([&f] { return f.container->read(authProvider).hasValue(); }));
+        QCOMPARE(signIn("wrong"), QStringLiteral("Wrong email or password."));
+        const AsyncValue<AuthState> auth = f.container->read(authProvider);
+        QVERIFY(auth.hasValue() && !auth.valueOrNull()->signedIn);
+        const settings_text::TileText tile = settings_text::accountTile(auth);
+        QCOMPARE(tile.title, QStringLiteral("Sign in to sync"));
+        QVERIFY(tile.tappable);
+        QVERIFY(!runTask(f.container->readAsync(syncRepoProvider)).value()->isSignedIn());
+        QVERIFY(!f.account.prefs->contains(kAuthPrefKey));
+
+        QCOMPARE(signIn("pw-1"), QString());
+        QVERIFY(waitUntil([&f] {
+            const AsyncValue<AuthState> now = f.container->read(authProvider);
+            return now.hasValue() && now.valueOrNull()->signedIn;
+        }));
     }
 
     void aRefusedAccountServerIsUnreachable()

@@ -18,6 +18,7 @@
 #include "ui/screens/live/channel_overrides_screen.h"
 #include "ui/screens/settings/settings_screen.h"
 #include "ui/screens/settings/settings_tile.h"
+#include "ui/screens/sources/login_screen.h"
 #include "ui/widgets/button_keys.h"
 #include "ui/widgets/page_bar.h"
 #include "ui/widgets/snack_bar_host.h"
@@ -141,6 +142,7 @@ struct OpeningFixture
                 {"/channel-overrides", [&c](const std::any &) { return new ChannelOverridesScreen(c); }, {}},
                 {"/series-detail", [this, &c](const std::any &) { return new SeriesDetailScreen(c, nightShift(), nullptr, &images); }, {}},
                 {"/history", [&c](const std::any &) { return new HistoryScreen(c); }, {}},
+                {"/login", [&c](const std::any &) { return new LoginScreen(c); }, {}},
                 {"/profiles", plain("profiles"), {}},
                 {"/play", plain("player"), {}}},
             stack);
@@ -217,6 +219,19 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), control);
         QTest::keyClick(control, Qt::Key_Escape);
         QTRY_COMPARE(f.router->currentPath(), QStringLiteral("/"));
+    }
+
+    // The sign-in page: the caret waits in the e-mail field, so what is typed first is the address.
+    void theSignInPageTakesTheAddressFirst()
+    {
+        OpeningFixture f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        f.router->push(PlainRoute{"/login"});
+        QTRY_VERIFY2_WITH_TIMEOUT(isControl(QApplication::focusWidget(), "loginEmail"), qPrintable(focusName()), 10'000);
+        QTest::keyClicks(QApplication::focusWidget(), "ann@example.com");
+        auto *login = qobject_cast<LoginScreen *>(f.router->currentPage());
+        QVERIFY(login);
+        QCOMPARE(login->emailField()->text(), QStringLiteral("ann@example.com"));
     }
 
     // A control the user went to before the page's rows came keeps the keyboard.

@@ -230,6 +230,10 @@ private Q_SLOTS:
             QVERIFY(banner->messageText().contains(account.server.url()));
             banner->signIn();
             QCOMPARE(signInRequests.count(), 1);
+            // A wrong password on the way leaves the card where it was.
+            QVERIFY(velmora::test::runTask(container->notifier(authProvider)->signIn("ann@example.com", "wrong")).failed());
+            QVERIFY(velmora::test::waitUntil([&] { return banner->isShowingCard(); }));
+            QVERIFY(banner->messageText().startsWith("Cloud sign-in expired."));
         }
     }
 

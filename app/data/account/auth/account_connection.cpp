@@ -29,8 +29,9 @@ QCoro::Task<> refreshInBackground(std::shared_ptr<RecordApiClient> client, std::
         // A revoked token is refused here and leaves the store (the user signs in again); an expired one
         // was never sent.
         const bool renewed = co_await client->renewSignIn(std::move(options));
-        // A newer connection may have persisted another sign-in meanwhile.
-        if (!renewed || disposed.isCancelled())
+        // A newer connection may have persisted another sign-in meanwhile. A token without its account
+        // record is a phone's sign-in still being confirmed: it keeps itself once it is.
+        if (!renewed || disposed.isCancelled() || !client->authStore().record())
             co_return;
         co_await persist(client, prefs, credentials);
     } catch (...) {

@@ -80,6 +80,26 @@ QCoro::Task<SignOnResult> AppUserAuth::signIn(QString email, QString password, S
     co_return co_await refresh(std::move(existing), std::move(ops));
 }
 
+QCoro::Task<> AppUserAuth::adoptToken(QString token) const
+{
+    if (!m_client)
+        throw Exception(QStringLiteral("No account server"));
+    const auto self = shared_from_this();
+    AuthStore &store = m_client->authStore();
+    const QString before = store.token();
+    const std::optional<QJsonObject> record = store.record();
+    store.save(token, std::nullopt);
+    try {
+        co_await m_client->authRefresh();
+    } catch (...) {
+        // Unconfirmed, the token would count as a sign-in without an account behind it.
+        if (store.token() == token)
+            store.save(before, record);
+        throw;
+    }
+    co_await persistAuth();
+}
+
 QCoro::Task<SignOnResult> AppUserAuth::refresh(SourceList existing, ProvisionOps ops) const
 {
     const std::optional<AppUser> user = currentUser();

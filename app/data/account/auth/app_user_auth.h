@@ -36,6 +36,9 @@ public:
     // Password sign-in on users, persisted, then provisioning. A sign-in failure reaches the caller.
     [[nodiscard]] QCoro::Task<SignOnResult> signIn(QString email, QString password, SourceList existing,
                                                    ProvisionOps ops) const;
+    // A token handed over by an approved pairing: stored, refreshed against users (which brings the
+    // record) and persisted. A refresh that fails leaves the store with the sign-in it held before.
+    [[nodiscard]] QCoro::Task<> adoptToken(QString token) const;
     // Provisioning for the stored record; fails with "Not signed in" without one.
     [[nodiscard]] QCoro::Task<SignOnResult> refresh(SourceList existing, ProvisionOps ops) const;
     // For a revoked device: the store, the library token and the persisted sign-in are cleared.

@@ -48,9 +48,10 @@ QCoro::Task<AuthState> AuthNotifier::build(Ref ref)
 QCoro::Task<> AuthNotifier::signIn(QString email, QString password)
 {
     auto self = keepAlive();
+    std::shared_ptr<SyncRepo> repo;
     std::exception_ptr failure;
     try {
-        const std::shared_ptr<SyncRepo> repo = co_await ref().readAsync(syncRepoProvider);
+        repo = co_await ref().readAsync(syncRepoProvider);
         setState(AsyncValue<AuthState>::loading());
         co_await repo->signIn(email, password);
         co_await repo->migrateLocalToCloud();
@@ -64,10 +65,31 @@ QCoro::Task<> AuthNotifier::signIn(QString email, QString password)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
-        setState(AsyncValue<AuthState>::error(failure));
-        std::rethrow_exception(failure);
+    if (!failure)
+        co_return;
+    // The form that asked shows the failure; the account stays as the connection holds it, so a refused
+    // password leaves the way to sign in open (and an expired sign-in still says so).
+    if (repo && mounted())
+        co_await showConnection(repo);
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<> AuthNotifier::showConnection(std::shared_ptr<SyncRepo> repo)
+{
+    QString serverUrl = repo->connection() ? repo->connection()->client().baseUrl() : QString();
+    try {
+        serverUrl = co_await ref().readAsync(serverUrlProvider);
+    } catch (...) {
     }
+    // A connection built anew meanwhile (another server) tells the state through its own build.
+    const AsyncValue<std::shared_ptr<SyncRepo>> current = ref().read(syncRepoProvider);
+    if (!mounted() || (current.valueOrNull() && *current.valueOrNull() != repo))
+        co_return;
+    setData(stateOf(*repo, serverUrl));
+    // The password was taken before a later step failed: every store follows the sign-in, as after a
+    // successful one.
+    if (repo->isSignedIn())
+        ref().invalidate(syncRepoProvider);
 }
 
 QCoro::Task<> AuthNotifier::signOut()
@@ -80,6 +102,12 @@ QCoro::Task<> AuthNotifier::signOut()
     state.serverUrl = serverUrl;
     setData(state);
     ref().invalidate(syncRepoProvider);
+}
+
+void AuthNotifier::reconnect()
+{
+    if (mounted())
+        ref().invalidate(serverUrlProvider);
 }
 
 const AsyncNotifierProvider<AuthNotifier> authProvider({.name = "authProvider"});

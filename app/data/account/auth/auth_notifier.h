@@ -31,9 +31,15 @@ class AuthNotifier : public AsyncNotifier<AuthState>
 public:
     QCoro::Task<AuthState> build(Ref ref);
     // Signs in, runs the one-time upload, publishes the signed-in state and rebuilds the account
-    // connection. A failure becomes the state and reaches the caller (the login screen shows it).
+    // connection. A failure reaches the caller (the form shows it); the state goes back to what the
+    // connection holds, so a refused password leaves this device signed out as it was.
     QCoro::Task<> signIn(QString email, QString password);
     QCoro::Task<> signOut();
+    // Reads the server address and the stored sign-in again, after they could not be read.
+    void reconnect();
+
+private:
+    QCoro::Task<> showConnection(std::shared_ptr<SyncRepo> repo);
 };
 
 extern const AsyncNotifierProvider<AuthNotifier> authProvider;

@@ -65,11 +65,7 @@ QCoro::Task<SignOnResult> SignOnStateNotifier::adoptPairingToken(QString token)
     auto self = keepAlive();
     const Ref r = ref();
     const std::shared_ptr<AppUserAuth> auth = co_await r.readAsync(appUserAuthProvider);
-    if (!auth->client())
-        throw Exception(QStringLiteral("No account server"));
-    auth->client()->authStore().save(token, std::nullopt);
-    co_await auth->client()->authRefresh();
-    co_await auth->persistAuth();
+    co_await auth->adoptToken(std::move(token));
     const std::shared_ptr<ProvidersNotifier> sources = r.notifier(providersProvider);
     const SourceList existing = co_await r.readAsync(providersProvider);
     SignOnResult result = co_await auth->refresh(existing, sourceListOps(sources));

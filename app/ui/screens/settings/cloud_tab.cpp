@@ -60,6 +60,10 @@ CloudTab::CloudTab(ProviderContainer &container, QWidget *parent)
     m_account = list->addTile({});
     m_account->setObjectName(QStringLiteral("cloudAccount"));
     connect(m_account, &SettingsTile::pressed, this, [this] {
+        if (m_auth.hasError()) {
+            m_watch.notifier(authProvider)->reconnect();
+            return;
+        }
         if (Router *router = Router::of(this); router && settings_text::accountTile(m_auth).tappable)
             router->push(routes::login);
     });

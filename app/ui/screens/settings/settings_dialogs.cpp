@@ -86,12 +86,14 @@ QCoro::Task<std::optional<QString>> askServerUrl(QWidget *parent, QString curren
     field->setPlaceholderText(QStringLiteral("https://sync.example.com"));
     field->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase);
     dialog->addButton(QStringLiteral("Cancel"), [] { return std::nullopt; });
-    dialog->addButton(QStringLiteral("Save"), [field]() -> std::optional<QString> {
+    QPushButton *save = dialog->addButton(QStringLiteral("Save"), [field]() -> std::optional<QString> {
         const QString url = field->text().trimmed();
         if (url.isEmpty())
             return std::nullopt;
         return url;
     });
+    // An address is typed and confirmed at once, as in a browser's address bar.
+    QObject::connect(field, &QLineEdit::returnPressed, save, &QPushButton::click);
     co_return co_await answerOf(dialog);
 }
 

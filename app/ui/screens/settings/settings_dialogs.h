@@ -1,7 +1,8 @@
 #pragma once
 
-// The settings page's small text dialogs: the account server's address and a preferred language. Their fields never act on Enter (no button is a default one); only the buttons do. Each dialog
-// deletes itself, its field with it, when it closes.
+// The settings page's small text dialogs: the account server's address and a preferred language. No button
+// is a default one: Return in the address saves it, the language field acts only through its buttons. Each
+// dialog deletes itself, its field with it, when it closes.
 
 #include <QCoroTask>
 #include <QDialog>
@@ -37,7 +38,7 @@ private:
     std::optional<QString> m_answer;
 };
 
-// The trimmed address on "Save" when it is not blank; nothing otherwise.
+// The trimmed address on "Save" or Return when it is not blank; nothing otherwise.
 [[nodiscard]] QCoro::Task<std::optional<QString>> askServerUrl(QWidget *parent, QString current);
 // "off" (subtitles only), the empty text, the field trimmed in lower case, or nothing for "Cancel".
 [[nodiscard]] QCoro::Task<std::optional<QString>> askLanguage(QWidget *parent, LanguageKind kind, QString current);

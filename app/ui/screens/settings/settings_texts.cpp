@@ -21,16 +21,19 @@ TileText accountTile(const AsyncValue<AuthState> &auth)
 {
     if (auth.isLoading())
         return {QStringLiteral("Checking…"), {}, false};
+    // The account could not be read: a tap reads it again.
     if (auth.hasError())
         return {QStringLiteral("Sync error: ") + auth.errorWords({.item = QStringLiteral("your account"), .server = {}}),
-                {},
-                false};
+                QStringLiteral("Tap to try again."), true};
     const AuthState &state = *auth.valueOrNull();
     if (state.signedIn) {
         const QString email = state.email.value_or(QString());
         return {email.isEmpty() ? QStringLiteral("Signed in") : email, QStringLiteral("Synced to your Velmorane account"),
                 false};
     }
+    // A sign-in the server no longer takes says so; the tap leads to the sign-in page either way.
+    if (state.message && !state.message->isEmpty())
+        return {QStringLiteral("Sign in to sync"), *state.message, true};
     return {QStringLiteral("Sign in to sync"),
             QStringLiteral("Push providers, favorites, recents & resume points to your server."), true};
 }

@@ -3,6 +3,7 @@
 #include "data/account/auth/auth_notifier.h"
 #include "data/account/auth/server_url.h"
 #include "data/account/auth/server_url_notifier.h"
+#include "ui/router/opening_focus.h"
 #include "ui/router/router.h"
 #include "ui/routes.h"
 #include "ui/screens/sources/sign_in_texts.h"
@@ -114,7 +115,8 @@ LoginScreen::LoginScreen(ProviderContainer &container, QWidget *parent)
     page->setContentsMargins(space4, space4, space4, space4);
     page->addLayout(bar);
     page->addWidget(scroll, 1);
-    m_email->setFocus();
+    // What the user types first is the address, not a press of the bar's close button.
+    new OpeningFocus(this, [this] { return m_email; });
 
     m_watch(serverUrlProvider, [this](const AsyncValue<QString> &url) {
         const QString *address = url.valueOrNull();
