@@ -349,6 +349,51 @@ private Q_SLOTS:
             QCOMPARE(sourceNames(*b), onB);
         }
     }
+    // Two devices change the line-up of one source, the second while the server fails: what each hid
+    // stays hidden and what one showed again stays shown, on both and in the account.
+    void lineUpChangesOfTwoDevicesBothStay()
+    {
+        FakeAccountServer server;
+        const QString alice = server.addUser("alice@example.com", "pw-123456");
+        server.seed("channel_prefs", {{"owner", alice}, {"providerId", kSourceId},
+                                      {"data", QJsonObject{{"hiddenGroups", QJsonArray{"Old"}}}}});
+        ContainerBuilder aSetup;
+        ContainerBuilder bSetup;
+        for (ContainerBuilder *setup : {&aSetup, &bSetup})
+            setup->withAccountServer(server).signedInAs(server, alice);
+        auto a = aSetup.build();
+        auto b = bSetup.build();
+        const auto hide = [](ProviderContainer &c, const QString &shown, const QString &hidden) {
+            auto prefs = runTask(c.readAsync(channelPrefsProvider(kSourceId)));
+            if (!prefs.ok())
+                return false;
+            ChannelPrefs changed = prefs.value();
+            changed.hiddenGroups.remove(shown);
+            changed.hiddenGroups.insert(hidden);
+            return runTask(c.notifier(channelPrefsProvider(kSourceId))->replace(changed)).ok();
+        };
+        QVERIFY(runTask(b->readAsync(channelPrefsProvider(kSourceId))).ok());
+        QVERIFY(hide(*a, "Old", "A"));
+        QVERIFY(waitUntil([&] { return outboxesEmpty(*aSetup.prefs()); }));
+        server.fail("*", "/api/collections/channel_prefs/*", 500);
+        QVERIFY(hide(*b, {}, "B"));
+        QTest::qWait(200);
+        server.clearFaults();
+        QVERIFY(waitUntil([&] { return outboxesEmpty(*bSetup.prefs()); }));
+
+        const QSet<QString> expected{"A", "B"};
+        const auto record = firstRecord(server, "channel_prefs", "providerId", kSourceId);
+        QVERIFY(record);
+        QCOMPARE(ChannelPrefs::fromJson(record->value("data").toObject()).hiddenGroups, expected);
+        for (ContainerBuilder *setup : {&aSetup, &bSetup}) {
+            a.reset();
+            b.reset();
+            auto device = setup->build();
+            const auto prefs = runTask(device->readAsync(channelPrefsProvider(kSourceId)));
+            QVERIFY(prefs.ok());
+            QCOMPARE(prefs.value().hiddenGroups, expected);
+        }
+    }
 };
 
 VELMORA_TEST_GUILESS_MAIN(TestStoreOutboxes)

@@ -1,6 +1,7 @@
 #include "test_main.h"
 #include "data/sources/providers_cloud.h"
 #include "data/sources/providers_notifier.h"
+#include "data/sources/source_folds.h"
 #include "platform/net/redact.h"
 #include "container_fixture.h"
 #include "json_key_orders.h"
@@ -85,6 +86,9 @@ struct SourcesFixture : ContainerFixture
     void storeLocal(const QList<IptvProvider> &list) { storeSources(*prefs, list); }
     TaskResult<SourceList> load() { return runTask(container->readAsync(providersProvider)); }
 };
+
+// Each own source's place in the account's copy; none when not known.
+using Places = std::optional<QHash<QString, qsizetype>>;
 
 QStringList ids(const SourceList &list)
 {
@@ -206,6 +210,69 @@ private Q_SLOTS:
         QCOMPARE(ids(list), (QStringList{"A", "M1", "M2"}));  // M3U URLs keep their case
         QCOMPARE(f.sync->deleted, (QStringList{"B", "M3"}));
         QCOMPARE(ids(runTask(ProviderStore(f.prefs, f.credentials).load()).value()), ids(list));  // saved
+    }
+
+    // Which copy of one source stays decides alike on every device, whatever order each lists them in.
+    void copiesFoldIntoTheOneEveryDeviceKeeps_data()
+    {
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<Places>("places");
+        QTest::addColumn<std::optional<QSet<QString>>>("known");
+        QTest::addColumn<QStringList>("kept");
+        const Places unknown;
+        const std::optional<QSet<QString>> never;
+        const Places accountOrder = QHash<QString, qsizetype>{{"A", 0}, {"B", 1}};
+        QTest::newRow("nothing tells: the first listed") << QStringList{"B", "A", "C"} << unknown << never
+                                                         << QStringList{"B", "C"};
+        QTest::newRow("the account's first, listed first") << QStringList{"A", "B", "C"} << accountOrder << never
+                                                           << QStringList{"A", "C"};
+        QTest::newRow("the account's first, listed last, in the first's place")
+            << QStringList{"B", "C", "A"} << accountOrder << never << QStringList{"A", "C"};
+        QTest::newRow("one the account holds over one it does not")
+            << QStringList{"N", "B"} << accountOrder << never << QStringList{"B"};
+        QTest::newRow("order unknown: one the account held") << QStringList{"B", "A"} << unknown
+                                                             << std::optional(QSet<QString>{"A"}) << QStringList{"A"};
+        QTest::newRow("a shared copy over the account's first")
+            << QStringList{"A", "shared_S"} << accountOrder << never << QStringList{"shared_S"};
+    }
+    void copiesFoldIntoTheOneEveryDeviceKeeps()
+    {
+        QFETCH(QStringList, listed);
+        QFETCH(Places, places);
+        QFETCH(std::optional<QSet<QString>>, known);
+        QFETCH(QStringList, kept);
+        SourceList list;
+        for (const QString &id : listed)
+            list.append(std::make_shared<const IptvProvider>(
+                id == "C" ? xtream(id, "http://other", "u") : xtream(id, "http://host", "bob", id.startsWith("shared_"))));
+        QCOMPARE(ids(ProvidersNotifier::deduplicate(list, {.accountPlaces = places, .known = known})), kept);
+    }
+
+    // A copy folded here that the account still holds was no removal by a user: it comes back, to fold
+    // again, instead of leaving the account.
+    void aCopyFoldedHereIsNoRemoval()
+    {
+        const SourceList here{std::make_shared<const IptvProvider>(xtream("A", "http://host", "bob"))};
+        const QList<IptvProvider> account{xtream("A", "http://host", "bob"), xtream("B", "http://host", "bob")};
+        const std::optional<QSet<QString>> known = QSet<QString>{"A", "B"};
+        QCOMPARE(ids(ProvidersNotifier::mergeCloud(here, account, known, {})), QStringList{"A"});
+        QCOMPARE(ids(ProvidersNotifier::mergeCloud(here, account, known, {}, nullptr, {"B"})), (QStringList{"A", "B"}));
+    }
+
+    // What pointed at a folded copy ends in the copy kept, through later folds, until the id is in use again.
+    void foldsEndInTheCopyKept()
+    {
+        SourcesFixture f;
+        QVERIFY(recordSourceFolds(*f.prefs, {{"B", "A"}}, {"A"}));
+        QVERIFY(!recordSourceFolds(*f.prefs, {{"B", "A"}}, {"A"}));
+        QVERIFY(recordSourceFolds(*f.prefs, {{"A", "C"}}, {"C"}));
+        const SourceFolds folds = readSourceFolds(*f.prefs);
+        QCOMPARE(folds.itemId("B:vod:7"), QStringLiteral("C:vod:7"));
+        QCOMPARE(folds.foldedInto("C"), (QStringList{"A", "B"}));
+        QCOMPARE(foldItemIds({"B:1", "A:1", "C:2", "D:1"}, folds), (QStringList{"C:1", "C:2", "D:1"}));
+        QVERIFY(recordSourceFolds(*f.prefs, {}, {"B", "C"}));
+        QCOMPARE(readSourceFolds(*f.prefs).itemId("B:1"), QStringLiteral("B:1"));
+        QCOMPARE(readSourceFolds(*f.prefs).itemId("A:1"), QStringLiteral("C:1"));
     }
 
     void sharedSourceReplacesUnsharedHolderInPlace()

@@ -135,6 +135,19 @@ const QList<Operation> &operations()
          [](ProviderContainer &c) { return sourceName(c) == "Renamed"; }},
         {"source removed", addSource, [](ProviderContainer &c) { return done(c.notifier(providersProvider)->remove("s9")); },
          [](ProviderContainer &c) { return !sourceName(c); }},
+        // The next start keeps one of two copies of a source; what pointed at the other moves to it.
+        {"copies of a source folded",
+         [](ProviderContainer &c) {
+             return addSource(c)
+                 && done(c.notifier(providersProvider)->add(sources::xtream("s8", "http://127.0.0.1:9", "u").name("Eight")))
+                 && done(c.notifier(favoritesProvider)->toggle("s8:1"));
+         },
+         [](ProviderContainer &c) { return valueOf(c, providersProvider).size() == 1; },
+         [](ProviderContainer &c) {
+             const SourceList sources = valueOf(c, providersProvider);
+             return sources.size() == 1 && sources.first()->id == "s9"
+                 && valueOf(c, favoritesProvider) == QStringList{"s9:1"};
+         }},
         {"profile added", {}, addProfile, [](ProviderContainer &c) { return addedProfile(c) && addedProfile(c)->name == "Kid"; }},
         {"profile edited", addProfile,
          [](ProviderContainer &c) {

@@ -48,10 +48,11 @@ private:
             throw Exception(QStringLiteral("push failed"));  // swallowed by the store
             co_return;
         }
-        QCoro::Task<> confirmPush(QString providerId, ChannelPrefs prefs) override
+        QCoro::Task<ChannelPrefs> confirmLayOver(QString providerId, ChannelPrefs mine,
+                                                 std::optional<ChannelPrefs>) override
         {
-            m_fake.pushed.append({providerId, prefs});
-            co_return;
+            m_fake.pushed.append({providerId, mine});
+            co_return mine;
         }
         QCoro::Task<std::optional<ChannelPrefs>> pull(QString providerId) override
         {

@@ -43,6 +43,7 @@ QCoro::Task<> sendFavoriteChange(SyncRepo &repo, OutboxEntry entry)
 QCoro::Task<QStringList> FavoritesNotifier::build(Ref ref)
 {
     m_deps = co_await StoreDeps::watch(ref, StoreDeps::Needs::ProfilePrefsAndSync);
+    m_folds = co_await ref.watchAsync(sourceFoldsProvider);
     const StoreDeps deps = m_deps;
     const QString key = deps.profileEntry(prefkeys::favorites);
     QStringList ids = readStoredIdList(*deps.prefs, key);
@@ -54,6 +55,12 @@ QCoro::Task<QStringList> FavoritesNotifier::build(Ref ref)
                           if (auto self = weak.lock())
                               static_cast<FavoritesNotifier &>(*self).confirmed(entry);
                       });
+    QList<MovedId> moved;
+    ids = foldItemIds(ids, m_folds, &moved);
+    if (!moved.isEmpty()) {
+        writeStoredIdList(*deps.prefs, key, ids);
+        queueMoves(moved);
+    }
     mergeAfterBuild(deps, [weak, epoch](std::shared_ptr<SyncRepo> cloud) {
         if (auto self = weak.lock())
             runDetached(static_cast<FavoritesNotifier &>(*self).mergeCloud(epoch, std::move(cloud)), {});
@@ -110,17 +117,35 @@ QCoro::Task<> FavoritesNotifier::mergeCloud(quint64 epoch, std::shared_ptr<SyncR
     };
     const PreparedMerge prepared =
         co_await prepareMerge("favorites merge", local.size() + pulled.size(), local, m_outbox, merge);
+    // A favourite of a copy folded away, from the account or another device, moves to the copy kept.
+    QList<MovedId> moved;
     const Change change = [&](QStringList current) -> std::optional<QStringList> {
         if (epoch != m_epoch)
             return std::nullopt;
-        return settleMerge(prepared, current, *m_outbox, merge);
+        return foldItemIds(settleMerge(prepared, current, *m_outbox, merge), m_folds, &moved);
     };
-    if (!co_await mutate(change))
+    const Push queue = [&](const QStringList &) -> std::optional<QCoro::Task<>> {
+        queueMoves(moved);
+        return std::nullopt;
+    };
+    if (!co_await mutate(change, queue))
         co_return;
     QSet<QString> nowKnown = pulled;
     for (const OutboxEntry &entry : std::as_const(m_confirmedDuringPull))
         applyConfirmed(nowKnown, entry);
     writeKnownCloud(*deps.prefs, knownKey, kKnownChannelIds, owner, nowKnown);
+}
+
+void FavoritesNotifier::queueMoves(const QList<MovedId> &moved)
+{
+    auto sync = travellingSync(m_deps);
+    if (!sync)
+        return;
+    // The kept copy's favourite first, so the account never lacks the channel in between.
+    for (const auto &[from, to] : moved) {
+        m_outbox->post({OutboxEntry::Op::Add, to, sync->nextStampMs()});
+        m_outbox->post({OutboxEntry::Op::Remove, from, sync->nextStampMs()});
+    }
 }
 
 QCoro::Task<> FavoritesNotifier::persist(QStringList ids)

@@ -9,9 +9,13 @@
 //   {"owner": "<account id>", "channelIds": ["<id>", ...]}
 // so that a favourite missing from the account since then was removed elsewhere, and one missing here
 // was removed here. Of another account it counts as unknown.
+//
+// A favourite of a copy of a source folded into another (see source_folds.h) moves to the copy kept, here
+// and in the account.
 
 #include "data/account/sync/cloud_outbox.h"
 #include "data/account/sync/sync_repo.h"
+#include "data/sources/source_folds.h"
 #include "data/store/store_deps.h"
 #include "platform/store/store_notifier.h"
 
@@ -38,8 +42,11 @@ private:
     [[nodiscard]] PrefStore *storage() const override { return m_deps.prefs.get(); }
     QCoro::Task<> mergeCloud(quint64 epoch, std::shared_ptr<SyncRepo> cloud);
     void confirmed(const OutboxEntry &entry);
+    // Favourites moved to the copy of their source kept go to the account under their new id.
+    void queueMoves(const QList<MovedId> &moved);
 
     StoreDeps m_deps;
+    SourceFolds m_folds;
     std::shared_ptr<CloudOutbox> m_outbox = std::make_shared<CloudOutbox>();
     quint64 m_epoch = 0;
     // The changes confirmed while a merge waits for its pull, laid over the pulled copy.

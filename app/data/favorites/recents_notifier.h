@@ -4,9 +4,12 @@
 // every change. For the built-in profile each play goes to the account through an outbox
 // ("recents_outbox.<profile id>", see CloudOutbox) with the time it was played, and the account's copy is
 // merged after every build while signed in; recents are never removed, so no earlier copy is needed.
+// A channel of a copy of a source folded into another (see source_folds.h) moves to the copy kept.
 
 #include "data/account/sync/cloud_outbox.h"
 #include "data/account/sync/sync_repo.h"
+#include "data/favorites/favorites_cloud.h"
+#include "data/sources/source_folds.h"
 #include "data/store/store_deps.h"
 #include "platform/store/store_notifier.h"
 
@@ -34,8 +37,12 @@ private:
     QCoro::Task<> persist(QStringList ids) override;
     [[nodiscard]] PrefStore *storage() const override { return m_deps.prefs.get(); }
     QCoro::Task<> mergeCloud(quint64 epoch, std::shared_ptr<SyncRepo> cloud);
+    // The pulled plays with the channels of folded copies as the kept copy's; a play the account holds
+    // only under a folded copy's channel is queued under the kept one's.
+    [[nodiscard]] QList<RecentPlay> foldPlays(const QList<RecentPlay> &pulled);
 
     StoreDeps m_deps;
+    SourceFolds m_folds;
     std::shared_ptr<CloudOutbox> m_outbox = std::make_shared<CloudOutbox>();
     quint64 m_epoch = 0;
 };

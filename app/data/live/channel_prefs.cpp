@@ -74,6 +74,33 @@ const JsonOrder &ChannelPrefs::jsonOrder()
     return order;
 }
 
+ChannelPrefs ChannelPrefs::unitedWith(const ChannelPrefs &other) const
+{
+    ChannelPrefs united = *this;
+    united.languages.unite(other.languages);
+    united.categories.unite(other.categories);
+    united.hiddenGroups.unite(other.hiddenGroups);
+    united.hiddenChannels.unite(other.hiddenChannels);
+    united.setupCompleted = setupCompleted || other.setupCompleted;
+    return united;
+}
+
+ChannelPrefs ChannelPrefs::rebasedOnto(const ChannelPrefs &theirs, const std::optional<ChannelPrefs> &base) const
+{
+    if (!base)
+        return theirs.unitedWith(*this);
+    const auto rebase = [](const QSet<QString> &mine, const QSet<QString> &other, const QSet<QString> &was) {
+        return (other + (mine - was)) - (was - mine);
+    };
+    ChannelPrefs rebased;
+    rebased.languages = rebase(languages, theirs.languages, base->languages);
+    rebased.categories = rebase(categories, theirs.categories, base->categories);
+    rebased.hiddenGroups = rebase(hiddenGroups, theirs.hiddenGroups, base->hiddenGroups);
+    rebased.hiddenChannels = rebase(hiddenChannels, theirs.hiddenChannels, base->hiddenChannels);
+    rebased.setupCompleted = setupCompleted != base->setupCompleted ? setupCompleted : theirs.setupCompleted;
+    return rebased;
+}
+
 ChannelPrefs ChannelPrefs::copyWith(std::optional<QSet<QString>> newLanguages,
                                     std::optional<QSet<QString>> newCategories,
                                     std::optional<QSet<QString>> newHiddenGroups,

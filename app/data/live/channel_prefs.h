@@ -37,6 +37,14 @@ struct ChannelPrefs
                                         std::optional<QSet<QString>> newHiddenChannels = std::nullopt,
                                         std::optional<bool> newSetupCompleted = std::nullopt) const;
 
+    // Both records' choices at once: each set the union of the two, set up when either was. What two
+    // copies of one source had chosen, when they fold into one.
+    [[nodiscard]] ChannelPrefs unitedWith(const ChannelPrefs &other) const;
+    // These filters, changed from base, laid over theirs (changed from base elsewhere): what was added or
+    // removed here since base is added or removed there, the rest of theirs stays. Without a base, both
+    // records' choices at once (unitedWith).
+    [[nodiscard]] ChannelPrefs rebasedOnto(const ChannelPrefs &theirs, const std::optional<ChannelPrefs> &base) const;
+
     bool operator==(const ChannelPrefs &) const = default;
 };
 

@@ -9,17 +9,82 @@ namespace velmora {
 
 namespace {
 
-// The filters as they stand when they go, so a change sent late never puts back an older one.
-QCoro::Task<> sendPrefs(std::weak_ptr<ChannelPrefsNotifier> weak, SyncRepo &repo, OutboxEntry entry)
+const QString kLineUpBaseOwner = QStringLiteral("owner");
+const QString kLineUpBasePrefs = QStringLiteral("prefs");
+
+}  // namespace
+
+std::optional<ChannelPrefs> ChannelPrefsNotifier::base(const QString &owner) const
+{
+    const QJsonObject stored = m_deps.prefs->getObjectOrEmpty(prefkeys::channelPrefsInCloud.of(m_providerId));
+    if (owner.isEmpty() || stored.value(kLineUpBaseOwner).toString() != owner || !stored.value(kLineUpBasePrefs).isObject())
+        return std::nullopt;
+    try {
+        return ChannelPrefs::fromJson(stored.value(kLineUpBasePrefs).toObject());
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+void ChannelPrefsNotifier::keepBase(const QString &owner, const ChannelPrefs &prefs)
+{
+    if (owner.isEmpty())
+        return;
+    static const JsonOrder order{kLineUpBaseOwner, {kLineUpBasePrefs, ChannelPrefs::jsonOrder()}};
+    m_deps.prefs->setJson(prefkeys::channelPrefsInCloud.of(m_providerId),
+                          QJsonObject{{kLineUpBaseOwner, owner}, {kLineUpBasePrefs, prefs.toJson()}}, order);
+}
+
+// The filters as they stand when they go, so a change sent late never puts back an older one, laid over
+// the account's copy as it is now: what another device changed there since this one last saw it stays.
+QCoro::Task<> ChannelPrefsNotifier::send(std::weak_ptr<ChannelPrefsNotifier> weak, SyncRepo &repo, OutboxEntry entry)
 {
     auto notifier = weak.lock();
     if (!notifier)
         throw Exception(QStringLiteral("The line-up filters are not loaded"));
     const ChannelPrefs prefs = co_await notifier->future();
-    co_await repo.area<ChannelPrefsCloud>().confirmPush(entry.itemId, prefs);
+    ChannelPrefsCloud &cloud = repo.area<ChannelPrefsCloud>();
+    const QString owner = repo.owner();
+    const ChannelPrefs sent = co_await cloud.confirmLayOver(entry.itemId, prefs, notifier->base(owner));
+    notifier->keepBase(owner, sent);
+    if (sent == prefs)
+        co_return;
+    // What came from the account joins this device's, and a change made here meanwhile stays on top.
+    const Change take = [sent, prefs](const ChannelPrefs &current) -> std::optional<ChannelPrefs> {
+        const ChannelPrefs next = current.rebasedOnto(sent, prefs);
+        return next == current ? std::nullopt : std::optional(next);
+    };
+    co_await notifier->mutate(take);
 }
 
-}  // namespace
+ChannelPrefs ChannelPrefsNotifier::absorbFolded(ChannelPrefs prefs, const SourceFolds &folds, bool &absorbed)
+{
+    absorbed = false;
+    PrefStore &store = *m_deps.prefs;
+    for (const QString &folded : folds.foldedInto(m_providerId)) {
+        std::optional<QJsonDocument> stored;
+        try {
+            stored = store.getJson(localKey(folded), JsonShape::Object);
+            if (stored)
+                prefs = prefs.unitedWith(ChannelPrefs::fromJson(stored->object()));
+        } catch (...) {
+            continue;  // unreadable filters of a copy gone: nothing to keep of them
+        }
+        if (!stored)
+            continue;
+        // Its changes still waiting go as this source's.
+        store.remove(localKey(folded));
+        store.remove(prefkeys::channelPrefsOutbox.of(folded));
+        store.remove(prefkeys::channelPrefsInCloud.of(folded));
+        absorbed = true;
+    }
+    QSet<QString> hidden;
+    for (const QString &id : std::as_const(prefs.hiddenChannels))
+        hidden.insert(folds.itemId(id));
+    absorbed = absorbed || hidden != prefs.hiddenChannels;
+    prefs.hiddenChannels = hidden;
+    return prefs;
+}
 
 QString ChannelPrefsNotifier::localKey(const QString &providerId)
 {
@@ -30,6 +95,7 @@ QCoro::Task<ChannelPrefs> ChannelPrefsNotifier::build(Ref ref, QString providerI
 {
     m_providerId = providerId;
     m_deps = co_await StoreDeps::watch(ref, StoreDeps::Needs::PrefsAndSync);
+    const SourceFolds folds = co_await ref.watchAsync(sourceFoldsProvider);
     const StoreDeps deps = m_deps;
 
     // Bound first: a change saved over unreadable filters travels too.
@@ -38,9 +104,9 @@ QCoro::Task<ChannelPrefs> ChannelPrefsNotifier::build(Ref ref, QString providerI
                     {.prefs = deps.prefs,
                      .repo = deps.sync,
                      .key = prefkeys::channelPrefsOutbox.of(providerId),
-                     .idField = QStringLiteral("providerId"),
+                     .idField = kOutboxIdField,
                      .what = QStringLiteral("line-up filters")},
-                    [weak](SyncRepo &repo, OutboxEntry entry) { return sendPrefs(weak, repo, std::move(entry)); });
+                    [weak](SyncRepo &repo, OutboxEntry entry) { return send(weak, repo, std::move(entry)); });
     const std::optional<QJsonDocument> stored = deps.prefs->getJson(localKey(providerId), JsonShape::Object);
     ChannelPrefs local = stored ? ChannelPrefs::fromJson(stored->object()) : ChannelPrefs{};
     if (deps.sync->isSignedIn()) {
@@ -54,8 +120,17 @@ QCoro::Task<ChannelPrefs> ChannelPrefsNotifier::build(Ref ref, QString providerI
         }
         if (cloud && !waitingBefore && !m_outbox->waiting(providerId)) {
             deps.prefs->setJson(localKey(providerId), cloud->toJson(), ChannelPrefs::jsonOrder());
+            keepBase(deps.sync->owner(), *cloud);
             local = *cloud;
         }
+    }
+    // The choices made on copies of this source folded into it stay, here and in the account.
+    bool absorbed = false;
+    local = absorbFolded(std::move(local), folds, absorbed);
+    if (absorbed) {
+        deps.prefs->setJson(localKey(providerId), local.toJson(), ChannelPrefs::jsonOrder());
+        if (auto sync = travellingSync(deps.sync))
+            m_outbox->post({OutboxEntry::Op::Add, providerId, sync->nextStampMs()});
     }
     co_return local;
 }

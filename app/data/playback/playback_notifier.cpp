@@ -55,6 +55,43 @@ QCoro::Task<> sendPosition(std::weak_ptr<PlaybackNotifier> weak, SyncRepo &repo,
 
 }  // namespace
 
+PlaybackPositions PlaybackNotifier::foldPositions(const PlaybackPositions &positions, const SourceFolds &folds,
+                                                  QList<MovedId> *moved)
+{
+    if (folds.isEmpty())
+        return positions;
+    PlaybackPositions result;
+    bool changed = false;
+    for (auto it = positions.cbegin(); it != positions.cend(); ++it) {
+        PlaybackPosition position = *it;
+        if (position.seriesKey) {
+            const QString series = folds.itemId(*position.seriesKey);
+            changed = changed || series != *position.seriesKey;
+            position.seriesKey = series;
+        }
+        const QString key = folds.itemId(it.key());
+        if (key != it.key()) {
+            changed = true;
+            if (moved)
+                moved->append({it.key(), key});
+        }
+        // Where two copies hold the item, the later position stays.
+        const auto held = result.constFind(key);
+        if (held == result.cend() || held->updatedAtMs < position.updatedAtMs
+            || (held->updatedAtMs == position.updatedAtMs && key == it.key()))
+            result.insert(key, position);
+    }
+    return changed ? result : positions;
+}
+
+void PlaybackNotifier::queueMoves(const QList<MovedId> &moved)
+{
+    for (const auto &[from, to] : moved) {
+        post(OutboxEntry::Op::Add, to);
+        post(OutboxEntry::Op::Remove, from);
+    }
+}
+
 PlaybackPositions PlaybackNotifier::mergeCloud(PlaybackPositions local, const PlaybackPositions &cloud,
                                                const QList<OutboxEntry> &pending)
 {
@@ -77,6 +114,7 @@ PlaybackPositions PlaybackNotifier::mergeCloud(PlaybackPositions local, const Pl
 QCoro::Task<PlaybackPositions> PlaybackNotifier::build(Ref ref)
 {
     m_deps = co_await StoreDeps::watch(ref, StoreDeps::Needs::ProfilePrefsAndSync);
+    const SourceFolds folds = co_await ref.watchAsync(sourceFoldsProvider);
     const StoreDeps deps = m_deps;
     const QString key = deps.profileEntry(prefkeys::playbackPositions);
     PlaybackPositions positions = readStored(*deps.prefs, key);
@@ -84,7 +122,13 @@ QCoro::Task<PlaybackPositions> PlaybackNotifier::build(Ref ref)
     const auto unresumable = [](PlaybackPositions::iterator it) {
         return it.key().endsWith(QLatin1String(":episode:0"));
     };
-    if (positions.removeIf(unresumable) > 0)
+    bool rewrite = positions.removeIf(unresumable) > 0;
+    // The positions of a copy of a source folded away move to the copy kept.
+    QList<MovedId> moved;
+    const PlaybackPositions folded = foldPositions(positions, folds, &moved);
+    rewrite = rewrite || folded != positions;
+    positions = folded;
+    if (rewrite)
         writeStored(*deps.prefs, key, positions);
     std::weak_ptr<PlaybackNotifier> weak = std::static_pointer_cast<PlaybackNotifier>(shared_from_this());
     bindStoreOutbox(ref, m_outbox,
@@ -94,13 +138,17 @@ QCoro::Task<PlaybackPositions> PlaybackNotifier::build(Ref ref)
                      .idField = kOutboxIdField,
                      .what = QStringLiteral("resume positions")},
                     [weak](SyncRepo &repo, OutboxEntry entry) { return sendPosition(weak, repo, std::move(entry)); });
+    queueMoves(moved);
     if (auto cloud = deps.profileCloud()) {
         try {
             // The pull may or may not hold the changes waiting as it starts: they count as waiting either way.
             const QList<OutboxEntry> waitingBefore = m_outbox->entries();
             const PlaybackPositions pulled = co_await cloud->area<PlaybackCloud>().pull();
-            positions = mergeCloud(std::move(positions), pulled, waitingBefore + m_outbox->entries());
+            QList<MovedId> pulledMoves;
+            positions = foldPositions(mergeCloud(std::move(positions), pulled, waitingBefore + m_outbox->entries()),
+                                      folds, &pulledMoves);
             writeStored(*deps.prefs, key, positions);
+            queueMoves(pulledMoves);
         } catch (...) {
             // The local positions stand.
         }

@@ -8,6 +8,7 @@
 #include "data/playback/playback_position.h"
 #include "data/account/sync/cloud_outbox.h"
 #include "data/account/sync/sync_repo.h"
+#include "data/sources/source_folds.h"
 #include "data/store/store_deps.h"
 #include "platform/store/store_notifier.h"
 
@@ -35,6 +36,12 @@ public:
     [[nodiscard]] static PlaybackPositions mergeCloud(PlaybackPositions local, const PlaybackPositions &cloud,
                                                       const QList<OutboxEntry> &pending = {});
 
+    // The positions of copies of a source folded away under the kept copy's item ids (series keys too);
+    // where both copies hold an item, the later position stays (a tie keeps the kept copy's). moved: the
+    // keys that changed.
+    [[nodiscard]] static PlaybackPositions foldPositions(const PlaybackPositions &positions, const SourceFolds &folds,
+                                                         QList<MovedId> *moved = nullptr);
+
     // The changes on their way to the account.
     [[nodiscard]] const CloudOutbox &outbox() const { return *m_outbox; }
     // The item key's name in the outbox's stored entries.
@@ -44,6 +51,8 @@ private:
     QCoro::Task<> persist(PlaybackPositions positions) override;
     [[nodiscard]] PrefStore *storage() const override { return m_deps.prefs.get(); }
     void post(OutboxEntry::Op op, const QString &key);
+    // Positions moved to a kept copy's keys go to the account under them, and leave the folded ones.
+    void queueMoves(const QList<MovedId> &moved);
 
     StoreDeps m_deps;
     std::shared_ptr<CloudOutbox> m_outbox = std::make_shared<CloudOutbox>();

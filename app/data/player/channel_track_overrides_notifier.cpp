@@ -56,17 +56,41 @@ std::optional<ChannelTrackOverride> findTrackOverride(const ChannelTrackOverride
     return std::nullopt;
 }
 
+ChannelTrackOverrides foldTrackOverrides(const ChannelTrackOverrides &overrides, const SourceFolds &folds)
+{
+    if (folds.isEmpty())
+        return overrides;
+    ChannelTrackOverrides result;
+    for (const auto &[channelId, override] : overrides) {
+        const QString id = folds.itemId(channelId);
+        auto held = std::find_if(result.begin(), result.end(), [&](const auto &e) { return e.first == id; });
+        if (held == result.end())
+            result.append({id, override});
+        else if (id == channelId)
+            held->second = override;  // the kept copy's own choice wins over a folded copy's
+    }
+    return result;
+}
+
 QCoro::Task<ChannelTrackOverrides> ChannelTrackOverridesNotifier::build(Ref ref)
 {
     m_deps = co_await StoreDeps::watch(ref, StoreDeps::Needs::Prefs);
+    const SourceFolds folds = co_await ref.watchAsync(sourceFoldsProvider);
+    ChannelTrackOverrides overrides;
     try {
         const QString text = m_deps.prefs->getString(prefkeys::channelTrackOverrides.text()).value_or(QString());
-        if (!text.isEmpty())
-            co_return decode(text);
+        if (text.isEmpty())
+            co_return overrides;
+        overrides = decode(text);
     } catch (...) {
         // Unreadable overrides are only a convenience lost; the next change rewrites the entry.
+        co_return ChannelTrackOverrides{};
     }
-    co_return ChannelTrackOverrides{};
+    // The choices made on a copy of a source folded away move to the copy kept.
+    const ChannelTrackOverrides folded = foldTrackOverrides(overrides, folds);
+    if (folded != overrides)
+        m_deps.prefs->setString(prefkeys::channelTrackOverrides.text(), encode(folded));
+    co_return folded;
 }
 
 QCoro::Task<> ChannelTrackOverridesNotifier::persist(ChannelTrackOverrides overrides)

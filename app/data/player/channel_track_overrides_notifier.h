@@ -4,6 +4,7 @@
 // every profile, never synchronised. Entries keep the order they were first set in.
 
 #include "data/player/channel_track_override.h"
+#include "data/sources/source_folds.h"
 #include "data/store/store_deps.h"
 #include "platform/store/store_notifier.h"
 
@@ -15,6 +16,11 @@
 namespace velmora {
 
 using ChannelTrackOverrides = QList<QPair<QString, ChannelTrackOverride>>;
+
+// The overrides with the channels of copies of a source folded away as the kept copy's (see
+// source_folds.h); where both copies hold a channel, the kept copy's own choice stays.
+[[nodiscard]] ChannelTrackOverrides foldTrackOverrides(const ChannelTrackOverrides &overrides,
+                                                       const SourceFolds &folds);
 
 // The channel's override, or none.
 [[nodiscard]] std::optional<ChannelTrackOverride> findTrackOverride(const ChannelTrackOverrides &overrides,

@@ -6,6 +6,7 @@
 #include "data/account/auth/account_record.h"
 #include "data/sources/playlist_address.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -114,7 +115,12 @@ std::optional<OrderedJsonObject> ProvidersCloud::sendable(const IptvProvider &pr
 QCoro::Task<QList<IptvProvider>> ProvidersCloud::pull()
 {
     QList<IptvProvider> result;
-    const QList<QJsonObject> own = co_await m_repo.list(kProviders);
+    QList<QJsonObject> own = co_await m_repo.list(kProviders);
+    // Oldest first (records made at once keep the server's order): of two copies of one source, every
+    // device keeps the one the account had first. The server's times sort as text.
+    std::stable_sort(own.begin(), own.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        return recordText(a, QStringLiteral("created")) < recordText(b, QStringLiteral("created"));
+    });
     for (const QJsonObject &record : own)
         result.append(providerFromRecord(record));
     QList<QJsonObject> shared;

@@ -13,8 +13,8 @@ public:
     explicit ProvidersCloud(SyncRepo &repo) : m_repo(repo) {}
     virtual ~ProvidersCloud() = default;
 
-    // Own sources plus enabled shared ones. The own list's failure reaches the caller; the shared list's
-    // is ignored.
+    // Own sources, the account's oldest first, then the enabled shared ones. The own list's failure reaches
+    // the caller; the shared list's is ignored.
     [[nodiscard]] virtual QCoro::Task<QList<IptvProvider>> pull();
     // Only sources that travel are sent; a masked playlist address never is. Failures reach the caller.
     [[nodiscard]] virtual QCoro::Task<> upsert(IptvProvider provider);

@@ -4,13 +4,14 @@
 #include "data/account/sync/store_outbox.h"
 #include "data/sources/playlist_address.h"
 #include "data/sources/providers_cloud.h"
+#include "data/sources/source_folds.h"
 #include "data/store/pref_keys.h"
 #include "platform/state/instantiate.h"
-#include "platform/store/best_effort.h"
 
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <limits>
 
 namespace velmora {
 
@@ -72,8 +73,17 @@ QString ProvidersNotifier::deduplicationKey(const IptvProvider &p)
     return providerKindName(p.kind) + QLatin1Char('|') + server + QLatin1Char('|') + user + QLatin1Char('|') + m3u;
 }
 
-SourceList ProvidersNotifier::deduplicate(const SourceList &sources)
+SourceList ProvidersNotifier::deduplicate(const SourceList &sources, const FoldOrder &order)
 {
+    // Lower ranks are kept; of two of one rank, the first listed.
+    const auto rank = [&order](const IptvProvider &source) -> std::pair<int, qsizetype> {
+        constexpr qsizetype last = std::numeric_limits<qsizetype>::max();
+        if (source.shared)
+            return {0, 0};
+        if (order.accountPlaces)
+            return {1, order.accountPlaces->value(source.id, last)};
+        return {1, order.known && order.known->contains(source.id) ? 0 : last};
+    };
     SourceList slots;
     QHash<QString, qsizetype> slotOfKey;
     for (const auto &source : sources) {
@@ -82,16 +92,32 @@ SourceList ProvidersNotifier::deduplicate(const SourceList &sources)
         if (it == slotOfKey.end()) {
             slotOfKey.insert(key, slots.size());
             slots.append(source);
-        } else if (source->shared && !slots[*it]->shared) {
+        } else if (rank(*source) < rank(*slots[*it])) {
             slots[*it] = source;
         }
     }
     return slots;
 }
 
+bool ProvidersNotifier::foldLeavesTheAccount(const IptvProvider &folded, const FoldOrder &order)
+{
+    if (!ProvidersCloud::travels(folded))
+        return false;
+    return order.accountPlaces || !order.known || !order.known->contains(folded.id);
+}
+
+ProvidersNotifier::FoldOrder ProvidersNotifier::knownOrder() const
+{
+    FoldOrder order;
+    order.accountPlaces = m_accountPlaces;
+    if (m_prefs && m_sync)
+        order.known = readKnownCloud(*m_prefs, prefkeys::providersInCloud.text(), kKnownIdsField, m_sync->owner());
+    return order;
+}
+
 SourceList ProvidersNotifier::mergeCloud(const SourceList &local, const QList<IptvProvider> &cloud,
                                          const std::optional<QSet<QString>> &known, const QList<OutboxEntry> &pending,
-                                         QStringList *mended)
+                                         QStringList *mended, const QSet<QString> &foldedHere)
 {
     QSet<QString> waiting;
     for (const OutboxEntry &entry : pending)
@@ -125,8 +151,8 @@ SourceList ProvidersNotifier::mergeCloud(const SourceList &local, const QList<Ip
             continue;
         seen.insert(first.id);
         const IptvProvider &c = cloud[inCloud.value(first.id)];
-        // Removed here since the last merge: the removal stands.
-        if (!c.shared && knownBefore(c.id))
+        // Removed here since the last merge: the removal stands. A copy folded here was no removal.
+        if (!c.shared && knownBefore(c.id) && !foldedHere.contains(c.id))
             continue;
         merged.append(std::make_shared<const IptvProvider>(c));
     }
@@ -142,13 +168,17 @@ void ProvidersNotifier::confirmed(const OutboxEntry &entry)
 }
 
 QCoro::Task<SourceList> ProvidersNotifier::mergeWithCloud(SourceList local, std::shared_ptr<SyncRepo> sync,
-                                                          QStringList &mended)
+                                                          QStringList &mended, FoldOrder &order)
 {
     auto self = keepAlive();
     auto prefs = m_prefs;
     const QString knownKey = prefkeys::providersInCloud.text();
     const QString owner = sync->owner();
     const std::optional<QSet<QString>> known = readKnownCloud(*prefs, knownKey, kKnownIdsField, owner);
+    order.known = known;
+    const SourceFolds folds = readSourceFolds(*prefs);
+    const QList<QString> foldedIds = folds.into.keys();
+    const QSet<QString> foldedHere(foldedIds.cbegin(), foldedIds.cend());
     // The pull may or may not hold the changes waiting as it starts: they count as waiting either way.
     const QList<OutboxEntry> waitingBefore = m_outbox->entries();
     const qsizetype confirmedFrom = m_confirmedDuringPulls.size();
@@ -179,7 +209,13 @@ QCoro::Task<SourceList> ProvidersNotifier::mergeWithCloud(SourceList local, std:
             co_return local;
         }
     }
-    SourceList merged = mergeCloud(local, cloud, known, waiting, &mended);
+    SourceList merged = mergeCloud(local, cloud, known, waiting, &mended, foldedHere);
+    QHash<QString, qsizetype> places;
+    for (const IptvProvider &source : std::as_const(cloud))
+        if (!source.shared && !places.contains(source.id))
+            places.insert(source.id, places.size());
+    order.accountPlaces = places;
+    m_accountPlaces = places;
     QSet<QString> nowKnown = pulledOwn;
     for (qsizetype i = confirmedFrom; i < m_confirmedDuringPulls.size(); ++i)
         applyConfirmed(nowKnown, m_confirmedDuringPulls[i]);
@@ -208,21 +244,48 @@ QCoro::Task<SourceList> ProvidersNotifier::build(Ref ref)
                          }},
                     [store](SyncRepo &repo, OutboxEntry entry) { return sendSource(store, repo, std::move(entry)); });
 
-    SourceList list = co_await store->load();
+    const SourceList local = co_await store->load();
+    SourceList list = local;
     // Sources whose copy in the account lost a secret this device still holds: that copy is mended.
     QStringList mended;
+    FoldOrder order;
     if (sync->isSignedIn())
-        list = co_await mergeWithCloud(std::move(list), sync, mended);
-    const SourceList result = deduplicate(list);
-    if (result.size() < list.size()) {
-        QStringList kept;
-        for (const auto &s : result)
-            kept << s->id;
-        for (const auto &s : list)
-            if (!kept.contains(s->id))
-                co_await bestEffort(sync->area<ProvidersCloud>().remove(s->id));
+        list = co_await mergeWithCloud(std::move(list), sync, mended, order);
+    else if (travellingSync(sync))
+        order.known = readKnownCloud(*m_prefs, prefkeys::providersInCloud.text(), kKnownIdsField, sync->owner());
+    const SourceList result = deduplicate(list, order);
+
+    // A copy that left here, by this fold or by another device's, moves to the copy of its key kept.
+    QHash<QString, QString> keptOfKey;
+    QStringList kept;
+    for (const auto &source : result) {
+        keptOfKey.insert(deduplicationKey(*source), source->id);
+        kept << source->id;
     }
+    QList<QPair<QString, QString>> folds;
+    SourceList leaving;
+    for (const SourceList *from : {static_cast<const SourceList *>(&list), &local}) {
+        for (const auto &source : *from) {
+            const QString into = keptOfKey.value(deduplicationKey(*source));
+            if (kept.contains(source->id) || into.isEmpty()
+                || std::any_of(folds.cbegin(), folds.cend(), [&](const auto &f) { return f.first == source->id; }))
+                continue;
+            folds.append({source->id, into});
+            if (from == &list)
+                leaving.append(source);
+        }
+    }
+    // Stored before the list, so a kill in between leaves the fold to be made again, never a copy gone
+    // with what pointed at it.
+    const bool folded = recordSourceFolds(*m_prefs, folds, kept);
     co_await store->save(result);
+    if (folded) {
+        m_prefs->sync();
+        ref.invalidate(sourceFoldsProvider);
+    }
+    for (const auto &source : std::as_const(leaving))
+        if (foldLeavesTheAccount(*source, order))
+            post(OutboxEntry::Op::Remove, source->id);
     for (const QString &id : std::as_const(mended))
         post(OutboxEntry::Op::Add, id);
     co_return result;
@@ -268,6 +331,42 @@ QCoro::Task<> ProvidersNotifier::remove(QString id)
         return std::nullopt;
     };
     co_await mutate(change, mirror);
+}
+
+QCoro::Task<> ProvidersNotifier::fold(QString from, QString into)
+{
+    auto self = keepAlive();
+    const FoldOrder order = knownOrder();
+    std::optional<IptvProvider> gone;
+    const Change change = [this, from, into, &order, &gone](SourceList list) -> std::optional<SourceList> {
+        const auto find = [&list](const QString &id) -> IptvProviderPtr {
+            auto it = std::find_if(list.cbegin(), list.cend(), [&](const auto &s) { return s->id == id; });
+            return it == list.cend() ? nullptr : *it;
+        };
+        const IptvProviderPtr keep = find(into);
+        const IptvProviderPtr other = find(from);
+        if (!keep || !other || from == into)
+            return std::nullopt;
+        // The copy every device keeps: the same rule as the build's, into first when nothing tells.
+        const SourceList winner = deduplicate({keep, other}, order);
+        const IptvProviderPtr stays = winner.size() == 1 ? winner.first() : keep;
+        const IptvProviderPtr leaves = stays == keep ? other : keep;
+        list.removeIf([&](const auto &s) { return s->id == leaves->id; });
+        QStringList live;
+        for (const auto &s : list)
+            live << s->id;
+        recordSourceFolds(*m_prefs, {{leaves->id, stays->id}}, live);
+        gone = *leaves;
+        return list;
+    };
+    const Push mirror = [this, &order, &gone](const SourceList &) -> std::optional<QCoro::Task<>> {
+        if (gone && foldLeavesTheAccount(*gone, order))
+            post(OutboxEntry::Op::Remove, gone->id);
+        return std::nullopt;
+    };
+    co_await mutate(change, mirror);
+    if (gone && mounted())
+        ref().invalidate(sourceFoldsProvider);
 }
 
 QCoro::Task<> ProvidersNotifier::updateProvider(IptvProvider provider)

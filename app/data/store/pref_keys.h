@@ -39,8 +39,12 @@ inline constexpr PrefKey playbackPositionsOutbox{u"playback_positions_outbox", K
 inline constexpr PrefKey providersOutbox{u"providers_outbox", KeyScope::Device};
 // The account's own sources as this device last knew them (see ProvidersNotifier).
 inline constexpr PrefKey providersInCloud{u"providers_cloud", KeyScope::Device};
+// Copies of a source folded into the one kept (see source_folds.h).
+inline constexpr PrefKey providersFolded{u"providers_folded", KeyScope::Device};
 inline constexpr PrefKey subtitlePrefsOutbox{u"subtitle_prefs_outbox", KeyScope::Device};
 inline constexpr PrefKey channelPrefsOutbox{u"channel_prefs_outbox", KeyScope::Source};
+// A source's line-up filters as this device last knew the account's copy (see ChannelPrefsNotifier).
+inline constexpr PrefKey channelPrefsInCloud{u"channel_prefs_cloud", KeyScope::Source};
 inline constexpr PrefKey downloads{u"downloads.v1", KeyScope::Profile};
 inline constexpr PrefKey pin{u"pin", KeyScope::Profile};
 // Wrong entries of a PIN in a row and the wait they earned: {"failures": n, "until": epoch ms}.
@@ -110,8 +114,10 @@ inline constexpr std::array kPrefKeys{
     prefkeys::playbackPositionsOutbox,
     prefkeys::providersOutbox,
     prefkeys::providersInCloud,
+    prefkeys::providersFolded,
     prefkeys::subtitlePrefsOutbox,
     prefkeys::channelPrefsOutbox,
+    prefkeys::channelPrefsInCloud,
     prefkeys::downloads,
     prefkeys::pin,
     prefkeys::pinAttempts,

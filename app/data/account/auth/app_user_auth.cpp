@@ -2,6 +2,7 @@
 
 #include "data/account/sessions/sessions_repo.h"
 #include "data/servers/emby_jellyfin_client.h"
+#include "data/sources/providers_cloud.h"
 #include "platform/install_id.h"
 
 namespace velmora {
@@ -14,6 +15,11 @@ QCoro::Task<> registerSession(QString baseUrl, std::shared_ptr<AuthStore> store,
 {
     const SessionsRepo repo(std::move(baseUrl), [store] { return store->token(); });
     co_await repo.registerDevice(currentAppVersion(), defaultDeviceLabel(), defaultPlatform(), std::move(cancel));
+}
+
+QCoro::Task<QList<IptvProvider>> pullAccountSources(std::shared_ptr<SyncRepo> sync)
+{
+    co_return co_await sync->area<ProvidersCloud>().pull();
 }
 
 }  // namespace
@@ -66,7 +72,14 @@ QCoro::Task<> AppUserAuth::persistAuth() const
 
 ProvisionContext AppUserAuth::context() const
 {
-    return {m_libraryServer, m_client ? m_client->authStore().token() : QString(), m_clock};
+    ProvisionContext context{m_libraryServer, m_client ? m_client->authStore().token() : QString(), m_clock};
+    if (m_sync)
+        context.accountSources = [sync = m_sync] {
+            // Its own copy: GCC 12 may leave a coroutine's parameter pointing at a lambda's capture.
+            std::shared_ptr<SyncRepo> repo = sync;
+            return pullAccountSources(std::move(repo));
+        };
+    return context;
 }
 
 QCoro::Task<SignOnResult> AppUserAuth::signIn(QString email, QString password, SourceList existing,

@@ -27,15 +27,56 @@ QCoro::Task<> removeQuietly(const ProvisionOps &ops, QString id)
     }
 }
 
+bool isAccount(const IptvProvider &p, ProviderKind kind, const QString &server, const QString &user)
+{
+    return p.kind == kind && normalisedServer(p.server.value_or(QString())) == normalisedServer(server)
+        && lowerUser(p.username) == user.toLower();
+}
+
 std::optional<IptvProvider> findAccount(const SourceList &kept, ProviderKind kind, const QString &server,
                                         const QString &user)
 {
-    const QString wantedServer = normalisedServer(server);
     for (const IptvProviderPtr &p : kept)
-        if (p->kind == kind && normalisedServer(p->server.value_or(QString())) == wantedServer
-            && lowerUser(p->username) == user.toLower())
+        if (isAccount(*p, kind, server, user))
             return *p;
     return std::nullopt;
+}
+
+// The copy of the live account the account holds: a shared one, else its oldest own one. None when the
+// account's copy cannot be read.
+QCoro::Task<std::optional<IptvProvider>> heldByTheAccount(const ProvisionContext &context, XtreamAccount live)
+{
+    if (!context.accountSources)
+        co_return std::nullopt;
+    QList<IptvProvider> held;
+    try {
+        held = co_await context.accountSources();
+    } catch (...) {
+        co_return std::nullopt;  // a copy of its own then, folded into the account's once it can be read
+    }
+    std::optional<IptvProvider> found;
+    for (const IptvProvider &p : std::as_const(held)) {
+        if (!isAccount(p, ProviderKind::xtream, live.server, live.user))
+            continue;
+        if (p.shared)
+            co_return p;
+        if (!found)
+            found = p;
+    }
+    co_return found;
+}
+
+QCoro::Task<> foldQuietly(const ProvisionOps &ops, QString from, QString into)
+{
+    if (!ops.fold) {
+        co_await removeQuietly(ops, std::move(from));
+        co_return;
+    }
+    try {
+        co_await ops.fold(std::move(from), std::move(into));
+    } catch (...) {
+        // Folded again at the next provisioning or merge.
+    }
 }
 
 // Only reports: the console line, without the password the player-API URL carries.
@@ -140,15 +181,23 @@ QCoro::Task<SignOnResult> provision(AppUser user, SourceList existing, Provision
     std::optional<IptvProvider> liveProvider;
     if (live) {
         liveProvider = findAccount(kept, ProviderKind::xtream, live->server, live->user);
+        // One copy per account: the one another device made is taken before this device makes its own.
+        std::optional<IptvProvider> held;
+        if (!liveProvider)
+            held = co_await heldByTheAccount(context, *live);
         if (!liveProvider) {
             IptvProvider made;
-            made.id = QStringLiteral("xt_") + QString::number(context.clock->nowMs());
-            made.name = kLiveProviderName;
-            made.kind = ProviderKind::xtream;
-            made.server = live->server;
-            made.username = live->user;
-            made.password = live->password;
-            made.connectionLimit = IptvProvider::defaultConnectionLimit;
+            if (held) {
+                made = *held;
+            } else {
+                made.id = QStringLiteral("xt_") + QString::number(context.clock->nowMs());
+                made.name = kLiveProviderName;
+                made.kind = ProviderKind::xtream;
+                made.server = live->server;
+                made.username = live->user;
+                made.password = live->password;
+                made.connectionLimit = IptvProvider::defaultConnectionLimit;
+            }
             std::exception_ptr failure;
             try {
                 co_await ops.add(made);
@@ -159,7 +208,9 @@ QCoro::Task<SignOnResult> provision(AppUser user, SourceList existing, Provision
                 warnings.append(kLiveWarning + failureMessage(failure));
             } else {
                 liveProvider = made;
-                [[maybe_unused]] auto verification = verifyLiveAccount(*live);
+                if (!held) {
+                    [[maybe_unused]] auto verification = verifyLiveAccount(*live);
+                }
             }
         }
     }
@@ -193,7 +244,9 @@ QCoro::Task<> dedupKind(ProviderKind kind, std::optional<IptvProvider> keep, QSt
         const bool duplicate = h == ks && m == ku;
         const bool sameAccount = h == s && m == u;
         const bool otherServer = !s.isEmpty() && h != s && h != ks;
-        if (duplicate || sameAccount || otherServer)
+        if (duplicate || sameAccount)
+            co_await foldQuietly(ops, p->id, keep->id);
+        else if (otherServer)
             co_await removeQuietly(ops, p->id);
     }
 }

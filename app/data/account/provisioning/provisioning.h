@@ -21,11 +21,14 @@ inline const QString kLiveProviderName = QStringLiteral("Live TV");
 inline const QString kLibraryWarning = QStringLiteral("Emby sign-in failed: ");
 inline const QString kLiveWarning = QStringLiteral("Live TV unavailable: ");
 
-// The source list's own operations: add appends, saves and pushes; remove drops, saves and deletes.
+// The source list's own operations: add appends, saves and pushes; remove drops, saves and deletes; fold
+// (from, into) keeps one of two copies of one source and moves what pointed at the other to it (remove
+// stands in without it).
 struct ProvisionOps
 {
     std::function<QCoro::Task<>(IptvProvider)> add;
     std::function<QCoro::Task<>(QString)> remove;
+    std::function<QCoro::Task<>(QString, QString)> fold{};
 };
 
 struct ProvisionContext
@@ -33,6 +36,9 @@ struct ProvisionContext
     QString libraryServer;   // the account's library server address; empty: no library handling at all
     QString accountToken;    // empty while signed out
     std::shared_ptr<Clock> clock = Clock::system();
+    // The account's own copy of the sources, oldest first (see ProvidersCloud::pull); a live-TV account the
+    // account holds already is taken from there before one is made. None, or a failure: nothing is found.
+    std::function<QCoro::Task<QList<IptvProvider>>()> accountSources{};
 };
 
 // The product web site followed by "/emby"; empty without a site.
@@ -44,8 +50,9 @@ struct ProvisionContext
 [[nodiscard]] QCoro::Task<SignOnResult> provision(AppUser user, SourceList existing, ProvisionOps ops,
                                                   ProvisionContext context);
 
-// Removes, among kept, the other sources of kind that duplicate keep, belong to the target account, or
-// sit on a server that is neither the target's nor keep's. Nothing without keep; failures are ignored.
+// Among kept, folds into keep the other sources of kind that duplicate it or belong to the target account,
+// and removes those on a server that is neither the target's nor keep's. Nothing without keep; failures
+// are ignored.
 [[nodiscard]] QCoro::Task<> dedupKind(ProviderKind kind, std::optional<IptvProvider> keep, QString targetServer,
                                       QString targetUser, SourceList kept, ProvisionOps ops);
 

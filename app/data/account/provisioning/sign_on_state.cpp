@@ -11,33 +11,64 @@ namespace velmora {
 ProvisionOps sourceListOps(const std::shared_ptr<ProvidersNotifier> &sources)
 {
     return {[sources](IptvProvider provider) { return sources->add(std::move(provider)); },
-            [sources](QString id) { return sources->remove(std::move(id)); }};
+            [sources](QString id) { return sources->remove(std::move(id)); },
+            [sources](QString from, QString into) { return sources->fold(std::move(from), std::move(into)); }};
 }
 
-QCoro::Task<std::optional<SignOnResult>> SignOnStateNotifier::retryProvisioning()
+namespace {
+
+// The outcome of a run another caller started, copied: every caller that joined shares it.
+QCoro::Task<std::optional<SignOnResult>> joinFlight(std::shared_ptr<ProvisioningFlight> running)
 {
-    auto self = keepAlive();
-    if (std::shared_ptr<ProvisioningFlight> running = m_flight) {
-        if (!running->done)
-            co_await qCoro(running.get(), &ProvisioningFlight::finished);
-        if (running->error)
-            std::rethrow_exception(running->error);
-        co_return running->result;
-    }
+    if (!running->done)
+        co_await qCoro(running.get(), &ProvisioningFlight::finished);
+    if (running->error)
+        std::rethrow_exception(running->error);
+    std::optional<SignOnResult> result = running->result;
+    co_return result;
+}
+
+}  // namespace
+
+std::shared_ptr<ProvisioningFlight> SignOnStateNotifier::takeOff()
+{
     auto flight = std::make_shared<ProvisioningFlight>();
     m_flight = flight;
-    try {
-        flight->result = co_await provisionOnce();
-    } catch (...) {
-        flight->error = std::current_exception();
-    }
+    return flight;
+}
+
+std::optional<SignOnResult> SignOnStateNotifier::land(const std::shared_ptr<ProvisioningFlight> &flight)
+{
     flight->done = true;
     if (m_flight == flight)
         m_flight.reset();
     Q_EMIT flight->finished();
     if (flight->error)
         std::rethrow_exception(flight->error);
-    co_return flight->result;
+    return flight->result;
+}
+
+QCoro::Task<> SignOnStateNotifier::landed()
+{
+    while (std::shared_ptr<ProvisioningFlight> running = m_flight) {
+        if (running->done)
+            break;
+        co_await qCoro(running.get(), &ProvisioningFlight::finished);
+    }
+}
+
+QCoro::Task<std::optional<SignOnResult>> SignOnStateNotifier::retryProvisioning()
+{
+    auto self = keepAlive();
+    if (std::shared_ptr<ProvisioningFlight> running = m_flight)
+        co_return co_await joinFlight(std::move(running));
+    const auto flight = takeOff();
+    try {
+        flight->result = co_await provisionOnce();
+    } catch (...) {
+        flight->error = std::current_exception();
+    }
+    co_return land(flight);
 }
 
 QCoro::Task<std::optional<SignOnResult>> SignOnStateNotifier::provisionOnce()
@@ -63,6 +94,18 @@ QCoro::Task<std::optional<SignOnResult>> SignOnStateNotifier::provisionOnce()
 QCoro::Task<SignOnResult> SignOnStateNotifier::adoptPairingToken(QString token)
 {
     auto self = keepAlive();
+    co_await landed();
+    const auto flight = takeOff();
+    try {
+        flight->result = co_await adoptOnce(token);
+    } catch (...) {
+        flight->error = std::current_exception();
+    }
+    co_return *land(flight);
+}
+
+QCoro::Task<std::optional<SignOnResult>> SignOnStateNotifier::adoptOnce(QString token)
+{
     const Ref r = ref();
     const std::shared_ptr<AppUserAuth> auth = co_await r.readAsync(appUserAuthProvider);
     co_await auth->adoptToken(std::move(token));
@@ -79,6 +122,18 @@ QCoro::Task<SignOnResult> SignOnStateNotifier::adoptPairingToken(QString token)
 QCoro::Task<SignOnResult> SignOnStateNotifier::signInWithPassword(QString email, QString password)
 {
     auto self = keepAlive();
+    co_await landed();
+    const auto flight = takeOff();
+    try {
+        flight->result = co_await signInOnce(email, password);
+    } catch (...) {
+        flight->error = std::current_exception();
+    }
+    co_return *land(flight);
+}
+
+QCoro::Task<std::optional<SignOnResult>> SignOnStateNotifier::signInOnce(QString email, QString password)
+{
     const Ref r = ref();
     const std::shared_ptr<AppUserAuth> auth = co_await r.readAsync(appUserAuthProvider);
     const std::shared_ptr<ProvidersNotifier> sources = r.notifier(providersProvider);

@@ -26,9 +26,13 @@ public:
     void set(SignOnResult result) { setState(std::move(result)); }
     void clear() { setState(std::nullopt); }
 
+    // Provisioning runs once at a time here: a sign-in (with a password or a pairing token) waits for the
+    // run under way and then runs, and a retry joins whichever run is under way, so no two runs ever read
+    // the source list before the other's additions.
+    //
     // Refreshes the token (failures ignored) and provisions the current source list. None without a
-    // signed-in record (the state is left alone). A call while one runs joins it. A provisioning failure
-    // reaches the caller and leaves the state as it was.
+    // signed-in record (the state is left alone). A call while a run is under way joins it. A provisioning
+    // failure reaches the caller and leaves the state as it was.
     [[nodiscard]] QCoro::Task<std::optional<SignOnResult>> retryProvisioning();
     // Signs in with a token from an approved pairing: stored, refreshed against users (which brings the
     // record), persisted, provisioned; then the sign-in is rebuilt everywhere.
@@ -41,7 +45,15 @@ public:
     [[nodiscard]] QCoro::Task<SignOnResult> signInWithPassword(QString email, QString password);
 
 private:
+    // The run under way from now on; the callers that join it share its outcome.
+    [[nodiscard]] std::shared_ptr<ProvisioningFlight> takeOff();
+    // Ends the run and tells those waiting: its result (a copy), or its failure thrown.
+    std::optional<SignOnResult> land(const std::shared_ptr<ProvisioningFlight> &flight);
+    // Once no run is under way.
+    [[nodiscard]] QCoro::Task<> landed();
     [[nodiscard]] QCoro::Task<std::optional<SignOnResult>> provisionOnce();
+    [[nodiscard]] QCoro::Task<std::optional<SignOnResult>> adoptOnce(QString token);
+    [[nodiscard]] QCoro::Task<std::optional<SignOnResult>> signInOnce(QString email, QString password);
     void rebuildSignIn();
 
     std::shared_ptr<ProvisioningFlight> m_flight;

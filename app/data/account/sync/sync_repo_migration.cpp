@@ -4,6 +4,7 @@
 #include "data/account/sync/sync_repo.h"
 
 #include "data/account/sync/cloud_outbox.h"
+#include "data/live/channel_prefs_notifier.h"
 #include "data/playback/playback_notifier.h"
 #include "data/profiles/profile.h"
 #include "data/profiles/profile_entries.h"
@@ -129,6 +130,12 @@ QCoro::Task<> SyncRepo::migrateLocalToCloud()
     if (style)
         queue(prefkeys::subtitlePrefsOutbox.text(), SubtitlePrefsNotifier::kOutboxIdField, OutboxEntry::Op::Add,
               {SubtitlePrefsNotifier::kFirstUploadItem});
+    // The line-up filters chosen here go too; the account's copy of a source's filters, where it has one
+    // (the same panel set up on another machine), keeps its choices beside these (see ChannelPrefsNotifier).
+    for (const QString &source : sources)
+        if (prefs.contains(prefkeys::channelPrefs.of(source)))
+            queue(prefkeys::channelPrefsOutbox.of(source), ChannelPrefsNotifier::kOutboxIdField,
+                  OutboxEntry::Op::Add, {source});
 
     connection->markMigrationDone();
 }
