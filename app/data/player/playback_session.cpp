@@ -100,6 +100,7 @@ void PlaybackSession::play(const Channel &channel)
     m_adopted = false;
     // The other viewer has been asked to stop by then.
     m_suspension.reset();
+    m_picked = {};
     ensurePlayer(channel);
     const quint64 generation = ++m_generation;
     m_channel = channel;
@@ -363,6 +364,7 @@ void PlaybackSession::releaseStream()
     ++m_generation;
     m_adopted = false;
     m_suspension.reset();
+    m_picked = {};
     m_leases.release();
     m_channel.reset();
     stopWatch();
@@ -404,7 +406,7 @@ std::optional<PlayingStream> PlaybackSession::handOff()
     unbind();
     PlayingStream stream{*m_channel,      m_player,           m_players,          m_leases.take(),
                          m_localPath,     m_pictureShown,     m_waitingForPicture, m_standingStill,
-                         m_lastSeenPosition};
+                         m_lastSeenPosition, std::exchange(m_picked, {})};
     m_player.reset();
     ++m_generation;
     m_adopted = false;
@@ -425,6 +427,7 @@ void PlaybackSession::adopt(PlayingStream stream)
     m_localPath = std::move(stream.localPath);
     m_engineGeneration = m_generation;
     m_adopted = true;
+    m_picked = stream.picked;
     startWatch(stream.pictureShown);
     if (m_surface != PlaybackSurface::quad) {
         m_waitingForPicture = stream.waitedForPicture;
@@ -476,6 +479,12 @@ void PlaybackSession::resumeStream(std::optional<std::chrono::milliseconds> at, 
     if (!playsAsLive(*m_channel))
         start = at.value_or(suspension.position);
     runDetached(openInEngine(*m_channel, *source, m_generation, play, start));
+}
+
+void PlaybackSession::notePicked(PickedTracks picked)
+{
+    m_picked.audio = m_picked.audio || picked.audio;
+    m_picked.subtitle = m_picked.subtitle || picked.subtitle;
 }
 
 bool PlaybackSession::continues(const Channel &channel) const

@@ -45,6 +45,13 @@ enum class PlaybackSurface {
     quad,  // a multi-view tile: a "quad" lease; the player is configured once the lease is granted
 };
 
+// The kinds of track the user has chosen on a stream: the stored languages leave those alone on it.
+struct PickedTracks
+{
+    bool audio = false;
+    bool subtitle = false;
+};
+
 // A stream on its way from one surface to another (the full player and the mini player): the engine
 // keeps playing and the lease stays taken, so a one-connection pool serves both directions.
 struct PlayingStream
@@ -61,6 +68,8 @@ struct PlayingStream
     std::optional<std::chrono::milliseconds> waitedForPicture;
     std::chrono::milliseconds standingStill{0};
     std::chrono::milliseconds lastSeenPosition{-1};
+    // What the user chose goes with the stream it was chosen on.
+    PickedTracks picked;
 };
 
 struct PlaybackTiming
@@ -116,6 +125,9 @@ public:
     void adopt(PlayingStream stream);
     // Whether the next play of channel goes on with an adopted stream instead of opening it.
     [[nodiscard]] bool continues(const Channel &channel) const;
+    // The user's choices of tracks on the stream of the last play; a new stream starts with none.
+    [[nodiscard]] PickedTracks pickedTracks() const { return m_picked; }
+    void notePicked(PickedTracks picked);
 
     [[nodiscard]] PlaybackSurface surface() const { return m_surface; }
     [[nodiscard]] const std::shared_ptr<MediaPlayer> &player() const { return m_player; }
@@ -192,6 +204,7 @@ private:
     // The play whose stream the engine was last given.
     quint64 m_engineGeneration = 0;
     bool m_adopted = false;
+    PickedTracks m_picked;
     struct Suspension
     {
         std::chrono::milliseconds position{0};

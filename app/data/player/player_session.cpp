@@ -135,6 +135,7 @@ void PlayerSession::start()
     if (m_playback->continues(m_channel)) {
         const MediaPlayerState &state = m_player->state();
         m_resumed = true;
+        m_firstPictureSeen = true;
         m_position = state.position;
         m_duration = state.duration;
         m_playing = state.playing;
@@ -193,6 +194,12 @@ void PlayerSession::subscribe()
     m_subscriptions.push_back(connect(engine, &EngineBinding::tracksChanged, this, &PlayerSession::onTracks));
     m_subscriptions.push_back(connect(engine, &EngineBinding::currentTracksChanged, this,
                                       [this](const CurrentTracks &current) { m_current = current; }));
+    // The engine makes its own first choice after the track list it reports first, and may make it over
+    // the one asked for then: by the first picture it has made it, and the stored languages choose again.
+    m_subscriptions.push_back(connect(engine, &EngineBinding::pictureStarted, this, [this] {
+        if (!std::exchange(m_firstPictureSeen, true))
+            autoSelectTracks();
+    }));
     // The playback session's own reports come through the same hold and end with it.
     m_subscriptions.push_back(
         connect(engine, &EngineBinding::capacityRefused, this, &PlayerSession::capacityRefused));
@@ -340,10 +347,31 @@ void PlayerSession::autoSelectTracks()
     const std::optional<ChannelTrackOverride> override =
         overrides ? findTrackOverride(*overrides, m_channel.id) : std::nullopt;
     const TrackChoice choice = chooseTracks(m_tracks, m_current, prefs->audioLang, prefs->subtitleLang, override);
-    if (choice.audioId)
+    // What the user picked stays: a new track list (a subtitle file added, say) is no cause to undo it.
+    const PickedTracks picked = m_playback->pickedTracks();
+    if (choice.audioId && !picked.audio)
         runDetached(m_player->selectAudioTrack(*choice.audioId));
-    if (choice.subtitleId)
+    if (choice.subtitleId && !picked.subtitle)
         runDetached(m_player->selectSubtitleTrack(*choice.subtitleId));
+}
+
+// Noted before the engine is asked, since the track list it reports for the pick may come before its answer.
+QCoro::Task<> PlayerSession::pickAudioTrack(QString id)
+{
+    m_playback->notePicked({.audio = true});
+    return m_player->selectAudioTrack(std::move(id));
+}
+
+QCoro::Task<> PlayerSession::pickSubtitleTrack(QString id)
+{
+    m_playback->notePicked({.subtitle = true});
+    return m_player->selectSubtitleTrack(std::move(id));
+}
+
+QCoro::Task<> PlayerSession::pickSubtitleFile(QString source)
+{
+    m_playback->notePicked({.subtitle = true});
+    return m_player->addSubtitle(std::move(source));
 }
 
 QCoro::Task<> PlayerSession::prefetchNextEpisodes()

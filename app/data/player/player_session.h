@@ -66,6 +66,13 @@ public:
     // Saves, sends the last watching event, releases the lease and hands the player back to the registry.
     void dispose();
 
+    // The user's own choice of a track: the stored languages choose that kind no more on this stream.
+    // Each fails when the engine refuses.
+    [[nodiscard]] QCoro::Task<> pickAudioTrack(QString id);
+    [[nodiscard]] QCoro::Task<> pickSubtitleTrack(QString id);
+    // An external subtitle file (a web address or a path), added and selected.
+    [[nodiscard]] QCoro::Task<> pickSubtitleFile(QString source);
+
     // A covered session is muted; uncovering restores the volume it had. Lease and position stay.
     void setCovered(bool covered);
 
@@ -152,6 +159,8 @@ private:
     bool m_resumed = false;
     bool m_chaptersRequested = false;
     bool m_watchlistRemovalTried = false;
+    // The stream has started: its tracks have arrived and the engine has made its first choice among them.
+    bool m_firstPictureSeen = false;
     std::chrono::milliseconds m_position{0};
     std::chrono::milliseconds m_duration{0};
     bool m_playing = true;
