@@ -439,7 +439,12 @@ void PlaybackSession::adopt(PlayingStream stream)
 
 QCoro::Task<> PlaybackSession::suspendStream()
 {
-    if (!m_player || !m_channel || m_suspension)
+    if (m_suspension) {
+        // Closed already: the other viewer starts where it is held, and has it until it lets go.
+        m_suspension->heldClosed = false;
+        co_return;
+    }
+    if (!m_player || !m_channel)
         co_return;
     const MediaPlayerState &state = m_player->state();
     m_suspension = Suspension{state.position, state.playing};
@@ -451,6 +456,13 @@ QCoro::Task<> PlaybackSession::suspendStream()
     } catch (...) {
         // A released engine reads nothing either.
     }
+}
+
+std::chrono::milliseconds PlaybackSession::position() const
+{
+    if (m_suspension)
+        return m_suspension->position;
+    return m_player ? m_player->state().position : std::chrono::milliseconds(0);
 }
 
 std::chrono::milliseconds PlaybackSession::suspendedAt() const
@@ -479,6 +491,26 @@ void PlaybackSession::resumeStream(std::optional<std::chrono::milliseconds> at, 
     if (!playsAsLive(*m_channel))
         start = at.value_or(suspension.position);
     runDetached(openInEngine(*m_channel, *source, m_generation, play, start));
+    if (start)
+        reportStandingAt(*start);
+}
+
+void PlaybackSession::holdClosed(std::optional<std::chrono::milliseconds> at)
+{
+    if (!m_suspension || !m_channel)
+        return;
+    m_suspension->position = at.value_or(m_suspension->position);
+    m_suspension->playing = false;
+    m_suspension->heldClosed = true;
+    report(&EngineBinding::playingChanged, false);
+    if (!playsAsLive(*m_channel))
+        reportStandingAt(m_suspension->position);
+}
+
+// Sent past the binding's check, which holds the engine's own reports back until the stream has started.
+void PlaybackSession::reportStandingAt(std::chrono::milliseconds position)
+{
+    report(&EngineBinding::positionChanged, position);
 }
 
 void PlaybackSession::notePicked(PickedTracks picked)

@@ -112,12 +112,23 @@ public:
     // Another viewer (the host's picture-in-picture window) plays the stream: the engine stops reading it and
     // completes once its connection is closed. Player, lease and heartbeat, channel and position stay, and
     // nothing is opened in the engine (a lease that arrives is kept) until resumeStream or the next play.
+    // A stream held closed goes over to the other viewer from where it is held.
     [[nodiscard]] QCoro::Task<> suspendStream();
     // Opens the suspended stream again, playing or paused: an item with an end at `at` (where it was
     // suspended when none), a live channel at its live edge. Nothing while not suspended. The other viewer
-    // has let go of it by then.
+    // has let go of it by then. Where an item stands goes out at once as a position report: the engine
+    // says nothing of it until the stream has started again.
     void resumeStream(std::optional<std::chrono::milliseconds> at, bool play);
+    // The other viewer has let go, and nothing is to play now: the stream stays closed, holding no
+    // connection, paused where that viewer left it (`at`, else where it was suspended), until resumeStream
+    // opens it there. Nothing while not suspended. Its place and its pause go out as the engine's reports
+    // would.
+    void holdClosed(std::optional<std::chrono::milliseconds> at);
     [[nodiscard]] bool isSuspended() const { return m_suspension.has_value(); }
+    // Closed and paused by holdClosed, with no other viewer playing it.
+    [[nodiscard]] bool isHeldClosed() const { return m_suspension && m_suspension->heldClosed; }
+    // Where the stream stands: while the engine does not read it, where it was suspended or is held.
+    [[nodiscard]] std::chrono::milliseconds position() const;
     // Where the engine stood and whether it played when the stream was suspended.
     [[nodiscard]] std::chrono::milliseconds suspendedAt() const;
     [[nodiscard]] bool playedWhenSuspended() const { return m_suspension && m_suspension->playing; }
@@ -182,6 +193,8 @@ private:
     // message is the engine's, for the log; the viewer reads forUser.
     void onEngineError(const QString &message, const QString &forUser = kNothingPlayableText);
     void fallBackToStream(const QString &why);
+    // Where a stream the engine does not read stands, for the surface's clock and its saves.
+    void reportStandingAt(std::chrono::milliseconds position);
 
     ProviderContainer &m_container;
     PlaybackSurface m_surface;
@@ -209,6 +222,7 @@ private:
     {
         std::chrono::milliseconds position{0};
         bool playing = true;
+        bool heldClosed = false;
     };
     std::optional<Suspension> m_suspension;
 };

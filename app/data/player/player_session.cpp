@@ -8,6 +8,7 @@
 #include "data/player/track_choice.h"
 #include "data/player/tracked_players.h"
 #include "data/playback/playback_notifier.h"
+#include "data/profiles/profiles_notifier.h"
 #include "data/settings/subtitle_prefs_notifier.h"
 #include "data/sources/providers_notifier.h"
 #include "platform/net/redact.h"
@@ -458,9 +459,12 @@ void PlayerSession::dispose()
         return;
     m_disposed = true;
     m_requests.cancel();
-    m_position = std::max(m_position, m_player->state().position);
+    // The engine's own position counts only while it reads the stream: not while another viewer has it,
+    // nor while it opens it again.
+    if (!m_playback->isSuspended() && !m_player->isOpening())
+        m_position = std::max(m_position, m_player->state().position);
     savePosition();
-    if (m_started)
+    if (m_started && !m_lastPositionAwaited)
         sendWatchingEvent(m_events.dispose(m_duration, m_position));
     m_saveTimer.stop();
     m_watchingHeartbeat.stop();
@@ -472,6 +476,35 @@ void PlayerSession::dispose()
         m_ownedPlayback->release();
     else
         m_playback->releaseStream();
+}
+
+PlayerSession::StoppedAt PlayerSession::disposeWhileElsewhere()
+{
+    if (m_disposed)
+        return {};
+    m_lastPositionAwaited = true;
+    dispose();
+    setParent(&m_container);
+    const QPointer<PlayerSession> self(this);
+    return [self, watcher = m_container.read(currentProfileIdProvider)](std::optional<std::chrono::milliseconds> at) {
+        if (self)
+            self->hearLastPosition(at, watcher);
+    };
+}
+
+void PlayerSession::hearLastPosition(std::optional<std::chrono::milliseconds> at, const QString &watcher)
+{
+    if (!std::exchange(m_lastPositionAwaited, false))
+        return;
+    deleteLater();
+    if (at) {
+        m_position = *at;
+        // Another profile has taken over meanwhile: the position saved at disposal stays the watcher's.
+        if (m_container.read(currentProfileIdProvider) == watcher)
+            savePosition();
+    }
+    if (m_started)
+        sendWatchingEvent(m_events.dispose(m_duration, m_position));
 }
 
 void PlayerSession::runDetached(QCoro::Task<> task)

@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -65,6 +66,14 @@ public:
     void start();
     // Saves, sends the last watching event, releases the lease and hands the player back to the registry.
     void dispose();
+    // Where another viewer that had the stream stopped it, once it has said: none when it says nothing.
+    // Called at most once.
+    using StoppedAt = std::function<void(std::optional<std::chrono::milliseconds>)>;
+    // Disposes while another viewer (the host's floating window) plays the stream, whose position only that
+    // viewer knows: where the stream went over to it is saved now, and the session outlives its page (not
+    // the container) until the answer comes. Where the viewer stopped is then the last position, saved
+    // while the profile that watched is still the current one, and the last watching event goes with it.
+    [[nodiscard]] StoppedAt disposeWhileElsewhere();
 
     // The user's own choice of a track: the stored languages choose that kind no more on this stream.
     // Each fails when the engine refuses.
@@ -131,6 +140,7 @@ private:
     void sendWatchingEvent(WatchingAction action);
     void autoSelectTracks();
     void loadChaptersIfNeeded();
+    void hearLastPosition(std::optional<std::chrono::milliseconds> at, const QString &watcher);
     // A task that needs nothing from this session once started. Quiet by design: each is a background
     // chore (saving, prefetching, track choice, the watchlist) whose failure the user cannot act on.
     void runDetached(QCoro::Task<> task);
@@ -161,6 +171,8 @@ private:
     bool m_watchlistRemovalTried = false;
     // The stream has started: its tracks have arrived and the engine has made its first choice among them.
     bool m_firstPictureSeen = false;
+    // The last watching event waits for where another viewer stopped the stream.
+    bool m_lastPositionAwaited = false;
     std::chrono::milliseconds m_position{0};
     std::chrono::milliseconds m_duration{0};
     bool m_playing = true;

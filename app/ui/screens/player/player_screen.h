@@ -162,6 +162,9 @@ private:
     // While the host's window plays the stream: ends it, runs step on this page once the stream is the
     // page's again, and answers true.
     bool afterPipEnds(std::function<void(PlayerScreen &)> step);
+    // A stream the sleep timer closed with the host's window opens where the window left it; false for
+    // any other.
+    bool reopenHeldStream();
     void showCapacity(const QString &message);
     void showFailure(const QString &message, bool alsoSnackBar);
     void updateKeepAwake(bool playing);
