@@ -23,3 +23,4 @@ velmora_add_test(tst_player_hand_overs SOURCES tst_player_hand_overs.cpp DISPLAY
 velmora_add_test(tst_player_to_mini SOURCES tst_player_to_mini.cpp DISPLAY)
 velmora_add_test(tst_player_zaps SOURCES tst_player_zaps.cpp DISPLAY)
 velmora_add_test(tst_player_pip SOURCES tst_player_pip.cpp DISPLAY LIBS velmorane_host DEPENDS velmora_test_film)
+velmora_add_test(tst_player_pip_time SOURCES tst_player_pip_time.cpp DISPLAY LIBS velmorane_host DEPENDS velmora_test_film)

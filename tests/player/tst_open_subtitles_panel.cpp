@@ -166,7 +166,8 @@ private Q_SLOTS:
         service.setLink(5, service.server().url(QStringLiteral("/files/5.srt")));
         service.server().on("GET", QStringLiteral("/files/5.srt"), FakeReply::text(kFoundSubtitle, 200, "text/plain"));
         ContainerBuilder setup;
-        setup.with(playerDownloadsProvider.overrideWithValue(std::shared_ptr<PlayerDownloads>(std::make_shared<ClipWithTracks>())));
+        const std::shared_ptr<PlayerDownloads> clip = std::make_shared<ClipWithTracks>();
+        setup.with(playerDownloadsProvider.overrideWithValue(clip));
         setup.prefs()->setString(prefkeys::openSubtitlesBaseUrl.text(), service.baseUrl());
         setup.credentials()->put(QStringLiteral("opensubs_api_key"), QStringLiteral("os-key"));
         const std::unique_ptr<ProviderContainer> container = setup.build();

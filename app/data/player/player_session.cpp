@@ -459,10 +459,10 @@ void PlayerSession::dispose()
         return;
     m_disposed = true;
     m_requests.cancel();
-    // The engine's own position counts only while it reads the stream: not while another viewer has it,
-    // nor while it opens it again.
-    if (!m_playback->isSuspended() && !m_player->isOpening())
-        m_position = std::max(m_position, m_player->state().position);
+    // The engine's own position counts only while it reads the stream: while another viewer has it, the
+    // stream stands where it went over; while the engine opens it again, where it was given back.
+    if (!m_player->isOpening())
+        m_position = std::max(m_position, m_playback->position());
     savePosition();
     if (m_started && !m_lastPositionAwaited)
         sendWatchingEvent(m_events.dispose(m_duration, m_position));
