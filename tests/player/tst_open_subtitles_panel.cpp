@@ -1,13 +1,20 @@
 // The OpenSubtitles search panel over a fake service: hits shown in order, a failure shown while the old
-// hits stay, the latest of two overlapping searches winning, and a pick whose link is not a web link,
-// refused in the panel's error line.
+// hits stay, the latest of two overlapping searches winning, a pick whose link is not a web link, refused
+// in the panel's error line, and a found subtitle on a player page that stays picked whatever subtitle
+// language is stored, until the next channel, where the stored one chooses again.
 
 #include "test_main.h"
 #include "container_builder.h"
+#include "data/player/player_outside_areas.h"
+#include "data/settings/subtitle_prefs_notifier.h"
 #include "data/store/pref_keys.h"
 #include "fake_open_subtitles_server.h"
+#include "platform/media/media_player.h"
 #include "task_wait.h"
+#include "test_paths.h"
 #include "ui/screens/player/open_subtitles_panel.h"
+#include "ui/screens/player/player_screen.h"
+#include "ui/widgets/bottom_sheet.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -54,6 +61,29 @@ struct PanelRig
     }
 };
 
+// Every channel plays the clip with English and French audio and an English subtitle.
+class ClipWithTracks : public PlayerDownloads
+{
+public:
+    QCoro::Task<std::optional<QString>> localPath(QString) override
+    {
+        std::optional<QString> path = QStringLiteral(VELMORA_TEST_MEDIA_DIR "/tracks.mkv");
+        co_return path;
+    }
+};
+
+Channel liveChannel(int number)
+{
+    Channel c;
+    c.id = QStringLiteral("A:live:%1").arg(number);
+    c.providerId = QStringLiteral("A");
+    c.name = QStringLiteral("Clip %1").arg(number);
+    c.url = QStringLiteral("http://127.0.0.1:9/nothing");
+    return c;
+}
+
+const QByteArray kFoundSubtitle = "1\n00:00:00,000 --> 00:00:30,000\nFound\n";
+
 }  // namespace
 
 class TestOpenSubtitlesPanel : public QObject
@@ -61,6 +91,8 @@ class TestOpenSubtitlesPanel : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { MediaPlayer::setExtraCreationOptions({{"ao", "null"}}); }
+
     void showsHitsThenKeepsThemOnFailure()
     {
         PanelRig rig;
@@ -117,6 +149,74 @@ private Q_SLOTS:
         QCOMPARE(rig.picked, QStringList{rig.service.server().url(QStringLiteral("/files/5.srt"))});
         // The refused pick says so in the panel's error line.
         QVERIFY(!rig.panel->errorText().isEmpty());
+    }
+
+    void aFoundSubtitleStaysPicked_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("no subtitle language stored") << QString();
+        QTest::newRow("off stored") << QStringLiteral("off");
+        QTest::newRow("en stored") << QStringLiteral("en");
+    }
+    void aFoundSubtitleStaysPicked()
+    {
+        QFETCH(QString, stored);
+        FakeOpenSubtitlesServer service;
+        service.addHit(FakeOpenSubtitlesServer::hit(5, QStringLiteral("fr"), QStringLiteral("Clip.FR")));
+        service.setLink(5, service.server().url(QStringLiteral("/files/5.srt")));
+        service.server().on("GET", QStringLiteral("/files/5.srt"), FakeReply::text(kFoundSubtitle, 200, "text/plain"));
+        ContainerBuilder setup;
+        const std::shared_ptr<PlayerDownloads> clip = std::make_shared<ClipWithTracks>();
+        setup.with(playerDownloadsProvider.overrideWithValue(clip));
+        setup.prefs()->setString(prefkeys::openSubtitlesBaseUrl.text(), service.baseUrl());
+        setup.credentials()->put(QStringLiteral("opensubs_api_key"), QStringLiteral("os-key"));
+        const std::unique_ptr<ProviderContainer> container = setup.build();
+        if (!stored.isEmpty())
+            QVERIFY(runTask(container->notifier(subtitlePrefsProvider)->setSubtitleLang(stored)).ok());
+        QWidget window;
+        window.resize(800, 450);
+        auto *page = new PlayerScreen(*container, liveChannel(1), &window);
+        page->resize(window.size());
+        window.show();
+        const auto subtitle = [&] { return page->session().player()->state().currentTracks.subtitle; };
+        // What the stored language asks for holds once the stream has settled its own choice.
+        const auto storedChoiceHolds = [&] {
+            if (stored == QLatin1String("off"))
+                return subtitle().isOff();
+            if (stored == QLatin1String("en"))
+                return subtitle().language == QStringLiteral("eng");
+            return true;
+        };
+        const auto settled = [&] {
+            return page->session().tracks().subtitle.size() == 3 && page->playback().hasShownPicture()
+                   && storedChoiceHolds();
+        };
+        QVERIFY(waitUntil(settled));
+        // Paused, the five-second clip stays loaded while the panel is used.
+        page->session().player()->pause();
+
+        page->openOpenSubtitles();
+        QVERIFY(waitUntil([&] { return page->openSheet() != nullptr; }));
+        QPointer<BottomSheet> sheet = page->openSheet();
+        auto *panel = qobject_cast<OpenSubtitlesPanel *>(sheet->content());
+        QVERIFY(panel);
+        QSignalSpy searched(panel, &OpenSubtitlesPanel::searchFinished);
+        panel->searchButton()->click();
+        QVERIFY(searched.wait(5000));
+        QCOMPARE(panel->resultsList()->count(), 1);
+        Q_EMIT panel->resultsList()->itemActivated(panel->resultsList()->item(0));
+
+        // The file's own track list has come and gone through the automatic choice by then.
+        QVERIFY(waitUntil([&] { return page->session().tracks().subtitle.size() == 4 && subtitle().external; }));
+        QVERIFY(waitUntil([&] { return !sheet || sheet->isFinished(); }));
+        QTest::qWait(500);
+        QVERIFY(subtitle().external);
+
+        // The next channel is a new stream: what is stored chooses again.
+        page->switchChannel(liveChannel(2));
+        QVERIFY(waitUntil([&] { return page->session().tracks().subtitle.size() == 3 && settled(); }));
+        QVERIFY(!subtitle().external);
+        delete page;
     }
 };
 

@@ -189,6 +189,11 @@ private Q_SLOTS:
         const Channel film = rig.film();
         rig.router->push(routes::play, film);
         QVERIFY(reachFilm(moment, rig, host));
+        // Time watched in the window counts for the profile that watched.
+        const qint64 windowOpenedAt =
+            rig.fullPlayer() ? rig.fullPlayer()->playback().player()->state().position.count() / 1000 : 0;
+        if (moment == FilmMoment::inPictureInPicture)
+            QTest::qWait(2500);
 
         // The time of the last save tells which save it was; the hand-over to the mini player saved before.
         rig.home.clock->advance(60'000);
@@ -229,9 +234,9 @@ private Q_SLOTS:
             QVERIFY2(qAbs(saved - playedTo) <= 1, qPrintable(QStringLiteral("saved %1 s").arg(saved)));
             break;
         case FilmMoment::inPictureInPicture:
-            // Where the window got to is the window's own; it never goes back before where it started.
-            QVERIFY(savedAt >= kStoredAtMs);
-            QVERIFY(saved >= kStoredAtSeconds);
+            // Saved as the switch came, where the window had got to, past where the page handed over.
+            QCOMPARE(savedAt, switchedAtMs);
+            QVERIFY2(saved > windowOpenedAt, qPrintable(QStringLiteral("saved %1 s, handed over at %2 s").arg(saved).arg(windowOpenedAt)));
             break;
         }
     }

@@ -7,6 +7,7 @@
 #include "platform/media/media_player.h"
 
 #include <QPointer>
+#include <QTimer>
 
 namespace velmora {
 
@@ -106,19 +107,56 @@ void PipSession::end(std::function<void()> then)
     [[maybe_unused]] auto stopping = stopHost();
 }
 
-void PipSession::dispose()
+void PipSession::endPaused()
+{
+    if (m_disposed || !m_engaged)
+        return;
+    m_closeWhenBack = true;
+    // A step already waiting for the stream still runs once it is back.
+    end(std::exchange(m_afterEnd, {}));
+}
+
+void PipSession::dispose(StoppedAt stoppedAt)
 {
     if (m_disposed)
         return;
     m_disposed = true;
     m_afterEnd = {};
     disconnect(&PipBridge::events(), nullptr, this, nullptr);
+    if (m_active && stoppedAt) {
+        hearLastReport(std::move(stoppedAt));
+        stoppedAt = {};
+    }
     if (m_engaged) {
         // Sent before the cancel below, which then ends only the wait for the host's answer: nobody is
         // left to read it. stop never fails.
         [[maybe_unused]] auto stopping = PipBridge::stop(m_calls);
     }
     m_calls.cancel();
+    if (stoppedAt)
+        stoppedAt(std::nullopt);
+}
+
+// The bridge lives as long as the application: the listener goes with its first answer.
+void PipSession::hearLastReport(StoppedAt stoppedAt)
+{
+    PipEvents *events = &PipBridge::events();
+    auto *listener = new QObject(events);
+    const auto answer = [listener, stoppedAt = std::move(stoppedAt)](std::optional<std::chrono::milliseconds> at) {
+        // Once: the listener is on its way out.
+        if (!listener->parent())
+            return;
+        listener->setParent(nullptr);
+        listener->deleteLater();
+        stoppedAt(at);
+    };
+    connect(events, &PipEvents::event, listener, [answer](const PipEvent &event) {
+        if (event.kind == PipEventKind::didStop)
+            answer(std::chrono::milliseconds(event.positionMs));
+        else if (event.kind == PipEventKind::error)
+            answer(std::nullopt);
+    });
+    QTimer::singleShot(kLastReportWait, listener, [answer] { answer(std::nullopt); });
 }
 
 // Only the host playback this session asked for counts: another page's, or one that ended, changes nothing.
@@ -150,7 +188,10 @@ void PipSession::giveBack(std::optional<std::chrono::milliseconds> at, bool play
 {
     m_engaged = false;
     m_endWanted = false;
-    m_playback.resumeStream(at, play);
+    if (std::exchange(m_closeWhenBack, false))
+        m_playback.holdClosed(at);
+    else
+        m_playback.resumeStream(at, play);
     Q_EMIT changed();
     if (const std::function<void()> then = std::exchange(m_afterEnd, {}))
         then();

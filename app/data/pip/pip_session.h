@@ -4,7 +4,8 @@
 // and the page's stream around it. One viewer holds one connection: the page's engine lets go of the stream
 // before the host is asked to start, and opens it again only once the host has let go (where the host
 // stopped, or where it was when the start failed). The page owns it (a child), calls probe() once, toggle()
-// from its button, end() before it changes what it plays, and dispose() when it goes.
+// from its button, end() before it changes what it plays, endPaused() when playback is to stop, and
+// dispose() when it goes.
 //
 //   m_pip = new PipSession(*m_playback, this);
 //   connect(m_pip, &PipSession::messageRequested, this, [this](const QString &t) { showSnackBar(this, t); });
@@ -48,8 +49,16 @@ public:
     // Ends the host's playback and runs then once the page's stream is back (at once when not engaged);
     // nothing runs once the session is disposed.
     void end(std::function<void()> then);
-    // The page is going: a host playback asked for is stopped without waiting.
-    void dispose();
+    // Ends the host's playback and leaves the page's stream closed and paused where the window stopped,
+    // for the page's next play to open; nothing when not engaged.
+    void endPaused();
+    // Where the window stopped once the host says (none: it says nothing, in time or at all).
+    using StoppedAt = std::function<void(std::optional<std::chrono::milliseconds>)>;
+    // The page is going: a host playback asked for is stopped without waiting. While the window shows,
+    // stoppedAt hears where it stopped, after this session has gone; else at once, with none.
+    void dispose(StoppedAt stoppedAt = {});
+    // How long a gone page's window may take to say where it stopped.
+    static constexpr std::chrono::milliseconds kLastReportWait{10000};
 
 Q_SIGNALS:
     void changed();                              // supported, active, engaged or the label changed
@@ -58,6 +67,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<> stopHost();
     void onEvent(const PipEvent &event);
+    static void hearLastReport(StoppedAt stoppedAt);
     void setActive(bool active);
     // The host has let go: the page's stream opens again, at `at` or where it was, and whatever waited
     // for it runs.
@@ -74,6 +84,8 @@ private:
     bool m_starting = false;
     // end() came; while starting, the start's answer stops the host.
     bool m_endWanted = false;
+    // endPaused() came: the stream comes back closed.
+    bool m_closeWhenBack = false;
     bool m_disposed = false;
 };
 

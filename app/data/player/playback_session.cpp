@@ -100,6 +100,7 @@ void PlaybackSession::play(const Channel &channel)
     m_adopted = false;
     // The other viewer has been asked to stop by then.
     m_suspension.reset();
+    m_picked = {};
     ensurePlayer(channel);
     const quint64 generation = ++m_generation;
     m_channel = channel;
@@ -363,6 +364,7 @@ void PlaybackSession::releaseStream()
     ++m_generation;
     m_adopted = false;
     m_suspension.reset();
+    m_picked = {};
     m_leases.release();
     m_channel.reset();
     stopWatch();
@@ -404,7 +406,7 @@ std::optional<PlayingStream> PlaybackSession::handOff()
     unbind();
     PlayingStream stream{*m_channel,      m_player,           m_players,          m_leases.take(),
                          m_localPath,     m_pictureShown,     m_waitingForPicture, m_standingStill,
-                         m_lastSeenPosition};
+                         m_lastSeenPosition, std::exchange(m_picked, {})};
     m_player.reset();
     ++m_generation;
     m_adopted = false;
@@ -425,6 +427,7 @@ void PlaybackSession::adopt(PlayingStream stream)
     m_localPath = std::move(stream.localPath);
     m_engineGeneration = m_generation;
     m_adopted = true;
+    m_picked = stream.picked;
     startWatch(stream.pictureShown);
     if (m_surface != PlaybackSurface::quad) {
         m_waitingForPicture = stream.waitedForPicture;
@@ -436,7 +439,12 @@ void PlaybackSession::adopt(PlayingStream stream)
 
 QCoro::Task<> PlaybackSession::suspendStream()
 {
-    if (!m_player || !m_channel || m_suspension)
+    if (m_suspension) {
+        // Closed already: the other viewer starts where it is held, and has it until it lets go.
+        m_suspension->heldClosed = false;
+        co_return;
+    }
+    if (!m_player || !m_channel)
         co_return;
     const MediaPlayerState &state = m_player->state();
     m_suspension = Suspension{state.position, state.playing};
@@ -448,6 +456,13 @@ QCoro::Task<> PlaybackSession::suspendStream()
     } catch (...) {
         // A released engine reads nothing either.
     }
+}
+
+std::chrono::milliseconds PlaybackSession::position() const
+{
+    if (m_suspension)
+        return m_suspension->position;
+    return m_player ? m_player->state().position : std::chrono::milliseconds(0);
 }
 
 std::chrono::milliseconds PlaybackSession::suspendedAt() const
@@ -476,6 +491,32 @@ void PlaybackSession::resumeStream(std::optional<std::chrono::milliseconds> at, 
     if (!playsAsLive(*m_channel))
         start = at.value_or(suspension.position);
     runDetached(openInEngine(*m_channel, *source, m_generation, play, start));
+    if (start)
+        reportStandingAt(*start);
+}
+
+void PlaybackSession::holdClosed(std::optional<std::chrono::milliseconds> at)
+{
+    if (!m_suspension || !m_channel)
+        return;
+    m_suspension->position = at.value_or(m_suspension->position);
+    m_suspension->playing = false;
+    m_suspension->heldClosed = true;
+    report(&EngineBinding::playingChanged, false);
+    if (!playsAsLive(*m_channel))
+        reportStandingAt(m_suspension->position);
+}
+
+// Sent past the binding's check, which holds the engine's own reports back until the stream has started.
+void PlaybackSession::reportStandingAt(std::chrono::milliseconds position)
+{
+    report(&EngineBinding::positionChanged, position);
+}
+
+void PlaybackSession::notePicked(PickedTracks picked)
+{
+    m_picked.audio = m_picked.audio || picked.audio;
+    m_picked.subtitle = m_picked.subtitle || picked.subtitle;
 }
 
 bool PlaybackSession::continues(const Channel &channel) const

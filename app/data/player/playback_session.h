@@ -45,6 +45,13 @@ enum class PlaybackSurface {
     quad,  // a multi-view tile: a "quad" lease; the player is configured once the lease is granted
 };
 
+// The kinds of track the user has chosen on a stream: the stored languages leave those alone on it.
+struct PickedTracks
+{
+    bool audio = false;
+    bool subtitle = false;
+};
+
 // A stream on its way from one surface to another (the full player and the mini player): the engine
 // keeps playing and the lease stays taken, so a one-connection pool serves both directions.
 struct PlayingStream
@@ -61,6 +68,8 @@ struct PlayingStream
     std::optional<std::chrono::milliseconds> waitedForPicture;
     std::chrono::milliseconds standingStill{0};
     std::chrono::milliseconds lastSeenPosition{-1};
+    // What the user chose goes with the stream it was chosen on.
+    PickedTracks picked;
 };
 
 struct PlaybackTiming
@@ -103,12 +112,23 @@ public:
     // Another viewer (the host's picture-in-picture window) plays the stream: the engine stops reading it and
     // completes once its connection is closed. Player, lease and heartbeat, channel and position stay, and
     // nothing is opened in the engine (a lease that arrives is kept) until resumeStream or the next play.
+    // A stream held closed goes over to the other viewer from where it is held.
     [[nodiscard]] QCoro::Task<> suspendStream();
     // Opens the suspended stream again, playing or paused: an item with an end at `at` (where it was
     // suspended when none), a live channel at its live edge. Nothing while not suspended. The other viewer
-    // has let go of it by then.
+    // has let go of it by then. Where an item stands goes out at once as a position report: the engine
+    // says nothing of it until the stream has started again.
     void resumeStream(std::optional<std::chrono::milliseconds> at, bool play);
+    // The other viewer has let go, and nothing is to play now: the stream stays closed, holding no
+    // connection, paused where that viewer left it (`at`, else where it was suspended), until resumeStream
+    // opens it there. Nothing while not suspended. Its place and its pause go out as the engine's reports
+    // would.
+    void holdClosed(std::optional<std::chrono::milliseconds> at);
     [[nodiscard]] bool isSuspended() const { return m_suspension.has_value(); }
+    // Closed and paused by holdClosed, with no other viewer playing it.
+    [[nodiscard]] bool isHeldClosed() const { return m_suspension && m_suspension->heldClosed; }
+    // Where the stream stands: while the engine does not read it, where it was suspended or is held.
+    [[nodiscard]] std::chrono::milliseconds position() const;
     // Where the engine stood and whether it played when the stream was suspended.
     [[nodiscard]] std::chrono::milliseconds suspendedAt() const;
     [[nodiscard]] bool playedWhenSuspended() const { return m_suspension && m_suspension->playing; }
@@ -116,6 +136,9 @@ public:
     void adopt(PlayingStream stream);
     // Whether the next play of channel goes on with an adopted stream instead of opening it.
     [[nodiscard]] bool continues(const Channel &channel) const;
+    // The user's choices of tracks on the stream of the last play; a new stream starts with none.
+    [[nodiscard]] PickedTracks pickedTracks() const { return m_picked; }
+    void notePicked(PickedTracks picked);
 
     [[nodiscard]] PlaybackSurface surface() const { return m_surface; }
     [[nodiscard]] const std::shared_ptr<MediaPlayer> &player() const { return m_player; }
@@ -170,6 +193,8 @@ private:
     // message is the engine's, for the log; the viewer reads forUser.
     void onEngineError(const QString &message, const QString &forUser = kNothingPlayableText);
     void fallBackToStream(const QString &why);
+    // Where a stream the engine does not read stands, for the surface's clock and its saves.
+    void reportStandingAt(std::chrono::milliseconds position);
 
     ProviderContainer &m_container;
     PlaybackSurface m_surface;
@@ -192,10 +217,12 @@ private:
     // The play whose stream the engine was last given.
     quint64 m_engineGeneration = 0;
     bool m_adopted = false;
+    PickedTracks m_picked;
     struct Suspension
     {
         std::chrono::milliseconds position{0};
         bool playing = true;
+        bool heldClosed = false;
     };
     std::optional<Suspension> m_suspension;
 };

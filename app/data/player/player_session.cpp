@@ -140,6 +140,7 @@ void PlayerSession::start()
     if (m_playback->continues(m_channel)) {
         const MediaPlayerState &state = m_player->state();
         m_resumed = true;
+        m_firstPictureSeen = true;
         m_position = state.position;
         m_duration = state.duration;
         m_playing = state.playing;
@@ -206,6 +207,12 @@ void PlayerSession::subscribe()
     m_subscriptions.push_back(connect(engine, &EngineBinding::tracksChanged, this, &PlayerSession::onTracks));
     m_subscriptions.push_back(connect(engine, &EngineBinding::currentTracksChanged, this,
                                       [this](const CurrentTracks &current) { m_current = current; }));
+    // The engine makes its own first choice after the track list it reports first, and may make it over
+    // the one asked for then: by the first picture it has made it, and the stored languages choose again.
+    m_subscriptions.push_back(connect(engine, &EngineBinding::pictureStarted, this, [this] {
+        if (!std::exchange(m_firstPictureSeen, true))
+            autoSelectTracks();
+    }));
     // The playback session's own reports come through the same hold and end with it.
     m_subscriptions.push_back(
         connect(engine, &EngineBinding::capacityRefused, this, &PlayerSession::capacityRefused));
@@ -230,6 +237,10 @@ void PlayerSession::failStream(const QString &forUser)
 void PlayerSession::onDuration(std::chrono::milliseconds duration)
 {
     if (m_disposed)
+        return;
+    // A stream reopened (after the host's window, say) has no length until it has loaded again: the item's
+    // length is still the one it had.
+    if (duration <= 0ms && m_duration > 0ms)
         return;
     m_duration = duration;
     maybeResume();
@@ -353,10 +364,31 @@ void PlayerSession::autoSelectTracks()
     const std::optional<ChannelTrackOverride> override =
         overrides ? findTrackOverride(*overrides, m_channel.id) : std::nullopt;
     const TrackChoice choice = chooseTracks(m_tracks, m_current, prefs->audioLang, prefs->subtitleLang, override);
-    if (choice.audioId)
+    // What the user picked stays: a new track list (a subtitle file added, say) is no cause to undo it.
+    const PickedTracks picked = m_playback->pickedTracks();
+    if (choice.audioId && !picked.audio)
         runDetached(m_player->selectAudioTrack(*choice.audioId));
-    if (choice.subtitleId)
+    if (choice.subtitleId && !picked.subtitle)
         runDetached(m_player->selectSubtitleTrack(*choice.subtitleId));
+}
+
+// Noted before the engine is asked, since the track list it reports for the pick may come before its answer.
+QCoro::Task<> PlayerSession::pickAudioTrack(QString id)
+{
+    m_playback->notePicked({.audio = true});
+    return m_player->selectAudioTrack(std::move(id));
+}
+
+QCoro::Task<> PlayerSession::pickSubtitleTrack(QString id)
+{
+    m_playback->notePicked({.subtitle = true});
+    return m_player->selectSubtitleTrack(std::move(id));
+}
+
+QCoro::Task<> PlayerSession::pickSubtitleFile(QString source)
+{
+    m_playback->notePicked({.subtitle = true});
+    return m_player->addSubtitle(std::move(source));
 }
 
 QCoro::Task<> PlayerSession::prefetchNextEpisodes()
@@ -443,9 +475,12 @@ void PlayerSession::dispose()
         return;
     m_disposed = true;
     m_requests.cancel();
-    m_position = std::max(m_position, m_player->state().position);
+    // The engine's own position counts only while it reads the stream: while another viewer has it, the
+    // stream stands where it went over; while the engine opens it again, where it was given back.
+    if (!m_player->isOpening())
+        m_position = std::max(m_position, m_playback->position());
     savePosition();
-    if (m_started)
+    if (m_started && !m_lastPositionAwaited)
         sendWatchingEvent(m_events.dispose(m_duration, m_position));
     m_saveTimer.stop();
     m_watchingHeartbeat.stop();
@@ -473,6 +508,35 @@ QCoro::Task<> PlayerSession::finish()
         co_await positions->changesWritten();
     if (recents)
         co_await recents->changesWritten();
+}
+
+PlayerSession::StoppedAt PlayerSession::disposeWhileElsewhere()
+{
+    if (m_disposed)
+        return {};
+    m_lastPositionAwaited = true;
+    dispose();
+    setParent(&m_container);
+    const QPointer<PlayerSession> self(this);
+    return [self](std::optional<std::chrono::milliseconds> at) {
+        if (self)
+            self->hearLastPosition(at);
+    };
+}
+
+void PlayerSession::hearLastPosition(std::optional<std::chrono::milliseconds> at)
+{
+    if (!std::exchange(m_lastPositionAwaited, false))
+        return;
+    deleteLater();
+    if (at) {
+        m_position = *at;
+        // Written for the profile that watched; dropped if another has taken over meanwhile, so the point
+        // saved at disposal stays the watcher's.
+        savePosition();
+    }
+    if (m_started)
+        sendWatchingEvent(m_events.dispose(m_duration, m_position));
 }
 
 void PlayerSession::runDetached(QCoro::Task<> task)

@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -69,6 +70,21 @@ public:
     // Disposes, and completes once the last position (and the recents entry) are written: another profile
     // may take over then.
     [[nodiscard]] QCoro::Task<> finish();
+    // Where another viewer that had the stream stopped it, once it has said: none when it says nothing.
+    // Called at most once.
+    using StoppedAt = std::function<void(std::optional<std::chrono::milliseconds>)>;
+    // Disposes while another viewer (the host's floating window) plays the stream, whose position only that
+    // viewer knows: where the stream went over to it is saved now, and the session outlives its page (not
+    // the container) until the answer comes. Where the viewer stopped is then the last position, saved
+    // while the profile that watched is still the current one, and the last watching event goes with it.
+    [[nodiscard]] StoppedAt disposeWhileElsewhere();
+
+    // The user's own choice of a track: the stored languages choose that kind no more on this stream.
+    // Each fails when the engine refuses.
+    [[nodiscard]] QCoro::Task<> pickAudioTrack(QString id);
+    [[nodiscard]] QCoro::Task<> pickSubtitleTrack(QString id);
+    // An external subtitle file (a web address or a path), added and selected.
+    [[nodiscard]] QCoro::Task<> pickSubtitleFile(QString source);
 
     // A covered session is muted; uncovering restores the volume it had. Lease and position stay.
     void setCovered(bool covered);
@@ -130,6 +146,7 @@ private:
     void sendWatchingEvent(WatchingAction action);
     void autoSelectTracks();
     void loadChaptersIfNeeded();
+    void hearLastPosition(std::optional<std::chrono::milliseconds> at);
     // A task that needs nothing from this session once started. Quiet by design: each is a background
     // chore (saving, prefetching, track choice, the watchlist) whose failure the user cannot act on.
     void runDetached(QCoro::Task<> task);
@@ -162,6 +179,10 @@ private:
     bool m_resumed = false;
     bool m_chaptersRequested = false;
     bool m_watchlistRemovalTried = false;
+    // The stream has started: its tracks have arrived and the engine has made its first choice among them.
+    bool m_firstPictureSeen = false;
+    // The last watching event waits for where another viewer stopped the stream.
+    bool m_lastPositionAwaited = false;
     std::chrono::milliseconds m_position{0};
     std::chrono::milliseconds m_duration{0};
     bool m_playing = true;

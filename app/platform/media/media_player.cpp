@@ -227,7 +227,7 @@ void MediaPlayer::handleEvent(const mpv_event &event)
         m_idle = false;
         // The file before has gone with its connection by the time the next one starts.
         finishLetGo();
-        resetTimes();
+        resetTimes(std::exchange(m_openStart, std::nullopt).value_or(0ms));
         updateBuffering();
         if (self && m_state.completed) {
             m_state.completed = false;
@@ -367,9 +367,10 @@ void MediaPlayer::handleEndFile(int reason, int error)
     }
 }
 
-void MediaPlayer::resetTimes()
+void MediaPlayer::resetTimes(std::chrono::milliseconds position)
 {
-    m_state.position = m_state.buffer = 0ms;
+    m_state.position = position;
+    m_state.buffer = 0ms;
     m_positionDirty = m_bufferDirty = true;
     if (!m_coalesce.isActive())
         m_coalesce.start();
@@ -559,6 +560,7 @@ QCoro::Task<> MediaPlayer::open(QString source, bool play, std::optional<std::ch
     QPointer<MediaPlayer> self(this);
     const QString what = QStringLiteral("Opening the stream");
     m_opening = true;
+    m_openStart = start;
     try {
         if (start) {
             // Named, the file's own options are the same argument whatever mpv's version adds before it.
@@ -576,8 +578,10 @@ QCoro::Task<> MediaPlayer::open(QString source, bool play, std::optional<std::ch
         }
     } catch (const Exception &failure) {
         // Refused: no file starts for this request.
-        if (self)
+        if (self) {
             self->m_opening = false;
+            self->m_openStart.reset();
+        }
         // A request the engine refused at once is the open failure itself; a released player is not.
         if (self && !self->m_releaseStarted)
             self->reportError(failure.message());

@@ -160,7 +160,7 @@ private:
     void startRelease();
     void freeRenderContext();
     void flushCoalesced();
-    void resetTimes();
+    void resetTimes(std::chrono::milliseconds position);
     void updatePlaying();
     void updateBuffering();
     void updateCurrentTracks();
@@ -189,6 +189,9 @@ private:
     bool m_pausedForCache = false;
     // An open was sent and no file has started since: what ends meanwhile belongs to a replaced file.
     bool m_opening = false;
+    // Where the file asked for starts: it stands there from its start, not at 0 until the engine's first
+    // report, so a stream reopened where another viewer left it never reads as unwatched.
+    std::optional<std::chrono::milliseconds> m_openStart;
     QString m_videoId = QStringLiteral("auto");
     QString m_audioId = QStringLiteral("auto");
     QString m_subtitleId = QStringLiteral("auto");

@@ -164,8 +164,13 @@ void PlayerScreen::buildTimers()
             m_sleepTick.stop();
         refresh();
     });
+    // What plays stops: the floating window too, which leaves the stream paused where it got to.
     connect(&m_sleep, &SleepTimer::fired, this, [this] {
-        if (!m_disposed)
+        if (m_disposed)
+            return;
+        if (m_pip->isEngaged())
+            m_pip->endPaused();
+        else
             m_playback->player()->pause();
     });
 }
@@ -198,7 +203,8 @@ void PlayerScreen::wireControls()
             [this] { setDiagnosticsVisible(!m_diagnosticsVisible); });
     connect(m_controls, &PlayerControls::miniPlayerPressed, this, &PlayerScreen::openMiniPlayer);
     connect(m_controls, &PlayerControls::playPausePressed, this, [this] {
-        m_playback->player()->playOrPause();
+        if (!reopenHeldStream())
+            m_playback->player()->playOrPause();
         scheduleHide();
     });
     connect(m_controls, &PlayerControls::seekBackPressed, this, [this] { seekRelative(-kSeekStep); });
@@ -363,6 +369,14 @@ bool PlayerScreen::afterPipEnds(std::function<void(PlayerScreen &)> step)
         if (self)
             step(*self);
     });
+    return true;
+}
+
+bool PlayerScreen::reopenHeldStream()
+{
+    if (!m_playback->isHeldClosed())
+        return false;
+    m_playback->resumeStream(std::nullopt, true);
     return true;
 }
 
@@ -569,7 +583,7 @@ void PlayerScreen::refresh()
     view.live = playsLive();
     // The engine stops and starts again under the zap cover; the button keeps the picture's intent meanwhile.
     view.playing = m_session->isPlaying() || (pictureCovered() && m_failure->isHidden());
-    view.position = state.position;
+    view.position = m_playback->position();
     view.duration = state.duration;
     view.behindLive = behindLive();
     view.hasChapters = !m_session->chapters().isEmpty();
@@ -638,9 +652,14 @@ void PlayerScreen::dispose()
     cutLinks();
     // The view lets go of the player first, so its render context is gone before the core goes.
     m_frame->surface()->setPlayer(nullptr);
-    if (m_pip)
-        m_pip->dispose();
-    m_session->dispose();
+    // Only the host's window knows where it has got to: the session waits for it to say.
+    if (m_pip && m_pip->isActive()) {
+        m_pip->dispose(m_session->disposeWhileElsewhere());
+    } else {
+        if (m_pip)
+            m_pip->dispose();
+        m_session->dispose();
+    }
     m_playback->release();
     m_awake.release();
 }

@@ -169,6 +169,9 @@ private:
     // Until the page goes, a switch of profile ends it first (profile_playbacks.h).
     void enrolWithItsProfile();
     [[nodiscard]] static QCoro::Task<> endForAnotherProfile(QPointer<PlayerScreen> self);
+    // A stream the sleep timer closed with the host's window opens where the window left it; false for
+    // any other.
+    bool reopenHeldStream();
     void showCapacity(const QString &message);
     void showFailure(const QString &message, bool alsoSnackBar);
     void updateKeepAwake(bool playing);

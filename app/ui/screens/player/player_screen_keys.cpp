@@ -58,11 +58,13 @@ bool PlayerScreen::handleKey(QKeyEvent *event)
         }
         return true;
     case PlayerKeyAction::playPause:
-        player->playOrPause();
+        if (!reopenHeldStream())
+            player->playOrPause();
         scheduleHide();
         return true;
     case PlayerKeyAction::play:
-        player->play();
+        if (!reopenHeldStream())
+            player->play();
         scheduleHide();
         return true;
     case PlayerKeyAction::pause:
@@ -242,6 +244,9 @@ void PlayerScreen::openMiniPlayer()
     // since an engine renders into one view at a time; the hand-off ends this page's hold on it, and with
     // it every link from the engine to the page.
     const Channel shown = channel();
+    // Closed by the sleep timer with the host's window: it goes on in the corner, paused where it stands.
+    if (m_playback->isHeldClosed())
+        m_playback->resumeStream(std::nullopt, false);
     m_frame->surface()->setPlayer(nullptr);
     m_watch.value(playbackHandOverProvider)->park(m_playback->handOff());
     m_watch.notifier(miniPlayerProvider)->show(shown);

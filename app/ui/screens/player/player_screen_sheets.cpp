@@ -22,27 +22,28 @@ namespace {
 
 constexpr double kListSheetFraction = 0.55;
 
-// The search sheet's pick, apart from the sheet's lifetime: no preference is stored for it.
-QCoro::Task<> loadFoundSubtitle(QPointer<PlayerScreen> screen, std::shared_ptr<MediaPlayer> player,
+// The search sheet's pick, apart from the sheet's lifetime: no preference is stored for it, and the stored
+// ones do not undo it on this stream.
+QCoro::Task<> loadFoundSubtitle(QPointer<PlayerScreen> screen, QPointer<PlayerSession> session,
                                 QPointer<BottomSheet> sheet, QString link)
 {
-    co_await player->addSubtitle(link);
+    if (!session || session->isDisposed())
+        co_return;
+    co_await session->pickSubtitleFile(link);
     if (!screen)
         co_return;
     if (sheet && !sheet->isFinished())
         sheet->dismiss();
 }
 
-// A track sheet pick: the engine first, then the preferred language and this item's, when it has one.
-QCoro::Task<> storeTrackPick(std::shared_ptr<MediaPlayer> player, std::shared_ptr<SubtitlePrefsNotifier> prefs,
+// A track sheet pick: the engine first (selection, started by the session), then the preferred language
+// and this item's, when it has one.
+QCoro::Task<> storeTrackPick(QCoro::Task<> selection, std::shared_ptr<SubtitlePrefsNotifier> prefs,
                              std::shared_ptr<ChannelTrackOverridesNotifier> overrides, QString itemId,
                              TrackPick pick)
 {
     const bool audio = pick.kind == TrackKind::audio;
-    if (audio)
-        co_await player->selectAudioTrack(pick.track.id);
-    else
-        co_await player->selectSubtitleTrack(pick.track.id);
+    co_await std::move(selection);
     const std::optional<QString> language =
         audio ? storedAudioLanguage(pick.track) : storedSubtitleLanguage(pick.track);
     if (!language)
@@ -78,8 +79,11 @@ void PlayerScreen::openTracksSheet()
         if (!self || self->m_disposed)
             return;
         if (const std::optional<TrackPick> pick = TrackSheet::pickOf(tracks, result)) {
+            PlayerSession &session = *self->m_session;
+            QCoro::Task<> selection = pick->kind == TrackKind::audio ? session.pickAudioTrack(pick->track.id)
+                                                                     : session.pickSubtitleTrack(pick->track.id);
             // A refused track or a failed store changes nothing and says nothing.
-            self->m_watch.run(storeTrackPick(self->m_session->player(), self->m_watch.notifier(subtitlePrefsProvider),
+            self->m_watch.run(storeTrackPick(std::move(selection), self->m_watch.notifier(subtitlePrefsProvider),
                                              self->m_watch.notifier(channelTrackOverridesProvider), self->channel().id,
                                              *pick),
                               {});
@@ -158,10 +162,10 @@ QCoro::Task<> PlayerScreen::searchOpenSubtitles()
             co_return;
     }
     auto sheetRef = std::make_shared<QPointer<BottomSheet>>();
-    const std::shared_ptr<MediaPlayer> player = m_session->player();
+    const QPointer<PlayerSession> session(m_session);
     auto *panel = new OpenSubtitlesPanel(m_watch.container(), channel().name,
-                                         [self, player, sheetRef](QString link) {
-                                             return loadFoundSubtitle(self, player, *sheetRef, std::move(link));
+                                         [self, session, sheetRef](QString link) {
+                                             return loadFoundSubtitle(self, session, *sheetRef, std::move(link));
                                          });
     BottomSheet *sheet = BottomSheet::open(this, panel, {.heightFraction = 0.7});
     *sheetRef = sheet;
