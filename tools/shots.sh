@@ -75,10 +75,12 @@ export VELMORA_SHOTS_THEMES="dark light"
 export VELMORA_SHOTS_SETTLE_MS=${SHOTS_SETTLE_MS:-1200}
 # Every pass runs on one X server of the tour's own, gone only when the tour ends: with a server per pass
 # (`xvfb-run -a`), a pass could start on the display of one that was still going away, and lose it.
+# The server's own log, with each client that came and went, stays in build/shots/xvfb.log; a tour that
+# stops early says whether the server is still there, how it ended if not, and shows the log's end.
 source tools/x_display.sh
-start_x_display
-trap stop_x_display EXIT
-echo "the tour's X server: $DISPLAY"
+X_DISPLAY_LOG=$PWD/build/shots/xvfb.log start_x_display
+trap 'status=$?; [ "$status" = 0 ] || x_display_report; stop_x_display' EXIT
+echo "the tour's X server: $DISPLAY (its log: build/shots/xvfb.log)"
 bash tools/demo_session.sh build/host/velmorane
 # A short pass in a household of three profiles, "Kids" behind a PIN: the launch picker, its PIN prompt,
 # then the profiles page and the editor of "Kids" (its pencil); with "Kids" picked, a new profile's editor,
