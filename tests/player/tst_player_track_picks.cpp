@@ -1,8 +1,8 @@
 // What the user chose among a stream's tracks stays with the stream: back from the host's window, opened
 // again after the sleep timer closed it, or gone on to the mini player, the same audio, subtitle, found
 // subtitle file or Off comes back (the file once, under the id it had), and the stored languages do not
-// take over. A zap starts the next channel from the stored languages, or from the engine's own choice when
-// none is stored, never from the last channel's track numbers.
+// take over; with nothing picked, they choose again. A zap starts the next channel from the stored
+// languages, or from the engine's own choice when none is stored, never from the last channel's track numbers.
 
 #include "test_main.h"
 #include "data/settings/subtitle_prefs_notifier.h"
@@ -25,7 +25,8 @@ namespace {
 // The film with English and French audio and an English subtitle, long enough for a round through the window.
 const QString kFilmWithTracks = QStringLiteral(VELMORA_TEST_MEDIA_DIR "/film-tracks.mkv");
 
-enum class Pick { frenchAudio, englishSubtitle, off, foundFile };
+// Nothing: the stored language alone chooses (the English subtitle, in the rows that have one stored).
+enum class Pick { nothing, frenchAudio, englishSubtitle, off, foundFile };
 enum class Back { fromTheWindow, afterTheSleepTimer, toTheMiniPlayer };
 
 const QByteArray kFoundSubtitleText = "1\n00:00:00,000 --> 00:02:00,000\nFound\n";
@@ -43,6 +44,8 @@ bool holdsPick(const MediaPlayerState &state, Pick pick)
 {
     const CurrentTracks &current = state.currentTracks;
     switch (pick) {
+    case Pick::nothing:
+        return current.audio.id == QLatin1String("1") && current.subtitle.id == QLatin1String("1");
     case Pick::frenchAudio:
         return current.audio.id == QLatin1String("2") && current.subtitle.isOff();
     case Pick::englishSubtitle:
@@ -77,6 +80,8 @@ bool choose(PlayerScreen *page, Pick pick)
 {
     PlayerSession &session = page->session();
     switch (pick) {
+    case Pick::nothing:
+        return true;
     case Pick::frenchAudio:
         return runTask(session.pickAudioTrack(QStringLiteral("2"))).ok();
     case Pick::englishSubtitle:
@@ -122,6 +127,8 @@ private Q_SLOTS:
         QTest::newRow("found file over a stored en, after the sleep timer")
             << Pick::foundFile << QStringLiteral("en") << Back::afterTheSleepTimer;
         QTest::newRow("found file, on to the mini player") << Pick::foundFile << QString() << Back::toTheMiniPlayer;
+        QTest::newRow("nothing picked, en stored, back from the window")
+            << Pick::nothing << QStringLiteral("en") << Back::fromTheWindow;
     }
     void aPickComesBackWithTheStream()
     {
