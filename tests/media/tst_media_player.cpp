@@ -143,6 +143,46 @@ private Q_SLOTS:
         QVERIFY(refused.errorAs<Exception>().has_value());
     }
 
+    // A choice made on one file, or while none plays, is not the next file's, where the same number names
+    // another track or none; a subtitle file added unselected leaves the choice alone.
+    void aChoiceOfTracksEndsWithItsFile_data()
+    {
+        QTest::addColumn<bool>("fromAPoint");
+        QTest::addRow("from the start") << false;
+        QTest::addRow("from a point") << true;
+    }
+    void aChoiceOfTracksEndsWithItsFile()
+    {
+        QFETCH(bool, fromAPoint);
+        const std::optional<std::chrono::milliseconds> start = fromAPoint ? std::optional(1s) : std::nullopt;
+        auto player = fastPlayer();
+        const auto engineChoice = [&] {
+            const CurrentTracks &current = player->state().currentTracks;
+            return player->state().tracks.subtitle.size() == 3 && current.audio.language == QStringLiteral("eng")
+                   && current.subtitle.isOff();
+        };
+        QVERIFY(runTask(player->open(media("tracks.mkv"), false, start)).ok());
+        QVERIFY(waitUntil(engineChoice, 10s));
+        QVERIFY(runTask(player->selectAudioTrack(QStringLiteral("2"))).ok());
+        QVERIFY(runTask(player->selectSubtitleTrack(QStringLiteral("1"))).ok());
+        QVERIFY(runTask(player->addSubtitle(media("sub.srt"), {}, {}, SubtitleAdd::unselected)).ok());
+        QVERIFY(waitUntil([&] {
+            const CurrentTracks &current = player->state().currentTracks;
+            return player->state().tracks.subtitle.size() == 4 && current.audio.language == QStringLiteral("fra")
+                   && current.subtitle.id == QLatin1String("1");
+        }));
+
+        QVERIFY(runTask(player->open(media("tracks.mkv"), false, start)).ok());
+        QVERIFY(waitUntil(engineChoice, 10s));
+        QTest::qWait(200);
+        QVERIFY(engineChoice());
+
+        QVERIFY(runTask(player->stop()).ok());
+        QVERIFY(runTask(player->selectAudioTrack(QStringLiteral("2"))).ok());
+        QVERIFY(runTask(player->open(media("tracks.mkv"), false, start)).ok());
+        QVERIFY(waitUntil(engineChoice, 10s));
+    }
+
     void externalSubtitle_data()
     {
         QTest::addColumn<bool>("overHttp");

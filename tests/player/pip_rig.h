@@ -34,9 +34,14 @@ inline void atAViewersPace(ShellRig &rig)
                      FakeReply::text(whole, 200, "video/mp2t").streamed(whole.size() / 25, 200ms, false));
 }
 
+inline QToolButton *controlButton(const PlayerScreen *page, const QString &name)
+{
+    return page->findChild<QToolButton *>(name);
+}
+
 inline QToolButton *pipButton(const PlayerScreen *page)
 {
-    return page->findChild<QToolButton *>(QStringLiteral("playerPip"));
+    return controlButton(page, QStringLiteral("playerPip"));
 }
 
 // The full player playing channel, its picture-in-picture button offered; null when that does not happen.

@@ -124,6 +124,24 @@ private Q_SLOTS:
         QCOMPARE(session.channel()->id, rig.live(2).id);
     }
 
+    // A pick the engine refuses is not one: the stored languages still choose that kind, and a pick made
+    // before it stays.
+    void aRefusedPickIsNotNoted()
+    {
+        SessionRig rig;
+        PlaybackSession session(rig.container(), PlaybackSurface::full);
+        session.play(rig.live(1));
+        QVERIFY(waitUntil([&] { return playingFrom(*session.player()); }, 8s));
+        QVERIFY(runTask(session.pickAudioTrack(QStringLiteral("not-a-track"))).failed());
+        QVERIFY(runTask(session.pickSubtitleFile(QStringLiteral(VELMORA_TEST_MEDIA_DIR "/no-such.srt"))).failed());
+        QVERIFY(!session.pickedTracks().any());
+
+        QVERIFY(runTask(session.pickAudioTrack(QStringLiteral("1"))).ok());
+        QVERIFY(runTask(session.pickSubtitleTrack(QStringLiteral("not-a-track"))).failed());
+        QCOMPARE(session.pickedTracks().audio, std::optional(QStringLiteral("1")));
+        QVERIFY(!session.pickedTracks().subtitlePicked());
+    }
+
     // The binding passes on what the engine says about the stream asked for last, nothing of the one left
     // behind while the next waits for its lease; it goes with the hand-off, before the engine moves on.
     void bindingHearsOnlyTheStreamPlayedNow()

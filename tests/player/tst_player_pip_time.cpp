@@ -34,11 +34,6 @@ std::optional<qint64> stoppedEventAt(const ShellRig &rig, const QString &id)
     return at;
 }
 
-QToolButton *controlButton(const PlayerScreen *page, const QString &name)
-{
-    return page->findChild<QToolButton *>(name);
-}
-
 // The film playing in the full player from where it was left last time (40 s of its 120).
 PlayerScreen *filmPlayingOn(ShellRig &rig)
 {

@@ -50,6 +50,8 @@ void EngineBinding::onFileStarted()
     Q_EMIT bufferingChanged(state.buffering);
     if (self)
         Q_EMIT positionChanged(position);
+    if (self)
+        Q_EMIT fileStarted();
 }
 
 EngineBinding::~EngineBinding() = default;

@@ -45,6 +45,8 @@ Q_SIGNALS:
     void completedChanged(bool completed);
     void tracksChanged(const velmora::MediaTracks &tracks);
     void currentTracksChanged(const velmora::CurrentTracks &tracks);
+    // A file of the stream started (its first open, or an open again on the same stream); its tracks follow.
+    void fileStarted();
     // The stream's first picture after its open, or after a seek.
     void pictureStarted();
     // A fatal failure of the stream; message is the engine's, for the log.

@@ -5,6 +5,7 @@
 #include "data/player/player_outside_areas.h"
 #include "data/player/resume_rules.h"
 #include "data/player/tracked_players.h"
+#include "platform/errors.h"
 #include "platform/failure_text.h"
 #include "platform/media/media_player.h"
 #include "platform/net/redact.h"
@@ -101,6 +102,7 @@ void PlaybackSession::play(const Channel &channel)
     // The other viewer has been asked to stop by then.
     m_suspension.reset();
     m_picked = {};
+    m_restorePicks = false;
     ensurePlayer(channel);
     const quint64 generation = ++m_generation;
     m_channel = channel;
@@ -223,6 +225,9 @@ void PlaybackSession::bind()
         m_pictureShown = true;
         m_waitingForPicture.reset();
     });
+    // Before the surface hears them: its own choice from the stored languages leaves the kinds chosen alone.
+    connect(binding, &EngineBinding::fileStarted, this, &PlaybackSession::onFileStarted);
+    connect(binding, &EngineBinding::tracksChanged, this, &PlaybackSession::onTracks);
 }
 
 void PlaybackSession::onCompleted()
@@ -365,6 +370,7 @@ void PlaybackSession::releaseStream()
     m_adopted = false;
     m_suspension.reset();
     m_picked = {};
+    m_restorePicks = false;
     m_leases.release();
     m_channel.reset();
     stopWatch();
@@ -406,7 +412,7 @@ std::optional<PlayingStream> PlaybackSession::handOff()
     unbind();
     PlayingStream stream{*m_channel,      m_player,           m_players,          m_leases.take(),
                          m_localPath,     m_pictureShown,     m_waitingForPicture, m_standingStill,
-                         m_lastSeenPosition, std::exchange(m_picked, {})};
+                         m_lastSeenPosition, std::exchange(m_picked, {}), std::exchange(m_restorePicks, false)};
     m_player.reset();
     ++m_generation;
     m_adopted = false;
@@ -428,6 +434,7 @@ void PlaybackSession::adopt(PlayingStream stream)
     m_engineGeneration = m_generation;
     m_adopted = true;
     m_picked = stream.picked;
+    m_restorePicks = stream.restorePicks;
     startWatch(stream.pictureShown);
     if (m_surface != PlaybackSurface::quad) {
         m_waitingForPicture = stream.waitedForPicture;
@@ -513,10 +520,85 @@ void PlaybackSession::reportStandingAt(std::chrono::milliseconds position)
     report(&EngineBinding::positionChanged, position);
 }
 
-void PlaybackSession::notePicked(PickedTracks picked)
+QCoro::Task<> PlaybackSession::pickAudioTrack(QString id)
 {
-    m_picked.audio = m_picked.audio || picked.audio;
-    m_picked.subtitle = m_picked.subtitle || picked.subtitle;
+    PickedTracks picked = m_picked;
+    picked.audio = id;
+    return pick(std::move(picked), [id](MediaPlayer &engine) { return engine.selectAudioTrack(id); });
+}
+
+QCoro::Task<> PlaybackSession::pickSubtitleTrack(QString id)
+{
+    PickedTracks picked = m_picked;
+    picked.subtitle = id;
+    return pick(std::move(picked), [id](MediaPlayer &engine) { return engine.selectSubtitleTrack(id); });
+}
+
+QCoro::Task<> PlaybackSession::pickSubtitleFile(QString source)
+{
+    PickedTracks picked = m_picked;
+    picked.subtitle.reset();
+    picked.subtitleFiles.append(source);
+    return pick(std::move(picked), [source](MediaPlayer &engine) { return engine.addSubtitle(source); });
+}
+
+QCoro::Task<> PlaybackSession::pick(PickedTracks picked, std::function<QCoro::Task<>(MediaPlayer &)> ask)
+{
+    const std::shared_ptr<MediaPlayer> player = m_player;
+    if (!player)
+        throw Exception(QStringLiteral("Nothing is playing"));
+    const QPointer<PlaybackSession> self(this);
+    const PickedTracks before = std::exchange(m_picked, picked);
+    try {
+        co_await ask(*player);
+    } catch (...) {
+        // Refused, so not chosen; unless another choice or another stream has come meanwhile.
+        if (self && m_picked == picked)
+            m_picked = before;
+        throw;
+    }
+}
+
+// The engine starts every file with its own choice (MediaPlayer::open): a file of the same stream started
+// again (after the host's window, going live again, a download given up for the stream) has lost the user's.
+void PlaybackSession::onFileStarted()
+{
+    ++m_fileStarts;
+    m_restorePicks = m_picked.any();
+}
+
+void PlaybackSession::onTracks(const MediaTracks &tracks)
+{
+    // The list a starting file reports first may hold nothing of it yet.
+    const bool arrived = tracks.video.size() > 2 || tracks.audio.size() > 2 || tracks.subtitle.size() > 2;
+    if (!m_restorePicks || !arrived)
+        return;
+    m_restorePicks = false;
+    runDetached(restorePicks(m_fileStarts));
+}
+
+QCoro::Task<> PlaybackSession::restorePicks(quint64 fileStart)
+{
+    const QPointer<PlaybackSession> self(this);
+    const std::shared_ptr<MediaPlayer> player = m_player;
+    const auto sameFile = [&] { return self && m_player == player && m_fileStarts == fileStart && !m_suspension; };
+    const QStringList files = m_picked.subtitleFiles;
+    // One after the other: the engine loads a file on a worker of its own, and gives it its id once loaded.
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        // The last file was the subtitle chosen, unless a track was chosen after it.
+        const bool chosen = i == files.size() - 1 && !m_picked.subtitle;
+        try {
+            co_await player->addSubtitle(files.at(i), {}, {}, chosen ? SubtitleAdd::selected : SubtitleAdd::unselected);
+        } catch (...) {
+            // Gone from its server meanwhile, say: the choices after it still count.
+        }
+        if (!sameFile())
+            co_return;
+    }
+    if (m_picked.audio)
+        runDetached(player->selectAudioTrack(*m_picked.audio));
+    if (m_picked.subtitle)
+        runDetached(player->selectSubtitleTrack(*m_picked.subtitle));
 }
 
 bool PlaybackSession::continues(const Channel &channel) const

@@ -19,11 +19,14 @@
 #include "data/broker/stream_lease_holder.h"
 #include "data/channel.h"
 #include "data/player/tracked_player_profile.h"
+#include "platform/media/media_track.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -45,11 +48,22 @@ enum class PlaybackSurface {
     quad,  // a multi-view tile: a "quad" lease; the player is configured once the lease is granted
 };
 
-// The kinds of track the user has chosen on a stream: the stored languages leave those alone on it.
+// What the user has chosen on a stream: the stored languages leave a kind chosen alone on it, and the
+// stream opened again on its surface (after the host's window, or closed by the sleep timer) gets the same
+// choice back once its tracks have come.
 struct PickedTracks
 {
-    bool audio = false;
-    bool subtitle = false;
+    // The track ids chosen ("auto" and "no" among them); none where nothing was chosen.
+    std::optional<QString> audio;
+    std::optional<QString> subtitle;
+    // The subtitle files added, in order; a subtitle chosen after the last of them is its own choice above.
+    // They follow the stream's own tracks, so added again in this order they come back under the same ids.
+    QStringList subtitleFiles;
+
+    [[nodiscard]] bool audioPicked() const { return audio.has_value(); }
+    [[nodiscard]] bool subtitlePicked() const { return subtitle || !subtitleFiles.isEmpty(); }
+    [[nodiscard]] bool any() const { return audioPicked() || subtitlePicked(); }
+    friend bool operator==(const PickedTracks &, const PickedTracks &) = default;
 };
 
 // A stream on its way from one surface to another (the full player and the mini player): the engine
@@ -68,8 +82,10 @@ struct PlayingStream
     std::optional<std::chrono::milliseconds> waitedForPicture;
     std::chrono::milliseconds standingStill{0};
     std::chrono::milliseconds lastSeenPosition{-1};
-    // What the user chose goes with the stream it was chosen on.
+    // What the user chose goes with the stream it was chosen on, and so does a reopened stream's wait to
+    // get it back.
     PickedTracks picked;
+    bool restorePicks = false;
 };
 
 struct PlaybackTiming
@@ -137,8 +153,13 @@ public:
     // Whether the next play of channel goes on with an adopted stream instead of opening it.
     [[nodiscard]] bool continues(const Channel &channel) const;
     // The user's choices of tracks on the stream of the last play; a new stream starts with none.
-    [[nodiscard]] PickedTracks pickedTracks() const { return m_picked; }
-    void notePicked(PickedTracks picked);
+    [[nodiscard]] const PickedTracks &pickedTracks() const { return m_picked; }
+    // The user's own choice on the stream playing, noted before the engine is asked (the track list it
+    // reports for it may come first). Each fails when the engine refuses, and is then not noted.
+    [[nodiscard]] QCoro::Task<> pickAudioTrack(QString id);
+    [[nodiscard]] QCoro::Task<> pickSubtitleTrack(QString id);
+    // An external subtitle file (a web address or a path), added and selected.
+    [[nodiscard]] QCoro::Task<> pickSubtitleFile(QString source);
 
     [[nodiscard]] PlaybackSurface surface() const { return m_surface; }
     [[nodiscard]] const std::shared_ptr<MediaPlayer> &player() const { return m_player; }
@@ -195,6 +216,11 @@ private:
     void fallBackToStream(const QString &why);
     // Where a stream the engine does not read stands, for the surface's clock and its saves.
     void reportStandingAt(std::chrono::milliseconds position);
+    [[nodiscard]] QCoro::Task<> pick(PickedTracks picked, std::function<QCoro::Task<>(MediaPlayer &)> ask);
+    void onFileStarted();
+    void onTracks(const MediaTracks &tracks);
+    // The user's choices again, on the file that started as start number fileStart.
+    [[nodiscard]] QCoro::Task<> restorePicks(quint64 fileStart);
 
     ProviderContainer &m_container;
     PlaybackSurface m_surface;
@@ -218,6 +244,10 @@ private:
     quint64 m_engineGeneration = 0;
     bool m_adopted = false;
     PickedTracks m_picked;
+    // A file of the stream started with choices made on it: they are made again once its tracks come.
+    bool m_restorePicks = false;
+    // Counts the files started on the engine held, so a restore for one gives up when the next starts.
+    quint64 m_fileStarts = 0;
     struct Suspension
     {
         std::chrono::milliseconds position{0};

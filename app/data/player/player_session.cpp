@@ -365,30 +365,26 @@ void PlayerSession::autoSelectTracks()
         overrides ? findTrackOverride(*overrides, m_channel.id) : std::nullopt;
     const TrackChoice choice = chooseTracks(m_tracks, m_current, prefs->audioLang, prefs->subtitleLang, override);
     // What the user picked stays: a new track list (a subtitle file added, say) is no cause to undo it.
-    const PickedTracks picked = m_playback->pickedTracks();
-    if (choice.audioId && !picked.audio)
+    const PickedTracks &picked = m_playback->pickedTracks();
+    if (choice.audioId && !picked.audioPicked())
         runDetached(m_player->selectAudioTrack(*choice.audioId));
-    if (choice.subtitleId && !picked.subtitle)
+    if (choice.subtitleId && !picked.subtitlePicked())
         runDetached(m_player->selectSubtitleTrack(*choice.subtitleId));
 }
 
-// Noted before the engine is asked, since the track list it reports for the pick may come before its answer.
 QCoro::Task<> PlayerSession::pickAudioTrack(QString id)
 {
-    m_playback->notePicked({.audio = true});
-    return m_player->selectAudioTrack(std::move(id));
+    return m_playback->pickAudioTrack(std::move(id));
 }
 
 QCoro::Task<> PlayerSession::pickSubtitleTrack(QString id)
 {
-    m_playback->notePicked({.subtitle = true});
-    return m_player->selectSubtitleTrack(std::move(id));
+    return m_playback->pickSubtitleTrack(std::move(id));
 }
 
 QCoro::Task<> PlayerSession::pickSubtitleFile(QString source)
 {
-    m_playback->notePicked({.subtitle = true});
-    return m_player->addSubtitle(std::move(source));
+    return m_playback->pickSubtitleFile(std::move(source));
 }
 
 QCoro::Task<> PlayerSession::prefetchNextEpisodes()

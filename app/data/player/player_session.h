@@ -79,8 +79,8 @@ public:
     // while the profile that watched is still the current one, and the last watching event goes with it.
     [[nodiscard]] StoppedAt disposeWhileElsewhere();
 
-    // The user's own choice of a track: the stored languages choose that kind no more on this stream.
-    // Each fails when the engine refuses.
+    // The user's own choice of a track: the stored languages choose that kind no more on this stream, and
+    // the stream opened again gets it back. Each fails when the engine refuses.
     [[nodiscard]] QCoro::Task<> pickAudioTrack(QString id);
     [[nodiscard]] QCoro::Task<> pickSubtitleTrack(QString id);
     // An external subtitle file (a web address or a path), added and selected.

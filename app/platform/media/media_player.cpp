@@ -561,21 +561,22 @@ QCoro::Task<> MediaPlayer::open(QString source, bool play, std::optional<std::ch
     const QString what = QStringLiteral("Opening the stream");
     m_opening = true;
     m_openStart = start;
+    // mpv keeps a track chosen at run time as its option for every file after, where the same number names
+    // another track or none. Set for the file alone, the choice goes back to the engine's when it ends,
+    // and one made while no file played is not the next file's either.
+    QByteArray options = QByteArrayLiteral("vid=auto,aid=auto,sid=auto");
+    if (start) {
+        const double seconds = double(std::max<qint64>(start->count(), 0)) / 1000.0;
+        options += ",start=" + QByteArray::number(seconds, 'f', 3);
+    }
     try {
-        if (start) {
-            // Named, the file's own options are the same argument whatever mpv's version adds before it.
-            const double seconds = double(std::max<qint64>(start->count(), 0)) / 1000.0;
-            QList<MediaOption> args;
-            args.append({QByteArrayLiteral("name"), QByteArrayLiteral("loadfile")});
-            args.append({QByteArrayLiteral("url"), source.toUtf8()});
-            args.append({QByteArrayLiteral("flags"), QByteArrayLiteral("replace")});
-            args.append({QByteArrayLiteral("options"), "start=" + QByteArray::number(seconds, 'f', 3)});
-            co_await namedCommand(std::move(args), what);
-        } else {
-            QList<QByteArray> args;
-            args << QByteArrayLiteral("loadfile") << source.toUtf8() << QByteArrayLiteral("replace");
-            co_await command(std::move(args), what);
-        }
+        // Named, the file's own options are the same argument whatever mpv's version adds before it.
+        QList<MediaOption> args;
+        args.append({QByteArrayLiteral("name"), QByteArrayLiteral("loadfile")});
+        args.append({QByteArrayLiteral("url"), source.toUtf8()});
+        args.append({QByteArrayLiteral("flags"), QByteArrayLiteral("replace")});
+        args.append({QByteArrayLiteral("options"), options});
+        co_await namedCommand(std::move(args), what);
     } catch (const Exception &failure) {
         // Refused: no file starts for this request.
         if (self) {
@@ -634,12 +635,13 @@ QCoro::Task<> MediaPlayer::selectSubtitleTrack(QString id)
     return setProperty("sid", std::move(id));
 }
 
-QCoro::Task<> MediaPlayer::addSubtitle(QString source, QString title, QString language)
+QCoro::Task<> MediaPlayer::addSubtitle(QString source, QString title, QString language, SubtitleAdd add)
 {
     const QUrl url(source);
     if (url.isLocalFile())
         source = url.toLocalFile();
-    QList<QByteArray> args{"sub-add", source.toUtf8(), "select"};
+    // "auto" leaves the selection as it is: nothing here asks the engine for subtitles of its own choosing.
+    QList<QByteArray> args{"sub-add", source.toUtf8(), add == SubtitleAdd::selected ? "select" : "auto"};
     if (!title.isEmpty() || !language.isEmpty())
         args << title.toUtf8();
     if (!language.isEmpty())

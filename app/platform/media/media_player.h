@@ -52,6 +52,9 @@ struct MediaPlayerOptions
     QList<MediaOption> extraOptions;
 };
 
+// Whether a subtitle file added becomes the one shown.
+enum class SubtitleAdd { selected, unselected };
+
 // What the player last reported; each field has a change signal below.
 struct MediaPlayerState
 {
@@ -86,6 +89,7 @@ public:
 
     // A local file path, a file: URL or an http(s) stream. Playback starts unless play is false, at start when
     // one is given. Completes when the engine has taken the request; failures to load arrive on errorOccurred.
+    // Every file starts with the engine's own choice of tracks: one chosen on a file before is not carried.
     [[nodiscard]] QCoro::Task<> open(QString source, bool play = true,
                                      std::optional<std::chrono::milliseconds> start = std::nullopt);
     void play();
@@ -94,12 +98,15 @@ public:
     void seek(std::chrono::milliseconds position);
     void setRate(double rate);
     void setVolume(double volume);  // 0 to 100
-    // Track ids as in the track lists: "auto", "no" or a track's id. Fails when the engine refuses.
+    // Track ids as in the track lists: "auto", "no" or a track's id; for the file playing only. Fails when
+    // the engine refuses.
     [[nodiscard]] QCoro::Task<> selectVideoTrack(QString id);
     [[nodiscard]] QCoro::Task<> selectAudioTrack(QString id);
     [[nodiscard]] QCoro::Task<> selectSubtitleTrack(QString id);
-    // A subtitle file path or URL; it is added to the subtitle list and selected.
-    [[nodiscard]] QCoro::Task<> addSubtitle(QString source, QString title = {}, QString language = {});
+    // A subtitle file path or URL, added to the subtitle list of the file playing (after its own tracks) and
+    // selected unless asked otherwise. Completes once loaded.
+    [[nodiscard]] QCoro::Task<> addSubtitle(QString source, QString title = {}, QString language = {},
+                                            SubtitleAdd add = SubtitleAdd::selected);
     // Any engine property, set from its text form. Throws velmora::Exception when the engine refuses.
     [[nodiscard]] QCoro::Task<> setProperty(QByteArray name, QString value);
     // Reads a property's text form now (empty when it has none); blocks briefly on the engine.
