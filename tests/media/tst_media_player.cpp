@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 
 #include <memory>
+#include <vector>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -357,6 +358,29 @@ private Q_SLOTS:
             QVERIFY(waitUntil([&] { return player->state().playing; }, 10s));
             player.reset();
             QTest::qWait(20);
+        }
+    }
+
+    // On the machine's own audio outputs (none here, so each player tries them all before it falls back to
+    // none), several players opening and going at once, as the multi-view's tiles do.
+    void playersOnTheMachinesAudioOpenAndGoTogether()
+    {
+        for (int round = 0; round < 10; ++round) {
+            std::vector<std::unique_ptr<MediaPlayer>> players;
+            for (int i = 0; i < 4; ++i) {
+                MediaPlayerOptions options;
+                options.extraOptions = {{"mute", "yes"}};
+                players.push_back(std::make_unique<MediaPlayer>(options));
+                (void)players.back()->open(media("clip.mp4"));
+            }
+            // Each has found its output (the null one at the end of the list) before they go.
+            for (const auto &player : players)
+                QVERIFY(waitUntil([&] { return !player->propertyText("current-ao").isEmpty(); }, 10s));
+            std::vector<QCoro::Task<>> releases;
+            for (const auto &player : players)
+                releases.push_back(player->release());
+            for (QCoro::Task<> &release : releases)
+                QVERIFY(runTask(std::move(release)).ok());
         }
     }
 

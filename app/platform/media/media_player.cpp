@@ -42,6 +42,14 @@ constexpr auto kCoalesceInterval = 80ms;  // about 12 Hz
 constexpr auto kDrainBudget = 4ms;        // of engine events handled in one turn of the event loop
 constexpr int kReleasedError = -10000;    // a request cut short because the player was released
 
+#if defined(Q_OS_LINUX)
+// The audio outputs the engine tries on Linux, in its own order, less SDL and JACK. When no sound server
+// or device answers first and several players open at once, as the multi-view's tiles do, SDL's one audio
+// state for the whole process crashes, and JACK's client library hangs the player's release. PipeWire's
+// and PulseAudio's servers carry JACK's clients on a desktop anyway.
+constexpr const char *kAudioOutputs = "pipewire,pulse,alsa";
+#endif
+
 // Observer ids of the properties we watch.
 enum Observed : std::uint64_t {
     ObservePause = 1,
@@ -130,6 +138,9 @@ MediaPlayer::MediaPlayer(MediaPlayerOptions options, QObject *parent)
     setOption(m_handle, "config", "no");
     setOption(m_handle, "ytdl", "no");
     setOption(m_handle, "audio-fallback-to-null", "yes");
+#if defined(Q_OS_LINUX)
+    setOption(m_handle, "ao", kAudioOutputs);
+#endif
     setOption(m_handle, "demuxer-max-bytes", buffer);
     setOption(m_handle, "demuxer-max-back-bytes", buffer);
     setProtocolWhitelist(m_handle);
