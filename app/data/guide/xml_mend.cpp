@@ -1,6 +1,7 @@
 #include "data/guide/xml_mend.h"
 
 #include "data/guide/html_entities.h"
+#include "data/guide/xml_declaration.h"
 
 #include <algorithm>
 #include <array>
@@ -74,25 +75,11 @@ bool startsWith(const char *at, const char *end, std::string_view text)
     return std::size_t(end - at) >= text.size() && std::memcmp(at, text.data(), text.size()) == 0;
 }
 
-// Whether the XML declaration at the start says standalone="yes": then an undeclared entity is an error
-// even with an external subset.
+// Whether the XML declaration says standalone="yes": then an undeclared entity is an error even with an
+// external subset.
 bool declaresStandalone(QByteArrayView feed)
 {
-    if (feed.startsWith("\xEF\xBB\xBF"))
-        feed = feed.sliced(3);
-    if (!feed.startsWith("<?xml"))
-        return false;
-    feed = feed.first(std::min<qsizetype>(feed.size(), 256));
-    const qsizetype close = feed.indexOf("?>");
-    const QByteArrayView declaration = close < 0 ? feed : feed.first(close);
-    qsizetype at = declaration.indexOf("standalone");
-    if (at < 0)
-        return false;
-    at = declaration.indexOf('=', at);
-    while (at >= 0 && ++at < declaration.size() && isXmlSpace(declaration[at]))
-        ;
-    return at >= 0 && at < declaration.size() && (declaration[at] == '"' || declaration[at] == '\'')
-        && declaration.sliced(at + 1).startsWith("yes");
+    return xmlDeclarationValue(feed, "standalone") == QByteArrayView("yes");
 }
 
 }  // namespace

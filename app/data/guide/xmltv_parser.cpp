@@ -3,6 +3,7 @@
 #include "data/entry_limit.h"
 #include "data/guide/epg_index_data.h"
 #include "data/guide/html_entities.h"
+#include "data/guide/xml_declaration.h"
 #include "data/guide/xml_mend.h"
 #include "platform/utf8_repair.h"
 
@@ -553,26 +554,14 @@ FeedEncoding encodingOf(QByteArrayView feed)
     if (feed.startsWith("\xFE\xFF") || feed.startsWith("\xFF\xFE") || feed.startsWith(QByteArrayView("\0<", 2))
         || feed.startsWith(QByteArrayView("<\0", 2)))
         return FeedEncoding::other;
-    if (feed.startsWith("\xEF\xBB\xBF"))
-        feed = feed.sliced(3);
-    if (!feed.startsWith("<?xml"))
+    const std::optional<QByteArrayView> declared = xmlDeclarationValue(feed, "encoding");
+    if (!declared)
         return FeedEncoding::utf8;
-    const QByteArrayView declaration = feed.first(std::min<qsizetype>(feed.size(), 256));
-    const qsizetype close = declaration.indexOf("?>");
-    const QByteArray head = declaration.first(close < 0 ? declaration.size() : close).toByteArray().toLower();
-    qsizetype at = head.indexOf("encoding");
-    if (at < 0)
-        return FeedEncoding::utf8;
-    at = head.indexOf('=', at);
-    while (at >= 0 && ++at < head.size() && (head[at] == ' ' || head[at] == '\t' || head[at] == '\r' || head[at] == '\n'))
-        ;
-    if (at < 0 || at >= head.size() || (head[at] != '"' && head[at] != '\''))
-        return FeedEncoding::utf8;
-    const QByteArray name = head.mid(at + 1, 11);
+    const QByteArray name = declared->toByteArray().toLower();
     if (name.startsWith("utf-8") || name.startsWith("utf8"))
         return FeedEncoding::utf8;
     // The one-byte encodings expat decodes by itself.
-    if (name.startsWith("iso-8859-1\"") || name.startsWith("iso-8859-1'") || name.startsWith("us-ascii"))
+    if (name == "iso-8859-1" || name.startsWith("us-ascii"))
         return FeedEncoding::singleByte;
     return FeedEncoding::other;
 }

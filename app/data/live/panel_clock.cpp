@@ -88,11 +88,9 @@ PanelClock PanelClock::fromJson(const QJsonObject &json)
     PanelClock clock;
     if (const QJsonValue zone = json.value(QLatin1String("timezone")); zone.isString() && !zone.toString().isEmpty())
         clock.zone = zone.toString();
-    if (const QJsonValue offset = json.value(QLatin1String("offsetSeconds")); offset.isDouble()) {
-        const double seconds = offset.toDouble();
-        if (std::abs(seconds) <= kMaxOffsetSeconds)
-            clock.offsetSeconds = usableOffset(qint64(seconds));
-    }
+    const std::optional<qint64> seconds = jsonValueAsFittingInt(json.value(QLatin1String("offsetSeconds")));
+    if (seconds && std::abs(*seconds) <= kMaxOffsetSeconds)
+        clock.offsetSeconds = usableOffset(*seconds);
     return clock;
 }
 

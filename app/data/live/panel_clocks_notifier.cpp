@@ -6,17 +6,6 @@
 
 namespace velmora {
 
-namespace {
-
-bool canAsk(const IptvProvider &source)
-{
-    const auto present = [](const std::optional<QString> &text) { return text && !text->isEmpty(); };
-    return source.kind == ProviderKind::xtream && present(source.server) && present(source.username)
-        && present(source.password);
-}
-
-}  // namespace
-
 QCoro::Task<PanelClocks> PanelClocksNotifier::build(Ref ref)
 {
     // An ask still waiting on its panel when the container goes ends with it.
@@ -68,7 +57,7 @@ QCoro::Task<> PanelClocksNotifier::learn(QString sourceId, QJsonObject accountIn
 QCoro::Task<> PanelClocksNotifier::askPanel(IptvProvider source)
 {
     auto self = keepAlive();
-    if (!canAsk(source) || m_asked.contains(source.id))
+    if (!XtreamCredentials::completeIn(source) || m_asked.contains(source.id))
         co_return;
     m_asked.insert(source.id);
     bool answered = false;

@@ -44,6 +44,13 @@ XtreamCredentials XtreamCredentials::forSource(const IptvProvider &source)
     return XtreamCredentials(*source.server, *source.username, *source.password);
 }
 
+bool XtreamCredentials::completeIn(const IptvProvider &source)
+{
+    const auto present = [](const std::optional<QString> &text) { return text && !text->isEmpty(); };
+    return source.kind == ProviderKind::xtream && present(source.server) && present(source.username)
+        && present(source.password);
+}
+
 QString XtreamCredentials::streamPath(QLatin1String kind) const
 {
     return m_base + u'/' + kind + u'/' + m_username + u'/' + m_password + u'/';

@@ -22,6 +22,8 @@ public:
     // The account of an Xtream source; throws ProgrammingError when its server, user name or password is
     // missing.
     [[nodiscard]] static XtreamCredentials forSource(const IptvProvider &source);
+    // An Xtream source with a server, user name and password that are none of them empty.
+    [[nodiscard]] static bool completeIn(const IptvProvider &source);
 
     [[nodiscard]] const QString &server() const { return m_server; }
     [[nodiscard]] const QString &username() const { return m_username; }

@@ -11,11 +11,6 @@ namespace {
 
 constexpr qint64 kDayMs = 24LL * 3600 * 1000;
 
-bool present(const std::optional<QString> &text)
-{
-    return text && !text->isEmpty();
-}
-
 }  // namespace
 
 bool isLive(qint64 startMs, qint64 stopMs, qint64 nowMs)
@@ -44,8 +39,7 @@ std::optional<Channel> catchupChannel(const Channel &channel, const EpgProgramme
         return std::nullopt;
     if (!channel.catchup || !channel.streamId)
         return std::nullopt;
-    if (source.kind != ProviderKind::xtream || !present(source.server) || !present(source.username)
-        || !present(source.password))
+    if (!XtreamCredentials::completeIn(source))
         return std::nullopt;
     if (channel.archiveDays >= 1 && nowMs - startMs > channel.archiveDays * kDayMs)
         return std::nullopt;
