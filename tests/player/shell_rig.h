@@ -12,6 +12,7 @@
 #include "data/account/sync/scrobble_repo.h"
 #include "data/player/mini_player_notifier.h"
 #include "data/player/playback_session.h"
+#include "data/store/pref_keys.h"
 #include "fake_server.h"
 #include "platform/media/media_player.h"
 #include "player_fixture.h"
@@ -25,6 +26,7 @@
 #include "ui/widgets/snack_bar_host.h"
 
 #include <QFile>
+#include <QJsonDocument>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -200,14 +202,28 @@ struct ShellRig
         if (moment == Moment::beforeLease)
             holdNextLease(std::chrono::milliseconds(600));
     }
+    // The watching events the account holds for channelId, in the order they came.
+    [[nodiscard]] QList<QJsonObject> eventsOf(const QString &channelId) const
+    {
+        QList<QJsonObject> events;
+        for (const QJsonObject &record : home.server.records(kScrobblesCollection)) {
+            if (record.value("channelId").toString() == channelId)
+                events.append(record);
+        }
+        return events;
+    }
     [[nodiscard]] QList<QJsonObject> startsOf(const QString &channelId) const
     {
-        QList<QJsonObject> starts;
-        for (const QJsonObject &record : home.server.records(kScrobblesCollection)) {
-            if (record.value("channelId").toString() == channelId && record.value("action").toString() == "start")
-                starts.append(record);
-        }
+        QList<QJsonObject> starts = eventsOf(channelId);
+        starts.removeIf([](const QJsonObject &event) { return event.value("action").toString() != "start"; });
         return starts;
+    }
+    // The resume positions the store holds for profile, by item id; none while it holds none.
+    [[nodiscard]] QJsonObject storedPositions(const QString &profile) const
+    {
+        const std::optional<QJsonDocument> stored =
+            device->prefs->getJson(prefkeys::playbackPositions.of(profile), JsonShape::Object);
+        return stored ? stored->object() : QJsonObject();
     }
 };
 

@@ -7,7 +7,6 @@
 #include "test_main.h"
 #include "data/playback/playback_notifier.h"
 #include "data/profiles/profiles_notifier.h"
-#include "data/store/pref_keys.h"
 #include "pip_rig.h"
 
 #include <QTest>
@@ -27,9 +26,9 @@ const QString kWatcher = QStringLiteral("default");
 std::optional<qint64> stoppedEventAt(const ShellRig &rig, const QString &id)
 {
     std::optional<qint64> at;
-    for (const QJsonObject &record : rig.home.server.records(kScrobblesCollection)) {
-        if (record.value("channelId").toString() == id && record.value("action").toString() == "stop")
-            at = record.value("positionMs").toInteger();
+    for (const QJsonObject &event : rig.eventsOf(id)) {
+        if (event.value("action").toString() == "stop")
+            at = event.value("positionMs").toInteger();
     }
     return at;
 }
@@ -51,11 +50,10 @@ PlayerScreen *filmPlayingOn(ShellRig &rig)
 // The resume position of id as the store holds it for profile, in whole seconds; none while there is none.
 std::optional<qint64> storedSeconds(const ShellRig &rig, const QString &profile, const QString &id)
 {
-    const std::optional<QJsonDocument> stored =
-        rig.device->prefs->getJson(prefkeys::playbackPositions.of(profile), JsonShape::Object);
-    if (!stored || !stored->object().contains(id))
+    const QJsonObject stored = rig.storedPositions(profile);
+    if (!stored.contains(id))
         return std::nullopt;
-    return PlaybackPosition::fromJson(stored->object().value(id).toObject()).positionSeconds;
+    return PlaybackPosition::fromJson(stored.value(id).toObject()).positionSeconds;
 }
 
 }  // namespace

@@ -4,11 +4,8 @@
 // over, and the position last saved is the one of the moment of the switch.
 
 #include "test_main.h"
-#include "data/pip/pip_bridge.h"
 #include "data/profiles/profiles_notifier.h"
-#include "pip_controller.h"
-#include "pip_window.h"
-#include "shell_rig.h"
+#include "pip_rig.h"
 #include "shown_dialog.h"
 #include "ui/models/tile_list_model.h"
 #include "ui/screens/profiles/profile_edit_dialog.h"
@@ -19,7 +16,6 @@
 #include <QJsonDocument>
 #include <QPushButton>
 #include <QTest>
-#include <QToolButton>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -36,12 +32,6 @@ const QString kFilmPath = QStringLiteral("/movie/ua/pw-ua/42.mp4");
 constexpr qint64 kStoredAtMs = 1'600'000'000'000;
 constexpr qint64 kStoredAtSeconds = 40;
 
-QJsonObject positionsOf(const ShellRig &rig, const QString &profile)
-{
-    return QJsonDocument::fromJson(rig.device->prefs->getString("playback_positions." + profile).value_or("").toUtf8())
-        .object();
-}
-
 QStringList recentsOf(const ShellRig &rig, const QString &profile)
 {
     QStringList ids;
@@ -52,18 +42,9 @@ QStringList recentsOf(const ShellRig &rig, const QString &profile)
     return ids;
 }
 
-QList<QJsonObject> eventsOf(const ShellRig &rig, const QString &channelId)
-{
-    QList<QJsonObject> events;
-    for (const QJsonObject &record : rig.home.server.records(kScrobblesCollection))
-        if (record.value("channelId").toString() == channelId)
-            events.append(record);
-    return events;
-}
-
 bool lastEventSent(const ShellRig &rig, const QString &channelId)
 {
-    for (const QJsonObject &event : eventsOf(rig, channelId)) {
+    for (const QJsonObject &event : rig.eventsOf(channelId)) {
         const QString action = event.value("action").toString();
         if (action == "stop" || action == "finish")
             return true;
@@ -81,11 +62,6 @@ void household(ShellRig &rig, const QString &watcher)
                                  QString::fromUtf8(QJsonDocument(QJsonObject{{"A:vod:42", stored}}).toJson()));
     if (!runTask(rig.container().notifier(currentProfileIdProvider)->set(watcher)).ok())
         qWarning("the profile was not set");
-}
-
-QToolButton *playerButton(const PlayerScreen *page, const char *name)
-{
-    return page->findChild<QToolButton *>(QString::fromLatin1(name));
 }
 
 // The film on the full player, resumed from its stored place and playing on from there.
@@ -122,12 +98,12 @@ bool reachFilm(FilmMoment moment, ShellRig &rig, host::PipController &host)
     case FilmMoment::inTheMiniPlayer:
         if (!resumedAndPlaying(page))
             return false;
-        playerButton(page, "playerMini")->click();
+        controlButton(page, QStringLiteral("playerMini"))->click();
         return waitUntil([&] { return rig.overlay->isVisible() && rig.overlay->player()->state().playing; });
     case FilmMoment::inPictureInPicture:
-        if (!resumedAndPlaying(page) || !waitUntil([&] { return playerButton(page, "playerPip")->isVisible(); }))
+        if (!resumedAndPlaying(page) || !waitUntil([&] { return pipButton(page)->isVisible(); }))
             return false;
-        playerButton(page, "playerPip")->click();
+        pipButton(page)->click();
         return waitUntil([&] { return host.isShown(); }, 10s);
     }
     return false;
@@ -207,13 +183,13 @@ private Q_SLOTS:
         QVERIFY(rig.overlay->isHidden());
         // Anything late for the profile that took over would have landed by now.
         QTest::qWait(300);
-        QVERIFY(!positionsOf(rig, kKids).contains(film.id));
+        QVERIFY(!rig.storedPositions(kKids).contains(film.id));
         QVERIFY(!recentsOf(rig, kKids).contains(film.id));
         QVERIFY(recentsOf(rig, kMe).contains(film.id));
-        for (const QJsonObject &event : eventsOf(rig, film.id))
+        for (const QJsonObject &event : rig.eventsOf(film.id))
             QCOMPARE(event.value("profile").toString(), kMe);
 
-        const QJsonObject mine = positionsOf(rig, kMe).value(film.id).toObject();
+        const QJsonObject mine = rig.storedPositions(kMe).value(film.id).toObject();
         const qint64 savedAt = mine.value("t").toInteger();
         const qint64 saved = mine.value("p").toInteger();
         switch (moment) {
@@ -271,11 +247,11 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return rig.home.leases().isEmpty(); }));
         QTest::qWait(300);
         QVERIFY(!rig.device->prefs->contains("playback_positions." + kKids));
-        QVERIFY(!positionsOf(rig, kMe).contains(film.id));
+        QVERIFY(!rig.storedPositions(kMe).contains(film.id));
         QVERIFY(!recentsOf(rig, kMe).contains(film.id));
         for (const QJsonObject &record : rig.home.server.records(QStringLiteral("playback_positions")))
             QVERIFY(record.value("key").toString() != film.id);
-        for (const QJsonObject &event : eventsOf(rig, film.id))
+        for (const QJsonObject &event : rig.eventsOf(film.id))
             QCOMPARE(event.value("profile").toString(), kKids);
     }
 };

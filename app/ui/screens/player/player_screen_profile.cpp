@@ -4,8 +4,6 @@
 
 #include "ui/screens/player/player_screen.h"
 
-#include "data/pip/pip_session.h"
-
 #include <QCoroTimer>
 #include <QTimer>
 
@@ -23,16 +21,16 @@ QCoro::Task<> PlayerScreen::endForAnotherProfile(QPointer<PlayerScreen> self)
 {
     if (!self || self->m_disposed)
         co_return;
-    PipSession *pip = self->m_pip;
-    if (pip && pip->isEngaged()) {
-        QTimer givenBack;
-        givenBack.setSingleShot(true);
-        connect(pip, &PipSession::changed, &givenBack, [pip, &givenBack] {
-            if (!pip->isEngaged())
-                givenBack.start(0);
-        });
-        givenBack.start(kPipLetGo);
-        pip->end([] {});
+    QTimer givenBack;
+    givenBack.setSingleShot(true);
+    const QPointer<QTimer> waiting(&givenBack);
+    const auto back = [waiting](PlayerScreen &) {
+        if (waiting)
+            waiting->start(0);
+    };
+    // Started first, in case the window gives the stream back at once.
+    givenBack.start(kPipLetGo);
+    if (self->afterPipEnds(back)) {
         co_await givenBack;
         if (!self || self->m_disposed)
             co_return;
