@@ -17,7 +17,7 @@ namespace velmora {
 
 class ProvidersNotifier;
 
-// Provisioning's add and remove as the source list's own operations (for signIn and refresh).
+// Provisioning's add, remove and fold as the source list's own operations (for signIn and refresh).
 [[nodiscard]] ProvisionOps sourceListOps(const std::shared_ptr<ProvidersNotifier> &sources);
 
 class SignOnStateNotifier : public Notifier<std::optional<SignOnResult>>
