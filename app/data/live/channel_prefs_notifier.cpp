@@ -129,8 +129,7 @@ QCoro::Task<ChannelPrefs> ChannelPrefsNotifier::build(Ref ref, QString providerI
     local = absorbFolded(std::move(local), folds, absorbed);
     if (absorbed) {
         deps.prefs->setJson(localKey(providerId), local.toJson(), ChannelPrefs::jsonOrder());
-        if (auto sync = travellingSync(deps.sync))
-            m_outbox->post({OutboxEntry::Op::Add, providerId, sync->nextStampMs()});
+        queueSend();
     }
     co_return local;
 }
@@ -143,12 +142,17 @@ QCoro::Task<> ChannelPrefsNotifier::persist(ChannelPrefs prefs)
     co_return;
 }
 
+void ChannelPrefsNotifier::queueSend()
+{
+    if (auto sync = travellingSync(m_deps.sync))
+        m_outbox->post({OutboxEntry::Op::Add, m_providerId, sync->nextStampMs()});
+}
+
 ChannelPrefsNotifier::Push ChannelPrefsNotifier::mirror()
 {
     return [this](const ChannelPrefs &) -> std::optional<QCoro::Task<>> {
         // Queued, not sent: the wizard's finish never waits on the server.
-        if (auto sync = travellingSync(m_deps.sync))
-            m_outbox->post({OutboxEntry::Op::Add, m_providerId, sync->nextStampMs()});
+        queueSend();
         return std::nullopt;
     };
 }

@@ -43,6 +43,7 @@ private:
     [[nodiscard]] PrefStore *storage() const override { return m_deps.prefs.get(); }
     QCoro::Task<> save(ChannelPrefs prefs);
     // Every change travels, whichever profile is current.
+    void queueSend();
     [[nodiscard]] Push mirror();
     static QCoro::Task<> send(std::weak_ptr<ChannelPrefsNotifier> weak, SyncRepo &repo, OutboxEntry entry);
     // The account's copy as this device last knew it, of the account owner; none when not known.

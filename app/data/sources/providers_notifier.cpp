@@ -263,18 +263,23 @@ QCoro::Task<SourceList> ProvidersNotifier::build(Ref ref)
         kept << source->id;
     }
     QList<QPair<QString, QString>> folds;
+    QSet<QString> foldedIds;
+    const auto foldAway = [&](const IptvProviderPtr &source) {
+        const QString into = keptOfKey.value(deduplicationKey(*source));
+        if (kept.contains(source->id) || into.isEmpty() || foldedIds.contains(source->id))
+            return false;
+        foldedIds.insert(source->id);
+        folds.append({source->id, into});
+        return true;
+    };
+    // A copy of the merged list may still be the account's (see foldLeavesTheAccount); one only the local
+    // list held left it with another device's fold.
     SourceList leaving;
-    for (const SourceList *from : {static_cast<const SourceList *>(&list), &local}) {
-        for (const auto &source : *from) {
-            const QString into = keptOfKey.value(deduplicationKey(*source));
-            if (kept.contains(source->id) || into.isEmpty()
-                || std::any_of(folds.cbegin(), folds.cend(), [&](const auto &f) { return f.first == source->id; }))
-                continue;
-            folds.append({source->id, into});
-            if (from == &list)
-                leaving.append(source);
-        }
-    }
+    for (const auto &source : list)
+        if (foldAway(source))
+            leaving.append(source);
+    for (const auto &source : local)
+        foldAway(source);
     // Stored before the list, so a kill in between leaves the fold to be made again, never a copy gone
     // with what pointed at it.
     const bool folded = recordSourceFolds(*m_prefs, folds, kept);

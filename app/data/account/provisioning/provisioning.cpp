@@ -181,11 +181,9 @@ QCoro::Task<SignOnResult> provision(AppUser user, SourceList existing, Provision
     std::optional<IptvProvider> liveProvider;
     if (live) {
         liveProvider = findAccount(kept, ProviderKind::xtream, live->server, live->user);
-        // One copy per account: the one another device made is taken before this device makes its own.
-        std::optional<IptvProvider> held;
-        if (!liveProvider)
-            held = co_await heldByTheAccount(context, *live);
         if (!liveProvider) {
+            // One copy per account: the one another device made is taken before this device makes its own.
+            const std::optional<IptvProvider> held = co_await heldByTheAccount(context, *live);
             IptvProvider made;
             if (held) {
                 made = *held;

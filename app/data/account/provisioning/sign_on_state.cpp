@@ -30,22 +30,24 @@ QCoro::Task<std::optional<SignOnResult>> joinFlight(std::shared_ptr<Provisioning
 
 }  // namespace
 
-std::shared_ptr<ProvisioningFlight> SignOnStateNotifier::takeOff()
+QCoro::Task<std::optional<SignOnResult>> SignOnStateNotifier::fly(Run run)
 {
-    auto flight = std::make_shared<ProvisioningFlight>();
+    const auto flight = std::make_shared<ProvisioningFlight>();
     m_flight = flight;
-    return flight;
-}
-
-std::optional<SignOnResult> SignOnStateNotifier::land(const std::shared_ptr<ProvisioningFlight> &flight)
-{
+    try {
+        flight->result = co_await run();
+    } catch (...) {
+        flight->error = std::current_exception();
+    }
     flight->done = true;
     if (m_flight == flight)
         m_flight.reset();
     Q_EMIT flight->finished();
     if (flight->error)
         std::rethrow_exception(flight->error);
-    return flight->result;
+    // A copy: those that joined read the result too.
+    std::optional<SignOnResult> result = flight->result;
+    co_return result;
 }
 
 QCoro::Task<> SignOnStateNotifier::landed()
@@ -62,13 +64,8 @@ QCoro::Task<std::optional<SignOnResult>> SignOnStateNotifier::retryProvisioning(
     auto self = keepAlive();
     if (std::shared_ptr<ProvisioningFlight> running = m_flight)
         co_return co_await joinFlight(std::move(running));
-    const auto flight = takeOff();
-    try {
-        flight->result = co_await provisionOnce();
-    } catch (...) {
-        flight->error = std::current_exception();
-    }
-    co_return land(flight);
+    const Run run = [this] { return provisionOnce(); };
+    co_return co_await fly(run);
 }
 
 QCoro::Task<std::optional<SignOnResult>> SignOnStateNotifier::provisionOnce()
@@ -95,13 +92,9 @@ QCoro::Task<SignOnResult> SignOnStateNotifier::adoptPairingToken(QString token)
 {
     auto self = keepAlive();
     co_await landed();
-    const auto flight = takeOff();
-    try {
-        flight->result = co_await adoptOnce(token);
-    } catch (...) {
-        flight->error = std::current_exception();
-    }
-    co_return *land(flight);
+    const Run run = [this, token] { return adoptOnce(token); };
+    const std::optional<SignOnResult> result = co_await fly(run);
+    co_return *result;
 }
 
 QCoro::Task<std::optional<SignOnResult>> SignOnStateNotifier::adoptOnce(QString token)
@@ -123,13 +116,9 @@ QCoro::Task<SignOnResult> SignOnStateNotifier::signInWithPassword(QString email,
 {
     auto self = keepAlive();
     co_await landed();
-    const auto flight = takeOff();
-    try {
-        flight->result = co_await signInOnce(email, password);
-    } catch (...) {
-        flight->error = std::current_exception();
-    }
-    co_return *land(flight);
+    const Run run = [this, email, password] { return signInOnce(email, password); };
+    const std::optional<SignOnResult> result = co_await fly(run);
+    co_return *result;
 }
 
 QCoro::Task<std::optional<SignOnResult>> SignOnStateNotifier::signInOnce(QString email, QString password)

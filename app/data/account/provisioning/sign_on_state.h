@@ -9,6 +9,7 @@
 #include "data/account/provisioning/sign_on_result.h"
 #include "platform/state/state.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -16,7 +17,7 @@ namespace velmora {
 
 class ProvidersNotifier;
 
-// Provisioning's add and remove as the source list's own operations (for signIn and refresh).
+// Provisioning's add, remove and fold as the source list's own operations (for signIn and refresh).
 [[nodiscard]] ProvisionOps sourceListOps(const std::shared_ptr<ProvidersNotifier> &sources);
 
 class SignOnStateNotifier : public Notifier<std::optional<SignOnResult>>
@@ -45,10 +46,9 @@ public:
     [[nodiscard]] QCoro::Task<SignOnResult> signInWithPassword(QString email, QString password);
 
 private:
-    // The run under way from now on; the callers that join it share its outcome.
-    [[nodiscard]] std::shared_ptr<ProvisioningFlight> takeOff();
-    // Ends the run and tells those waiting: its result (a copy), or its failure thrown.
-    std::optional<SignOnResult> land(const std::shared_ptr<ProvisioningFlight> &flight);
+    using Run = std::function<QCoro::Task<std::optional<SignOnResult>>()>;
+    // Runs run as the run under way: those that join it share its outcome, its result or its failure.
+    [[nodiscard]] QCoro::Task<std::optional<SignOnResult>> fly(Run run);
     // Once no run is under way.
     [[nodiscard]] QCoro::Task<> landed();
     [[nodiscard]] QCoro::Task<std::optional<SignOnResult>> provisionOnce();
